@@ -25,7 +25,8 @@
 // its track table's: "trackColumn:<property>" for each visible column (its
 // header cell, clipped to the table), "trackSort:<property>:forwards" (or
 // ":backwards") for the sort column, and "trackRow:<place>:<title>" for each
-// row in view, top to bottom. A sample pad's line ("S1P1-Pad") is followed by
+// row in view, top to bottom, each followed by "trackCell:<place>:<property>:<text>"
+// for its cells in the visible columns, with the text each shows. A sample pad's line ("S1P1-Pad") is followed by
 // "padName:<the name it shows>" while it shows one. The
 // file is rewritten (a temporary file renamed over it, so a reader never sees
 // half of it) a moment after every change: a message-thread timer compares

@@ -180,9 +180,9 @@ RatingType::Editor::~Editor()
     clearValue();
 }
 
-bool RatingType::Editor::setValue (const lube::ValueRef& valueToUse)
+bool RatingType::Editor::setModel (lube::ValueRef valueToUse)
 {
-    const bool taken = CustomValueEditor::setValue (valueToUse);
+    const bool taken = CustomValueEditor::setModel (valueToUse);
     slider.setStars (starsOf ((int) std::lround (getValue().getNumeric()), slider.getMaximumStars()));
     return taken;
 }

@@ -127,7 +127,7 @@ public:
 
     bool canEdit (const lube::Value&) const override { return true; }
     /** Takes the value and shows its stars; every value is accepted. */
-    bool setValue (const lube::ValueRef& value) override;
+    bool setModel (lube::ValueRef v) override;
     /** Shows the value unless the stars already stand for it. */
     void showValue (const lube::Value& value) override;
     /** The stars follow the mouse; a release or the focus lost writes. */

@@ -147,6 +147,8 @@ bool ArtworkValueEditor::loadArtworkFile (const juce::File& file)
     const auto scaled = image.rescaled (100, 100, juce::Graphics::mediumResamplingQuality);
     getValue().set<ArtworkType> (ArtworkRef (new ArtworkObject (scaled)));
     repaint();
+    // A picture taken is an edit ended: the owner stores it.
+    notifyEditFinished();
     return true;
 }
 
@@ -156,6 +158,7 @@ void ArtworkValueEditor::clearArtwork()
         return;
     getValue().set<ArtworkType> (ArtworkRef (new ArtworkObject()));
     repaint();
+    notifyEditFinished();
 }
 
 bool ArtworkValueEditor::isInterestedInDrag (const juce::String&, juce::Component* source)
@@ -170,6 +173,7 @@ void ArtworkValueEditor::itemDroppedOnZone (const juce::String&, juce::Component
         return;
     getValue().set<ArtworkType> (ArtworkRef (other->getValue().get<ArtworkType>()));
     repaint();
+    notifyEditFinished();
 }
 
 void ArtworkValueEditor::resized()

@@ -74,12 +74,12 @@ void GainEditor::resized()
 EnumerableListEditor::EnumerableListEditor() : lube::CustomValueEditor<juce::ComboBox> (juce::String())
 {
     setEditableText (false);
-    addListener (this);
+    juce::ComboBox::addListener (this);
 }
 
 EnumerableListEditor::~EnumerableListEditor()
 {
-    removeListener (this);
+    juce::ComboBox::removeListener (this);
     clearValue();
 }
 
@@ -152,12 +152,12 @@ bool AspectRatioEditor::canEdit (const lube::Value& v) const { return v.is<Aspec
 FixedListEditor::FixedListEditor() : lube::CustomValueEditor<juce::ComboBox> (juce::String())
 {
     setEditableText (false);
-    addListener (this);
+    juce::ComboBox::addListener (this);
 }
 
 FixedListEditor::~FixedListEditor()
 {
-    removeListener (this);
+    juce::ComboBox::removeListener (this);
     clearValue();
 }
 
@@ -237,12 +237,12 @@ OfferedTextEditor::OfferedTextEditor (const juce::StringArray& offered) : lube::
     setEditableText (true);
     for (const auto& text : offered)
         addItem (text, getNumItems() + 1);
-    addListener (this);
+    juce::ComboBox::addListener (this);
 }
 
 OfferedTextEditor::~OfferedTextEditor()
 {
-    removeListener (this);
+    juce::ComboBox::removeListener (this);
     clearValue();
 }
 

@@ -782,6 +782,14 @@ juce::String TracksContentEditor::describeForTestProbe() const
     auto& header = const_cast<TableEditor&> (table).getHeader();
     const auto* view = const_cast<pipes::RefConnectionPort<lube::ColumnsView>&> (columnsSource).getPointer();
     const auto shown = table.getScreenBounds();
+    auto idOf = [view] (int columnId)
+    {
+        if (view != nullptr)
+            for (auto id : view->getColumnIds())
+                if ((uint32_t) id.get() == (uint32_t) columnId)
+                    return id;
+        return lube::Id ((uint64_t) (uint32_t) columnId);
+    };
     auto nameOf = [view] (int columnId)
     {
         if (view != nullptr)
@@ -790,12 +798,21 @@ juce::String TracksContentEditor::describeForTestProbe() const
                     return lube::getPropertyName (id);
         return juce::String (columnId);
     };
+    struct ShownColumn
+    {
+        lube::Id id;
+        juce::String name;
+        juce::Range<int> xs;   // on the screen, clipped to the table
+    };
+    std::vector<ShownColumn> shownColumns;
     for (int i = 0; i < header.getNumColumns (true); ++i)
     {
         const auto columnId = header.getColumnIdOfIndex (i, true);
         const auto cell = header.getColumnPosition (i) + header.getScreenPosition();
         const auto onScreen = cell.getIntersection (shown);
         line ("trackColumn:" + nameOf (columnId), onScreen.isEmpty() ? cell.withWidth (0) : onScreen, true);
+        if (! onScreen.isEmpty())
+            shownColumns.push_back ({ idOf (columnId), nameOf (columnId), onScreen.getHorizontalRange() });
         if (header.getSortColumnId() == columnId)
             line ("trackSort:" + nameOf (columnId) + (header.isSortedForwards() ? ":forwards" : ":backwards"),
                   onScreen.isEmpty() ? cell.withWidth (0) : onScreen, true);
@@ -816,6 +833,12 @@ juce::String TracksContentEditor::describeForTestProbe() const
         const auto title = row != nullptr ? row->getValue (lube::Id (tracks::property::name)).getPresentationText() : juce::String();
         const juce::Rectangle<int> bounds (origin.x, origin.y + (int) r * rowHeight - area.getY(), list->getWidth(), rowHeight);
         line ("trackRow:" + juce::String (r) + ":" + title, bounds, true);
+        // Each cell in view with the text it shows, so that a check reads a
+        // value where the DJ reads it.
+        if (row != nullptr)
+            for (const auto& column : shownColumns)
+                line ("trackCell:" + juce::String (r) + ":" + column.name + ":" + row->getValue (column.id).getPresentationText(),
+                      bounds.withLeft (column.xs.getStart()).withRight (column.xs.getEnd()), true);
     }
     return out;
 }

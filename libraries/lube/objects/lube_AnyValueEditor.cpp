@@ -18,7 +18,7 @@ void EditableValueEditor::dropChild()
     child.reset();
 }
 
-bool EditableValueEditor::setValue (const ValueRef& v)
+bool EditableValueEditor::setModel (ValueRef v)
 {
     const ValueRef keep (v);
     if (keep == nullptr || ! keep->isEditable())
@@ -43,7 +43,7 @@ bool EditableValueEditor::setValue (const ValueRef& v)
     return true;
 }
 
-void EditableValueEditor::clearValue() { dropChild(); }
+void EditableValueEditor::clearModel() { dropChild(); }
 
 void EditableValueEditor::grabEditFocus()
 {
@@ -88,12 +88,12 @@ void LogicValueEditor::valueAttached()
 {
     setToggleState (getValue().getLogic(), juce::dontSendNotification);
     setEnabled (true);
-    addListener (this);
+    juce::Button::addListener (this);
 }
 
 void LogicValueEditor::valueDetached()
 {
-    removeListener (this);
+    juce::Button::removeListener (this);
     setToggleState (false, juce::dontSendNotification);
     setEnabled (false);
 }
@@ -204,12 +204,12 @@ void EnumerableValueEditor::valueAttached()
     }
     setSelectedItemIndex ((int) edited.getItemIndex().get(), juce::dontSendNotification);
     setEnabled (true);
-    addListener (this);
+    juce::ComboBox::addListener (this);
 }
 
 void EnumerableValueEditor::valueDetached()
 {
-    removeListener (this);
+    juce::ComboBox::removeListener (this);
     setEnabled (false);
     clearAll (juce::dontSendNotification);
     choices.clear();
@@ -321,7 +321,7 @@ AnyValueEditor::~AnyValueEditor()
 
 juce::Component* AnyValueEditor::getShownComponent() const { return dynamic_cast<juce::Component*> (shown); }
 
-bool AnyValueEditor::setValue (const ValueRef& v)
+bool AnyValueEditor::setModel (ValueRef v)
 {
     const ValueRef keep (v);
     struct Inner { ValueEditor* editor; juce::Component* component; };

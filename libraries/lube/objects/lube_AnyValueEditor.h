@@ -21,8 +21,8 @@ public:
     EditableValueEditor();
     ~EditableValueEditor() override;
 
-    bool setValue (const ValueRef& value) override;
-    void clearValue() override;
+    bool setModel (ValueRef v) override;
+    void clearModel() override;
     void grabEditFocus() override;
     void showValue (const Value& value) override;
     void beginEditing() override;
@@ -152,7 +152,7 @@ public:
 
     /** False, showing nothing, when no inner editor takes the value; the
         inner editor shown already stays shown when it takes it. */
-    bool setValue (const ValueRef& value) override;
+    bool setModel (ValueRef v) override;
     void grabEditFocus() override;
     /** Both handed to the inner editor shown. */
     void showValue (const Value& value) override;

@@ -6,7 +6,7 @@ namespace lube
 {
 TextValueEditor::TextValueEditor()
 {
-    addListener (this);
+    juce::TextEditor::addListener (this);
     setMultiLine (true, true);
     setIndents (2, 0);
     setSelectAllWhenFocused (true);
@@ -14,7 +14,7 @@ TextValueEditor::TextValueEditor()
 
 TextValueEditor::~TextValueEditor()
 {
-    removeListener (this);
+    juce::TextEditor::removeListener (this);
     clearValue();
 }
 

@@ -2,22 +2,25 @@
 
 namespace lube
 {
-ValueHolder::~ValueHolder()
+template <class Binding>
+ValueHolder<Binding>::~ValueHolder()
 {
     if (value != nullptr)
         value->removeListener (this);
 }
 
-void ValueHolder::valueTypeChanged (Value*)
+template <class Binding>
+void ValueHolder<Binding>::valueTypeChanged (Value*)
 {
     const ValueRef keep (value);
-    setValue (keep);
+    this->setModel (keep);
 }
 
-bool ValueHolder::setValue (const ValueRef& v)
+template <class Binding>
+bool ValueHolder<Binding>::setModel (ValueRef v)
 {
     const ValueRef keep (v);
-    clearValue();
+    release();
     if (keep == nullptr || ! accepts (*keep))
         return false;
     value = keep;
@@ -26,7 +29,8 @@ bool ValueHolder::setValue (const ValueRef& v)
     return true;
 }
 
-void ValueHolder::clearValue()
+template <class Binding>
+void ValueHolder<Binding>::release()
 {
     if (value == nullptr)
         return;
@@ -35,7 +39,8 @@ void ValueHolder::clearValue()
     valueDetached();
 }
 
-Value& ValueHolder::getValue() const
+template <class Binding>
+Value& ValueHolder<Binding>::getValue() const
 {
     if (value != nullptr)
         return *value;
@@ -45,6 +50,9 @@ Value& ValueHolder::getValue() const
     return empty;
 }
 
+template class ValueHolder<ValueViewerBinding>;
+template class ValueHolder<ValueEditorBinding>;
+
 void ValueEditor::notifyEditFinished()
 {
     if (hasValue())
@@ -53,6 +61,6 @@ void ValueEditor::notifyEditFinished()
 
 void ValueEditor::notifyEditFinishedAlways()
 {
-    editorListeners.call ([this] (ValueEditorListener& l) { l.editFinished (this); });
+    notify (this, core::NullaryNotification<ValueEditor, ValueEditorListener, &ValueEditorListener::editFinished>());
 }
 }

@@ -3,11 +3,15 @@
 // The base of components that edit one value: the editor holds a counted
 // reference to the value it edits and listens to it; a value it cannot edit
 // is refused. Its listeners hear when an edit has finished. Viewers and
-// editors are surfaces: they paint with the style their surface inherits.
+// editors are model bindings of values (core::Viewer, core::Editor) and
+// surfaces: they paint with the style their surface inherits.
 
 #include <lube/objects/lube_Surface.h>
 #include <lube/types/lube_Style.h>
 #include <lube/types/lube_Value.h>
+
+#include <core/core_Editor.h>
+#include <core/core_Notifier.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -22,23 +26,30 @@ public:
     virtual void editFinished (ValueEditor*) {}
 };
 
-/** What viewers and editors share: a counted reference to the one value
-    they show, listened to while held, with a hook on each edge. */
-class ValueHolder : public ValueListener, public virtual Surface
+/** Who hears that an editor finished an edit. */
+using ValueEditorBroadcaster = core::Notifier<ValueEditor, ValueEditorListener>;
+
+/** What viewers and editors share over their model binding (Binding: a
+    core::Viewer or core::Editor of values): a counted reference to the one
+    value they show, listened to while held, with a hook on each edge.
+    setValue and clearValue are the binding's setModel and clearModel. */
+template <class Binding>
+class ValueHolder : public Binding, public virtual Surface
 {
 public:
     ValueHolder() = default;
     ~ValueHolder() override;
 
     /** The value's type changed: the value is taken again. */
-    void valueTypeChanged (Value* value) override;
+    void valueTypeChanged (Value*) override;
     void valueChanged (Value*) override {}
 
     /** Lets go of the held value (valueDetached); then holds and listens to
         the new one when accepts() takes it (valueAttached). Returns whether
-        it was taken. */
-    virtual bool setValue (const ValueRef& value);
-    virtual void clearValue();
+        it was taken. Clearing (the binding's clearModel) sets no value. */
+    bool setModel (ValueRef v) override;
+    bool setValue (const ValueRef& v) { return this->setModel (v); }
+    void clearValue() { this->clearModel(); }
     virtual void valueAttached() {}
     virtual void valueDetached() {}
 
@@ -50,10 +61,17 @@ protected:
     virtual bool accepts (const Value&) const = 0;
 
 private:
+    void release();
+
     ValueRef value;
 };
 
-class ValueEditor : public ValueHolder
+using ValueViewerBinding = core::Viewer<Value, ValueListener, core::Empty>;
+using ValueEditorBinding = core::Editor<Value, ValueListener, core::Empty>;
+extern template class ValueHolder<ValueViewerBinding>;
+extern template class ValueHolder<ValueEditorBinding>;
+
+class ValueEditor : public ValueHolder<ValueEditorBinding>, public ValueEditorBroadcaster
 {
 public:
     ValueEditor() = default;
@@ -69,8 +87,8 @@ public:
         rating stars follow the mouse). Nothing in the base. */
     virtual void beginEditing() {}
 
-    void addEditorListener (ValueEditorListener* l) { editorListeners.add (l); }
-    void removeEditorListener (ValueEditorListener* l) { editorListeners.remove (l); }
+    void addEditorListener (ValueEditorListener* l) { ValueEditorBroadcaster::addListener (l); }
+    void removeEditorListener (ValueEditorListener* l) { ValueEditorBroadcaster::removeListener (l); }
     /** Tells every listener that an edit finished (nothing without a value). */
     void notifyEditFinished();
     /** Tells every listener that an edit finished, with or without a value:
@@ -79,9 +97,6 @@ public:
 
 protected:
     bool accepts (const Value& v) const override { return canEdit (v); }
-
-private:
-    juce::ListenerList<ValueEditorListener> editorListeners;
 };
 
 /** A framework component class made a value editor: a surface over T, whose

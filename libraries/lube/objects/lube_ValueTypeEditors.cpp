@@ -72,12 +72,12 @@ PrettyBoolSelectorEditor::PrettyBoolSelectorEditor()
     addItem (TRANS ("No"), 1);
     addItem (TRANS ("Yes"), 2);
     setEditableText (false);
-    addListener (this);
+    juce::ComboBox::addListener (this);
 }
 
 PrettyBoolSelectorEditor::~PrettyBoolSelectorEditor()
 {
-    removeListener (this);
+    juce::ComboBox::removeListener (this);
     clearValue();
 }
 

@@ -102,7 +102,7 @@ AnyValueViewer::~AnyValueViewer()
     serializable.clearValue();
 }
 
-bool AnyValueViewer::setValue (const ValueRef& v)
+bool AnyValueViewer::setModel (ValueRef v)
 {
     removeAllChildren();
     shown = nullptr;

@@ -14,7 +14,7 @@
 
 namespace lube
 {
-class ValueViewer : public ValueHolder
+class ValueViewer : public ValueHolder<ValueViewerBinding>
 {
 public:
     ValueViewer() = default;
@@ -114,7 +114,7 @@ public:
 
     /** Shows the first inner viewer that takes the value; false (nothing
         shown) when none does. */
-    bool setValue (const ValueRef& value) override;
+    bool setModel (ValueRef v) override;
     void valueChanged (Value* value) override;
     void resized() override;
 
@@ -141,8 +141,8 @@ public:
     ~PopupValueViewer() override;
 
     /** Handed to the inner viewer; this one keeps no reference. */
-    bool setValue (const ValueRef& v) override { return child.setValue (v); }
-    void clearValue() override { child.clearValue(); }
+    bool setModel (ValueRef v) override { return child.setValue (v); }
+    void clearModel() override { child.clearValue(); }
     void getIdealSize (int&, int&) override {}
     void resized() override;
 

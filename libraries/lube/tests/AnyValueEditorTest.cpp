@@ -255,6 +255,60 @@ TEST (AnyValueViewer, ShowsTheFirstViewerThatTakesTheValue)
     EXPECT_TRUE (viewer.getPrettyPrintableViewer().getText().isEmpty());
 }
 
+// Viewers and editors are value bindings: what their binding's setModel and
+// clearModel do is what setValue and clearValue do, through any of their
+// bases; an editor's listeners are those of its broadcaster; both are surfaces.
+TEST (ValueViewersAndEditors, AreValueBindingsBroadcastersAndSurfaces)
+{
+    static_assert (std::is_base_of_v<core::Viewer<lube::Value, lube::ValueListener, core::Empty>, lube::ValueViewer>);
+    static_assert (std::is_base_of_v<core::Editor<lube::Value, lube::ValueListener, core::Empty>, lube::ValueEditor>);
+    static_assert (std::is_base_of_v<lube::ValueEditorBroadcaster, lube::ValueEditor>);
+    static_assert (std::is_base_of_v<lube::Surface, lube::ValueViewer> && std::is_base_of_v<lube::Surface, lube::ValueEditor>);
+
+    lube::AnyValueViewer viewer;
+    core::Viewer<lube::Value, lube::ValueListener, core::Empty>& viewerBinding = viewer;
+    EXPECT_TRUE (viewerBinding.setModel (refOf (lube::Value (juce::String ("Title")))));
+    EXPECT_EQ (viewer.getShownViewer(), &viewer.getPrettyPrintableViewer());
+    EXPECT_EQ (viewer.getPrettyPrintableViewer().getText(), "Title");
+    viewerBinding.clearModel();
+    EXPECT_EQ (viewer.getShownViewer(), nullptr);
+    EXPECT_EQ (viewer.getNumChildComponents(), 0);
+    EXPECT_FALSE (viewer.getPrettyPrintableViewer().hasValue());
+
+    lube::AnyValueEditor editor;
+    editor.setSize (100, 20);
+    core::Editor<lube::Value, lube::ValueListener, core::Empty>& editorBinding = editor;
+    EXPECT_TRUE (editorBinding.setEdited (refOf (lube::Value (2.5))));
+    EXPECT_EQ (editor.getShownEditor(), &editor.getNumericEditor());
+    editor.clearValue();
+    EXPECT_EQ (editor.getShownEditor(), nullptr);
+    EXPECT_FALSE (editor.getNumericEditor().hasValue());
+    for (auto* child : editor.getChildren())
+        EXPECT_FALSE (child->isVisible());
+
+    // A plain inner editor: its held value goes with clearModel, once.
+    auto& numeric = editor.getNumericEditor();
+    const auto held = refOf (lube::Value (4.5));
+    ASSERT_TRUE (numeric.setValue (held));
+    EXPECT_EQ (held->getNumListeners(), 1);
+    static_cast<core::Editor<lube::Value, lube::ValueListener, core::Empty>&> (numeric).clearModel();
+    EXPECT_FALSE (numeric.hasValue());
+    EXPECT_EQ (held->getNumListeners(), 0);
+
+    FinishLog log;
+    lube::ValueEditorBroadcaster& broadcaster = numeric;
+    const int before = broadcaster.getNumListeners(); // the any-value editor listens to it
+    numeric.addEditorListener (&log);
+    EXPECT_TRUE (broadcaster.hasListener (&log));
+    numeric.notifyEditFinishedAlways();
+    EXPECT_EQ (log.editors, std::vector<lube::ValueEditor*> { &numeric });
+    numeric.removeEditorListener (&log);
+    EXPECT_EQ (broadcaster.getNumListeners(), before);
+
+    EXPECT_EQ (&static_cast<lube::Surface&> (viewer).getComponent(), &viewer);
+    EXPECT_EQ (&static_cast<lube::Surface&> (numeric).getComponent(), static_cast<juce::Component*> (&numeric));
+}
+
 // Viewers and editors hold no style of their own: what they draw and the font
 // they type in follow the surface they sit in, and change with it.
 TEST (ValueViewersAndEditors, PaintWithTheStyleOfTheSurfaceTheySitIn)

@@ -119,6 +119,19 @@ cell_point() {
     END { if (x == "" || y == "") exit 1; print x, y }' "$probe_file"
 }
 
+# cell_text title property: the text that cell of the row with that title
+# shows (spaces as "_"), when both are in view; fails when they are not.
+cell_text() {
+  awk -v t="$1" -v p="$2" '
+    $1 ~ /^trackRow:/ { split($1, f, ":"); place = (f[3] == t) ? f[2] : place }
+    $1 ~ /^trackCell:/ && place != "" {
+      prefix = "trackCell:" place ":" p ":"
+      if (index($1, prefix) == 1) { print substr($1, length(prefix) + 1); found = 1; exit }
+    }
+    END { exit !found }' "$probe_file" 2>/dev/null
+}
+shows_cell() { [ "$(cell_text "$1" "$2")" = "$3" ]; }
+
 # open_cell_editor title property: a click on that cell of the row, then a
 # second one after a pause (a slow second click) opens the cell's editor.
 open_cell_editor() {

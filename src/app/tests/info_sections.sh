@@ -1,20 +1,23 @@
 #!/usr/bin/env bash
 # The Info pane's sections, as a DJ uses them on one track and on several.
 # One track: a remixer typed into Details with Return goes into the
-# collection, and a new title there shows in the track table; "Reset Play
-# Count" in Statistics sets a play count of 2 back to 0. Five tracks: a
+# collection and the table's Remixer cell, and a new title there shows in
+# the track table; "Reset Play Count" in Statistics sets a play count of 2
+# back to 0. Five tracks: a
 # genre and a year set in the Details of all five go in on "Apply Changes",
 # and no other column of those rows (nor any other row) changes. Three
 # tracks titled "Aria", "Aria" and "Bolt": the Summary counts "2 Titles" and
 # lists each rating with how many tracks hold it; the higher one picked there
 # and applied goes into all three and no other. A track whose file was
 # deleted: its File section offers "Relocate" and not "Show in Explorer".
+# A cover dropped on one track's Summary is stored; a picture file that
+# does not decode is refused with "Format not supported", the cover kept.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 here="$(cd "$(dirname "$0")" && pwd)"
 source "$here/collection_checks.sh"
 [ -x "${TANDRO_XDND_DROP:-}" ] || fail "TANDRO_XDND_DROP does not name the built tandro_xdnd_drop"
-for tool in sox lame sqlite3; do
+for tool in sox lame sqlite3 convert; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
 
@@ -80,6 +83,12 @@ sqlite3 "$collection_file" "UPDATE Music SET counter = 2 WHERE fileName = 'd.mp3
 start_program
 wait_for_layout || fail "the skin did not fill the window after the restart"
 wait_until 30 shows_rows 5 || fail "after the restart the table shows \"$(probe_titles)\""
+# The remixer's column, where the table shows what Details takes (room
+# made for it beside the open pane).
+hide_column Artwork artwork
+hide_column Genre genre
+hide_column Duration duration
+show_column Remixer remixedBy
 
 wait_until 30 info_shown "infoButton:" || fail "no Info button in the tool dock: $(grep '^info' "$probe_file" | paste -sd '|')"
 if ! pane_open; then
@@ -98,6 +107,9 @@ for try in 1 2 3; do
   type_in_field details remixedBy "Lio Marsh" && wait_until 15 remixed && break
 done
 remixed || fail "the collection holds the remixer \"$(stored d.mp3 remixedBy)\" after typing \"Lio Marsh\" into Details"
+wait_until 15 shows_cell Dune remixedBy Lio_Marsh \
+  || fail "the table's Remixer cell of \"Dune\" shows \"$(cell_text Dune remixedBy)\" after typing \"Lio Marsh\" into Details"
+screenshot_window "$home/remixer_cell.png" && keep_screenshot "$home/remixer_cell.png" info_sections_remixer_cell
 retitled() { [ "$(stored d.mp3 name)" = "Dune Rise" ] && row_point Dune_Rise >/dev/null; }
 for try in 1 2 3; do
   type_in_field details name "Dune Rise" && wait_until 15 retitled && break
@@ -119,6 +131,32 @@ done
 counted_zero || fail "after \"Reset Play Count\" the collection holds the play count \"$(stored d.mp3 counter)\""
 wait_until 10 shows_field stats counter 0 || fail "Statistics shows the play count \"$(field_text stats counter)\" after the reset"
 toggle_section stats 0 || fail "a click on the Statistics title left it open"
+
+# A cover dropped on the Summary's artwork goes into the collection; a
+# picture file that does not decode is refused ("Format not supported") and
+# the cover stays (checked once the later rating edit is stored: the
+# collection's writes go in the order they were made).
+convert -size 40x40 xc:red "$work/cover.png" || fail "the cover could not be written"
+printf 'no picture, only a name like one' > "$work/broken.png"
+toggle_section summary 1 || fail "a click on the Summary title left it closed"
+wait_until 10 info_shown "infoField:summary:artwork:" || fail "the Summary of one track shows no artwork"
+covered() { [ "$(stored d.mp3 "length(artwork)")" != NULL ]; }
+for try in 1 2 3; do
+  read -r x y <<<"$(info_point "infoField:summary:artwork:")"
+  drop_files "$x" "$y" "$work/cover.png"
+  wait_until 20 covered && break
+done
+covered || fail "a cover dropped on the Summary's artwork was not stored"
+cover_before=$(stored d.mp3 "hex(artwork)" | md5sum)
+read -r x y <<<"$(info_point "infoField:summary:artwork:")"
+drop_files "$x" "$y" "$work/broken.png"
+wait_until 20 has_window_named "Format not supported" || fail "a picture file that does not decode, dropped on the artwork, brought no \"Format not supported\""
+read -r ax ay <<<"$(window_origin "Format not supported")"
+read -r aw ah <<<"$(window_size "Format not supported")"
+screenshot "$home/broken_cover.png" "$ax" "$ay" "$aw" "$ah" && keep_screenshot "$home/broken_cover.png" info_sections_broken_cover
+answer_until_gone "Format not supported" Return
+pane_shot cover_kept
+toggle_section summary 0 || fail "a click on the Summary title left it open"
 
 # Three tracks, two of one title: "2 Titles", and each rating with its count.
 select_rows Aria Aria Bolt
@@ -144,6 +182,7 @@ for try in 1 2 3; do
 done
 same_rating || fail "after picking the higher rating and \"Apply Changes\" the ratings are $(collection_query "SELECT rating FROM Music ORDER BY fileName" | paste -sd ' ')"
 [ "$(stored d.mp3 rating)" != "$(stored a2.mp3 rating)" ] || fail "the rating applied to three tracks went into a fourth"
+[ "$(stored d.mp3 "hex(artwork)" | md5sum)" = "$cover_before" ] || fail "the refused picture file changed the stored cover"
 
 # Five tracks: a genre and a year set in Details and applied; nothing else changes.
 select_rows Aria Aria Bolt Cove Dune_Rise

@@ -10,7 +10,8 @@
 # fourth star of the rating editor gives rating 204; a typed comment and
 # Return is stored; "abc" typed under "BPM" and Return leaves bpm as it
 # was; Escape during a comment edit stores nothing; "Yes" chosen in the
-# Yes/No box of "Sample" gives isSample 1. Then, with "Genre" and "Key"
+# Yes/No box of "Sample" gives isSample 1; the row's cells then show the
+# comment, "Yes" and the picked day. Then, with "Genre" and "Key"
 # shown, "Deep House" typed into the genre's box and Return, and "Am" picked
 # from the key's list (kept as a screenshot of the open list), are stored; an empty "Video Resolution" opened and Escaped
 # stays empty.
@@ -111,6 +112,11 @@ sampled || fail "isSample of $file1 is \"$(stored "$file1" isSample)\" after \"Y
 [ "$(stored "$file1" comments)" = "Warm up" ] || fail "Escape during a comment edit stored \"$(stored "$file1" comments)\""
 [ "$(stored "$file1" bpm)" = "$bpm_before" ] || fail "\"abc\" typed under BPM changed bpm from \"$bpm_before\" to \"$(stored "$file1" bpm)\""
 [ "$(others_state)" = "$others_before" ] || fail "the other rows changed: \"$(others_state)\", \"$others_before\" before"
+# The row shows what was stored: the comment, Yes, and the day picked in the
+# locale's short form (its day of the month among the digits).
+wait_until 10 shows_cell "$row1" comments Warm_up || fail "the comment cell of $row1 shows \"$(cell_text "$row1" comments)\""
+wait_until 10 shows_cell "$row1" isSample Yes || fail "the Sample cell of $row1 shows \"$(cell_text "$row1" isSample)\""
+cell_text "$row1" dateReleased | grep -q '15' || fail "the Released cell of $row1 shows \"$(cell_text "$row1" dateReleased)\" after the 15th was picked"
 screenshot_window "$home/edited.png" && keep_screenshot "$home/edited.png" track_cell_editing
 
 # Genre and key: their editors are boxes whose text is typed, with the usual

@@ -586,6 +586,23 @@ TEST_F (CollectionPanelTest, TheHeadersSortOrdersTheRowsAndIsKeptForTheNextPanel
     EXPECT_TRUE (probe.contains ("trackSort:name:backwards ")) << probe;
     EXPECT_TRUE (probe.contains ("trackRow:0:Title_4 ")) << probe;
     EXPECT_FALSE (probe.contains ("trackColumn:genre ")) << probe;
+    // Each cell in view says what it shows, within its column and its row.
+    auto lineOf = [&probe] (const juce::String& id)
+    {
+        for (const auto& l : juce::StringArray::fromLines (probe))
+            if (l.upToFirstOccurrenceOf (" ", false, false) == id)
+                return juce::StringArray::fromTokens (l.fromFirstOccurrenceOf (" ", false, false), " ", "");
+        return juce::StringArray();
+    };
+    const auto cell = lineOf ("trackCell:0:name:Title_4"), column = lineOf ("trackColumn:name"), row = lineOf ("trackRow:0:Title_4");
+    ASSERT_EQ (cell.size(), 6) << probe;
+    ASSERT_EQ (column.size(), 6) << probe;
+    ASSERT_EQ (row.size(), 6) << probe;
+    EXPECT_EQ (cell[0], column[0]) << probe;
+    EXPECT_EQ (cell[2], column[2]) << probe;
+    EXPECT_EQ (cell[1], row[1]) << probe;
+    EXPECT_EQ (cell[3], row[3]) << probe;
+    EXPECT_FALSE (probe.contains ("trackCell:0:genre:")) << probe;
 
     // The next start: a new panel over the same settings.
     restartPanel();

@@ -13,9 +13,13 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RatingType.h>
+#include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_TracksTable.h>
+#include <gorvi/gorvi_CollectionDocument.h>
 
 #include "../../../libraries/tracks/tests/PlaylistWorld.h"
 #include "CollectionHome.h"
@@ -111,6 +115,15 @@ TEST (InfoSectionUtilities, FindsTheFirstComponentWithTheProperty)
 
 //==============================================================================
 // Over a real collection.
+
+/** The section's field of the property, or null. */
+const gorvi::InfoSection::Field* fieldOfSection (const gorvi::InfoSection& section, uint64_t property)
+{
+    for (const auto& f : section.getFields())
+        if (f.property == property)
+            return &f;
+    return nullptr;
+}
 
 class InfoWithCollection : public ::testing::Test
 {
@@ -305,12 +318,7 @@ TEST_F (InfoWithCollection, ASectionShowsItsTrackAndWritesAnEdit)
     tandro::test::TestWindow window (section);
     section.setRows (rowsOf ({ 0 }).get());
 
-    const auto fieldOf = [&section] (uint64_t property) -> const gorvi::InfoSection::Field* {
-        for (const auto& f : section.getFields())
-            if (f.property == property)
-                return &f;
-        return nullptr;
-    };
+    const auto fieldOf = [&section] (uint64_t property) { return fieldOfSection (section, property); };
     const auto* title = fieldOf (p::name);
     ASSERT_NE (title, nullptr);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return gorvi::InfoSection::getShownText (*title) == "Alpha"; }))
@@ -632,6 +640,79 @@ TEST (InfoRepresentatives, TenThousandSelectedRowsAreCounted)
     }
 }
 
+// Ten thousand tracks of a real collection selected at once: the summary
+// counts every one, its titles and artists as numbers and its ratings as a
+// list of each rating with how many tracks hold it.
+TEST (InfoWithManyTracks, TenThousandSelectedTracksOfACollectionAreCountedInTheSummary)
+{
+    constexpr int numTracks = 10000;
+    gorvi_test::CollectionHome env;
+    const auto file = gorvi::getDefaultCollectionFolder().getChildFile ("Many.tandrodb");
+    ASSERT_TRUE (file.getParentDirectory().createDirectory());
+    {
+        tracks_db::CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (tracks_db::openCollectionDatabase (db, file, isNew));
+        ASSERT_TRUE (db.beginTransaction (true));
+        using tracks_db::MusicValue;
+        for (int i = 0; i < numTracks; ++i)
+        {
+            tracks_db::PlainMusicTrack t;
+            // 5,000 titles, each twice; 7 artists; 3 ratings.
+            t.setMusicValue (p::name, MusicValue::ofText ("Track " + juce::String (i % 5000)));
+            t.setMusicValue (p::artist, MusicValue::ofText ("Artist " + juce::String (i % 7)));
+            t.setMusicValue (p::rating, MusicValue::ofInteger (51 * (1 + i % 3)));
+            t.setMusicValue (p::fullpath, MusicValue::ofText ("/music/" + juce::String (i) + ".mp3"));
+            tracks_db::TracksRecord record (t);
+            ASSERT_TRUE (db.getTracksTable().insert (record)) << i;
+        }
+        ASSERT_TRUE (db.commit());
+    }
+    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (nullptr, { file.getFullPathName() }));
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    ASSERT_EQ (collection->getFile(), file);
+    tracks::registerTrackPropertyNames();
+    tracks::registerCollectionTrackPropertyNames();
+    auto rows = collection->getMusicRows();
+    ASSERT_EQ (rows->getSize().get(), numTracks);
+    lube::IdSelection all;
+    for (int i = 0; i < numTracks; ++i)
+        all.add (rows->getRow (lube::Index (i))->getId());
+    const auto node = stuff::RepositoryRegistry::getNode (collection->getMusicUri());
+    ASSERT_NE (node, nullptr);
+    {
+        gorvi::BatchSummaryInfoSection section;
+        section.setSize (385, section.getHeight());
+        tandro::test::TestWindow window (section);
+        const auto fieldOf = [&section] (uint64_t property) { return fieldOfSection (section, property); };
+        const auto* title = fieldOf (p::name);
+        const auto* artist = fieldOf (p::artist);
+        ASSERT_TRUE (title != nullptr && artist != nullptr);
+        auto* rating = dynamic_cast<gorvi::ValuesPortRepresentativesViewer*> (fieldOf (p::rating)->widget);
+        ASSERT_NE (rating, nullptr);
+
+        section.setRows (stuff::RepositoryRegistry::getQueriedRows (stuff::makeIdSelectionUri (node->getUri(), all), true).get());
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return gorvi::InfoSection::getShownText (*title) == "5000 Titles"; }, 30000))
+            << gorvi::InfoSection::getShownText (*title);
+        EXPECT_EQ (gorvi::InfoSection::getShownText (*artist), "7 Artists");
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return rating->getModel().getNumRows() == 3; }, 30000)) << rating->getShownText();
+        int total = 0;
+        for (const auto& [value, count] : rating->getModel().getCounts())
+        {
+            EXPECT_TRUE (count == 3334 || count == 3333) << value.getPresentationText() << ": " << count;
+            total += count;
+        }
+        EXPECT_EQ (total, numTracks);
+        EXPECT_EQ (rating->getModel().getLargestCount(), 3334);
+        auto image = section.createComponentSnapshot (section.getLocalBounds());
+        EXPECT_TRUE (image.isValid());
+        section.setRows (nullptr);
+    }
+    if (auto* factory = gorvi::InfoSectionFactory::getExistingInstance())
+        factory->releaseRows();
+}
+
 TEST (InfoBatchEditor, ThePendingMarkAndTheApplyFlag)
 {
     auto* inner = new juce::Component();
@@ -860,6 +941,97 @@ TEST_F (InfoWithCollection, TheFileSectionFollowsTheMissingFile)
     EXPECT_TRUE (section.getStatusViewer().isVisible());
     EXPECT_EQ (section.getStatusViewer().getWidth(), 18);
     EXPECT_LT (section.getStatusViewer().getX(), section.getPathViewer().getX());
+    section.setRows (nullptr);
+}
+
+namespace
+{
+template <class T>
+T* findDescendant (juce::Component& component)
+{
+    if (auto* found = dynamic_cast<T*> (&component))
+        return found;
+    for (auto* child : component.getChildren())
+        if (auto* found = findDescendant<T> (*child))
+            return found;
+    return nullptr;
+}
+
+bool holdsPicture (const lube::Value& v)
+{
+    const auto* artwork = v.is<tracks::ArtworkType>() ? v.get<tracks::ArtworkType>() : nullptr;
+    return artwork != nullptr && artwork->hasImage();
+}
+} // namespace
+
+// A cover that does not decode: the stored one shows the placeholder and
+// stays as it is; a picture file that does not decode is refused with a
+// message and the track keeps the cover it had.
+TEST_F (InfoWithCollection, ACoverThatDoesNotDecodeShowsThePlaceholderAndABadFileKeepsTheOldCover)
+{
+    juce::Image red (juce::Image::RGB, 100, 100, true);
+    red.clear (red.getBounds(), juce::Colours::red);
+    const tracks::ArtworkRef cover (new tracks::ArtworkObject (red));
+    track (0)->setValue (lube::Id (p::artwork), lube::Value::of<tracks::ArtworkType> (cover));
+    juce::MemoryBlock junk ("this is no picture at all", 25);
+    track (1)->setValue (lube::Id (p::artwork), lube::Value::of<tracks::ArtworkType> (tracks::ArtworkRef (new tracks::ArtworkObject (junk))));
+
+    gorvi::SummaryInfoSection section;
+    section.setSize (385, section.getHeight());
+    tandro::test::TestWindow window (section);
+    auto* holder = dynamic_cast<gorvi::InfoValueEditor*> (section.getArtworkEditor());
+    ASSERT_NE (holder, nullptr);
+    const auto centreColour = [holder]
+    {
+        auto image = holder->createComponentSnapshot (holder->getLocalBounds());
+        return image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2 - 5);
+    };
+
+    section.setRows (rowsOf ({ 0 }).get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return holdsPicture (holder->getEdited()); }))
+        << holder->getEdited().getPresentationText();
+    auto* editor = findDescendant<tracks::ArtworkValueEditor> (*holder);
+    ASSERT_NE (editor, nullptr);
+    EXPECT_EQ (centreColour().toDisplayString (false), juce::Colours::red.toDisplayString (false));
+
+    tandro::test::TempFolder folder;
+    const auto bad = folder.getChildFile ("cover.png");
+    ASSERT_TRUE (bad.replaceWithText ("PNG? no: a text file named like a picture"));
+    juce::StringArray failures;
+    editor->onLoadFailure = [&failures] (const juce::String& title, const juce::String&) { failures.add (title); };
+    EXPECT_FALSE (editor->loadArtworkFile (bad));
+    EXPECT_EQ (failures, juce::StringArray ("Format not supported"));
+    tandro::test::runMessageLoopFor (100);
+    const auto kept = track (0)->getValue (lube::Id (p::artwork));
+    ASSERT_TRUE (holdsPicture (kept));
+    EXPECT_EQ (kept.get<tracks::ArtworkType>()->compare (*cover), 0) << "the old cover is kept";
+    EXPECT_EQ (centreColour().toDisplayString (false), juce::Colours::red.toDisplayString (false));
+
+    // A picture file that decodes goes into the track.
+    juce::Image blue (juce::Image::RGB, 30, 30, true);
+    blue.clear (blue.getBounds(), juce::Colours::blue);
+    const auto good = folder.getChildFile ("good.png");
+    {
+        juce::FileOutputStream out (good);
+        ASSERT_TRUE (out.openedOk() && juce::PNGImageFormat().writeImageToStream (blue, out));
+    }
+    EXPECT_TRUE (editor->loadArtworkFile (good));
+    EXPECT_EQ (failures.size(), 1);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        const auto now = track (0)->getValue (lube::Id (p::artwork));
+        return holdsPicture (now) && now.get<tracks::ArtworkType>()->compare (*cover) != 0;
+    })) << "the picture taken was not written";
+    EXPECT_EQ (centreColour().toDisplayString (false), juce::Colours::blue.toDisplayString (false));
+    EXPECT_FALSE (holdsPicture (track (1)->getValue (lube::Id (p::artwork)))) << "only the shown track takes it";
+
+    // The track whose stored cover does not decode: the placeholder, and the value untouched.
+    section.setRows (rowsOf ({ 1 }).get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return holder->getEdited().is<tracks::ArtworkType>() && ! holdsPicture (holder->getEdited()); }));
+    tandro::test::runMessageLoopFor (50);
+    EXPECT_NE (centreColour().toDisplayString (false), juce::Colours::red.toDisplayString (false));
+    EXPECT_TRUE (track (1)->getValue (lube::Id (p::artwork)).is<tracks::ArtworkType>());
+    EXPECT_TRUE (holdsPicture (track (0)->getValue (lube::Id (p::artwork))));
+    editor->onLoadFailure = nullptr;
     section.setRows (nullptr);
 }
 
