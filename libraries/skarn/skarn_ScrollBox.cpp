@@ -166,7 +166,12 @@ private:
     {
         // A menu press on a selected item keeps the selection the menu is for.
         if (! (e.mods.isPopupMenu() && box.isRowSelected (row)))
+        {
             box.selectRow (row, e.mods.isShiftDown(), e.mods.isCommandDown());
+            // A column pressed at the edge of the view comes into view whole.
+            if (box.isRowSelected (row))
+                box.scrollToShow (row);
+        }
         if (box.model != nullptr)
             box.model->listBoxItemClicked (row, e.getEventRelativeTo (&box));
     }

@@ -487,15 +487,30 @@ TEST (ScrollBox, TheModelsComponentsFillTheirColumnsAndAreReplacedOrKept)
     EXPECT_EQ (model.alive, 0) << "the box deletes what it holds";
 }
 
+namespace
+{
+// A painted strip without scroll bars in a window, for the mouse.
+struct StripInWindow
+{
+    explicit StripInWindow (int width)
+    {
+        model.withComponents = false;
+        box.getViewport().setScrollBarsShown (false, false);
+        box.setBounds (0, 0, width, 40);
+        // The window takes the box's size when it is made.
+        window = std::make_unique<tandro::test::TestWindow> (box);
+    }
+    Components model;
+    skarn::ScrollBox box { "strip", &model };
+    std::unique_ptr<tandro::test::TestWindow> window;
+    tandro::test::PeerInput input { box };
+};
+}
+
 TEST (ScrollBox, MovingTheMouseSelectsTheItemUnderIt)
 {
-    Components model;
-    model.withComponents = false;
-    skarn::ScrollBox box ("strip", &model);
-    box.getViewport().setScrollBarsShown (false, false);
-    box.setBounds (0, 0, 110, 40);
-    tandro::test::TestWindow window (box);
-    tandro::test::PeerInput input (box);
+    StripInWindow strip (110);
+    auto& [model, box, window, input] = strip;
     input.move ({ 30, 20 });
     tandro::test::runPendingMessages();
     EXPECT_TRUE (box.getSelectedRows().isEmpty()) << "off by default";
@@ -583,4 +598,17 @@ TEST (ScrollBox, TheSelectionIsDraggedOutWholeWithItsSnapshot)
     tandro::test::runMessageLoopUntil ([&] { return ! holder.isDragAndDropActive(); });
     EXPECT_EQ (box.getSelectedRows().size(), 2) << "a drag leaves the selection as it was";
     EXPECT_FALSE (holder.isDragAndDropActive());
+}
+
+TEST (ScrollBox, AColumnPressedAtTheEdgeComesIntoViewWhole)
+{
+    StripInWindow strip (100);
+    auto& [model, box, window, input] = strip;
+    input.click ({ 95, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (4); }));
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 5 * 22 - 100) << "its right edge meets the view's";
+    EXPECT_EQ (model.clicks, std::vector<int> { 4 }) << "the model hears the click";
+    input.click ({ 5, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (0); }));
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 0) << "and at the left edge";
 }
