@@ -27,6 +27,13 @@ void ListViewport::visibleAreaChanged (const juce::Rectangle<int>&)
         box.updateColumns();
 }
 
+void ListViewport::paint (juce::Graphics& g)
+{
+    // An opaque component must cover itself.
+    if (isOpaque())
+        g.fillAll (box.colourOf (SkarnLookAndFeelColourCatalog::scrollBoxBackgroundColourId));
+}
+
 int ListViewport::getFirstIndex() const noexcept
 {
     return getViewPositionX() / box.itemWidth;

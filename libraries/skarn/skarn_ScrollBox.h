@@ -70,6 +70,8 @@ public:
     ~ListViewport() override;
 
     void visibleAreaChanged (const juce::Rectangle<int>&) override;
+    /** The box's background, which made it opaque, under the columns. */
+    void paint (juce::Graphics& g) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
     /** Where a wheel motion goes. */
