@@ -1,4 +1,5 @@
 #include <skarn/skarn_ScrollBox.h>
+#include <skarn/skarn_SkarnBaseLookAndFeel.h>
 
 namespace skarn
 {
@@ -24,6 +25,13 @@ void ListViewport::visibleAreaChanged (const juce::Rectangle<int>&)
     // Not while the box is still making it.
     if (attached)
         box.updateColumns();
+}
+
+void ListViewport::paint (juce::Graphics& g)
+{
+    // An opaque component must cover itself.
+    if (isOpaque())
+        g.fillAll (box.colourOf (SkarnLookAndFeelColourCatalog::scrollBoxBackgroundColourId));
 }
 
 int ListViewport::getFirstIndex() const noexcept
@@ -94,6 +102,8 @@ public:
     void mouseDown (const juce::MouseEvent& e) override
     {
         box.grabKeyboardFocus();
+        selectOnMouseUp = false;
+        dragging = false;
         const int row = box.getRowAt (e.getEventRelativeTo (&box).getPosition());
         if (row < 0)
             return;
@@ -104,29 +114,114 @@ public:
                 box.model->listBoxItemClicked (row, e.getEventRelativeTo (&box));
             return;
         }
-        box.selectRow (row, e.mods.isShiftDown(), e.mods.isCommandDown());
+        // A selected item keeps the others until the release: they may be dragged out together.
+        if (box.isRowSelected (row) && ! e.mods.isPopupMenu())
+        {
+            selectOnMouseUp = true;
+            return;
+        }
+        select (row, e);
+    }
+
+    void mouseUp (const juce::MouseEvent& e) override
+    {
+        const bool wanted = selectOnMouseUp && ! dragging;
+        selectOnMouseUp = false;
+        dragging = false;
+        if (! wanted)
+            return;
+        const int row = box.getRowAt (box.getLocalPoint (this, e.getMouseDownPosition()));
+        if (row >= 0)
+            select (row, e);
+    }
+
+    void mouseDrag (const juce::MouseEvent& e) override
+    {
+        if (dragging || ! isEnabled() || ! e.mouseWasDraggedSinceMouseDown() || box.model == nullptr || box.selected.isEmpty())
+            return;
+        auto* container = juce::DragAndDropContainer::findParentDragContainerFor (&box);
+        if (container != nullptr && container->isDragAndDropActive())
+            return;
+        const auto description = box.model->getDragSourceDescription (box.selected);
+        if (description.isVoid() || (description.isString() && description.toString().isEmpty()))
+            return;
+        dragging = true;
+        if (container == nullptr)
+            return;
+        int x = 0, y = 0;
+        const auto image = box.createSnapshotOfSelectedRows (x, y);
+        auto offset = juce::Point<int> (x, y) - e.getEventRelativeTo (&box).getPosition();
+        container->startDragging (description, &box, juce::ScaledImage (image), true, &offset, &e.source);
+    }
+
+    void mouseMove (const juce::MouseEvent& e) override
+    {
+        if (! box.mouseMoveSelects || box.selectionByProgramOnly)
+            return;
+        const int row = box.getRowAt (e.getEventRelativeTo (&box).getPosition());
+        if (row >= 0 && (! box.isRowSelected (row) || box.selected.size() > 1))
+        {
+            juce::SparseSet<int> alone;
+            alone.addRange ({ row, row + 1 });
+            box.lastClicked = row;
+            box.setSelectedRows (alone);
+        }
     }
 
 private:
+    void select (int row, const juce::MouseEvent& e)
+    {
+        // A menu press on a selected item keeps the selection the menu is for.
+        if (! (e.mods.isPopupMenu() && box.isRowSelected (row)))
+        {
+            box.selectRow (row, e.mods.isShiftDown(), e.mods.isCommandDown());
+            // A column pressed at the edge of the view comes into view whole.
+            if (box.isRowSelected (row))
+                box.scrollToShow (row);
+        }
+        if (box.model != nullptr)
+            box.model->listBoxItemClicked (row, e.getEventRelativeTo (&box));
+    }
+
     ScrollBox& box;
+    bool selectOnMouseUp = false, dragging = false;
 };
 
-// One item's column: painted by the model inside the box's insets; clicks go
-// through to the strip, which selects by position.
+// One item's column: painted by the model inside the box's insets, and
+// holding the model's own component for the item when it gives one. Presses
+// on the painted part go through to the strip, which selects by position.
 class ScrollBox::Column : public juce::Component
 {
 public:
-    explicit Column (ScrollBox& b) : box (b) { setInterceptsMouseClicks (false, false); }
+    explicit Column (ScrollBox& b) : box (b) { setInterceptsMouseClicks (false, true); }
+    ~Column() override { custom.reset(); }
 
     void update (int newRow, bool isSelected)
     {
-        if (newRow == row && isSelected == selected)
+        if (newRow != row || isSelected != selected)
+        {
+            row = newRow;
+            selected = isSelected;
+            repaint();
+        }
+        if (box.model == nullptr)
             return;
-        row = newRow;
-        selected = isSelected;
-        repaint();
+        // The model may give back the same component, or delete it and give another.
+        custom.reset (box.model->refreshComponentForRow (row, selected, custom.release()));
+        if (custom != nullptr)
+        {
+            addAndMakeVisible (*custom);
+            custom->setBounds (getLocalBounds());
+        }
     }
     int getRow() const noexcept { return row; }
+    juce::Component* getCustomComponent() const noexcept { return custom.get(); }
+
+    void resized() override
+    {
+        if (custom != nullptr)
+            custom->setBounds (getLocalBounds());
+    }
 
     void paint (juce::Graphics& g) override
     {
@@ -140,6 +235,7 @@ public:
 
 private:
     ScrollBox& box;
+    std::unique_ptr<juce::Component> custom;
     int row = -1;
     bool selected = false;
 };
@@ -155,11 +251,13 @@ ScrollBox::ScrollBox (const juce::String& name, juce::ListBoxModel* m)
     viewport.setScrollBarsShown (false, true);
     addAndMakeVisible (viewport);
     updateContent();
+    colourChanged();
 }
 
 ScrollBox::~ScrollBox()
 {
     viewport.attached = false;
+    // The model's components go while the model is still there.
     columns.clear();
     viewport.getOverlay().removeChildComponent (content.get());
 }
@@ -174,13 +272,12 @@ juce::Component* ScrollBox::getComponentForRow (int row) const
 
 void ScrollBox::updateColumns()
 {
-    const int start = header != nullptr ? header->getWidth() : 0;
     const int count = viewport.getMaximumVisibleWidth() / itemWidth + 1;
     while ((int) columns.size() < count)
         content->addChildComponent (*columns.emplace_back (std::make_unique<Column> (*this)));
     while ((int) columns.size() > count)
         columns.pop_back();
-    const int first = juce::jmax (0, (viewport.getViewPositionX() - start) / itemWidth);
+    const int first = juce::jmax (0, viewport.getViewPositionX() / itemWidth);
     for (auto& c : columns)
         c->setVisible (false);
     for (int i = 0; i < count; ++i)
@@ -203,6 +300,7 @@ void ScrollBox::setModel (juce::ListBoxModel* newModel)
 
 void ScrollBox::updateContent()
 {
+    contentUpdated = true;
     numRows = model != nullptr ? model->getNumRows() : 0;
     if (! selectionByProgramOnly && ! selected.isEmpty() && selected[selected.size() - 1] >= numRows)
     {
@@ -229,11 +327,13 @@ void ScrollBox::setItemInsets (int horizontal, int vertical)
 void ScrollBox::setHeaderComponent (std::unique_ptr<juce::Component> newHeader)
 {
     if (header != nullptr)
-        content->removeChildComponent (header.get());
+        removeChildComponent (header.get());
     header = std::move (newHeader);
+    // Its own width is kept: a box too narrow for it shows less of it.
+    headerWidth = header != nullptr ? header->getWidth() : 0;
     if (header != nullptr)
-        content->addAndMakeVisible (*header);
-    layout();
+        addAndMakeVisible (*header);
+    resized();
 }
 
 void ScrollBox::setSelectedRows (const juce::SparseSet<int>& rows, juce::NotificationType notify)
@@ -293,33 +393,75 @@ int ScrollBox::getLastRowSelected() const
 
 juce::Rectangle<int> ScrollBox::getItemBounds (int row) const
 {
-    const int start = header != nullptr ? header->getWidth() : 0;
-    return { start + row * itemWidth, 0, itemWidth, content->getHeight() };
+    return { row * itemWidth, 0, itemWidth, content->getHeight() };
 }
 
 int ScrollBox::getRowAt (juce::Point<int> positionInBox) const
 {
-    const auto p = content->getLocalPoint (this, positionInBox);
-    const int start = header != nullptr ? header->getWidth() : 0;
-    if (p.x < start)
+    // Over the header or the outline there is no item.
+    if (! viewport.getBounds().contains (positionInBox))
         return -1;
-    const int row = (p.x - start) / itemWidth;
+    const auto p = content->getLocalPoint (this, positionInBox);
+    if (p.x < 0)
+        return -1;
+    const int row = p.x / itemWidth;
     return row < numRows ? row : -1;
 }
 
 void ScrollBox::resized()
 {
-    viewport.setBounds (getLocalBounds());
+    const auto inner = getLocalBounds().reduced (outlineThickness);
+    const int shownHeaderWidth = header != nullptr ? juce::jmin (headerWidth, inner.getWidth()) : 0;
+    if (header != nullptr)
+        header->setBounds (inner.withWidth (shownHeaderWidth));
+    viewport.setBounds (inner.withTrimmedLeft (shownHeaderWidth));
     layout();
+}
+
+void ScrollBox::setOutlineThickness (int pixels)
+{
+    pixels = juce::jmax (0, pixels);
+    if (pixels == outlineThickness)
+        return;
+    outlineThickness = pixels;
+    resized();
+    repaint();
+}
+
+juce::Colour ScrollBox::colourOf (int colourId) const
+{
+    // A box drawn by a look-and-feel that knows nothing of it stays clear.
+    return isColourSpecified (colourId) || getLookAndFeel().isColourSpecified (colourId) ? findColour (colourId)
+                                                                                       : juce::Colours::transparentBlack;
+}
+
+void ScrollBox::paint (juce::Graphics& g)
+{
+    if (! contentUpdated)
+        updateContent();
+    g.fillAll (colourOf (SkarnLookAndFeelColourCatalog::scrollBoxBackgroundColourId));
+}
+
+void ScrollBox::paintOverChildren (juce::Graphics& g)
+{
+    if (outlineThickness <= 0)
+        return;
+    g.setColour (colourOf (SkarnLookAndFeelColourCatalog::scrollBoxOutlineColourId));
+    g.drawRect (getLocalBounds(), outlineThickness);
+}
+
+void ScrollBox::colourChanged()
+{
+    const bool opaque = colourOf (SkarnLookAndFeelColourCatalog::scrollBoxBackgroundColourId).isOpaque();
+    setOpaque (opaque);
+    viewport.setOpaque (opaque);
+    repaint();
 }
 
 void ScrollBox::layout()
 {
     const int height = juce::jmax (0, viewport.getMaximumVisibleHeight());
-    const int start = header != nullptr ? header->getWidth() : 0;
-    if (header != nullptr)
-        header->setBounds (0, 0, header->getWidth(), height);
-    content->setSize (juce::jmax (start + numRows * itemWidth, viewport.getMaximumVisibleWidth()), height);
+    content->setSize (juce::jmax (numRows * itemWidth, viewport.getMaximumVisibleWidth()), height);
     viewport.getOverlay().setSize (content->getWidth(), content->getHeight());
     viewport.setSingleStepSizes (20, itemWidth);
     updateColumns();
@@ -396,7 +538,7 @@ bool ScrollBox::keyPressed (const juce::KeyPress& key)
     const ListKeyRules rules {
         juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::jmax (1, viewport.getViewWidth() / itemWidth), numRows, last,
         multipleSelection,
-        [this, anchor] (int row, bool extend) {
+        [this, anchor, last] (int row, bool extend) {
             if (extend)
             {
                 juce::SparseSet<int> range;
@@ -405,7 +547,7 @@ bool ScrollBox::keyPressed (const juce::KeyPress& key)
             }
             else
                 selectRow (row, false, false);
-            scrollToShow (row);
+            scrollToShow (row, last);
         },
         [this] {
             juce::SparseSet<int> all;
@@ -418,16 +560,24 @@ bool ScrollBox::keyPressed (const juce::KeyPress& key)
     return rules.apply (key);
 }
 
-void ScrollBox::scrollToShow (int row)
+void ScrollBox::scrollToShow (int row, std::optional<int> jumpedFrom)
 {
     if (getWidth() <= 0 || getHeight() <= 0 || row < 0)
         return;
     const auto item = getItemBounds (row);
     const int left = viewport.getViewPositionX(), width = viewport.getViewWidth();
+    const int onScreen = width / itemWidth;
     if (item.getX() < left)
         viewport.setViewPosition (item.getX(), viewport.getViewPositionY());
     else if (item.getRight() > left + width)
-        viewport.setViewPosition (item.getRight() - width, viewport.getViewPositionY());
+    {
+        // A screenful or more at once (page down, end) shows the item at the left,
+        // as far as the view stays full, rather than just at the right edge.
+        if (jumpedFrom.has_value() && row >= *jumpedFrom + onScreen && onScreen < numRows - 1)
+            viewport.setViewPosition (juce::jlimit (0, juce::jmax (0, numRows - onScreen), row) * itemWidth, viewport.getViewPositionY());
+        else
+            viewport.setViewPosition (item.getRight() - width, viewport.getViewPositionY());
+    }
 }
 
 void ScrollBox::mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel)

@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace skarn
@@ -51,12 +52,6 @@ private:
     bool multipleSelection = false;
 };
 
-/** A strip of items from left to right, painted by a list box model (its
-    paintListBoxItem gets the item's inset area). Clicks select: plain clicks
-    one item, control-clicks toggle and shift-clicks extend while multiple
-    selection is on. The model hears selectedRowsChanged after every change
-    made by the user or by deselectAllRows, not after setSelectedRows without
-    notification. */
 class ScrollBox;
 
 /** The scroll box's viewport: it recycles the box's column components as the
@@ -75,6 +70,8 @@ public:
     ~ListViewport() override;
 
     void visibleAreaChanged (const juce::Rectangle<int>&) override;
+    /** The box's background, which made it opaque, under the columns. */
+    void paint (juce::Graphics& g) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
 
     /** Where a wheel motion goes. */
@@ -107,8 +104,18 @@ private:
     bool attached = false;
 };
 
-/** Columns 22 pixels wide, painted without insets, one selected at a time,
-    until told otherwise. */
+/** A strip of items from left to right, painted by a list box model (its
+    paintListBoxItem gets the item's inset area; refreshComponentForRow may
+    give a component that fills the column). Clicks select: plain clicks one
+    item, control-clicks toggle and shift-clicks extend while multiple
+    selection is on; a press on a selected item selects on release, so that
+    the selection can be dragged out whole (the model's
+    getDragSourceDescription). The model hears selectedRowsChanged after
+    every change made by the user or by deselectAllRows, not after
+    setSelectedRows without notification.
+
+    Columns 22 pixels wide, painted without insets, one selected at a time,
+    no outline, until told otherwise. */
 class ScrollBox : public juce::Component
 {
 public:
@@ -131,7 +138,17 @@ public:
     void setSelectionByProgramOnly (bool programOnly) noexcept { selectionByProgramOnly = programOnly; }
     bool isSelectionByProgramOnly() const noexcept { return selectionByProgramOnly; }
 
-    /** The component before the items (owned); null removes and deletes it. */
+    /** Moving the mouse over an item selects it alone (no scrolling, no
+        click for the model). Off by default. */
+    void setMouseMoveSelectsRows (bool selects) noexcept { mouseMoveSelects = selects; }
+    bool getMouseMoveSelectsRows() const noexcept { return mouseMoveSelects; }
+    /** An outline of that many pixels in the outline colour, drawn over
+        the items; the viewport stands inside it. 0 (none) by default. */
+    void setOutlineThickness (int pixels);
+    int getOutlineThickness() const noexcept { return outlineThickness; }
+
+    /** The component at the left edge, before the viewport (owned; its
+        width kept, its height the box's); null removes and deletes it. */
     void setHeaderComponent (std::unique_ptr<juce::Component> header);
     juce::Component* getHeaderComponent() const noexcept { return header.get(); }
 
@@ -158,6 +175,10 @@ public:
     juce::Image createSnapshotOfSelectedRows (int& x, int& y);
 
     void resized() override;
+    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
+    void colourChanged() override;
+    void lookAndFeelChanged() override { colourChanged(); }
     /** Left and right move (shift extends with multiple selection), page up
         and down by the whole columns in view, home and end, delete and
         backspace tell the model, control+A selects all; keys with alt, other
@@ -173,7 +194,10 @@ private:
     friend class ListViewport;
     void layout();
     void changed();
-    void scrollToShow (int row);
+    /** jumpedFrom: the item a key moved the selection from (-1: none); a
+        jump of a screenful or more to the right shows the item at the left. */
+    void scrollToShow (int row, std::optional<int> jumpedFrom = {});
+    juce::Colour colourOf (int colourId) const;
     void updateColumns();
 
     juce::ListBoxModel* model;
@@ -183,9 +207,9 @@ private:
     std::vector<std::unique_ptr<Column>> columns;
     std::unique_ptr<juce::Component> header;
     juce::SparseSet<int> selected;
-    int numRows = 0, itemWidth = 22, lastClicked = -1;
+    int numRows = 0, itemWidth = 22, lastClicked = -1, outlineThickness = 0, headerWidth = 0;
     std::pair<int, int> insets { 0, 0 };
-    bool multipleSelection = false, selectionByProgramOnly = false;
+    bool multipleSelection = false, selectionByProgramOnly = false, mouseMoveSelects = false, contentUpdated = false;
 };
 
 /** The same strip; it behaves like ScrollBox. */

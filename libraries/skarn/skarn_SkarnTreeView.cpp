@@ -119,6 +119,59 @@ public:
         return tree.getTooltip();
     }
 
+    /** The item components of the rows in view: made for rows that came
+        into view, placed over their rows, deleted once out of view, except
+        one a mouse drag runs in, which stays (with no size) until the drag
+        ends. */
+    void updateComponents()
+    {
+        tree.recalculateIfNeeded();
+        const int top = tree.viewport->getViewPositionY();
+        const int bottom = top + tree.viewport->getMaximumVisibleHeight();
+        for (auto& row : rowComponents)
+            row.inView = false;
+        if (tree.rootItem != nullptr)
+            collectRowsInView (*tree.rootItem, top, bottom);
+        for (size_t i = rowComponents.size(); i-- > 0;)
+        {
+            auto& row = rowComponents[i];
+            auto* item = row.inView ? findUid (row.uid) : nullptr;
+            if (item != nullptr)
+                row.component->setBounds (item->getItemPosition (false).withHeight (item->itemHeight));
+            else if (isMouseDraggingIn (*row.component))
+                row.component->setSize (0, 0);
+            else
+                rowComponents.erase (rowComponents.begin() + (std::ptrdiff_t) i);
+        }
+    }
+
+    juce::Component* getComponentForItem (juce::uint32 id) const
+    {
+        for (auto& row : rowComponents)
+            if (row.uid == id)
+                return row.component.get();
+        return nullptr;
+    }
+    int getNumItemComponents() const noexcept { return (int) rowComponents.size(); }
+
+    void dropItemComponent (juce::uint32 id)
+    {
+        for (auto row = rowComponents.begin(); row != rowComponents.end(); ++row)
+            if (row->uid == id)
+            {
+                if (isMouseDraggingIn (*row->component))
+                {
+                    // The drag keeps it; the next update after the drag lets it go.
+                    row->component->setSize (0, 0);
+                    row->inView = false;
+                    row->uid = 0;
+                }
+                else
+                    rowComponents.erase (row);
+                return;
+            }
+    }
+
     SkarnTreeViewItem* itemAt (int y) const
     {
         tree.recalculateIfNeeded();
@@ -130,6 +183,45 @@ private:
     {
         return tree.rootItem != nullptr ? tree.rootItem->findItemWithUid (id) : nullptr;
     }
+
+    struct RowComponent
+    {
+        juce::uint32 uid;
+        std::unique_ptr<juce::Component> component;
+        bool inView = true;
+    };
+
+    void collectRowsInView (SkarnTreeViewItem& item, int top, int bottom)
+    {
+        // Whole branches above or below the view are passed over.
+        if (item.y >= bottom || item.y + item.totalHeight <= top)
+            return;
+        if (item.itemHeight > 0 && item.y + item.itemHeight > top)
+        {
+            auto found = std::find_if (rowComponents.begin(), rowComponents.end(), [&] (const RowComponent& r) { return r.uid == item.getUid(); });
+            if (found != rowComponents.end())
+                found->inView = true;
+            else if (auto component = item.createItemComponent())
+            {
+                addAndMakeVisible (*component);
+                rowComponents.push_back ({ item.getUid(), std::move (component), true });
+            }
+        }
+        if (item.isOpen())
+            for (auto& sub : item.subItems)
+                collectRowsInView (*sub, top, bottom);
+    }
+
+    static bool isMouseDraggingIn (juce::Component& component)
+    {
+        for (auto& source : juce::Desktop::getInstance().getMouseSources())
+            if (source.isDragging())
+                if (auto* under = source.getComponentUnderMouse(); under == &component || component.isParentOf (under))
+                    return true;
+        return false;
+    }
+
+    std::vector<RowComponent> rowComponents;
 
     void selectBasedOnModifiers (SkarnTreeViewItem& item, const juce::ModifierKeys& mods)
     {
@@ -453,6 +545,10 @@ void SkarnTreeViewItem::repaintItem() const
 
 void SkarnTreeViewItem::setOwnerView (SkarnTreeView* view) noexcept
 {
+    // An item leaving its tree takes its component along, so that nothing
+    // shows an item that may be gone.
+    if (ownerView != nullptr && ownerView != view)
+        ownerView->content->dropItemComponent (uid);
     ownerView = view;
     for (auto& sub : subItems)
         sub->setOwnerView (view);
@@ -639,7 +735,24 @@ void SkarnTreeViewItem::restoreOpennessState (const juce::XmlElement& state)
 //==============================================================================
 void SkarnTreeView::SkarnTreeViewport::visibleAreaChanged (const juce::Rectangle<int>&)
 {
+    tree.content->updateComponents();
     tree.repaint();
+}
+
+void SkarnTreeView::updateVisibleItems()
+{
+    recalculateIfNeeded();
+    content->updateComponents();
+}
+
+juce::Component* SkarnTreeView::getItemComponent (const SkarnTreeViewItem& item) const
+{
+    return content->getComponentForItem (item.getUid());
+}
+
+int SkarnTreeView::getNumItemComponents() const noexcept
+{
+    return content->getNumItemComponents();
 }
 
 SkarnTreeView::SkarnTreeView (const juce::String& name) : juce::Component (name)
@@ -683,6 +796,7 @@ void SkarnTreeView::setRootItem (SkarnTreeViewItem* newRootItem)
     recalculateIfNeeded();
     reopenRoot();
     repaint();
+    updater.triggerAsyncUpdate();
 }
 
 void SkarnTreeView::deleteRootItem()

@@ -43,6 +43,10 @@ public:
     virtual int getItemWidth() const { return -1; }
     virtual int getItemHeight() const { return 20; }
     virtual bool canBeSelected() const { return true; }
+    /** A component shown over the item's row while the row is in view
+        (the tree owns it and deletes it once the row is out of view); none
+        by default. */
+    virtual std::unique_ptr<juce::Component> createItemComponent() { return nullptr; }
     virtual void paintItem (juce::Graphics& g, int width, int height) { juce::ignoreUnused (g, width, height); }
     /** Before the lines and the open/close box, with the origin at the row's
         left edge: the whole row is the item's. */
@@ -207,6 +211,9 @@ public:
     void scrollToKeepItemVisible (SkarnTreeViewItem* item);
     SkarnTreeViewport* getViewport() const noexcept { return viewport.get(); }
     juce::Component* getContentComponent() const noexcept;
+    /** The component the item made for its row while it is in view, or null. */
+    juce::Component* getItemComponent (const SkarnTreeViewItem& item) const;
+    int getNumItemComponents() const noexcept;
 
     /** Where a drag at y (tree view coordinates) lands: a described drag
         when files is null, else the files. */
@@ -260,9 +267,12 @@ private:
     struct Updater : juce::AsyncUpdater
     {
         explicit Updater (SkarnTreeView& t) : tree (t) {}
-        void handleAsyncUpdate() override { tree.recalculateIfNeeded(); }
+        void handleAsyncUpdate() override { tree.updateVisibleItems(); }
         SkarnTreeView& tree;
     };
+    /** Lays out when needed and brings the item components in line with
+        the rows in view. */
+    void updateVisibleItems();
     void showDrop (const DropTarget& target);
     void clearDrop();
     void reopenRoot();

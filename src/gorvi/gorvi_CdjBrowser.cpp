@@ -15,7 +15,7 @@ CdjBrowserPanel::~CdjBrowserPanel()
         host.browser = nullptr;
 }
 
-void CdjBrowserPanel::getActiveBrowsableItems (std::vector<druvo::cdj::BrowseItem>& items, int& selectedLine, bool)
+void CdjBrowserPanel::getActiveBrowsableItems (std::vector<druvo::cdj::BrowseItem>& items, int& selectedLine, bool titleForm)
 {
     auto* rack = TracksRackBrowsableContainer::getInstance();
     if (rack == nullptr || rack->getActive() == nullptr)
@@ -24,28 +24,24 @@ void CdjBrowserPanel::getActiveBrowsableItems (std::vector<druvo::cdj::BrowseIte
         selectedLine = -1;
         return;
     }
-    juce::StringArray lines;
-    for (size_t i = 0; i < items.size(); ++i)
-        lines.add ({});
-    rack->getActiveBrowsableItems (lines, selectedLine, 0);
+    // The title form asks the list for what is browsed and its current entry only.
+    std::vector<skarn::BrowseLine> lines (items.size());
+    rack->getActiveBrowsableLines (lines, selectedLine, titleForm ? 1 : 0);
     // The list keeps the player's number of lines; rows past the end stay empty.
-    const size_t count = items.empty() ? (size_t) lines.size() : items.size();
+    const size_t count = items.empty() ? lines.size() : items.size();
     items.assign (count, {});
-    for (size_t i = 0; i < count && (int) i < lines.size(); ++i)
-        items[i].text = lines[(int) i];
+    for (size_t i = 0; i < count && i < lines.size(); ++i)
+        items[i] = { lines[i].text, lines[i].first, lines[i].second };
+}
+
+juce::Image CdjBrowserPanel::getActiveBrowsableImage()
+{
+    auto* rack = TracksRackBrowsableContainer::getInstance();
+    return rack != nullptr ? rack->getActiveBrowsableImage() : juce::Image();
 }
 
 juce::Image CdjBrowserPanel::renderIconImage()
 {
-    // The rack's title drawn on a dark square, the picture of a list without one.
-    juce::Image image (juce::Image::RGB, 100, 100, true);
-    juce::Graphics g (image);
-    g.fillAll (juce::Colour (0xff202020));
-    g.setColour (juce::Colours::white);
-    g.setFont (20.0f);
-    auto* rack = TracksRackBrowsableContainer::getInstance();
-    g.drawFittedText (rack != nullptr ? rack->getActiveBrowsableTitle() : juce::String(), image.getBounds(),
-                      juce::Justification::centred, 2);
-    return image;
+    return icons.renderIconImage (true);
 }
 } // namespace gorvi

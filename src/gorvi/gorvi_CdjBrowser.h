@@ -5,6 +5,7 @@
 // players' browser while it exists.
 
 #include <druvo/controllers/druvo_CdjHost.h>
+#include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 
 namespace gorvi
 {
@@ -16,7 +17,12 @@ public:
     ~CdjBrowserPanel() override;
 
     void getActiveBrowsableItems (std::vector<druvo::cdj::BrowseItem>& items, int& selectedLine, bool titleForm) override;
-    juce::Image getActiveBrowsableImage() override { return {}; }
+    /** The active list's picture of its current entry (the dock's icon). */
+    juce::Image getActiveBrowsableImage() override;
+    /** The browser's own icon, shown when the active list has no picture. */
     juce::Image renderIconImage() override;
+
+private:
+    CollectionRepositoryLookAndFeel icons;
 };
 } // namespace gorvi

@@ -78,6 +78,20 @@ void TracksRackBrowsableContainer::getActiveBrowsableItems (juce::StringArray& l
         lines.clear();
 }
 
+void TracksRackBrowsableContainer::getActiveBrowsableLines (std::vector<skarn::BrowseLine>& lines, int& itemIndex, int flags)
+{
+    if (auto* element = getActive())
+        element->getLines (lines, itemIndex, flags);
+    else
+        lines.clear();
+}
+
+juce::Image TracksRackBrowsableContainer::getActiveBrowsableImage()
+{
+    auto* element = getActive();
+    return element != nullptr ? element->getBrowsingPicture() : juce::Image();
+}
+
 void TracksRackBrowsableContainer::changeActiveBy (int step)
 {
     if (step == 0)

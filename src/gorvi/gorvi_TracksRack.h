@@ -36,6 +36,10 @@ public:
 
     juce::String getActiveBrowsableTitle();
     void getActiveBrowsableItems (juce::StringArray& lines, int& itemIndex, int flags);
+    /** The active element's lines with their numbers; none without one. */
+    void getActiveBrowsableLines (std::vector<skarn::BrowseLine>& lines, int& itemIndex, int flags);
+    /** The active element's picture of its current item; null without one. */
+    juce::Image getActiveBrowsableImage();
 
     // The control inputs.
     void changeActiveBy (int step);

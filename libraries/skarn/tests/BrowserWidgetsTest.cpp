@@ -599,3 +599,129 @@ TEST (SkarnTreeView, AddingAndRemovingItemsRelaysTheRows)
     t.root.removeSubItem (7); // outside: nothing
     EXPECT_EQ (t.root.getNumSubItems(), 3);
 }
+
+namespace
+{
+// An item that shows a component of its own over its row.
+class ComponentItem final : public skarn::SkarnTreeViewItem
+{
+public:
+    struct Shown final : juce::Component
+    {
+        explicit Shown (int& count) : alive (count) { ++alive; }
+        ~Shown() override { --alive; }
+        int& alive;
+    };
+    ComponentItem (int& count, bool makes) : alive (count), makesComponent (makes) {}
+    bool mightContainSubItems() override { return getNumSubItems() > 0; }
+    std::unique_ptr<juce::Component> createItemComponent() override
+    {
+        ++made;
+        return makesComponent ? std::make_unique<Shown> (alive) : nullptr;
+    }
+    int& alive;
+    bool makesComponent;
+    int made = 0;
+};
+
+// A hidden root's rows, 20 pixels each, in a tree 100 pixels high.
+struct ComponentTree
+{
+    explicit ComponentTree (int& alive, int rows) : root (alive, false)
+    {
+        for (int i = 0; i < rows; ++i)
+            root.addSubItem (items.emplace_back (new ComponentItem (alive, true)));
+        tree.setRootItem (&root);
+        tree.setRootItemVisible (false);
+        root.setOpen (true);
+        tree.setBounds (0, 0, 200, 100);
+    }
+    ~ComponentTree()
+    {
+        tree.setRootItem (nullptr);
+        root.clearSubItems();
+    }
+    juce::Viewport& viewport() const
+    {
+        return *dynamic_cast<juce::Viewport*> (tree.getContentComponent()->getParentComponent()->getParentComponent());
+    }
+    ComponentItem root;
+    std::vector<ComponentItem*> items;
+    skarn::SkarnTreeView tree;
+};
+}
+
+TEST (SkarnTreeView, ItemComponentsShowForTheRowsInViewOnly)
+{
+    int alive = 0;
+    {
+        ComponentTree t (alive, 50);
+        auto& tree = t.tree;
+        auto& root = t.root;
+        auto& items = t.items;
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+
+        EXPECT_EQ (alive, 5) << "five rows of 20 in 100 pixels";
+        EXPECT_EQ (tree.getNumItemComponents(), 5);
+        EXPECT_EQ (root.made, 0) << "a hidden root has no row";
+        for (int i = 0; i < 5; ++i)
+        {
+            SCOPED_TRACE (i);
+            auto* shown = tree.getItemComponent (*items[(size_t) i]);
+            ASSERT_NE (shown, nullptr);
+            EXPECT_EQ (shown->getParentComponent(), tree.getContentComponent());
+            EXPECT_EQ (shown->getBounds(), items[(size_t) i]->getItemPosition (false).withHeight (20)) << "over its row";
+            EXPECT_TRUE (shown->isVisible());
+        }
+        EXPECT_EQ (tree.getItemComponent (*items[5]), nullptr) << "out of view";
+        EXPECT_EQ (items[5]->made, 0) << "never asked";
+
+        auto& viewport = t.viewport();
+        viewport.setViewPosition (0, 500);
+        EXPECT_EQ (alive, 5) << "those out of view are deleted";
+        EXPECT_EQ (tree.getItemComponent (*items[0]), nullptr);
+        ASSERT_NE (tree.getItemComponent (*items[25]), nullptr);
+        EXPECT_EQ (items[25]->made, 1);
+        viewport.setViewPosition (0, 510);
+        EXPECT_EQ (items[26]->made, 1) << "a row still in view keeps its component";
+        EXPECT_EQ (alive, 6) << "half rows at both edges";
+
+        root.removeSubItem (26);
+        EXPECT_EQ (alive, 5) << "an item taken out of the tree takes its component along";
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        EXPECT_EQ (alive, tree.getNumItemComponents());
+
+        tree.setRootItem (nullptr);
+        EXPECT_EQ (alive, 0) << "no root, no components";
+        tree.setRootItem (&root);
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        EXPECT_GT (alive, 0);
+    }
+    EXPECT_EQ (alive, 0);
+}
+
+TEST (SkarnTreeView, AnItemComponentADragRunsInStaysWithoutASizeUntilTheDragEnds)
+{
+    int alive = 0;
+    ComponentTree t (alive, 20);
+    auto& tree = t.tree;
+    tandro::test::TestWindow window (tree);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    auto* shown = tree.getItemComponent (*t.items[1]);
+    ASSERT_NE (shown, nullptr);
+
+    tandro::test::PeerInput input (tree);
+    input.move ({ 100, 30 });
+    input.press ({ 100, 30 });
+    input.press ({ 100, 45 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([] { return juce::Desktop::getInstance().getMainMouseSource().isDragging(); }));
+    juce::Component::SafePointer<juce::Component> kept (shown);
+    auto& viewport = t.viewport();
+    viewport.setViewPosition (0, 200);
+    ASSERT_NE (kept.getComponent(), nullptr) << "kept while the drag runs in it";
+    EXPECT_TRUE (kept->getBounds().isEmpty());
+    input.release ({ 100, 45 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([] { return ! juce::Desktop::getInstance().getMainMouseSource().isDragging(); }));
+    viewport.setViewPosition (0, 201);
+    EXPECT_EQ (kept.getComponent(), nullptr) << "gone once the drag is over";
+}

@@ -70,6 +70,7 @@ TEST (ScrollButtonView, ButtonsScrollAndGoInactiveAtTheEdges)
 }
 
 #include <skarn/skarn_ScrollBox.h>
+#include <skarn/skarn_SkarnBaseLookAndFeel.h>
 
 namespace
 {
@@ -320,4 +321,294 @@ TEST (ScrollBox, SelectionByProgramOnlyAddsItemsKeepsThemAndLeavesPressesToTheMo
     box.setSelectionByProgramOnly (false);
     box.updateContent();
     EXPECT_FALSE (box.isRowSelected (8)) << "without the flag a shorter list drops it";
+}
+
+namespace
+{
+// Items with their own components, a drag description of the selection and
+// a record of what the box asked.
+struct Components final : juce::ListBoxModel
+{
+    struct Label final : juce::Component
+    {
+        explicit Label (int& alive) : count (alive) { ++count; }
+        ~Label() override { --count; }
+        int& count;
+        int row = -1;
+    };
+
+    int getNumRows() override { return count; }
+    void paintListBoxItem (int, juce::Graphics& g, int, int, bool selected) override { g.fillAll (selected ? juce::Colours::red : juce::Colours::blue); }
+    juce::Component* refreshComponentForRow (int row, bool, juce::Component* existing) override
+    {
+        if (! withComponents)
+        {
+            delete existing;
+            return nullptr;
+        }
+        // Every fourth item is a fresh component, the others reuse the old one.
+        auto* label = dynamic_cast<Label*> (existing);
+        if (label == nullptr || row % 4 == 0)
+        {
+            delete existing;
+            label = new Label (alive);
+        }
+        label->row = row;
+        return label;
+    }
+    juce::var getDragSourceDescription (const juce::SparseSet<int>& rows) override
+    {
+        juce::StringArray names;
+        for (int i = 0; i < rows.size(); ++i)
+            names.add (juce::String (rows[i]));
+        return names.joinIntoString (",");
+    }
+    void listBoxItemClicked (int row, const juce::MouseEvent&) override { clicks.push_back (row); }
+    void selectedRowsChanged (int last) override { changes.push_back (last); }
+
+    int count = 30, alive = 0;
+    bool withComponents = true;
+    std::vector<int> clicks, changes;
+};
+
+/** A click with shift held: the framework reads keyboard modifiers from the
+    current modifier state, not from the mouse event. */
+void shiftClick (tandro::test::PeerInput& input, juce::Point<int> at)
+{
+    juce::ModifierKeys::currentModifiers = juce::ModifierKeys::shiftModifier;
+    input.click (at);
+    juce::ModifierKeys::currentModifiers = {};
+}
+
+struct DragHolder final : juce::Component, juce::DragAndDropContainer
+{
+    void dragOperationStarted (const juce::DragAndDropTarget::SourceDetails& details) override
+    {
+        started = details.description.toString();
+        source = details.sourceComponent.get();
+    }
+    juce::String started;
+    juce::Component* source = nullptr;
+};
+}
+
+TEST (ScrollBox, TheOutlineFramesTheBoxAndTheHeaderStandsBeforeTheViewport)
+{
+    Items many (30);
+    skarn::ScrollBox box ("strip", &many);
+    box.getViewport().setScrollBarsShown (false, false);
+    box.setColour (skarn::SkarnLookAndFeelColourCatalog::scrollBoxOutlineColourId, juce::Colours::lime);
+    box.setColour (skarn::SkarnLookAndFeelColourCatalog::scrollBoxBackgroundColourId, juce::Colour (0xff555555));
+    EXPECT_TRUE (box.isOpaque()) << "an opaque background makes the box opaque";
+    EXPECT_TRUE (box.getViewport().isOpaque());
+    auto header = std::make_unique<juce::Component>();
+    header->setSize (20, 5);
+    auto* headerShown = header.get();
+    box.setHeaderComponent (std::move (header));
+    box.setOutlineThickness (2);
+    box.setBounds (0, 0, 120, 40);
+    EXPECT_EQ (headerShown->getParentComponent(), &box) << "outside the viewport";
+    EXPECT_EQ (headerShown->getBounds(), juce::Rectangle<int> (2, 2, 20, 36));
+    EXPECT_EQ (box.getViewport().getBounds(), juce::Rectangle<int> (22, 2, 96, 36)) << "inside the outline, after the header";
+    EXPECT_EQ (box.getItemBounds (0).getX(), 0) << "the items start at the viewport's left edge";
+    EXPECT_EQ (box.getNumColumnComponents(), 96 / 22 + 1);
+
+    const struct { const char* name; juce::Point<int> at; int row; } hits[] = {
+        { "the outline", { 1, 20 }, -1 }, { "the header", { 12, 20 }, -1 }, { "the first item", { 23, 20 }, 0 }, { "the second item", { 22 + 30, 20 }, 1 }
+    };
+    for (const auto& h : hits)
+    {
+        TANDRO_TRACE_ROW (hits, h);
+        EXPECT_EQ (box.getRowAt (h.at), h.row);
+    }
+
+    const auto image = tandro::test::paintToImage (box);
+    tandro::test::saveSnapshot (image);
+    const struct { const char* name; int x, y; juce::Colour colour; } pixels[] = {
+        { "outline left", 0, 20, juce::Colours::lime },     { "outline left, inner pixel", 1, 20, juce::Colours::lime },
+        { "outline top over the items", 60, 1, juce::Colours::lime }, { "outline right", 119, 20, juce::Colours::lime },
+        { "outline bottom", 60, 39, juce::Colours::lime },  { "the background behind the header", 12, 20, juce::Colour (0xff555555) },
+        { "an item inside", 30, 20, juce::Colours::blue }
+    };
+    for (const auto& p : pixels)
+    {
+        TANDRO_TRACE_ROW (pixels, p);
+        EXPECT_EQ (image.getPixelAt (p.x, p.y), p.colour);
+    }
+
+    box.setOutlineThickness (0);
+    EXPECT_EQ (box.getViewport().getBounds(), juce::Rectangle<int> (20, 0, 100, 40));
+    EXPECT_NE (tandro::test::paintToImage (box).getPixelAt (60, 1), juce::Colours::lime) << "no outline at 0";
+    box.setColour (skarn::SkarnLookAndFeelColourCatalog::scrollBoxBackgroundColourId, juce::Colour (0x80555555));
+    EXPECT_FALSE (box.isOpaque()) << "a see-through background";
+    EXPECT_FALSE (box.getViewport().isOpaque());
+    box.setHeaderComponent (nullptr);
+    EXPECT_EQ (box.getViewport().getBounds(), juce::Rectangle<int> (0, 0, 120, 40));
+}
+
+TEST (ScrollBox, TheModelsComponentsFillTheirColumnsAndAreReplacedOrKept)
+{
+    Components model;
+    {
+        skarn::ScrollBox box ("strip", &model);
+        box.getViewport().setScrollBarsShown (false, false);
+        box.setBounds (0, 0, 100, 40);
+        ASSERT_NE (box.getComponentForRow (1), nullptr);
+        auto* column = box.getComponentForRow (1);
+        ASSERT_EQ (column->getNumChildComponents(), 1);
+        auto* label = dynamic_cast<Components::Label*> (column->getChildComponent (0));
+        ASSERT_NE (label, nullptr);
+        EXPECT_EQ (label->row, 1);
+        EXPECT_EQ (label->getBounds(), column->getLocalBounds()) << "fills the column";
+        EXPECT_TRUE (label->isVisible());
+        EXPECT_EQ (model.alive, box.getNumColumnComponents()) << "one per column";
+
+        // Scrolled by one column: the component of item 1 goes to item 6 (same
+        // column component, 6 % 5 == 1) and is kept; item 5's is replaced with
+        // a fresh one only for every fourth item.
+        box.getViewport().setViewPosition (22 * 2, 0);
+        ASSERT_NE (box.getComponentForRow (6), nullptr);
+        EXPECT_EQ (box.getComponentForRow (6)->getChildComponent (0), label) << "the model kept it";
+        EXPECT_EQ (label->row, 6);
+        ASSERT_NE (box.getComponentForRow (4), nullptr);
+        auto* fresh = dynamic_cast<Components::Label*> (box.getComponentForRow (4)->getChildComponent (0));
+        ASSERT_NE (fresh, nullptr);
+        EXPECT_EQ (fresh->row, 4);
+        EXPECT_EQ (model.alive, box.getNumColumnComponents()) << "a replaced one is gone";
+
+        model.withComponents = false;
+        box.updateContent();
+        box.getViewport().setViewPosition (22 * 3, 0);
+        EXPECT_EQ (model.alive, 0) << "no component given, none kept";
+        model.withComponents = true;
+        box.getViewport().setViewPosition (0, 0);
+        EXPECT_GT (model.alive, 0);
+    }
+    EXPECT_EQ (model.alive, 0) << "the box deletes what it holds";
+}
+
+namespace
+{
+// A painted strip without scroll bars in a window, for the mouse.
+struct StripInWindow
+{
+    explicit StripInWindow (int width)
+    {
+        model.withComponents = false;
+        box.getViewport().setScrollBarsShown (false, false);
+        box.setBounds (0, 0, width, 40);
+        // The window takes the box's size when it is made.
+        window = std::make_unique<tandro::test::TestWindow> (box);
+    }
+    Components model;
+    skarn::ScrollBox box { "strip", &model };
+    std::unique_ptr<tandro::test::TestWindow> window;
+    tandro::test::PeerInput input { box };
+};
+}
+
+TEST (ScrollBox, MovingTheMouseSelectsTheItemUnderIt)
+{
+    StripInWindow strip (110);
+    auto& [model, box, window, input] = strip;
+    input.move ({ 30, 20 });
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (box.getSelectedRows().isEmpty()) << "off by default";
+
+    box.setMouseMoveSelectsRows (true);
+    box.selectRow (4, false, false);
+    input.move ({ 33, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (1); }));
+    EXPECT_EQ (box.getSelectedRows().size(), 1) << "the others deselected";
+    input.move ({ 60, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (2); }));
+    EXPECT_EQ (box.getLastRowSelected(), 2);
+    EXPECT_TRUE (model.clicks.empty()) << "not a click";
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 0) << "no scrolling";
+    model.count = 3;
+    box.updateContent();
+    input.move ({ 100, 20 });
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (box.getLastRowSelected(), 2) << "past the items nothing is selected";
+}
+
+TEST (ScrollBox, AKeyJumpOfAScreenfulShowsTheItemAtTheLeft)
+{
+    Items many (30);
+    skarn::ScrollBox box ("strip", &many);
+    box.setBounds (0, 0, 110, 40);
+    box.getViewport().setScrollBarsShown (false, false);
+    box.resized();
+    using K = juce::KeyPress;
+    const struct { const char* name; K key; int last, viewX; } cases[] = {
+        { "right from none: item 1 in view", K (K::rightKey), 1, 0 },
+        { "right, still in view", K (K::rightKey), 2, 0 },
+        { "page down: five on, at the left edge", K (K::pageDownKey), 7, 7 * 22 },
+        { "right: in view", K (K::rightKey), 8, 7 * 22 },
+        { "end: at the left as far as the view stays full", K (K::endKey), 29, 25 * 22 },
+        { "home", K (K::homeKey), 0, 0 },
+        { "right four times is no screenful: at the right edge", K (K::rightKey), 1, 0 },
+    };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        EXPECT_TRUE (box.keyPressed (cs.key));
+        EXPECT_EQ (box.getLastRowSelected(), cs.last);
+        EXPECT_EQ (box.getViewport().getViewPositionX(), cs.viewX);
+    }
+    for (int i = 0; i < 4; ++i)
+        box.keyPressed (K (K::rightKey));
+    EXPECT_EQ (box.getLastRowSelected(), 5);
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 6 * 22 - 110) << "one step at a time: the right edge meets the view's";
+
+}
+
+TEST (ScrollBox, TheSelectionIsDraggedOutWholeWithItsSnapshot)
+{
+    Components model;
+    model.withComponents = false;
+    DragHolder holder;
+    holder.setSize (300, 100);
+    skarn::ScrollBox box ("strip", &model);
+    box.setMultipleSelectionEnabled (true);
+    box.getViewport().setScrollBarsShown (false, false);
+    holder.addAndMakeVisible (box);
+    box.setBounds (0, 0, 220, 40);
+    tandro::test::TestWindow window (holder);
+    tandro::test::PeerInput input (box);
+
+    // Items 1 and 2 selected; a press on item 2 keeps both until the release.
+    input.click ({ 33, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (1); }));
+    shiftClick (input, { 55, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.getSelectedRows().size() == 2; }));
+    input.press ({ 55, 20 });
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (box.getSelectedRows().size(), 2) << "a press on a selected item keeps the others";
+    input.release ({ 55, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.getSelectedRows().size() == 1; }));
+    EXPECT_TRUE (box.isRowSelected (2)) << "the release without a drag selects it alone";
+
+    shiftClick (input, { 33, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.getSelectedRows().size() == 2; }));
+    input.drag ({ 55, 20 }, { 150, 80 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return holder.started.isNotEmpty(); }));
+    EXPECT_EQ (holder.started, "1,2") << "the model's description of the selection";
+    EXPECT_EQ (holder.source, &box);
+    tandro::test::runMessageLoopUntil ([&] { return ! holder.isDragAndDropActive(); });
+    EXPECT_EQ (box.getSelectedRows().size(), 2) << "a drag leaves the selection as it was";
+    EXPECT_FALSE (holder.isDragAndDropActive());
+}
+
+TEST (ScrollBox, AColumnPressedAtTheEdgeComesIntoViewWhole)
+{
+    StripInWindow strip (100);
+    auto& [model, box, window, input] = strip;
+    input.click ({ 95, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (4); }));
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 5 * 22 - 100) << "its right edge meets the view's";
+    EXPECT_EQ (model.clicks, std::vector<int> { 4 }) << "the model hears the click";
+    input.click ({ 5, 20 });
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (0); }));
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 0) << "and at the left edge";
 }

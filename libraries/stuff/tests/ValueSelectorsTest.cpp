@@ -215,7 +215,8 @@ TEST_F (HorizontalValueSelectorTest, ATitleShowsATwentyFivePixelButtonThatDesele
     EXPECT_EQ (button->getWidth(), HorizontalValueSelector::titleButtonWidth);
     EXPECT_EQ (button->getButtonText(), "Albums");
     EXPECT_EQ (selector.getStrip().getHeaderComponent(), button);
-    EXPECT_EQ (selector.getStrip().getItemBounds (0).getX(), 25) << "items start after the button";
+    EXPECT_EQ (selector.getStrip().getViewport().getX() + selector.getStrip().getItemBounds (0).getX(), 25) << "items start after the button";
+    EXPECT_EQ (button->getParentComponent(), &selector.getStrip()) << "the button stays put while the items scroll";
 
     selector.getStrip().selectRow (1, false, false);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.lastSelectedRowPort.getValue() == 1; }));

@@ -8,6 +8,8 @@
                             "play=<play light> state=<play state>"
   cdj_out.py out text N     the newest text of text report type N (2, 3, 4, 6)
   cdj_out.py out types      the report types in order, one a line
+  cdj_out.py out artwork F  the newest picture (type 18) written to F as the
+                            JPEG it was made from; fails without one
   cdj_out.py out lines      every line report (type 8) of a CDJ-850, one a
                             line: "<line>|<heading>|<selected>|<text>"
   cdj_out.py out message    the newest status report's message text
@@ -65,15 +67,21 @@ def utf16(units):
     return "".join(chr(u) for u in units)
 
 
-def browse_lists(rs):
-    lists, stream = [], b""
+def streams(rs, kind):
+    """The transfers of one type: each the payloads of its reports, in order."""
+    whole, stream = [], b""
     for r in rs:
-        if r[1] != 17:
+        if r[1] != kind:
             continue
         stream += r[7:]
         if r[5] == r[6]:
-            lists.append(stream)
+            whole.append(stream)
             stream = b""
+    return whole
+
+
+def browse_lists(rs):
+    lists = streams(rs, 17)
     out = []
     for s in lists:
         lines, selected, i = [], -1, 0
@@ -125,6 +133,15 @@ def main():
         if two:
             r = two[-1]
             print("%s|%s" % (shown(r[5:18]), shown(r[21:34])))
+    elif what == "artwork":
+        pictures = streams(rs, 18)
+        if not pictures:
+            sys.exit(1)
+        # The first two bytes carry the length in place of the JPEG's start
+        # marker; the last report is padded past the picture's end marker.
+        picture = pictures[-1]
+        length = picture[0] | (picture[1] << 8)
+        open(sys.argv[3], "wb").write(b"\xff\xd8" + picture[2:2 + length])
     elif what == "types":
         print("\n".join(str(r[1]) for r in rs))
 

@@ -13,7 +13,9 @@
 # the play light; its browse list holds the track's title. A second CDJ-2000
 # comes and is turned to "Player B". A CDJ-900 then offers "Player B" and
 # binds to deck B (its browse load loads the track there: its title text
-# names it). The second CDJ-2000, its slot now taken, stays in its choice.
+# names it), and the bound CDJ-2000 then shows the browser's icon as its
+# picture (the track table has none of its own). The second CDJ-2000, its
+# slot now taken, stays in its choice.
 # Unplugging the first CDJ-2000 logs its reset reports; the second one,
 # confirmed on "Player B" (taken), moves to "Player A" instead of binding, and
 # a second press binds it to deck A (its status shows deck A playing).
@@ -112,6 +114,23 @@ load $cdj_b
 wait_until 10 lists_title $cdj_b || fail "the CDJ-900's browse list lacks the track: \"$(last_browse $cdj_b)\""
 wait_until 30 loaded_b || fail "the CDJ-900 did not load deck B: its title text is \"$(text_of $cdj_b)\""
 echo "CDJ-900 on deck B: browse list \"$(last_browse $cdj_b)\", title text \"$(text_of $cdj_b)\""
+
+# The browsing moved the list's selection: the bound CDJ-2000 shows the
+# picture of what is browsed. The track table has none of its own, so it is
+# the browser's icon, a grey record on dark grey, scaled to 80 by 80, not the
+# list's title written out.
+artwork="$home/cdj_artwork.jpg"
+has_artwork() { python3 "$out_py" "$hid/$cdj_a/out" artwork "$artwork"; }
+wait_until 10 has_artwork || fail "the CDJ-2000 got no picture: $(python3 "$out_py" "$hid/$cdj_a/out" types | sort | uniq -c | tr '\n' ' ')"
+keep_file "$artwork" cdj_players_artwork.jpg
+grey_at() { convert "$artwork" -colorspace Gray -format "%[fx:int(255 * p{$1,$2} + 0.5)]" info:; }
+[ "$(identify -format '%wx%h' "$artwork")" = 80x80 ] || fail "the picture is $(identify -format '%wx%h' "$artwork"), not 80 by 80"
+for spot in "2 2 42 the_sleeve" "40 60 20 the_record" "40 47 106 the_label"; do
+  read -r px py want what <<<"$spot"
+  got=$(grey_at "$px" "$py")
+  [ "$got" -ge $((want - 8)) ] && [ "$got" -le $((want + 8)) ] \
+    || fail "the picture at $px,$py (${what//_/ }) is grey $got, not about $want: not the browser's icon"
+done
 
 # The second CDJ-2000 is now a third player: both slots are taken, it stays
 # in its choice.

@@ -5,7 +5,8 @@
 # tree over the top quarter of the dock's second entry and joins the dock
 # there as a sixth entry; a track row dragged onto its icon joins the
 # playlist (the collection's PlaylistsTracks, read with sqlite3). The fixed
-# "Prepare" entry dragged out of the dock hides. After quitting, the Docks
+# "Prepare" entry dragged out of the dock hides, and the dock's menu lists it
+# unticked among the fixed entries, before "Warmup". After quitting, the Docks
 # table holds the playlist's Uri with flags 2 and Prepare's with flags 1.
 # Started again with more lists docked than the column shows, "Warmup" is
 # there, and one wheel step down over the dock moves the entries up by one
@@ -94,6 +95,29 @@ nudge
 hidden() { ! dock_entry Prepare >/dev/null; }
 wait_until 20 hidden || fail "Prepare still shows after being dragged out: \"$(dock_entries)\""
 
+# The dock's menu (a right click on an entry): the fixed entries first, the
+# hidden Prepare unticked and the shown ones ticked, then the DJ's own lists.
+read -r fx fy fw fh <<<"$(awk '$1 ~ /^dockEntry:0:/ { print $2, $3, $4, $5; exit }' "$probe_file")"
+[ -n "$fh" ] || fail "no first dock entry: \"$(dock_entries)\""
+open_menu $((fx + fw / 2)) $((fy + fh / 2)) 3 || fail "a right click on the dock opened no menu"
+lists_prepare() { menu_entries | grep -q 'Prepare$'; }
+wait_until 10 lists_prepare || fail "the dock's menu does not list Prepare: $(menu_entries | paste -sd '|')"
+menu_shot="$home/dock_menu.png"
+screenshot_window "$menu_shot"
+keep_screenshot "$menu_shot" node_dock_menu
+prepare_text=$(menu_entries | grep -m1 'Prepare$')
+! menu_ticked "$prepare_text" || fail "the dock's menu shows the hidden \"$prepare_text\" ticked"
+first_fixed=$(menu_entries | head -n 1)
+[ "$first_fixed" != "$prepare_text" ] || first_fixed=$(menu_entries | sed -n 2p)
+menu_ticked "$first_fixed" || fail "the dock's menu shows the shown fixed entry \"$first_fixed\" unticked: $(menu_entries | paste -sd '|')"
+prepare_line=$(menu_entries | grep -n -m1 'Prepare$' | cut -d: -f1)
+warmup_line=$(menu_entries | grep -n -m1 'Warmup$' | cut -d: -f1)
+[ -n "$warmup_line" ] && [ "$warmup_line" -gt "$prepare_line" ] \
+  || fail "the dock's menu does not list \"Warmup\" after the fixed entries: $(menu_entries | paste -sd '|')"
+press_key Escape
+menu_closed() { ! has_window_named menu; }
+wait_until 10 menu_closed || fail "the dock's menu stayed open after Escape"
+
 stop_program
 # The entry's own flags (bit 4 marks an address in the collection's own authority).
 docks() { sqlite3 "$collection_file" "SELECT (flags & 3) || ' ' || address FROM Docks" | paste -sd '|'; }
@@ -136,4 +160,4 @@ keep_screenshot "$home/dock_before.png" node_dock_before_wheel
 keep_screenshot "$home/dock_wheel.png" node_dock_after_wheel
 stop_program
 
-echo "node dock: \"Warmup\" made from the Playlists menu and dragged in between the first two entries, a track dropped on its icon joins the list, Prepare dragged out hides, the Docks table keeps both; after a restart one wheel step moves the column by one entry"
+echo "node dock: \"Warmup\" made from the Playlists menu and dragged in between the first two entries, a track dropped on its icon joins the list, Prepare dragged out hides and shows unticked in the dock's menu, the Docks table keeps both; after a restart one wheel step moves the column by one entry"

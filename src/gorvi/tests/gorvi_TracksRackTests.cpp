@@ -172,3 +172,72 @@ TEST (CdjBrowserPanel, ThePlayersBrowseTheRacksActiveListInTheirNumberOfLines)
     }
     EXPECT_EQ (druvo::getCdjHost().browser, nullptr);
 }
+
+namespace
+{
+// A list with a picture of its current entry and numbered lines, as the dock is.
+class PicturedRackElement final : public skarn::Browsable
+{
+public:
+    void browse (int) override {}
+    void getLines (std::vector<skarn::BrowseLine>& lines, int& index, int flags) override
+    {
+        askedFlags = flags;
+        lines = { { "Collection", 4096, 0 }, { "Warmup", 2, 1 } };
+        index = 1;
+    }
+    juce::Image getBrowsingPicture() override { return picture; }
+
+    juce::Image picture;
+    int askedFlags = -1;
+};
+
+bool hasDrawnPixels (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() > 0)
+                return true;
+    return false;
+}
+} // namespace
+
+TEST (CdjBrowserPanel, ThePlayersShowTheActiveListsPictureOrElseTheBrowsersIcon)
+{
+    gorvi::CdjBrowserPanel panel;
+    auto* rack = gorvi::TracksRackBrowsableContainer::getInstance();
+    PicturedRackElement element;
+    rack->addBrowsable (&element);
+    rack->activate (&element, false);
+
+    EXPECT_FALSE (panel.getActiveBrowsableImage().isValid()) << "a list without a picture has none";
+    const auto icon = panel.renderIconImage();
+    ASSERT_TRUE (icon.isValid());
+    EXPECT_EQ (icon.getBounds(), juce::Rectangle<int> (0, 0, 100, 100));
+    EXPECT_TRUE (hasDrawnPixels (icon)) << "the browser's icon drawing, not an empty square";
+    EXPECT_EQ (icon.getPixelData(), panel.renderIconImage().getPixelData()) << "one shared image";
+
+    element.picture = juce::Image (juce::Image::ARGB, 80, 80, true);
+    element.picture.setPixelAt (40, 40, juce::Colours::red);
+    const auto picture = panel.getActiveBrowsableImage();
+    ASSERT_TRUE (picture.isValid());
+    EXPECT_EQ (picture.getPixelData(), element.picture.getPixelData()) << "the list's own picture";
+
+    const struct { bool titleForm; int flags; } forms[] = { { false, 0 }, { true, 1 } };
+    for (const auto& form : forms)
+    {
+        std::vector<druvo::cdj::BrowseItem> items (3);
+        int selected = 0;
+        panel.getActiveBrowsableItems (items, selected, form.titleForm);
+        EXPECT_EQ (element.askedFlags, form.flags) << "title form " << form.titleForm;
+        ASSERT_EQ (items.size(), 3u);
+        EXPECT_EQ (items[0].text, "Collection");
+        EXPECT_EQ (items[0].flags, 4096) << "the numbers reach the player";
+        EXPECT_EQ (items[1].text, "Warmup");
+        EXPECT_EQ (items[1].flags, 2);
+        EXPECT_EQ (items[1].indent, 1);
+        EXPECT_TRUE (items[2].text.isEmpty());
+        EXPECT_EQ (selected, 1);
+    }
+    rack->removeBrowsable (&element);
+}
