@@ -14,9 +14,8 @@ memory_allowance_mb() {
 
 # write_beat_wav file bpm seconds [tone_hz]: a 16-bit stereo 44.1 kHz WAV
 # file of short kicks (a 10 ms burst at 60 Hz) on every beat, over a steady
-# tone when a frequency is given; its waveform is never flat. (Kicks this
-# short are too quiet a moment for the tempo analysis, which then gives its
-# default of 120 BPM: a check of the tempo writes longer kicks.)
+# tone when a frequency is given; its waveform is never flat. The tempo
+# analysis finds the kicks' tempo; a steady tone alone (write_tone) has none.
 write_beat_wav() {
   python3 - "$1" "$2" "$3" "${4:-0}" <<'PY'
 import math, struct, sys, wave
