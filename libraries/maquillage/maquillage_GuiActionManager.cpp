@@ -28,13 +28,18 @@ core::Singleton<GuiActionManager>& guiActionManagerHolder()
     return instance;
 }
 
-// V8 is initialised once per process, with its default platform.
+// V8 is initialised once per process, with its default platform. Its
+// worker pool would otherwise take one thread per core but one, each with its
+// stack and its own malloc arena, for the skin's few small scripts: two
+// workers do their background compiling and collecting.
+constexpr int v8WorkerThreads = 2;
+
 void initialiseV8()
 {
     static std::unique_ptr<v8::Platform> platform;
     static const bool done = []
     {
-        platform = v8::platform::NewDefaultPlatform();
+        platform = v8::platform::NewDefaultPlatform (v8WorkerThreads);
         v8::V8::InitializePlatform (platform.get());
         return v8::V8::Initialize();
     }();

@@ -21,8 +21,10 @@ juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioF
 /** A FLAC stream's length as its frames show it: the claimed sample count
     (the stream header's) when the last frame in the file reaches it; else
     the end of that last frame when it ends the file whole, or its first
-    sample when its rest is missing. The claim when the stream is not FLAC or
-    no two frame headers that follow each other are found near its end. */
+    sample when its rest is missing; 0 when the file ends before its first
+    frame or within it (the metadata or a lone first frame cut). The claim
+    when the stream is not FLAC or no two frame headers that follow each
+    other are found near the end of a longer stream. */
 juce::int64 flacDecodableLength (juce::InputStream& in, juce::int64 claimedSamples);
 
 /** The longest a compressed file can play: its size at the lowest bit rate

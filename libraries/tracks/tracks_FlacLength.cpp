@@ -156,6 +156,28 @@ bool endsTheFileWhole (const std::vector<std::uint8_t>& data, size_t at)
     return crc16 (data.data() + at, end - at) == (std::uint16_t) ((data[end] << 8) | data[end + 1]);
 }
 
+// Where the first frame starts: past the metadata blocks, each a 4-byte
+// header (the last block flagged in its top bit) and its stated length.
+// Beyond the end of the file when the blocks were cut; empty when they do
+// not walk (no last block within a sane count).
+std::optional<juce::int64> audioStart (juce::InputStream& in)
+{
+    juce::int64 at = 4;
+    const auto total = in.getTotalLength();
+    for (int block = 0; block < 4096; ++block)
+    {
+        std::array<std::uint8_t, 4> head {};
+        if (at + 4 > total)
+            return total + 1;
+        if (! in.setPosition (at) || in.read (head.data(), 4) != 4)
+            return {};
+        at += 4 + ((juce::int64) head[1] << 16 | (juce::int64) head[2] << 8 | head[3]);
+        if ((head[0] & 0x80) != 0)
+            return at;
+    }
+    return {};
+}
+
 juce::int64 firstSampleOf (const FrameHeader& h, const StreamInfo& info)
 {
     return h.variable ? h.number : h.number * (juce::int64) info.maxBlock;
@@ -210,6 +232,19 @@ juce::int64 flacDecodableLength (juce::InputStream& in, juce::int64 claimedSampl
         }
         if (later.size() < 64)
             later.push_back (*h);
+    }
+
+    // No two frames in a window that reaches back to the first frame: the
+    // audio there is one frame at most. A lone first frame counts when it
+    // ends the file whole; else nothing of the audio is there.
+    if (const auto start = audioStart (in); start && *start >= from)
+    {
+        if (*start >= total)
+            return 0;
+        const auto first = parseHeader (data, (size_t) (*start - from), *info);
+        if (first && firstSampleOf (*first, *info) == 0 && endsTheFileWhole (data, first->at))
+            return juce::jmin ((juce::int64) first->blockSize, claimedSamples);
+        return 0;
     }
     return claimedSamples;
 }

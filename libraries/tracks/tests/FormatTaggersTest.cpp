@@ -255,12 +255,31 @@ TEST_F (FormatTaggers, FlacCutShortListsTheLengthItsFramesHold)
         }
     }
 
-    // Bytes that are no FLAC stream keep the claim; so does a stream whose end
-    // holds no two frame headers (only the stream header is left).
+    // Bytes that are no FLAC stream keep the claim. A stream cut before its
+    // first frame, or inside it, holds no audio: its length is 0, whatever
+    // the stream header claims.
     juce::MemoryInputStream noise ("not a flac stream at all, just some text", 40, false);
     EXPECT_EQ (flacDecodableLength (noise, 1234), 1234);
-    juce::MemoryInputStream headerOnly (bytes.getData(), 42, false);
-    EXPECT_EQ (flacDecodableLength (headerOnly, 441000), 441000);
+    const auto* b = static_cast<const std::uint8_t*> (bytes.getData());
+    size_t firstFrame = 42;
+    while (firstFrame + 1 < bytes.getSize() && ! (b[firstFrame] == 0xff && (b[firstFrame + 1] & 0xfe) == 0xf8))
+        ++firstFrame;
+    ASSERT_LT (firstFrame + 1, bytes.getSize());
+    const struct { const char* name; size_t size; } cut[] = {
+        { "the stream header alone", 42 }, { "inside the metadata", firstFrame - 2 },
+        { "at the first frame", firstFrame }, { "inside the first frame", firstFrame + 100 },
+    };
+    for (const auto& c : cut)
+    {
+        SCOPED_TRACE (c.name);
+        juce::MemoryInputStream in (bytes.getData(), c.size, false);
+        EXPECT_EQ (flacDecodableLength (in, 441000), 0);
+        const auto file = folder.getChildFile ("cut.flac");
+        ASSERT_TRUE (file.replaceWithData (bytes.getData(), c.size));
+        const TrackFileInfo info (file, false);
+        if (info.wasRead())
+            EXPECT_EQ (info.duration, 0.0);
+    }
 }
 
 TEST_F (FormatTaggers, ALengthTheFileCannotHoldIsUnknown)

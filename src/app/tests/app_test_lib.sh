@@ -12,20 +12,21 @@ memory_allowance_mb() {
   if ldd "$app" 2>/dev/null | grep -q 'lib[at]san'; then echo $(( $1 + 512 )); else echo "$1"; fi
 }
 
-# write_beat_wav file bpm seconds [tone_hz]: a 16-bit stereo 44.1 kHz WAV
-# file of short kicks (a 10 ms burst at 60 Hz) on every beat, over a steady
-# tone when a frequency is given; its waveform is never flat. (Kicks this
-# short are too quiet a moment for the tempo analysis, which then gives its
-# default of 120 BPM: a check of the tempo writes longer kicks.)
+# write_beat_wav file bpm seconds [tone_hz [tone_peak]]: a 16-bit stereo
+# 44.1 kHz WAV file of short kicks (a 10 ms burst at 60 Hz) on every beat,
+# over a steady tone (peak 0.2 unless given, at most 0.4) when a frequency
+# is given; its waveform is never flat. The tempo analysis finds the kicks'
+# tempo; a steady tone alone (write_tone) has none.
 write_beat_wav() {
-  python3 - "$1" "$2" "$3" "${4:-0}" <<'PY'
+  python3 - "$1" "$2" "$3" "${4:-0}" "${5:-0.2}" <<'PY'
 import math, struct, sys, wave
 path, bpm, seconds, tone, rate = sys.argv[1], float(sys.argv[2]), float(sys.argv[3]), float(sys.argv[4]), 44100
+peak = min(float(sys.argv[5]), 0.4)
 frames = bytearray()
 beat = rate * 60.0 / bpm
 for i in range(int(seconds * rate)):
     phase = math.fmod(i, beat)
-    v = 0.2 * math.sin(2 * math.pi * tone * i / rate) if tone > 0 else 0.0
+    v = peak * math.sin(2 * math.pi * tone * i / rate) if tone > 0 else 0.0
     if phase < 0.01 * rate:
         v += 0.6 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / (0.01 * rate))
     frames += struct.pack("<hh", int(v * 32000), int(v * 32000))

@@ -129,7 +129,9 @@ deck_share() {
 # pictures before the load; shows_track letter: every one differs from its
 # empty look, the texts are drawn, and the waveform has a band in the deck's
 # colour; keep_deck letter name keeps them in the build's app-screenshots
-# folder as <name>_<id>.png.
+# folder as <name>_<id>.png. A check whose tracks have no tempo (a steady
+# tone) leaves bpmDisplay out of deck_displays: that display then stays as
+# on an empty deck.
 deck_displays=(infoSlot time bpmDisplay waveformZone)
 empty_displays() {
   local id
@@ -141,8 +143,10 @@ shows_track() {
     screenshot_id "$id$1" "$home/loaded_$id$1.png" || return 1
     differs "$home/empty_$id$1.png" "$home/loaded_$id$1.png" || return 1
   done
-  spread_over "$home/loaded_infoSlot$1.png" 0.05 && spread_over "$home/loaded_bpmDisplay$1.png" 0.05 \
-    && spread_over "$home/loaded_time$1.png" 0.05 \
+  if [[ " ${deck_displays[*]} " == *" bpmDisplay "* ]]; then
+    spread_over "$home/loaded_bpmDisplay$1.png" 0.05 || return 1
+  fi
+  spread_over "$home/loaded_infoSlot$1.png" 0.05 && spread_over "$home/loaded_time$1.png" 0.05 \
     && awk -v s="$(deck_share "$home/loaded_waveformZone$1.png" "$1")" 'BEGIN { exit !(s > 0.02) }'
 }
 keep_deck() {

@@ -16,6 +16,9 @@ here="$(cd "$(dirname "$0")" && pwd)"
 kept_prefix=m4a
 source "$here/hearing.sh"
 source "$here/deck_checks.sh"
+# The decks load the tone files (no tempo: their tempo displays stay as on
+# an empty deck, so only the other displays tell a loaded one).
+deck_displays=(infoSlot time waveformZone)
 source "$here/collection_checks.sh"
 [ -x "${TANDRO_WRITE_AAC:-}" ] || fail "TANDRO_WRITE_AAC does not name the built tandro_write_aac"
 [ -x "${TANDRO_XDND_DROP:-}" ] || fail "TANDRO_XDND_DROP does not name the built tandro_xdnd_drop"

@@ -27,7 +27,9 @@ fader_heard() { grep -q '^channelFaderMoved 0 ' "$ONDRIX_STANDIN_JOURNAL"; }
 wait_until 30 fader_heard || fail "the stand-in heard no channel fader at its attach: $(journal_lines)"
 
 mkdir -p "$home/Music"
-write_tone "$home/Music/tone.wav" 440 60
+# Kicks at 120 BPM over the tone: the deck's beat clock runs only on a track
+# whose analysis found a tempo, and a steady tone has none.
+write_beat_wav "$home/Music/tone.wav" 120 60 440
 drop_on_deck A "$home/Music/tone.wav" || fail "deck A took no drop"
 wait_until 60 journal_has "trackLoaded 1 $home/Music/tone.wav" || fail "the plug-in did not hear deck A's load: $(grep trackLoaded "$ONDRIX_STANDIN_JOURNAL" | paste -sd '|')"
 

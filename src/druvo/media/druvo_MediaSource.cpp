@@ -58,7 +58,7 @@ void MediaSource::releaseResources()
 
 void MediaSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
 {
-    const auto p = nextReadPosition;
+    auto p = nextReadPosition;
     resampling->getNextAudioBlock (info);
 
     const auto n = (juce::int64) info.numSamples;
@@ -72,6 +72,11 @@ void MediaSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
         const auto ls = resampling->sourceToOutputFrames (loopStart);
         const auto ll = resampling->sourceToOutputFrames (loopLength);
         const auto le = ls + ll;
+        // The last read ended exactly at the loop's edge: the looping stage
+        // has wrapped this one to the entry, and so must the played segments
+        // (else the position would run on past the loop from here).
+        if (ll > 0 && (backwards ? p == ls : p == le))
+            p = backwards ? le : ls;
         const auto lo = backwards ? p - n : p;
         const auto hi = backwards ? p : p + n;
         const bool intersects = lo < le && hi > ls;

@@ -52,7 +52,7 @@ skarn::ImageMap cutStrip (const juce::Image& strip, int fw, int fh, int firstSlo
     if (strip.isNull() || fw < 1 || fh < 1 || strip.getWidth() != fw)
         return frames;
     for (int i = 0; i < DruvoLookAndFeel::maxStripFrames && (i + 1) * fh <= strip.getHeight(); ++i)
-        frames.set (firstSlot + i, strip.getClippedImage ({ 0, i * fh, fw, fh }).createCopy());
+        frames.set (firstSlot + i, strip.getClippedImage ({ 0, i * fh, fw, fh })); // shares the strip's pixels
     return frames;
 }
 

@@ -133,6 +133,7 @@ TEST (MediaSource, RecordsPlayedSegmentsAcrossLoopEdges)
         juce::int64 at;
         std::vector<PlayedSegment> segments;
         juce::int64 next;
+        int reads = 1;
     };
     const std::vector<Case> cases {
         { "forward wrap", false, false, 19800, { { 19800, 200 }, { 10000, 312 } }, 10312 },
@@ -140,6 +141,9 @@ TEST (MediaSource, RecordsPlayedSegmentsAcrossLoopEdges)
         { "into the loop", false, false, 9700, { { 9700, 512 } }, 10212 },
         { "inside the loop", false, false, 12000, { { 12000, 512 } }, 12512 },
         { "stutter", false, true, 12000, { { 12000, 0 } }, 12000 },
+        // A read that ends exactly on the loop's edge: the next one starts at the entry.
+        { "to the end, then on", false, false, 19488, { { 19488, 512 }, { 10000, 512 } }, 10512, 2 },
+        { "back to the start, then on", true, false, 10512, { { 10512, -512 }, { 20000, -512 } }, 19488, 2 },
     };
     for (const auto& c : cases)
     {
@@ -154,7 +158,8 @@ TEST (MediaSource, RecordsPlayedSegmentsAcrossLoopEdges)
         source->setReversed (c.reversed);
         if (c.stutter)
             source->setStutterActive (true);
-        render (*source, 512);
+        for (int r = 0; r < c.reads; ++r)
+            render (*source, 512);
         EXPECT_EQ (source->getPlayedSegments(), c.segments);
         EXPECT_EQ (source->getNextReadPosition(), c.next);
     }

@@ -21,6 +21,27 @@ int frameAt (const DruvoLookAndFeel& lf, int slot)
 }
 }
 
+TEST (FilmStrip, FramesAreWindowsOnTheStripNotCopies)
+{
+    // A look per knob: copied frames would cost each knob its strip again.
+    struct Case { bool vertical; const char* name; };
+    for (auto c : { Case { true, "frames one under another" }, Case { false, "frames side by side" } })
+    {
+        SCOPED_TRACE (c.name);
+        DruvoLookAndFeel lf;
+        skarn::ImageMap map;
+        const auto strip = druvo::test::stripImage (6, 20, 10, c.vertical);
+        ASSERT_EQ (lf.setFilmStripForSlot9 (map, strip, 20, 10), 6);
+        const juce::Image::BitmapData whole (strip, juce::Image::BitmapData::readOnly);
+        for (int i = 0; i < 6; ++i)
+        {
+            const juce::Image::BitmapData frame (lf.getImage (9 + i), juce::Image::BitmapData::readOnly);
+            EXPECT_EQ (frame.data, c.vertical ? whole.getPixelPointer (0, 10 * i) : whole.getPixelPointer (20 * i, 0)) << i;
+            EXPECT_EQ (frameAt (lf, 9 + i), i);
+        }
+    }
+}
+
 TEST (FilmStrip, CutsFramesAndSnapsAngles)
 {
     DruvoLookAndFeel lf;

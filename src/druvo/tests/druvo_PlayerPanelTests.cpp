@@ -1107,6 +1107,54 @@ TEST_F (PanelFixture, AutoLoopTriggerMakesResizesAndEndsALoop)
     EXPECT_EQ (read (*panelA, ids::autoLoopSelectAndTrigger).getInteger(), 0);
 }
 
+TEST_F (PanelFixture, AFourBeatLoopTriggeredWhilePlayingHoldsAtOtherTempiAndWithKeyLock)
+{
+    // A DJ's auto loop on a playing deck, at the tempo of another track and
+    // with key lock: from the moment the deck loops, every rendered block's
+    // position lies inside the loop, over eight loop lengths.
+    struct Case { float pitchMode; double ratio, triggerAt; };
+    const Case cases[] = {
+        { 0.0f, 0.9668, 4100.0 }, { 0.5f, 0.9668, 4100.0 }, { 1.0f, 0.9668, 4100.0 }, { 1.0f, 1.08, 4370.0 },
+        { 0.5f, 0.9668, 5990.0 }, { 1.0f, 0.9668, 7999.0 }, { 1.0f, 0.92, 4250.0 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "mode " << c.pitchMode << ", ratio " << c.ratio << ", at " << c.triggerAt);
+        ASSERT_TRUE (load (engineA, *deckA, test::makeClickSource (30000.0), 30000.0));
+        engineA.deck.setParameter (P::pitchModeParam, c.pitchMode);
+        engineA.deck.setTempo (engineA.deck.faderForRatio (c.ratio));
+        seekTo (*this, c.triggerAt - 1500.0);
+        ASSERT_TRUE (perform (*panelA, ids::playPause, ControlAction::SetLogic, ControlValue::logic (true)));
+        ASSERT_TRUE (renderUntil (*this, [&] { return engineA.deck.getElapsedPosition() >= c.triggerAt; }));
+
+        ASSERT_TRUE (perform (*panelA, ids::autoLoopSelectAndTrigger, ControlAction::SetInteger, ControlValue::integer (8)));
+        ASSERT_TRUE (deckA->getActiveLoop().isActive());
+        const auto range = deckA->getActiveLoop().range;
+        EXPECT_NEAR (range.length, 2000.0, 1e-6);
+        ASSERT_TRUE (renderUntil (*this, [&] { return deckA->isSourceLooping(); }));
+
+        const double blockMs = 1000.0 * engineA.blockFrames / test::deckRate;
+        const int blocks = (int) std::ceil (8.0 * range.length / c.ratio / blockMs);
+        double lowest = 1.0e9, highest = -1.0e9;
+        for (int b = 0; b < blocks; ++b)
+        {
+            engineA.render();
+            const double p = engineA.deck.getElapsedPosition();
+            lowest = std::min (lowest, p);
+            highest = std::max (highest, p);
+        }
+        tandro::test::runPendingMessages();
+        EXPECT_GE (lowest, range.start - 2.0 * blockMs);
+        EXPECT_LE (highest, range.start + range.length + 2.0 * blockMs);
+        EXPECT_TRUE (deckA->isSourceLooping());
+        EXPECT_TRUE (engineA.deck.isPlaying());
+
+        ASSERT_TRUE (perform (*panelA, ids::playPause, ControlAction::SetLogic, ControlValue::logic (false)));
+        ASSERT_TRUE (perform (*panelA, ids::autoLoopTrigger, ControlAction::Trigger, ControlValue()));
+        ASSERT_TRUE (renderUntil (*this, [&] { return ! engineA.deck.isPlaying() && ! deckA->isSourceLooping(); }));
+    }
+}
+
 TEST_F (PanelFixture, LoopControlsWithoutATrackChangeNothing)
 {
     for (int id : { ids::loopIn, ids::loopOut, ids::loopHalve, ids::loopDouble, ids::autoLoopTrigger })

@@ -142,13 +142,12 @@ int DruvoLookAndFeel::setFilmStrip (skarn::ImageMap& target, const juce::Image& 
         frames.resize ((size_t) maxStripFrames);
     }
 
+    // Each frame is a window on the one strip, not a copy of its pixels: a
+    // skin makes a look per knob, and copied frames cost a knob 64 frames.
+    const auto strip = image.convertedToFormat (juce::Image::ARGB);
     for (size_t i = 0; i < frames.size(); ++i)
     {
-        juce::Image frame (juce::Image::ARGB, fw, fh, true);
-        {
-            juce::Graphics g (frame);
-            g.drawImage (image, 0, 0, fw, fh, frames[i].getX(), frames[i].getY(), fw, fh);
-        }
+        const auto frame = strip.getClippedImage (frames[i]);
         setImage (firstSlot + (int) i, frame);
         target.set (firstSlot + (int) i, frame);
     }
