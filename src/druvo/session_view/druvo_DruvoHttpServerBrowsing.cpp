@@ -130,7 +130,7 @@ void writePngChunk (juce::MemoryOutputStream& out, const char* type, const void*
     out.writeIntBigEndian ((int) (pngCrc (static_cast<const uint8_t*> (chunk.getData()), chunk.getSize()) ^ 0xffffffffu));
 }
 
-uint32_t adler32 (const uint8_t* data, size_t size)
+uint32_t adlerChecksum (const uint8_t* data, size_t size)
 {
     uint32_t a = 1, b = 0;
     while (size > 0)
@@ -168,7 +168,7 @@ juce::MemoryBlock storedZlibStream (const juce::MemoryBlock& raw)
         out.write (bytes + done, length);
         done += length;
     } while (done < raw.getSize());
-    out.writeIntBigEndian ((int) adler32 (bytes, raw.getSize()));
+    out.writeIntBigEndian ((int) adlerChecksum (bytes, raw.getSize()));
     return out.getMemoryBlock();
 }
 
