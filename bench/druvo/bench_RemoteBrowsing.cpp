@@ -7,6 +7,7 @@
 // one cover's thumbnail alone.
 
 #include <druvo/deck/druvo_CollectionPort.h>
+#include <druvo/session_view/druvo_CoverThumbnails.h>
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
 #include <druvo/session_view/druvo_ITunesParser.h>
 
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -30,10 +32,13 @@ juce::String ask (DruvoHttpServer& server, const juce::String& inside)
     return request.content;
 }
 
-juce::MemoryBlock coverPng()
+/** A cover of its own for each track: a page's thumbnails are each made
+    from a picture not met before, as a tablet paging through a collection
+    finds them. */
+juce::MemoryBlock coverPng (int track = 0)
 {
     juce::Image image (juce::Image::RGB, 100, 100, true);
-    juce::Random random (3);
+    juce::Random random (3 + track);
     for (int y = 0; y < 100; ++y)
         for (int x = 0; x < 100; ++x)
             image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 2), (juce::uint8) (y * 2), (juce::uint8) random.nextInt (256)));
@@ -59,7 +64,6 @@ struct BigCollection
         tracks_db::initialise();
         collection = tracks_db::Collection::create (folder.getChildFile ("big.tandrodb"));
         auto& db = collection->getCollectionRepository()->getDatabase();
-        const auto cover = coverPng();
         static const char* const genres[] = { "House", "Deep House", "Techno", "Disco", "Funk", "Soul", "Jazz", "Ambient", "Trance", "Electro" };
         static const char* const words[] = { "deep", "night", "house", "city", "blue", "fire", "dream", "soul" };
         db.beginTransaction (false);
@@ -77,7 +81,10 @@ struct BigCollection
             insert.bindDouble (80.0 + (n % 900) / 10.0);
             insert.bindDouble (120.0 + n % 400);
             if (n <= covered)
+            {
+                const auto cover = coverPng (n);
                 insert.bindBlob (cover.getData(), (int) cover.getSize());
+            }
             else
                 insert.bindNull();
             insert.step();
@@ -172,6 +179,33 @@ void BM_RemoteThumbnailOfOneCover (benchmark::State& state)
         benchmark::DoNotOptimize (DruvoHttpServer::makeThumbnail (cover.getData(), cover.getSize()));
 }
 BENCHMARK (BM_RemoteThumbnailOfOneCover)->Unit (benchmark::kMicrosecond);
+
+/** A page's twenty covers, none met before, made side by side. */
+void BM_RemoteThumbnailsOfAPage (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI gui;
+    std::vector<juce::MemoryBlock> covers;
+    for (int n = 0; n < 20 * 64; ++n)
+        covers.push_back (coverPng (n));
+    druvo::CoverThumbnails thumbnails ([] (const void* bytes, size_t size) { return DruvoHttpServer::makeThumbnail (bytes, size); },
+                                       druvo::CoverThumbnails::defaultBudgetBytes, (int) state.range (0));
+    size_t page = 0;
+    for (auto _ : state)
+    {
+        // A list built anew holds other covers: the pages go round only after all were made once.
+        if (page == 64)
+        {
+            state.PauseTiming();
+            thumbnails.forgetAll();
+            page = 0;
+            state.ResumeTiming();
+        }
+        std::vector<juce::MemoryBlock> twenty (covers.begin() + (long) (page * 20), covers.begin() + (long) (page * 20 + 20));
+        benchmark::DoNotOptimize (thumbnails.make (twenty));
+        ++page;
+    }
+}
+BENCHMARK (BM_RemoteThumbnailsOfAPage)->Arg (0)->Arg (3)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 
 void BM_ITunesMirror20000Tracks (benchmark::State& state)

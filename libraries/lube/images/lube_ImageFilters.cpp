@@ -4,7 +4,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace lube
 {
@@ -37,13 +39,24 @@ juce::RectangleList<int> getSolidRegion (const juce::Image& image, juce::uint8 t
         return region;
     }
     // One rectangle per run of solid pixels in a row; the list merges them.
+    // A turning needle asks this of a new picture every frame: the alpha is
+    // read straight from the pixels where the format allows.
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    const auto format = pixels.pixelFormat;
+    const auto alphaAt = [&pixels, format] (int x, int y) -> juce::uint8 {
+        const auto* p = pixels.getPixelPointer (x, y);
+        if (format == juce::Image::ARGB)
+            return reinterpret_cast<const juce::PixelARGB*> (p)->getAlpha();
+        if (format == juce::Image::SingleChannel)
+            return *p;
+        return pixels.getPixelColour (x, y).getAlpha();
+    };
     for (int y = 0; y < image.getHeight(); ++y)
     {
         int runStart = -1;
         for (int x = 0; x <= image.getWidth(); ++x)
         {
-            const bool solid = x < image.getWidth() && pixels.getPixelColour (x, y).getAlpha() >= threshold;
+            const bool solid = x < image.getWidth() && alphaAt (x, y) >= threshold;
             if (solid && runStart < 0)
                 runStart = x;
             else if (! solid && runStart >= 0)
@@ -173,15 +186,26 @@ void ImageMasker::process()
         maskChanged = false;
         region = getSolidRegion (maskImage, 252);
     }
+    auto clip = region;
+    clip.offsetAll (juce::roundToInt ((src.getWidth() - maskImage.getWidth()) / 2.0),
+                    juce::roundToInt ((src.getHeight() - maskImage.getHeight()) / 2.0));
+    if (! clip.isEmpty() && src.getFormat() == juce::Image::ARGB)
+    {
+        // Drawn unscaled onto a clear picture, a pixel inside the clip is the
+        // source's own: the spans are copied, as the renderer would leave
+        // them, without building its clip every frame.
+        clip.clipTo (src.getBounds());
+        const juce::Image::BitmapData from (src, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (result, juce::Image::BitmapData::writeOnly);
+        for (const auto& r : clip)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+                std::memcpy (to.getPixelPointer (r.getX(), y), from.getPixelPointer (r.getX(), y), (size_t) r.getWidth() * sizeof (juce::PixelARGB));
+    }
+    else
     {
         juce::Graphics g (result);
         if (! region.isEmpty())
-        {
-            auto clip = region;
-            clip.offsetAll (juce::roundToInt ((src.getWidth() - maskImage.getWidth()) / 2.0),
-                            juce::roundToInt ((src.getHeight() - maskImage.getHeight()) / 2.0));
             g.reduceClipRegion (clip);
-        }
         g.drawImageAt (src, 0, 0);
     }
     masked.setReference (wrap (result));
@@ -206,10 +230,18 @@ void ImageMaskBlender::process()
     const auto alpha = (juce::uint8) juce::jlimit (0, 255, l < 0.0f ? 0 : juce::roundToInt (l * 255.0f));
     if (! solid.isEmpty())
     {
-        juce::Graphics g (result);
-        g.reduceClipRegion (solid);
-        g.setColour (colour.getValue().withAlpha (alpha));
-        g.fillAll();
+        // A colour filled onto a clear picture leaves its own premultiplied
+        // pixel: the spans are written as the renderer would leave them.
+        const auto pixel = colour.getValue().withAlpha (alpha).getPixelARGB();
+        const juce::Image::BitmapData to (result, juce::Image::BitmapData::writeOnly);
+        auto spans = solid;
+        spans.clipTo (result.getBounds());
+        for (const auto& r : spans)
+            for (int y = r.getY(); y < r.getBottom(); ++y)
+            {
+                auto* line = reinterpret_cast<juce::PixelARGB*> (to.getPixelPointer (r.getX(), y));
+                std::fill (line, line + r.getWidth(), pixel);
+            }
     }
     blended.setReference (wrap (result));
 }

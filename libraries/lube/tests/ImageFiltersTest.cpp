@@ -98,6 +98,75 @@ TEST (ImageMasker, ShowsTheSourceWhereTheCentredMaskIsSolid)
     EXPECT_EQ (imageOf (masker->masked).getPixelAt (0, 0), juce::Colours::blue) << "no solid pixel: whole source";
 }
 
+TEST (ImageMasker, KeepsTheFrameworksPixelsForEveryPlacementOfTheMask)
+{
+    struct Case
+    {
+        int sourceW, sourceH, maskSide;
+        juce::Image::PixelFormat sourceFormat, maskFormat;
+    };
+    // Masks smaller, larger and of odd offset; see-through sources; a mask without alpha.
+    for (const auto& c : { Case { 40, 40, 20, juce::Image::ARGB, juce::Image::ARGB }, Case { 41, 37, 60, juce::Image::ARGB, juce::Image::ARGB },
+                           Case { 30, 50, 33, juce::Image::ARGB, juce::Image::SingleChannel },
+                           Case { 25, 25, 10, juce::Image::RGB, juce::Image::ARGB }, Case { 20, 20, 8, juce::Image::ARGB, juce::Image::RGB } })
+    {
+        juce::Image sourceImage (c.sourceFormat, c.sourceW, c.sourceH, true);
+        juce::Random random (c.sourceW);
+        for (int y = 0; y < c.sourceH; ++y)
+            for (int x = 0; x < c.sourceW; ++x)
+                sourceImage.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()));
+        juce::Image maskImage (c.maskFormat, c.maskSide, c.maskSide, true);
+        {
+            juce::Graphics g (maskImage);
+            g.setColour (juce::Colours::black);
+            g.fillEllipse (maskImage.getBounds().toFloat());
+        }
+        core::Ref<lube::ImageMasker> masker (new lube::ImageMasker());
+        lube::ImagePort source, mask;
+        source.setReference (object (sourceImage));
+        mask.setReference (object (maskImage));
+        masker->image.connect (&source, true);
+        masker->mask.connect (&mask, true);
+        const auto out = imageOf (masker->masked);
+        ASSERT_TRUE (out.isValid());
+
+        // The same picture drawn by the framework through the mask's solid region.
+        juce::Image expected (juce::Image::ARGB, c.sourceW, c.sourceH, true);
+        {
+            juce::Graphics g (expected);
+            auto clip = lube::getSolidRegion (maskImage, 252);
+            clip.offsetAll (juce::roundToInt ((c.sourceW - c.maskSide) / 2.0), juce::roundToInt ((c.sourceH - c.maskSide) / 2.0));
+            if (! clip.isEmpty())
+                g.reduceClipRegion (clip);
+            g.drawImageAt (sourceImage, 0, 0);
+        }
+        int differing = 0;
+        for (int y = 0; y < c.sourceH; ++y)
+            for (int x = 0; x < c.sourceW; ++x)
+                differing += out.getPixelAt (x, y).getARGB() != expected.getPixelAt (x, y).getARGB() ? 1 : 0;
+        EXPECT_EQ (differing, 0) << c.sourceW << " x " << c.sourceH << ", mask " << c.maskSide;
+    }
+}
+
+TEST (ImageFilters, TheSolidRegionReadsTheAlphaOfEachFormat)
+{
+    for (const auto format : { juce::Image::ARGB, juce::Image::SingleChannel })
+    {
+        juce::Image image (format, 6, 3, true);
+        image.setPixelAt (1, 0, juce::Colour (0xFF102030));
+        image.setPixelAt (2, 0, juce::Colour (0x80102030));
+        image.setPixelAt (3, 0, juce::Colour (0x7F102030));
+        image.setPixelAt (5, 2, juce::Colour (0xFFFFFFFF));
+        const auto region = lube::getSolidRegion (image, 128);
+        EXPECT_TRUE (region.containsPoint ({ 1, 0 }) && region.containsPoint ({ 2, 0 }) && region.containsPoint ({ 5, 2 })) << (int) format;
+        EXPECT_FALSE (region.containsPoint ({ 3, 0 }) || region.containsPoint ({ 0, 0 }) || region.containsPoint ({ 4, 2 })) << (int) format;
+        EXPECT_EQ (region.getBounds(), juce::Rectangle<int> (1, 0, 5, 3)) << (int) format;
+    }
+    EXPECT_EQ (lube::getSolidRegion (filled (4, 2, juce::Colours::transparentBlack, juce::Image::RGB), 128).getBounds(),
+               juce::Rectangle<int> (0, 0, 4, 2))
+        << "no alpha: solid everywhere";
+}
+
 TEST (ImageMaskBlender, FillsTheSolidAreaAtTheLevel)
 {
     core::Ref<lube::ImageMaskBlender> blender (new lube::ImageMaskBlender());
@@ -120,6 +189,38 @@ TEST (ImageMaskBlender, FillsTheSolidAreaAtTheLevel)
     mask.setReference (object (filled (2, 2, juce::Colours::black, juce::Image::RGB)));
     blender->level.setValue (1.0f);
     EXPECT_EQ (imageOf (blender->blended).getPixelAt (1, 1), juce::Colours::red) << "no alpha: solid everywhere";
+}
+
+TEST (ImageMaskBlender, KeepsTheFrameworksPixelsForEveryColourAndLevel)
+{
+    juce::Image m (juce::Image::ARGB, 37, 29, true);
+    juce::Random random (5);
+    for (int y = 0; y < m.getHeight(); ++y)
+        for (int x = 0; x < m.getWidth(); ++x)
+            m.setPixelAt (x, y, juce::Colour ((juce::uint32) random.nextInt()));
+    core::Ref<lube::ImageMaskBlender> blender (new lube::ImageMaskBlender());
+    lube::ImagePort mask;
+    mask.setReference (object (m));
+    blender->mask.connect (&mask, true);
+    for (const auto colour : { juce::Colours::red, juce::Colour (0x80336699), juce::Colours::white, juce::Colour (0x00ffffff) })
+        for (const float level : { 1.0f, 0.5f, 0.01f })
+        {
+            blender->colour.setValue (colour);
+            blender->level.setValue (level);
+            const auto out = imageOf (blender->blended);
+            juce::Image expected (juce::Image::ARGB, m.getWidth(), m.getHeight(), true);
+            {
+                juce::Graphics g (expected);
+                g.reduceClipRegion (lube::getSolidRegion (m, 128));
+                g.setColour (colour.withAlpha ((juce::uint8) juce::roundToInt (level * 255.0f)));
+                g.fillAll();
+            }
+            int differing = 0;
+            for (int y = 0; y < m.getHeight(); ++y)
+                for (int x = 0; x < m.getWidth(); ++x)
+                    differing += out.getPixelAt (x, y).getARGB() != expected.getPixelAt (x, y).getARGB() ? 1 : 0;
+            EXPECT_EQ (differing, 0) << colour.toString() << " at " << level;
+        }
 }
 
 TEST (ImageMerger, CanvasReachesTheUnionsFarCorner)

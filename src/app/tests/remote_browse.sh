@@ -7,7 +7,8 @@
 # five tracks, and a smart list "Fast". The tablet sees: the playlist list (total 1, then its name),
 # the smart list list and the smart list's six tracks in its order,
 # the genre level (total 3), a search page of 20 tracks that the same
-# request gives no second time, the cover of the second slot (and none on the first), the "itunes"
+# request gives no second time, the cover of the second slot (and none on the first), the same
+# list built again with its page and the same cover again, the "itunes"
 # notification answering YES once the mirror is made and the "itunes" Tab
 # listing the five tracks; "loadA" of one of them loads it on deck A. After
 # "disconnect" the collection file holds no "Nolva" table and its tempos
@@ -129,6 +130,14 @@ echo "$data" | base64 -d >"$home/thumbnail.png" 2>/dev/null
 size=$(identify -format '%wx%h' "$home/thumbnail.png" 2>/dev/null)
 [ "$size" = 62x61 ] || problem "the cover of slot 1 is \"$size\", not a 62 x 61 picture"
 says "<artwork id='0'>"$'\n'"        <data></data>" "$answer" || problem "slot 0 (no cover) did not answer empty data"
+# The same list asked for again hands its tracks and the same cover out again.
+ask '<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order="asc">name</Sort>' >/dev/null
+page=$(ask "<Query_type>offset</Query_type><Offset type='tracks'>0</Offset>")
+blocks=$(grep -c "<track id=" <<<"$page")
+[ "$blocks" = 20 ] || problem "the list built again gives a page of $blocks tracks, not 20"
+answer=$(ask '<Query_type>artwork</Query_type><Artwork_Slot>1</Artwork_Slot>')
+again=$(sed -n "/<artwork id='1'>/,/<\/artwork>/s/.*<data>\(.*\)<\/data>.*/\1/p" <<<"$answer")
+[ -n "$again" ] && [ "$again" = "$data" ] || problem "the cover of slot 1 came back otherwise the second time: $(head -c 300 <<<"$answer")"
 
 #------------------------------------------------------------------------------
 # The iTunes library

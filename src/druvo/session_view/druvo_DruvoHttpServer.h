@@ -10,12 +10,16 @@
 // no request uses a collection that is going away.
 
 #include <druvo/base/druvo_HttpServer.h>
+#include <druvo/session_view/druvo_CoverThumbnails.h>
 
 #include <stuff/stuff_Uri.h>
 #include <tracks_db/tracks_db_Collection.h>
 
 #include <atomic>
+#include <map>
 #include <memory>
+#include <unordered_set>
+#include <utility>
 #include <mutex>
 #include <vector>
 
@@ -190,6 +194,8 @@ public:
     static constexpr size_t artworkBudgetBytes = 8u * 1024u * 1024u;
     /** The bytes of thumbnails held now (tests). */
     size_t getArtworkBytesHeld() const;
+    /** The thumbnails made and kept over the requests (tests). */
+    const CoverThumbnails& getThumbnails() const noexcept { return thumbnails; }
 
     /** Writes "\n>> Parse error...\n" to the standard output when a document
         does not parse (the default); tests turn it off. */
@@ -227,7 +233,20 @@ private:
     void writeArtworkAnswer (juce::String& answer);
     int findArtworkEntry (int slot) const;
     void dispatchBrowsing (HttpServerRequest& request);
-    void markSent (sqlite_wrapper::Database& db, const juce::StringArray& updates);
+    /** The rows of one working table handed to the device. They are kept
+        here, not written into the table's "sent" column: each page would be
+        a commit of the user's collection file, synced to disk, for a mark
+        that lives only as long as the table (which a new list or the
+        disconnection drops). */
+    struct SentMarks
+    {
+        bool all = false;
+        std::unordered_set<int64_t> rows;
+        bool isSent (int sentColumn, int64_t rowId) const { return sentColumn != 0 || all || rows.count (rowId) != 0; }
+    };
+    SentMarks& sentMarksOf (sqlite_wrapper::Database& db, const juce::String& table);
+    void forgetSentMarks (sqlite_wrapper::Database& db, const juce::String& table);
+    std::map<std::pair<const sqlite_wrapper::Database*, juce::String>, SentMarks> sentMarks;
 
     mutable std::recursive_mutex requestLock;
     QueryState state;
@@ -260,6 +279,7 @@ private:
     void clearArtworkEntries();
     void addArtworkEntry (ArtworkEntry&& entry);
     void releaseArtwork (ArtworkEntry& entry);
+    CoverThumbnails thumbnails { [] (const void* bytes, size_t size) { return makeThumbnail (bytes, size); } };
 
     std::mutex actionLock;
     std::vector<PendingAction> pendingActions;

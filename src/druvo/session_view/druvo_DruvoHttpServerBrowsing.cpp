@@ -130,31 +130,72 @@ void writePngChunk (juce::MemoryOutputStream& out, const char* type, const void*
     out.writeIntBigEndian ((int) (pngCrc (static_cast<const uint8_t*> (chunk.getData()), chunk.getSize()) ^ 0xffffffffu));
 }
 
-/** An RGB image as a PNG: rows unfiltered, deflated at the fastest level. A
-    thumbnail is small and made for every row of a page: the framework's
-    writer tries each filter on each row at the usual level, which took
-    most of the page's time. */
+uint32_t adlerChecksum (const uint8_t* data, size_t size)
+{
+    uint32_t a = 1, b = 0;
+    while (size > 0)
+    {
+        // The largest run whose sums cannot overflow before the modulo.
+        const size_t run = std::min<size_t> (size, 5552);
+        for (size_t i = 0; i < run; ++i)
+        {
+            a += data[i];
+            b += a;
+        }
+        a %= 65521u;
+        b %= 65521u;
+        data += run;
+        size -= run;
+    }
+    return (b << 16) | a;
+}
+
+/** The bytes as a zlib stream of stored blocks. */
+juce::MemoryBlock storedZlibStream (const juce::MemoryBlock& raw)
+{
+    juce::MemoryOutputStream out;
+    static const uint8_t header[] = { 0x78, 0x01 };
+    out.write (header, sizeof (header));
+    const auto* bytes = static_cast<const uint8_t*> (raw.getData());
+    size_t done = 0;
+    do
+    {
+        const auto length = (uint16_t) std::min<size_t> (raw.getSize() - done, 65535);
+        const bool last = done + length == raw.getSize();
+        const uint8_t block[] = { (uint8_t) (last ? 1 : 0), (uint8_t) (length & 0xff), (uint8_t) (length >> 8),
+                                  (uint8_t) (~length & 0xff), (uint8_t) ((uint16_t) ~length >> 8) };
+        out.write (block, sizeof (block));
+        out.write (bytes + done, length);
+        done += length;
+    } while (done < raw.getSize());
+    out.writeIntBigEndian ((int) adlerChecksum (bytes, raw.getSize()));
+    return out.getMemoryBlock();
+}
+
+/** An RGB image as a PNG: rows unfiltered and stored, not deflated. A
+    thumbnail is small and made for every row of a page; deflating took more
+    than decoding the cover, and unfiltered rows of a picture deflate little
+    anyway. */
 juce::MemoryBlock encodeRgbPng (const juce::Image& image)
 {
     const int width = image.getWidth(), height = image.getHeight();
-    juce::MemoryOutputStream rows;
+    juce::MemoryBlock raw ((size_t) height * ((size_t) width * 3 + 1));
     {
-        juce::GZIPCompressorOutputStream deflated (rows, 1);
         const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
-        juce::HeapBlock<uint8_t> line ((size_t) width * 3 + 1);
+        auto* line = static_cast<uint8_t*> (raw.getData());
         for (int y = 0; y < height; ++y)
         {
-            line[0] = 0; // no filter
+            *line++ = 0; // no filter
             for (int x = 0; x < width; ++x)
             {
                 const auto c = pixels.getPixelColour (x, y);
-                line[(size_t) x * 3 + 1] = c.getRed();
-                line[(size_t) x * 3 + 2] = c.getGreen();
-                line[(size_t) x * 3 + 3] = c.getBlue();
+                *line++ = c.getRed();
+                *line++ = c.getGreen();
+                *line++ = c.getBlue();
             }
-            deflated.write (line.get(), (size_t) width * 3 + 1);
         }
     }
+    const auto rows = storedZlibStream (raw);
     juce::MemoryOutputStream out;
     static const uint8_t signature[] = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n' };
     out.write (signature, sizeof (signature));
@@ -164,7 +205,7 @@ juce::MemoryBlock encodeRgbPng (const juce::Image& image)
     static const uint8_t rest[] = { 8, 2, 0, 0, 0 }; // 8 bits, RGB, deflate, adaptive filtering, no interlace
     header.write (rest, sizeof (rest));
     writePngChunk (out, "IHDR", header.getData(), header.getDataSize());
-    writePngChunk (out, "IDAT", rows.getData(), rows.getDataSize());
+    writePngChunk (out, "IDAT", rows.getData(), rows.getSize());
     writePngChunk (out, "IEND", nullptr, 0);
     return out.getMemoryBlock();
 }
@@ -225,6 +266,8 @@ void DruvoHttpServer::dropTables (sqlite_wrapper::Database& db, bool withSmartLi
         db.execute ("DROP TABLE IF EXISTS Nolva_SmartPlaylistTable");
     if (began)
         db.commit();
+    for (auto i = sentMarks.begin(); i != sentMarks.end();)
+        i = i->first.first == &db ? sentMarks.erase (i) : std::next (i);
 }
 
 void DruvoHttpServer::dropCriteriaTables()
@@ -522,6 +565,7 @@ void DruvoHttpServer::buildResultTable()
     else
         countRows (work.currentTable);
     runStatement (db, "ALTER TABLE " + work.currentTable + " ADD sent INTEGER default 0");
+    forgetSentMarks (db, work.currentTable);
     if (counter >= 2)
         runStatement (db, "DROP TABLE IF EXISTS " + work.previousTable);
     if (began)
@@ -550,23 +594,13 @@ void DruvoHttpServer::buildBackCriteria()
     else
         runStatement (db, drop);
     runStatement (db, "ALTER TABLE BackCriteria ADD sent INTEGER default 0");
+    forgetSentMarks (db, "BackCriteria");
     if (began)
         db.commit();
     countRows ("BackCriteria");
 }
 
 //==============================================================================
-void DruvoHttpServer::markSent (sqlite_wrapper::Database& db, const juce::StringArray& updates)
-{
-    if (updates.isEmpty())
-        return;
-    const bool began = db.beginTransaction (false);
-    for (const auto& update : updates)
-        runStatement (db, update);
-    if (began)
-        db.commit();
-}
-
 void DruvoHttpServer::readPage (const juce::String& table)
 {
     auto* db = activeDatabase();
@@ -591,13 +625,13 @@ void DruvoHttpServer::readPlaylistPage (sqlite_wrapper::Database& db, const juce
         while (select.step() && select.hasRow())
         {
             const auto name = select.columnText();
-            if (select.columnInt() == 0)
+            if (select.columnInt() == 0 && ! sentMarksOf (db, table).all)
                 playlistNames.push_back (escapeXml (name));
         }
     }
     // Every unsent name went out: all of them are sent now.
     if (! playlistNames.empty())
-        markSent (db, { "UPDATE " + table + " SET sent=1 WHERE sent=0" });
+        sentMarksOf (db, table).all = true;
 }
 
 void DruvoHttpServer::readCriteriaPage (sqlite_wrapper::Database& db, const juce::String& table)
@@ -615,7 +649,7 @@ void DruvoHttpServer::readCriteriaPage (sqlite_wrapper::Database& db, const juce
         work.window = computeWindow (work.total, state.pageSize, state.cellCount, state.offset);
         sql << " LIMIT " << work.window.limit << " OFFSET " << work.window.offset;
     }
-    juce::StringArray updates;
+    auto& marks = sentMarksOf (db, table);
     {
         sqlite_wrapper::Statement select (db, sql);
         if (! db.prepare (select))
@@ -625,7 +659,8 @@ void DruvoHttpServer::readCriteriaPage (sqlite_wrapper::Database& db, const juce
             if (state.listingBpm)
             {
                 const double bpm = select.columnDouble();
-                if (select.columnInt() == 0)
+                const int sent = select.columnInt();
+                if (! marks.isSent (sent, select.columnInt64()))
                     bpmValues.push_back (servedTempo (bpm));
             }
             else
@@ -633,11 +668,10 @@ void DruvoHttpServer::readCriteriaPage (sqlite_wrapper::Database& db, const juce
                 const auto value = select.columnText();
                 const int sent = select.columnInt();
                 const auto rowId = select.columnInt64();
-                if (sent == 0)
+                if (! marks.isSent (sent, rowId))
                 {
                     criteriaPageValues.push_back (escapeXml (value));
                     criteriaRowIds.push_back (rowId);
-                    updates.add ("UPDATE " + table + " SET sent=1 WHERE ROWID=" + juce::String (rowId));
                 }
             }
         }
@@ -647,9 +681,9 @@ void DruvoHttpServer::readCriteriaPage (sqlite_wrapper::Database& db, const juce
         // The whole listing was read: every unsent tempo went out.
         std::sort (bpmValues.begin(), bpmValues.end());
         if (! bpmValues.empty())
-            updates.add ("UPDATE " + table + " SET sent=1 WHERE sent=0");
+            marks.all = true;
     }
-    markSent (db, updates);
+    marks.rows.insert (criteriaRowIds.begin(), criteriaRowIds.end());
 }
 
 void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::String& table)
@@ -660,7 +694,10 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
     juce::String sql ("SELECT ");
     sql << browsedTrackColumns << (autoplay ? ",trackNo" : "") << ",sent,ROWID FROM " << table << " LIMIT " << work.window.limit << " OFFSET "
         << work.window.offset;
-    juce::StringArray updates;
+    auto& marks = sentMarksOf (db, table);
+    // The covers of the unsent rows, in page order: their thumbnails are made together.
+    std::vector<juce::MemoryBlock> covers;
+    std::vector<int> coverSlots;
     {
         sqlite_wrapper::Statement select (db, sql);
         if (! db.prepare (select))
@@ -679,19 +716,18 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
             entry.duration = select.columnDouble();
             int artworkSize = 0;
             const void* artwork = select.columnBlob (artworkSize);
-            ArtworkEntry cover;
-            cover.slot = slot;
             if (autoplay)
                 entry.trackNo = select.columnInt();
             const int sent = select.columnInt();
             const auto rowId = select.columnInt64();
-            if (sent == 0)
+            if (! marks.isSent (sent, rowId))
             {
                 // A row appears twice in a playlist that holds its track twice: the mark goes by row.
-                updates.add ("UPDATE " + table + " SET sent=1 WHERE ROWID=" + juce::String (rowId));
+                marks.rows.insert (rowId);
+                covers.emplace_back();
                 if (artwork != nullptr && artworkSize > 0)
-                    cover.png = makeThumbnail (artwork, (size_t) artworkSize);
-                addArtworkEntry (std::move (cover));
+                    covers.back().append (artwork, (size_t) artworkSize);
+                coverSlots.push_back (slot);
                 entry.slot = slot;
                 entry.name = escapeXml (entry.name);
                 entry.artist = escapeXml (entry.artist);
@@ -703,7 +739,24 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
             ++slot;
         }
     }
-    markSent (db, updates);
+    auto pngs = thumbnails.make (covers);
+    for (size_t i = 0; i < pngs.size(); ++i)
+    {
+        ArtworkEntry cover;
+        cover.slot = coverSlots[i];
+        cover.png = std::move (pngs[i]);
+        addArtworkEntry (std::move (cover));
+    }
+}
+
+DruvoHttpServer::SentMarks& DruvoHttpServer::sentMarksOf (sqlite_wrapper::Database& db, const juce::String& table)
+{
+    return sentMarks[{ &db, table }];
+}
+
+void DruvoHttpServer::forgetSentMarks (sqlite_wrapper::Database& db, const juce::String& table)
+{
+    sentMarks.erase ({ &db, table });
 }
 
 //==============================================================================
@@ -893,6 +946,12 @@ void DruvoHttpServer::writeArtworkAnswer (juce::String& answer)
             if (! artworkEntries[i].sent && artworkEntries[i].slot >= first && artworkEntries[i].slot <= last)
                 asked.push_back (i);
         std::stable_sort (asked.begin(), asked.end(), [this] (size_t a, size_t b) { return artworkEntries[a].slot < artworkEntries[b].slot; });
+        // Room for the whole answer at once: the texts grow by exactly what is appended, and
+        // twenty covers appended one by one copied the answer over and over.
+        size_t room = (size_t) answer.getNumBytesAsUTF8() + 64;
+        for (const auto i : asked)
+            room += artworkEntries[i].png.getSize() * 4 / 3 + 96;
+        answer.preallocateBytes (room);
         int previousSlot = first - 1;
         for (const auto i : asked)
         {

@@ -261,6 +261,39 @@ TEST (RemoteBrowsing, TrackPagesHandEachRowOutOnce)
     EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music WHERE bpm = 1200"), 1);
 }
 
+TEST (RemoteBrowsing, PagingThroughAListLeavesTheCollectionFileAsItWas)
+{
+    BrowsedCollection c;
+    const auto file = c.folder.getFile().getChildFile ("browse.tandrodb");
+    const auto bytes = [&file] {
+        juce::MemoryBlock data;
+        EXPECT_TRUE (file.loadFileAsData (data));
+        return data;
+    };
+    struct Case
+    {
+        const char* list;
+        const char* type;
+        const char* item;
+        int count;
+    };
+    for (const auto& k : { Case { "<Tab>collection</Tab><Search></Search>", "tracks", "<track id=", 20 },
+                           Case { "<Tab>collection_playlists</Tab>", "playlists", "<playlist>", 2 },
+                           Case { "<Tab>collection</Tab><Level value=''>1</Level>", "criterias", "<criteria>", 3 } })
+    {
+        c.ask ("<Query_type>criteria</Query_type><Criteria name='1'>genre</Criteria>");
+        c.ask (juce::String ("<Query_type>full</Query_type>") + k.list);
+        const auto before = bytes();
+        // Each row is handed out once, and the marks are not written into the user's file.
+        EXPECT_EQ (countOf (c.page (k.type, 0), k.item), k.count) << k.type;
+        EXPECT_EQ (countOf (c.page (k.type, 0), k.item), 0) << k.type;
+        EXPECT_TRUE (bytes() == before) << k.type;
+        // The same list built again hands its rows out again.
+        c.ask (juce::String ("<Query_type>full</Query_type>") + k.list);
+        EXPECT_EQ (countOf (c.page (k.type, 0), k.item), k.count) << k.type;
+    }
+}
+
 TEST (RemoteBrowsing, SearchWordsAreBoundAndMustAllMatch)
 {
     BrowsedCollection c;

@@ -14,6 +14,7 @@
 #include <druvo/session/druvo_SamplerBeatClock.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
+#include "EngineTestSupport.h"
 #include "ScopedEngine.h"
 #include "SessionTestSupport.h"
 #include "SourceChainTestSupport.h"
