@@ -278,7 +278,9 @@ TEST_F (FormatTaggers, FlacCutShortListsTheLengthItsFramesHold)
         ASSERT_TRUE (file.replaceWithData (bytes.getData(), c.size));
         const TrackFileInfo info (file, false);
         if (info.wasRead())
+        {
             EXPECT_EQ (info.duration, 0.0);
+        }
     }
 }
 
