@@ -8,8 +8,10 @@
 # and the menu no longer lists the entry. Then "New Hot Chromatic Bank" from
 # the bank list ("sampleBankSelector1"), and a press on the empty "S1P1-Pad"
 # while deck A plays the 440 Hz stretch fills pads 1 to 8; with deck A
-# paused, pad 5 plays 554.4 Hz (four semitones up). The pads and the menu
-# are kept as pictures in the build's app-screenshots folder.
+# paused, pad 5 plays 554.4 Hz (four semitones up). A click on "linkButton1"
+# while deck A stands: pictures of the bar's clock meter "syncMeter1" a
+# second apart differ. The pads, the menu and the bar are kept as pictures
+# in the build's app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
 start_dummy_jack_or_skip
@@ -116,6 +118,8 @@ pad_menu S1P2-Pad || fail "the pad's menu did not open again"
 entries=$(menu_items | paste -sd '|')
 [[ "$entries" == *"Save to disk"* ]] && fail "the saved capture's menu still lists \"Save to disk\": $entries"
 press_key Escape
+menu_gone() { ! has_window_named menu; }
+wait_until 10 menu_gone || fail "the pad's menu did not close on Escape"
 
 # A hot chromatic bank: one press fills the eight pads.
 read -r bx by bw bh _ <<<"$(skin_bounds sampleBankSelector1)"
@@ -144,5 +148,20 @@ plays_554() {
 }
 wait_until 20 plays_554 || step_failed pad5 "pad 5 of the hot chromatic bank does not play 554.4 Hz"
 keep_recording "$home/pad5.wav"
+
+# The bar's clock meter: linked while deck A stands, it turns with the
+# clock. The hot bank's press linked the clock already (no pad played
+# then): a first click unlinks it.
+wait_for_id syncMeter1 || fail "the sampler bar shows no clock meter \"syncMeter1\""
+screenshot_id samplerBar1 "$home/bar_linked.png" && keep_screenshot "$home/bar_linked.png" pad_save_bar_linked
+click_id linkButton1
+click_id linkButton1
+meter_turns() {
+  screenshot_id syncMeter1 "$home/meter_a.png" || return 1
+  sleep 1   # the second picture must come a second after the first
+  screenshot_id syncMeter1 "$home/meter_b.png" && differs "$home/meter_a.png" "$home/meter_b.png"
+}
+wait_until 20 meter_turns || { screenshot_id samplerBar1 "$home/bar.png"; keep_screenshot "$home/bar.png" pad_save_meter_still; fail "the sampler's clock meter does not move once its clock is linked"; }
+screenshot_id samplerBar1 "$home/bar.png" && keep_screenshot "$home/bar.png" pad_save_meter
 stop_program
-echo "the capture was saved as a sample of the collection, and a hot chromatic bank filled the pads four semitones apart at pad 5"
+echo "the capture was saved as a sample of the collection, a hot chromatic bank filled the pads four semitones apart at pad 5, and the bar's clock meter turned"
