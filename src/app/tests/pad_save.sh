@@ -66,11 +66,12 @@ from_12_s() {
   read -r x y w h _ <<<"$(skin_bounds peakviewA)"
   click $((x + w * 12 / 40)) $((y + h / 2)) 1
 }
-# pad_menu id: opens the pad's menu with a click on its number.
+# pad_menu id: opens the pad's menu with a click on its number; true once
+# its entries show.
 pad_menu() {
   local x y w h
   read -r x y w h _ <<<"$(skin_bounds "$1")"
-  open_menu $((x + 15)) $((y + (h - 20) / 2)) 1
+  open_menu $((x + 15)) $((y + (h - 20) / 2)) 1 && wait_until 10 is_id_shown "menu:Unload_Sample"
 }
 deck_in_440() {
   record_output 1.5 "$home/deck.wav" '^JUCEJack:out_[12]$'
