@@ -9,8 +9,8 @@
 # the bank list ("sampleBankSelector1"), and a press on the empty "S1P1-Pad"
 # while deck A plays the 440 Hz stretch fills pads 1 to 8; with deck A
 # paused, pad 5 plays 554.4 Hz (four semitones up). A click on "linkButton1"
-# while deck A stands: pictures of the bar's clock meter "syncMeter1" a
-# second apart differ. The pads, the menu and the bar are kept as pictures
+# while deck A stands: a later picture of the bar's clock meter
+# "syncMeter1" differs from the one just after the click. The pads, the menu and the bar are kept as pictures
 # in the build's app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
@@ -157,11 +157,8 @@ wait_for_id syncMeter1 || fail "the sampler bar shows no clock meter \"syncMeter
 screenshot_id samplerBar1 "$home/bar_linked.png" && keep_screenshot "$home/bar_linked.png" pad_save_bar_linked
 click_id linkButton1
 click_id linkButton1
-meter_turns() {
-  screenshot_id syncMeter1 "$home/meter_a.png" || return 1
-  sleep 1   # the second picture must come a second after the first
-  screenshot_id syncMeter1 "$home/meter_b.png" && differs "$home/meter_a.png" "$home/meter_b.png"
-}
+screenshot_id syncMeter1 "$home/meter_a.png" || fail "no picture of the clock meter"
+meter_turns() { screenshot_id syncMeter1 "$home/meter_b.png" && differs "$home/meter_a.png" "$home/meter_b.png"; }
 wait_until 20 meter_turns || { screenshot_id samplerBar1 "$home/bar.png"; keep_screenshot "$home/bar.png" pad_save_meter_still; fail "the sampler's clock meter does not move once its clock is linked"; }
 screenshot_id samplerBar1 "$home/bar.png" && keep_screenshot "$home/bar.png" pad_save_meter
 stop_program

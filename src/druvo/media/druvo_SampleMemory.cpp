@@ -73,7 +73,7 @@ bool SampleMemoryReadWriter::writeToStream (std::unique_ptr<juce::OutputStream> 
                                             int channels, int bits, SaveCallback callback)
 {
     auto format = formatForExtension (file);
-    if (format == nullptr || stream == nullptr || isWriting() || SharedSampleMemoryWritingThread::getInstance() == nullptr)
+    if (format == nullptr || stream == nullptr || isWriting())
         return false;
     std::unique_ptr<juce::AudioFormatWriter> made (format->createWriterFor (stream.get(), rate, (unsigned int) juce::jmax (1, channels),
                                                                              bits, {}, 0));
@@ -88,8 +88,15 @@ bool SampleMemoryReadWriter::writeToStream (std::unique_ptr<juce::OutputStream> 
         writeDone.reset();
         writing.store (true, std::memory_order_release);
     }
-    SharedSampleMemoryWritingThread::add (this);
-    return true;
+    if (SharedSampleMemoryWritingThread::add (this))
+        return true;
+    // No engine runs: nothing is written and nobody is called.
+    const juce::ScopedLock sl (writeLock);
+    writer.reset();
+    saveCallback = nullptr;
+    writing.store (false, std::memory_order_release);
+    writeDone.signal();
+    return false;
 }
 
 bool SampleMemoryReadWriter::writeNextChunk()
@@ -146,20 +153,18 @@ SharedSampleMemoryWritingThread::SharedSampleMemoryWritingThread() : SharedChunk
 
 SharedSampleMemoryWritingThread::~SharedSampleMemoryWritingThread() { stopForGood(); }
 
-SharedSampleMemoryWritingThread* SharedSampleMemoryWritingThread::getInstance() noexcept
+bool SharedSampleMemoryWritingThread::add (SampleMemoryReadWriter* memory)
 {
-    return EngineSlot<SharedSampleMemoryWritingThread>::get();
-}
-
-void SharedSampleMemoryWritingThread::add (SampleMemoryReadWriter* memory)
-{
-    if (auto* thread = getInstance(); thread != nullptr && memory != nullptr)
-        thread->addItem (memory);
+    auto* thread = EngineSlot<SharedSampleMemoryWritingThread>::get();
+    if (thread == nullptr || memory == nullptr)
+        return false;
+    thread->addItem (memory);
+    return true;
 }
 
 void SharedSampleMemoryWritingThread::remove (SampleMemoryReadWriter* memory)
 {
-    if (auto* thread = getInstance())
+    if (auto* thread = EngineSlot<SharedSampleMemoryWritingThread>::get())
         thread->removeItem (memory);
 }
 

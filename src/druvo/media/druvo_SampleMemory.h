@@ -102,11 +102,11 @@ private:
 class SharedSampleMemoryWritingThread : public SharedChunkThread
 {
 public:
-    static void add (SampleMemoryReadWriter* memory);
+    /** Lists the memory with the running engine's writing thread; false
+        while no engine runs. */
+    static bool add (SampleMemoryReadWriter* memory);
     /** Removes the memory; waits for a chunk of it in progress. */
     static void remove (SampleMemoryReadWriter* memory);
-    /** The running engine's writing thread; null while no engine runs. Any thread. */
-    static SharedSampleMemoryWritingThread* getInstance() noexcept;
 
     ~SharedSampleMemoryWritingThread() override;
 
