@@ -27,6 +27,18 @@ TrackListTrack::~TrackListTrack()
 
 void TrackListTrack::positionChanged (int32_t) {}
 
+void TrackListTrack::setSourceTrack (Track* newSource)
+{
+    if (newSource == nullptr || newSource == source.get())
+        return;
+    core::Ref<Track> held (newSource);
+    if (source != nullptr)
+        source->removeListener (this);
+    source = held;
+    source->addListener (this);
+    setStatus (source->getStatus());
+}
+
 lube::Id TrackListTrack::getId() const
 {
     return lube::Id ((uint64_t) (int64_t) entry->entryId);

@@ -38,6 +38,9 @@ public:
 
     stuff::Row* getSourceRow() override { return source.get(); }
     Track* getSourceTrack() override { return source.get(); }
+    /** Shows another track from now on (listening to it instead; the status
+        follows it). Null is refused. */
+    void setSourceTrack (Track* newSource);
 
     int32_t getPositionValue() const;
     TrackListTrackModel& getEntry() noexcept { return *entry; }

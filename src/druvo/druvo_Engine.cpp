@@ -89,6 +89,7 @@ Engine::Engine (Options options)
       plugins (std::unique_ptr<PluginManager> (new VideoPluginManager())),
       refresh (std::unique_ptr<RefreshManager> (new RefreshManager())),
       loading (std::unique_ptr<SharedCachableLoadingThread> (new SharedCachableLoadingThread())),
+      writing (std::unique_ptr<SharedSampleMemoryWritingThread> (new SharedSampleMemoryWritingThread())),
       reading (std::unique_ptr<SharedAsynchronousAudioFormatReaderThread> (new SharedAsynchronousAudioFormatReaderThread())),
       buffering (std::unique_ptr<SharedBidirectionalBufferingAudioSourceThread> (new SharedBidirectionalBufferingAudioSourceThread())),
       media (std::make_unique<MediaFormatManager> (options.settings)),

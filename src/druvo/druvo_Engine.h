@@ -14,6 +14,8 @@
 //  4. the loading thread      decodes every CachedAudioReader into memory;
 //                             idle for 5 s, its thread stops until the next
 //                             file (the object stays).
+// 4b. the writing thread      saves sample memories chunk by chunk in the
+//                             same way; a memory leaves it when it goes.
 //  5. the reader thread       serves every AsynchronousAudioFormatReader, whose
 //                             reads may go through a cached reader (4).
 //  6. the buffering thread    fills the windows of the streamed sources over
@@ -71,6 +73,7 @@ class RefreshManager;
 class SharedAsynchronousAudioFormatReaderThread;
 class SharedBidirectionalBufferingAudioSourceThread;
 class SharedCachableLoadingThread;
+class SharedSampleMemoryWritingThread;
 class SyncModes;
 
 class Engine
@@ -103,6 +106,7 @@ public:
     PluginManager& getPluginManager() const noexcept { return *plugins.object; }
     RefreshManager& getRefreshManager() const noexcept { return *refresh.object; }
     SharedCachableLoadingThread& getLoadingThread() const noexcept { return *loading.object; }
+    SharedSampleMemoryWritingThread& getWritingThread() const noexcept { return *writing.object; }
     SharedAsynchronousAudioFormatReaderThread& getReaderThread() const noexcept { return *reading.object; }
     SharedBidirectionalBufferingAudioSourceThread& getBufferingThread() const noexcept { return *buffering.object; }
     MediaFormatManager& getMediaFormatManager() const noexcept { return *media.object; }
@@ -138,6 +142,7 @@ private:
     Member<PluginManager> plugins;
     Member<RefreshManager> refresh;
     Member<SharedCachableLoadingThread> loading;
+    Member<SharedSampleMemoryWritingThread> writing;
     Member<SharedAsynchronousAudioFormatReaderThread> reading;
     Member<SharedBidirectionalBufferingAudioSourceThread> buffering;
     Member<MediaFormatManager> media;

@@ -335,6 +335,9 @@ show_players_view() {
   wait_until 20 is_id_shown "$2" || fail "View > Players > $1 did not show \"$2\""
 }
 
+# pad_name id: the name the sample pad shows (the probe's line after the pad's).
+pad_name() { awk -v id="$1" 'found { if ($1 ~ /^padName:/) print substr($1, 9); exit } $1 == id { found = 1 }' "$probe_file"; }
+
 # show_samplers pad-id: View > Samplers chosen from the menu bar unless the
 # pad with that id shows already; fails unless it shows within 60 s.
 show_samplers() {

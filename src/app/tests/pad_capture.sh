@@ -23,8 +23,6 @@ collection_holding "$track" "Steps" "Step Artist"
 write_tone_steps_wav "$track"
 write_tone "$next" 880 20
 
-# pad_name id: the name the pad shows (the probe's line after the pad's).
-pad_name() { awk -v id="$1" 'found { if ($1 ~ /^padName:/) print substr($1, 9); exit } $1 == id { found = 1 }' "$probe_file"; }
 names_capture() { [ "$(pad_name S1P2-Pad)" = "Hot_Steps" ]; }
 # levels file: "<440 Hz dB> <880 Hz dB>" of the master's last second.
 levels() {

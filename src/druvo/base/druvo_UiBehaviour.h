@@ -64,6 +64,10 @@ struct UiBehaviour
         written to the log only (the program puts a warning box here). */
     std::function<void (const juce::String& title, const juce::String& message)> showMemoryWarning;
 
+    /** The alert of a pad's sample that could not be saved. Empty: an
+        asynchronous warning box. */
+    std::function<void (const juce::String& title, const juce::String& message)> showSaveAlert;
+
     /** The sample bank's "Loading Error" alert. Empty: an asynchronous warning box. */
     std::function<void (const juce::String& title, const juce::String& message)> showBankAlert;
 

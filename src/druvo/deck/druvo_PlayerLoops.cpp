@@ -769,9 +769,12 @@ ExtendedSampleMemoryReadWriter* Player::cutSlice (int& result, core::TimeRange& 
             if (isReversed())
                 slice.start -= slice.length;
         }
+        lastSlice = slice;
     }
     else
     {
+        // A variation starts from the slice last cut, which it leaves as it
+        // is: a hot bank's pads take slices 1, 2, 3 ... of one cut.
         switch (mode)
         {
             case 1: slice.start += amount * slice.length; break;
@@ -782,7 +785,6 @@ ExtendedSampleMemoryReadWriter* Player::cutSlice (int& result, core::TimeRange& 
             default: break;
         }
     }
-    lastSlice = slice;
     range = slice;
 
     const double trackMs = source->getLengthMs();

@@ -144,16 +144,18 @@ bool CachedAudioReader::readSamples (int* const* destChannels, int numDestChanne
 }
 
 //==============================================================================
-SharedCachableLoadingThread::SharedCachableLoadingThread() : juce::Thread ("SharedCachableLoadingThread") {}
+SharedChunkThread::SharedChunkThread (const juce::String& name) : juce::Thread (name) {}
 
-SharedCachableLoadingThread::~SharedCachableLoadingThread()
+SharedChunkThread::~SharedChunkThread() { stopForGood(); }
+
+void SharedChunkThread::stopForGood()
 {
     stopTimer();
     const juce::ScopedLock held (runLock);
     stopLoading();
 }
 
-void SharedCachableLoadingThread::stopLoading()
+void SharedChunkThread::stopLoading()
 {
     const bool stopped = stopThread (10000);
     // The loop's last store, seen here, orders everything it did before the
@@ -163,6 +165,10 @@ void SharedCachableLoadingThread::stopLoading()
         juce::Thread::yield();
     started = false;
 }
+
+SharedCachableLoadingThread::SharedCachableLoadingThread() : SharedChunkThread ("SharedCachableLoadingThread") {}
+
+SharedCachableLoadingThread::~SharedCachableLoadingThread() { stopForGood(); }
 
 SharedCachableLoadingThread* SharedCachableLoadingThread::getInstance() noexcept
 {
@@ -183,13 +189,13 @@ void SharedCachableLoadingThread::remove (Cachable* item)
         thread->removeItem (item);
 }
 
-int SharedCachableLoadingThread::getNumItems() const
+int SharedChunkThread::getNumItems() const
 {
     const juce::ScopedLock sl (listLock);
     return (int) items.size();
 }
 
-void SharedCachableLoadingThread::addItem (Cachable* item)
+void SharedChunkThread::addItem (Cachable* item)
 {
     const juce::ScopedLock held (runLock);
     bool added = false;
@@ -210,7 +216,7 @@ void SharedCachableLoadingThread::addItem (Cachable* item)
     notify();
 }
 
-void SharedCachableLoadingThread::removeLocked (Cachable* item)
+void SharedChunkThread::removeLocked (Cachable* item)
 {
     const auto at = std::find (items.begin(), items.end(), item);
     if (at != items.end())
@@ -224,14 +230,14 @@ void SharedCachableLoadingThread::removeLocked (Cachable* item)
         startTimer (idleMs);
 }
 
-void SharedCachableLoadingThread::removeItem (Cachable* item)
+void SharedChunkThread::removeItem (Cachable* item)
 {
     const juce::ScopedLock sl (listLock);
     if (std::find (items.begin(), items.end(), item) != items.end())
         removeLocked (item);
 }
 
-void SharedCachableLoadingThread::run()
+void SharedChunkThread::run()
 {
     struct Finished
     {
@@ -250,7 +256,7 @@ void SharedCachableLoadingThread::run()
             if (i >= (int) items.size())
                 continue;
             auto* item = items[(size_t) i];
-            if (item->loadNextChunk())
+            if (step (*item))
                 didWork = true;
             else
                 removeLocked (item);
@@ -262,7 +268,7 @@ void SharedCachableLoadingThread::run()
     }
 }
 
-void SharedCachableLoadingThread::timerCallback()
+void SharedChunkThread::timerCallback()
 {
     stopTimer();
     const juce::ScopedLock held (runLock);

@@ -77,38 +77,37 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedAudioReader)
 };
 
-/** The shared thread "SharedCachableLoadingThread", one of the running
-    druvo::Engine's objects. Its thread runs while it has work: started by the
-    first add, it stops on the message thread 5 s after its list became empty
-    and starts again at a later add; the object stays until the engine goes.
-    In a process without a message manager the thread runs until then. While
-    no engine runs, add and remove do nothing, and nothing is loaded. */
-class SharedCachableLoadingThread : private juce::Thread, private juce::Timer
+/** A shared thread that gives each listed object one bounded step per pass:
+    1 ms sleep after a pass with work, a wait otherwise. Its thread runs while
+    it has work: started by the first add, it stops on the message thread 5 s
+    after its list became empty and starts again at a later add; the object
+    stays until the engine goes. In a process without a message manager the
+    thread runs until then. */
+class SharedChunkThread : private juce::Thread, private juce::Timer
 {
 public:
-    /** Appends the object unless it is listed, and wakes the thread (starting it when it stopped). */
-    static void add (Cachable* item);
-    /** Removes the object; waits for a chunk of it in progress. */
-    static void remove (Cachable* item);
-
-    /** The running engine's loading thread; null while no engine runs. Any thread. */
-    static SharedCachableLoadingThread* getInstance() noexcept;
-    /** The same as getInstance(), for the callers that asked without making one. */
-    static SharedCachableLoadingThread* getInstanceWithoutCreating() noexcept { return getInstance(); }
-    /** Objects still listed (the objects not fully loaded). */
+    /** Objects still listed. */
     int getNumItems() const;
     /** Whether its thread runs: from an add until it has been idle for idleMs. */
     bool isRunning() const { return isThreadRunning(); }
 
-    ~SharedCachableLoadingThread() override;
+    ~SharedChunkThread() override;
 
     static constexpr int idleMs = 5000;
 
-private:
-    friend class Engine;
-    SharedCachableLoadingThread();
+protected:
+    explicit SharedChunkThread (const juce::String& name);
+    /** One step of the item (its thread, the list locked); false when it is done. */
+    virtual bool step (Cachable& item) = 0;
+    /** Appends the object unless it is listed, and wakes the thread (starting it when it stopped). */
     void addItem (Cachable* item);
+    /** Removes the object; waits for a step of it in progress. */
     void removeItem (Cachable* item);
+    /** Ends the thread; each subclass calls it in its destructor, before the
+        step it overrides goes. */
+    void stopForGood();
+
+private:
     void run() override;
     void timerCallback() override;
     void removeLocked (Cachable* item);
@@ -122,5 +121,29 @@ private:
     juce::CriticalSection runLock;
     bool started = false;
     std::atomic<bool> runFinished { false };
+};
+
+/** The shared thread "SharedCachableLoadingThread", one of the running
+    druvo::Engine's objects: it loads every Cachable chunk by chunk. While no
+    engine runs, add and remove do nothing, and nothing is loaded. */
+class SharedCachableLoadingThread : public SharedChunkThread
+{
+public:
+    /** Appends the object unless it is listed, and wakes the thread (starting it when it stopped). */
+    static void add (Cachable* item);
+    /** Removes the object; waits for a chunk of it in progress. */
+    static void remove (Cachable* item);
+
+    /** The running engine's loading thread; null while no engine runs. Any thread. */
+    static SharedCachableLoadingThread* getInstance() noexcept;
+    /** The same as getInstance(), for the callers that asked without making one. */
+    static SharedCachableLoadingThread* getInstanceWithoutCreating() noexcept { return getInstance(); }
+
+    ~SharedCachableLoadingThread() override;
+
+private:
+    friend class Engine;
+    SharedCachableLoadingThread();
+    bool step (Cachable& item) override { return item.loadNextChunk(); }
 };
 } // namespace druvo

@@ -1,5 +1,6 @@
 #include <druvo/media/druvo_SampleMemory.h>
 
+#include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/media/druvo_PositionableResamplingAudioSource.h>
 
 #include <lunet/lunet_Primitives.h>
@@ -9,7 +10,163 @@
 
 namespace druvo
 {
-SampleMemoryReadWriter::SampleMemoryReadWriter() : juce::AudioFormatReader (nullptr, "SampleMemoryReadWriter") {}
+//==============================================================================
+// The end of a save, handed to the message thread; cancelled with the memory.
+struct SampleMemoryReadWriter::Completion : public juce::AsyncUpdater
+{
+    explicit Completion (SampleMemoryReadWriter& m) : memory (m) {}
+    ~Completion() override { cancelPendingUpdate(); }
+
+    void handleAsyncUpdate() override
+    {
+        SaveCallback callback;
+        juce::String error;
+        {
+            const juce::ScopedLock sl (memory.writeLock);
+            callback = std::move (memory.saveCallback);
+            memory.saveCallback = nullptr;
+            error = memory.writeError;
+        }
+        if (callback)
+            callback (memory, error);
+    }
+
+    SampleMemoryReadWriter& memory;
+};
+
+SampleMemoryReadWriter::SampleMemoryReadWriter()
+    : juce::AudioFormatReader (nullptr, "SampleMemoryReadWriter"), completion (std::make_unique<Completion> (*this))
+{
+    writeDone.signal();
+}
+
+SampleMemoryReadWriter::~SampleMemoryReadWriter() { stopWriting(); }
+
+void SampleMemoryReadWriter::stopWriting()
+{
+    SharedSampleMemoryWritingThread::remove (this);
+    completion->cancelPendingUpdate();
+    const juce::ScopedLock sl (writeLock);
+    writer.reset();
+    if (writing.exchange (false))
+        writeDone.signal();
+}
+
+namespace
+{
+std::unique_ptr<juce::AudioFormat> formatForExtension (const juce::File& file)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".wav")
+        return std::make_unique<juce::WavAudioFormat>();
+    if (extension == ".aif")
+        return std::make_unique<juce::AiffAudioFormat>();
+    if (extension == ".ogg")
+        return std::make_unique<juce::OggVorbisAudioFormat>();
+    if (extension == ".flac")
+        return std::make_unique<juce::FlacAudioFormat>();
+    return {};
+}
+} // namespace
+
+bool SampleMemoryReadWriter::writeToStream (std::unique_ptr<juce::OutputStream> stream, const juce::File& file, double rate,
+                                            int channels, int bits, SaveCallback callback)
+{
+    auto format = formatForExtension (file);
+    if (format == nullptr || stream == nullptr || isWriting())
+        return false;
+    std::unique_ptr<juce::AudioFormatWriter> made (format->createWriterFor (stream.get(), rate, (unsigned int) juce::jmax (1, channels),
+                                                                             bits, {}, 0));
+    if (made != nullptr)
+        stream.release(); // the writer owns it now
+    {
+        const juce::ScopedLock sl (writeLock);
+        saveCallback = std::move (callback);
+        writer = std::move (made);
+        writeError.clear();
+        samplesWritten.store (0, std::memory_order_relaxed);
+        writeDone.reset();
+        writing.store (true, std::memory_order_release);
+    }
+    if (SharedSampleMemoryWritingThread::add (this))
+        return true;
+    // No engine runs: nothing is written and nobody is called.
+    const juce::ScopedLock sl (writeLock);
+    writer.reset();
+    saveCallback = nullptr;
+    writing.store (false, std::memory_order_release);
+    writeDone.signal();
+    return false;
+}
+
+bool SampleMemoryReadWriter::writeNextChunk()
+{
+    const juce::ScopedLock sl (writeLock);
+    if (! isWriting())
+        return false;
+    if (writer == nullptr)
+    {
+        endWrite (TRANS ("Error while writing."));
+        return false;
+    }
+    const auto written = samplesWritten.load (std::memory_order_relaxed);
+    if (written >= lengthInSamples)
+    {
+        endWrite ({});
+        return false;
+    }
+    // A save during the copy follows it: the part not copied yet comes
+    // once it is (the same samples as a save after the copy).
+    const auto n = (int) juce::jmin ((juce::int64) writeChunkFrames, lengthInSamples - written, getSamplesReady() - written);
+    if (n <= 0)
+        return true;
+    if (! writer->writeFromAudioReader (*this, written, n))
+    {
+        endWrite (TRANS ("Error while writing."));
+        return false;
+    }
+    samplesWritten.store (written + n, std::memory_order_relaxed);
+    return true;
+}
+
+void SampleMemoryReadWriter::endWrite (const juce::String& error)
+{
+    // Deleting the writer finishes the file (and closes it) before anyone
+    // hears of the end.
+    writer.reset();
+    writeError = error;
+    writing.store (false, std::memory_order_release);
+    writeDone.signal();
+    completion->triggerAsyncUpdate();
+}
+
+bool SampleMemoryReadWriter::waitForWrite (int timeoutMs) const { return writeDone.wait ((double) timeoutMs); }
+
+juce::String SampleMemoryReadWriter::getWriteError() const
+{
+    const juce::ScopedLock sl (writeLock);
+    return writeError;
+}
+
+//==============================================================================
+SharedSampleMemoryWritingThread::SharedSampleMemoryWritingThread() : SharedChunkThread ("SharedSampleMemoryWritingThread") {}
+
+SharedSampleMemoryWritingThread::~SharedSampleMemoryWritingThread() { stopForGood(); }
+
+bool SharedSampleMemoryWritingThread::add (SampleMemoryReadWriter* memory)
+{
+    auto* thread = EngineSlot<SharedSampleMemoryWritingThread>::get();
+    if (thread == nullptr || memory == nullptr)
+        return false;
+    thread->addItem (memory);
+    return true;
+}
+
+void SharedSampleMemoryWritingThread::remove (SampleMemoryReadWriter* memory)
+{
+    if (auto* thread = EngineSlot<SharedSampleMemoryWritingThread>::get())
+        thread->removeItem (memory);
+}
 
 //==============================================================================
 // The deck's reader as a positionable source (first two channels, floats),
@@ -117,6 +274,7 @@ SampleMemoryReadWriterFromReader::SampleMemoryReadWriterFromReader (ExtendedAudi
 
 SampleMemoryReadWriterFromReader::~SampleMemoryReadWriterFromReader()
 {
+    stopWriting();
     if (registered)
         SharedCachableLoadingThread::remove (this);
     cancelPendingUpdate();
@@ -311,5 +469,34 @@ ExtendedSampleMemoryReadWriter::ExtendedSampleMemoryReadWriter (SampleMemoryRead
 {
     range.start = 0.0;
     range.length = 1.0;
+}
+
+bool ExtendedSampleMemoryReadWriter::saveToStream (std::unique_ptr<juce::OutputStream> stream, const juce::File& file, double rate,
+                                                   int channels, int bits, std::function<void (const juce::String&)> callback)
+{
+    const bool toFile = dynamic_cast<juce::FileOutputStream*> (stream.get()) != nullptr;
+    const auto path = file.getFullPathName();
+    retain();
+    auto release = [this]
+    {
+        if (auto* formats = MediaFormatManager::getInstance())
+            formats->releaseReader (this);
+        else if (releaseReference())
+            delete this;
+    };
+    const bool started = getMemory().writeToStream (std::move (stream), file, rate, channels, bits,
+                                                    [this, toFile, path, callback, release] (SampleMemoryReadWriter&, const juce::String& error)
+    {
+        // Only a complete file stands for the memory.
+        if (toFile && error.isEmpty())
+            if (auto* formats = MediaFormatManager::getInstance())
+                formats->rekeyReader (this, path);
+        if (callback)
+            callback (error);
+        release();
+    });
+    if (! started)
+        release();
+    return started;
 }
 } // namespace druvo

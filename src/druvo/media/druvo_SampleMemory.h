@@ -39,16 +39,81 @@ public:
 // PitchShifterFactory (druvo_MediaFormatManager.h) makes a stereo shifter for
 // semitones at a rate and block size; none when it cannot.
 
-/** The sample memory as a reader: format name "SampleMemoryReadWriter". */
+/** The sample memory as a reader: format name "SampleMemoryReadWriter". It
+    saves itself as an audio file on the shared writing thread. */
 class SampleMemoryReadWriter : public juce::AudioFormatReader, public Cachable
 {
 public:
-    ~SampleMemoryReadWriter() override = default;
+    /** Hears the end of a save on the message thread: an empty error when the
+        file is complete, "Error while writing." otherwise. */
+    using SaveCallback = std::function<void (SampleMemoryReadWriter& memory, const juce::String& error)>;
+
+    static constexpr int writeChunkFrames = 65536;
+
+    ~SampleMemoryReadWriter() override;
+
+    /** Writes the memory into the stream (taken) in the format the file's
+        extension names ("wav", "aif", "ogg", "flac"), on the writing thread.
+        False for any other extension or while another save runs (nothing
+        written, no callback) or without a writing thread; a format that gives
+        no writer ends the save with the error. Message thread. */
+    bool writeToStream (std::unique_ptr<juce::OutputStream> stream, const juce::File& file, double rate, int channels, int bits,
+                        SaveCallback callback);
+    /** One step of the save (the writing thread): false when it ended. */
+    bool writeNextChunk();
+
+    /** Waits until the running save ended and its file is closed (the writing
+        thread signals it; the callback follows on the message thread). True
+        at once when no save runs; false when the time ran out (-1: none). */
+    bool waitForWrite (int timeoutMs = -1) const;
+    /** The last save's error (empty after a success or before any). */
+    juce::String getWriteError() const;
+    bool isWriting() const noexcept { return writing.load (std::memory_order_acquire); }
+    juce::int64 getSamplesWritten() const noexcept { return samplesWritten.load (std::memory_order_relaxed); }
 
 protected:
     SampleMemoryReadWriter();
+    /** Frames that read from memory (a save writes only those, so that what
+        it writes is what the memory holds once copied). */
+    virtual juce::int64 getSamplesReady() const { return lengthInSamples; }
+    /** Leaves the writing thread, waiting for a step in progress (a subclass
+        calls it first in its destructor: the steps read through it). */
+    void stopWriting();
+
+private:
+    void endWrite (const juce::String& error);
+
+    struct Completion;
+    SaveCallback saveCallback;
+    std::unique_ptr<juce::AudioFormatWriter> writer;
+    juce::String writeError;
+    mutable juce::CriticalSection writeLock;
+    std::atomic<juce::int64> samplesWritten { 0 };
+    std::atomic<bool> writing { false };
+    juce::WaitableEvent writeDone { true };
+    std::unique_ptr<Completion> completion;
 
     JUCE_DECLARE_NON_COPYABLE (SampleMemoryReadWriter)
+};
+
+/** The shared thread "SharedSampleMemoryWritingThread", one of the running
+    druvo::Engine's objects: it writes the sample memories being saved, one
+    chunk of each per pass. While no engine runs, nothing is saved. */
+class SharedSampleMemoryWritingThread : public SharedChunkThread
+{
+public:
+    /** Lists the memory with the running engine's writing thread; false
+        while no engine runs. */
+    static bool add (SampleMemoryReadWriter* memory);
+    /** Removes the memory; waits for a chunk of it in progress. */
+    static void remove (SampleMemoryReadWriter* memory);
+
+    ~SharedSampleMemoryWritingThread() override;
+
+private:
+    friend class Engine;
+    SharedSampleMemoryWritingThread();
+    bool step (Cachable& item) override { return static_cast<SampleMemoryReadWriter&> (item).writeNextChunk(); }
 };
 
 /** A range of a deck's shared reader, copied chunk by chunk. It holds one
@@ -90,6 +155,9 @@ public:
     void detachManager() noexcept { manager = nullptr; }
     /** Frames the direct-read path produced from the source so far. */
     juce::int64 getDirectFrames() const noexcept { return directFrames.load (std::memory_order_relaxed); }
+
+protected:
+    juce::int64 getSamplesReady() const override { return getSamplesLoaded(); }
 
 private:
     class ReaderPull;
@@ -146,6 +214,14 @@ public:
     {
         return *static_cast<SampleMemoryReadWriterFromReader*> (getSource());
     }
+
+    /** Saves the memory (as writeToStream) and, once the file is complete,
+        files this reader under the file's path (for a file stream): a later
+        load of that file plays this memory. The callback follows, on the
+        message thread. The save holds a reference to this reader until it
+        ended, so the pad may let it go meanwhile. Message thread. */
+    bool saveToStream (std::unique_ptr<juce::OutputStream> stream, const juce::File& file, double rate, int channels, int bits,
+                       std::function<void (const juce::String& error)> callback);
 
 private:
     LoadedRange range;

@@ -1,9 +1,13 @@
 #include <druvo/panels/druvo_SamplePadComponent.h>
 
+#include <druvo/base/druvo_SettingIds.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/panels/druvo_SampleStripView.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
+#include <druvo/settings/druvo_DefaultFolders.h>
 #include <druvo/waveform/druvo_TimeLineLayers.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_ScrollingTextDisplay.h>
@@ -21,6 +25,24 @@ namespace druvo
 namespace
 {
 const juce::Colour lightGrey (0xffd3d3d3), grey (0xff808080);
+
+// A capture not saved yet.
+MemoryTrack* unsavedCaptureOf (const SamplePlayer& player)
+{
+    auto* capture = dynamic_cast<MemoryTrack*> (player.getTrack().get());
+    return capture != nullptr && capture->hasSampleMemory() && ! capture->isSaved() ? capture : nullptr;
+}
+
+juce::File samplesFolderOf (const SamplePlayer& player)
+{
+    if (auto* settings = player.getSettingsManager())
+    {
+        const auto path = settings->getValue (SettingIds::userSamplesDirectory).getString();
+        if (juce::File::isAbsolutePath (path))
+            return juce::File (path);
+    }
+    return getDefaultSamplesFolder();
+}
 
 stuff::Uri padPayloadOf (const juce::String& key)
 {
@@ -253,11 +275,31 @@ std::vector<SamplePadComponent::MenuEntry> SamplePadComponent::menuEntries() con
     const bool sync = player.getSyncState();
     const int mode = player.getPitchMode();
     const bool masterTempoChosen = sync && mode == 1, speedChosen = sync && mode == 0;
-    return { { unloadSample, TRANS ("Unload Sample"), true, false },
-             { masterTempo, TRANS ("Master Tempo"), ! masterTempoChosen, masterTempoChosen },
-             { speed, TRANS ("Speed"), ! speedChosen, speedChosen },
-             { noSync, TRANS ("None (disabled)"), sync, ! sync },
-             { rename, TRANS ("Rename"), true, false } };
+    std::vector<MenuEntry> entries { { unloadSample, TRANS ("Unload Sample"), true, false },
+                                     { masterTempo, TRANS ("Master Tempo"), ! masterTempoChosen, masterTempoChosen },
+                                     { speed, TRANS ("Speed"), ! speedChosen, speedChosen },
+                                     { noSync, TRANS ("None (disabled)"), sync, ! sync } };
+    if (unsavedCaptureOf (player) != nullptr)
+        entries.push_back ({ saveToDisk, TRANS ("Save to disk"), true, false });
+    entries.push_back ({ rename, TRANS ("Rename"), true, false });
+    return entries;
+}
+
+void SamplePadComponent::saveSample()
+{
+    auto* capture = unsavedCaptureOf (player);
+    if (capture == nullptr)
+        return;
+    // The pad may let the capture go while it is written.
+    core::Ref<tracks::Track> held (capture);
+    juce::String error;
+    if (capture->saveToDisk (samplesFolderOf (player), error) || error.isEmpty())
+        return;
+    const auto title = TRANS ("Save to disk");
+    if (auto& alert = UiBehaviour::current().showSaveAlert)
+        alert (title, error);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, error);
 }
 
 void SamplePadComponent::menuChosen (int id)
@@ -269,6 +311,7 @@ void SamplePadComponent::menuChosen (int id)
         case noSync: player.setSync (false); break;
         case unloadSample: player.unloadTrack (&player); break;
         case rename: startRename(); break;
+        case saveToDisk: saveSample(); break;
         default: break;
     }
 }

@@ -79,6 +79,9 @@ public:
     std::vector<MenuEntry> menuEntries() const;
     /** What choosing a menu entry does (0: nothing). */
     void menuChosen (int id);
+    /** "Save to disk": the pad's capture into the samples folder; an alert
+        names the folder when it cannot be written. */
+    void saveSample();
 
     /** Exchanges the samples of two pads of one sampler: the dragged pad's
         (source) and the one it was dropped on (target). */

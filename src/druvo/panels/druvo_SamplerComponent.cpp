@@ -232,12 +232,21 @@ juce::String SamplePlayerComponent::skinId (const juce::String& part) const
 
 void SamplePlayerComponent::press()
 {
-    // An empty pad takes the loop (or a slice) of its sampler's deck. An
-    // armed capture bank fills consecutive pads instead, which this pad does
-    // not do yet: it then captures nothing.
-    const bool armed = ownerComponent != nullptr && ownerComponent->isCaptureArmed();
-    if (player.getMediaSource() == nullptr && ! armed && player.captureFromDeck (0, 0) != 0 && ownerComponent != nullptr)
-        ownerComponent->linkClockIfIdle();
+    // An empty pad takes the loop (or a slice) of its sampler's deck; an
+    // armed capture bank fills the pads around it with slices.
+    if (player.getMediaSource() == nullptr)
+    {
+        if (ownerComponent != nullptr && ownerComponent->isCaptureArmed())
+        {
+            bool changed = false;
+            if (ownerComponent->captureIntoPads (this, changed))
+                ownerComponent->linkClockIfIdle();
+            if (changed)
+                ownerComponent->setCaptureMode (0);
+        }
+        else if (player.captureFromDeck (0, 0) != 0 && ownerComponent != nullptr)
+            ownerComponent->linkClockIfIdle();
+    }
     player.triggerPad();
     if (ownerComponent != nullptr)
         ownerComponent->setActivePad (this);
@@ -548,6 +557,35 @@ void SamplerComponent::linkClockIfIdle()
 {
     if (sampler != nullptr && ! sampler->isAnySlotPlaying())
         getControlBar().getEditor().setLinked (true);
+}
+
+bool SamplerComponent::captureIntoPads (SamplePlayerComponent* pad, bool& changed)
+{
+    changed = false;
+    const int at = padNumber (pad) - 1;
+    if (at < 0)
+        return false;
+    const int mode = captureMode;
+    const int first = pad->getSamplePlayer().captureFromDeck (0, mode);
+    if (first == 0)
+        return false;
+    bool loaded = first == 1, complete = true;
+    for (const int direction : { 1, -1 })
+        for (int k = 1; at + direction * k >= 0 && at + direction * k < (int) pads.size(); ++k)
+        {
+            const int status = pads[(size_t) (at + direction * k)]->getSamplePlayer().captureFromDeck (direction * k, mode);
+            if (status == 0)
+            {
+                complete = false;
+                break;
+            }
+            loaded = loaded || status == 1;
+        }
+    if (loaded)
+        changed = true;
+    else
+        setCaptureMode (mode);
+    return complete;
 }
 
 void SamplerComponent::setCaptureMode (int mode)

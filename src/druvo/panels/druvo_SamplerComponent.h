@@ -179,9 +179,19 @@ public:
     bool isCaptureArmed() const noexcept { return captureMode != 0; }
     /** Links the sampler clock to its deck unless a pad of the sampler plays. */
     void linkClockIfIdle();
+    /** Captures into the pressed pad (slice 0) and the pads after it (slice
+        1, 2, ...) and before it (-1, -2, ...) in the armed capture mode, each
+        direction stopping at the first pad whose capture gave 0 (which makes
+        the result false). changed: some pad loaded its capture; when none
+        did, the capture stays armed. */
+    bool captureIntoPads (SamplePlayerComponent* pad, bool& changed);
     /** The mode of the bank chosen for the pads (0 a sample bank, 1 hot
-        slicing, 5 hot chromatic). */
-    void setBankMode (int mode) noexcept { bankMode = mode; }
+        slicing, 5 hot chromatic): a hot bank arms the capture. */
+    void setBankMode (int mode)
+    {
+        bankMode = mode;
+        setCaptureMode (mode);
+    }
     int getBankMode() const noexcept { return bankMode; }
 
     // SessionUnit

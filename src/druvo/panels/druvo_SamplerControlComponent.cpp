@@ -36,7 +36,7 @@ void unregisterBarWidget (juce::Component& c)
 }
 
 enum EditorTimers { stepUpTimer = 0, stepDownTimer = 1, tempoTimer = 2 };
-enum BarTimers { bankMenuTimer = 1, syncFlashTimer = 2 };
+enum BarTimers { bankMenuTimer = 1, syncFlashTimer = 2, meterTimer = 3 };
 
 /** "samplerASyncMeterToggleMode" for the first sampler, "samplerBSyncMeterToggleMode" for the second. */
 std::int32_t meterSettingId (int samplerIndex) { return (std::int32_t) (0xff02004bu + (unsigned) samplerIndex); }
@@ -277,13 +277,33 @@ void BeatClockEditor::changed()
 //==============================================================================
 SamplerControlComponent::SamplerControlComponent (int index, SamplerAudioProcessor* sampler, settings::SettingsManager* settings)
     : samplerIndex (index),
+      settingsManager (settings),
       editor (std::make_unique<BeatClockEditor> (index, sampler, settings)),
-      linkButton (std::make_unique<DruvoButton> ("LINK", 3))
+      linkButton (std::make_unique<DruvoButton> ("LINK", 3)),
+      meter (std::make_unique<RotaryClockMeter> (meterSettingId (index), sampled ("syncMeterSampler", index), settings))
 {
     linkButton->setTooltip (TRANS ("Link the sampler's clock to its deck"));
     linkButton->addListener (this);
     registerBarWidget (*linkButton, sampled ("linkButton", samplerIndex));
-    editor->onChange = [this] { broadcastClockControls(); };
+    meter->setName (sampled ("syncMeterSampler", samplerIndex));
+    if (sampler != nullptr)
+    {
+        samplerClock = &sampler->getClock();
+        meter->setClock (1, samplerClock);
+        meter->setAlwaysUpdate (1, true);
+    }
+    meterWrapper = std::make_unique<RotaryClockMeterWrapper> (*meter);
+    meterWrapper->setName (sampled ("syncMeter", samplerIndex));
+    registerBarWidget (*meterWrapper, sampled ("syncMeter", samplerIndex));
+    updateMeter();
+    editor->onChange = [this]
+    {
+        broadcastClockControls();
+        // A link starts the clock a little later: the meter looks again
+        // until the clock runs or stands.
+        updateMeter();
+        startTimer (meterTimer, meterUpdateMs);
+    };
 }
 
 SamplerControlComponent::~SamplerControlComponent()
@@ -294,6 +314,21 @@ SamplerControlComponent::~SamplerControlComponent()
     bankList.reset();
     linkButton->removeListener (this);
     unregisterBarWidget (*linkButton);
+    stopTimer (meterTimer);
+    unregisterBarWidget (*meterWrapper);
+    meterWrapper.reset();
+    meter.reset();
+}
+
+void SamplerControlComponent::updateMeter()
+{
+    const bool running = editor->isBeatClockRunning();
+    meter->setSectorImage (0, running ? juce::jlimit (0, 1, samplerIndex) : 3);
+    if (samplerClock != nullptr)
+        meter->updateFromClock (*samplerClock, 1);
+    meter->repaint();
+    if (! editor->isClockRunning())
+        stopTimer (meterTimer);
 }
 
 void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
@@ -380,11 +415,11 @@ void SamplerControlComponent::loadSelectedBank()
 
 void SamplerControlComponent::setMeterMode (bool cycle)
 {
-    SettingChoice (meterSettingId (samplerIndex)).setSix (cycle);
+    SettingChoice (meterSettingId (samplerIndex), settingsManager).setSix (cycle);
     broadcast (7, cycle);
 }
 
-bool SamplerControlComponent::getMeterMode() const { return SettingChoice (meterSettingId (samplerIndex)).equalsSix(); }
+bool SamplerControlComponent::getMeterMode() const { return SettingChoice (meterSettingId (samplerIndex), settingsManager).equalsSix(); }
 
 void SamplerControlComponent::setBankMode (int mode)
 {
@@ -413,6 +448,11 @@ void SamplerControlComponent::syncWithPlayer()
 
 void SamplerControlComponent::timerCallback (int id)
 {
+    if (id == meterTimer)
+    {
+        updateMeter();
+        return;
+    }
     if (id == bankMenuTimer)
     {
         stopTimer (bankMenuTimer);

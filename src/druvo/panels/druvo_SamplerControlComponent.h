@@ -25,6 +25,8 @@
 namespace druvo
 {
 class SamplerAudioProcessor;
+class RotaryClockMeter;
+class RotaryClockMeterWrapper;
 class SamplerBeatClock;
 class DruvoButton;
 class BankBoxModel;
@@ -146,7 +148,15 @@ public:
         the meter setting of this sampler, 6 or 5. */
     void setMeterMode (bool cycle);
     bool getMeterMode() const;
+    /** The bar's clock meter ("syncMeterSampler" n; the skin places its
+        wrapper as "syncMeter" n): the sampler clock's place in the bar. */
+    RotaryClockMeter& getMeter() noexcept { return *meter; }
+    /** The meter's face follows the clock: the sampler's own picture while
+        its clock runs, the neutral one while it stands or is starting; while
+        linked, it reads the clock every meterUpdateMs. */
+    void updateMeter();
     static constexpr int bankMenuMs = 2000;
+    static constexpr int meterUpdateMs = 100;
 
     /** The bank list of the skin's "sampleBankSelector" n, or null without one. */
     BankBoxModel* getBankList() const noexcept { return bankList.get(); }
@@ -160,8 +170,13 @@ private:
     void broadcast (int controlId, bool state);
 
     const int samplerIndex;
+    // The meter's setting lives here (null: the program's settings).
+    settings::SettingsManager* settingsManager;
     std::unique_ptr<BeatClockEditor> editor;
     std::unique_ptr<DruvoButton> linkButton;
+    std::unique_ptr<RotaryClockMeter> meter;
+    std::unique_ptr<RotaryClockMeterWrapper> meterWrapper;
+    SamplerBeatClock* samplerClock = nullptr;
     juce::Button* syncButton = nullptr;
     bool syncFeedback = false;
     SamplerComponent* controlTarget = nullptr;

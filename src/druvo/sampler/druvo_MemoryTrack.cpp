@@ -4,10 +4,14 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_SampleMemory.h>
 
+#include <lube/types/lube_BytesType.h>
+#include <lube/types/lube_DateAndTimeType.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
 #include <lube/types/lube_RelativeTimeType.h>
 #include <lube/types/lube_SampleRateType.h>
 #include <services/services_Services.h>
+#include <skarn/skarn_FileHelpers.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -136,6 +140,78 @@ ExtendedSampleMemoryReadWriter* MemoryTrack::getSampleMemory() const
 core::Ref<tracks_db::AnalysisResult> MemoryTrack::getAnalysisResult() const
 {
     return ownResult != nullptr ? ownResult : emptyResult();
+}
+
+bool MemoryTrack::saveToDisk (const juce::File& folder, juce::String& error)
+{
+    error.clear();
+    if (memory == nullptr || isSaved())
+        return false;
+    const auto cannotWrite = TRANS ("The sample could not be written into the folder \"<folder>\".")
+                                 .replace ("<folder>", folder.getFullPathName());
+    if (! folder.createDirectory())
+    {
+        error = cannotWrite;
+        return false;
+    }
+    const auto name = juce::File::createLegalFileName (getValue (lube::Id (p::name)).serialize());
+    outputFile = skarn::getNonexistentFile (folder.getChildFile ((name.isNotEmpty() ? name : juce::String ("Sample")) + ".wav"));
+    auto stream = std::make_unique<juce::FileOutputStream> (outputFile, 16384);
+    if (stream->failedToOpen())
+    {
+        error = cannotWrite;
+        return false;
+    }
+    // The writer signals the end of the file from its own thread; the
+    // memory's own completion (its new cache key) follows on this thread.
+    auto& sample = memory->getMemory();
+    if (! memory->saveToStream (std::move (stream), outputFile, 44100.0, 2, 16, {}))
+    {
+        outputFile.deleteFile();
+        error = cannotWrite;
+        return false;
+    }
+    sample.waitForWrite (-1);
+    if (sample.getWriteError().isNotEmpty())
+    {
+        // Nothing broken joins the collection.
+        outputFile.deleteFile();
+        error = sample.getWriteError() + "\n" + cannotWrite;
+        return false;
+    }
+
+    own[(size_t) slotOf (p::name)] = lube::Value::of<lube::LimitedInsensitiveStringType> (outputFile.getFileNameWithoutExtension());
+    own[(size_t) slotOf (p::fileName)] = lube::Value::of<lube::StringType> (outputFile.getFileName());
+    own[(size_t) slotOf (p::fullpath)] = lube::Value::of<lube::StringType> (outputFile.getFullPathName());
+    own[(size_t) slotOf (p::size)] = lube::Value::of<lube::BytesType> ((int64_t) outputFile.getSize());
+    own[(size_t) slotOf (p::dateCreated)] = lube::Value::of<lube::DateAndTimeType> (juce::Time::getCurrentTime().toMilliseconds());
+    notifyChanged (lube::Id (p::fileName), own[(size_t) slotOf (p::fileName)]);
+
+    // The file joins the collection; its row becomes this track's source.
+    auto* collection = getCollectionPort().getPointer();
+    if (collection != nullptr)
+    {
+        stuff::Uri list;
+        getMemoryTracksUri (list);
+        stuff::ExportRowsCommand transfer (stuff::makeIdSelectionUri (list, lube::IdSelection ({ getId() })), collection->getMusicUri());
+        transfer.execute();
+        const auto added = transfer.getAddedIds();
+        auto music = added.getNumIds() > 0 ? stuff::RepositoryRegistry::getRows (collection->getMusicUri()) : nullptr;
+        auto row = music != nullptr ? music->getRowById (added.getId (0)) : nullptr;
+        if (auto* track = dynamic_cast<tracks::Track*> (row.get()))
+        {
+            setSourceTrack (track);
+            if (auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track->getSourceTrack()))
+            {
+                collectionTrack->setAnalysisResult (*getAnalysisResult(), false);
+                collectionTrack->setCuePointPosition (true, 0.0);
+                collectionTrack->setValue (lube::Id (p::isSample), lube::Value (true));
+                ownResult = nullptr;
+            }
+        }
+    }
+    notifyChanged (lube::Id (p::name), own[(size_t) slotOf (p::name)]);
+    return true;
 }
 
 //==============================================================================

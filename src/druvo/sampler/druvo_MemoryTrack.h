@@ -40,6 +40,19 @@ public:
     /** The own analysis result, else the process-wide empty one. */
     core::Ref<tracks_db::AnalysisResult> getAnalysisResult() const;
     bool isSaved() const { return getValue (lube::Id (20)).isDefined(); }
+    bool hasSampleMemory() const noexcept { return memory != nullptr; }
+
+    /** Writes the sample into the folder (made when missing) as "<name>.wav"
+        (the name made a legal file name; the next free name when taken),
+        44100 Hz, 2 channels, 16 bits, waiting for the write; then the file
+        joins the collection as a sample, which this track shows from now on
+        (with its analysis, cue point 0). False with the error text when the
+        folder or the file cannot be written: the track stays unsaved and a
+        file it made is deleted. Without memory or once saved: false, nothing
+        done. Message thread. */
+    bool saveToDisk (const juce::File& folder, juce::String& error);
+    /** The file the last save wrote (or tried). */
+    const juce::File& getOutputFile() const noexcept { return outputFile; }
 
     /** The process-wide empty result (made on first use). */
     static const core::Ref<tracks_db::AnalysisResult>& emptyResult();
@@ -50,6 +63,7 @@ private:
     ExtendedSampleMemoryReadWriter* memory = nullptr;
     core::Ref<tracks_db::AnalysisResult> ownResult;
     std::array<lube::Value, 10> own;
+    juce::File outputFile;
 };
 
 /** The in-memory list's row factory (registered at module start). */

@@ -211,6 +211,8 @@ public:
     bool unloadTrack (const gorvi::PlayerController* requester) override;
     void play() override;
     core::Ref<tracks::Track> getTrack() const override { return loadedTrack; }
+    /** The settings the pad follows (null: the defaults). */
+    settings::SettingsManager* getSettingsManager() const noexcept { return settings; }
     void setPosition (const gorvi::PlayerController* requester, double positionMs) override;
     double getPosition() const override;
     void setValue (const gorvi::PlayerController* requester, double value) override;

@@ -16,6 +16,7 @@
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/media/druvo_SampleMemory.h>
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
@@ -105,6 +106,12 @@ struct CaptureFixture : ::testing::Test
             p.processBlock (own, midi);
             padPeak = std::max (padPeak, own.getMagnitude (0, 0, 256));
         }
+        for (auto* p : morePads)
+        {
+            juce::AudioBuffer<float> own (2, 256);
+            own.clear();
+            p->processBlock (own, midi);
+        }
     }
 
     /** A collection track of 10 s of the tone; analysed: a result at 120 BPM
@@ -163,6 +170,8 @@ struct CaptureFixture : ::testing::Test
     std::array<core::Ref<SamplePlayer>, 2> pads { core::Ref<SamplePlayer> (new SamplePlayer (samplerA, 1, &settings.manager)),
                                                   core::Ref<SamplePlayer> (new SamplePlayer (samplerB, 1, &settings.manager)) };
     float padPeak = 0.0f;
+    /** A test's own pads, played with the others. */
+    std::vector<SamplePlayerAudioProcessor*> morePads;
     juce::StringArray shownErrors;
     tandro::test::TempFolder folder;
     core::Ref<tracks_db::Collection> collection;
@@ -178,8 +187,9 @@ TEST_F (CaptureFixture, SlicesAreCutAndVariedByMode)
     auto& deck = *decks[0];
     EXPECT_EQ (deck.getSnapSizeIndex(), 3); // the snap grid: one beat
 
-    // In order: each varied slice starts from the one before. 4 beats at
-    // the grid's 120 BPM last 2000 ms; starts snap to the nearest beat.
+    // In order: each varied slice starts from the slice last cut (amount 0),
+    // never from another variation. 4 beats at the grid's 120 BPM last
+    // 2000 ms; starts snap to the nearest beat.
     struct Step
     {
         const char* what;
@@ -193,17 +203,19 @@ TEST_F (CaptureFixture, SlicesAreCutAndVariedByMode)
     const Step steps[] = {
         { "a new slice at the position", 1000.0, false, 0, 0, 1, 1000.0, 2000.0, 0 },
         { "snapped to the nearest beat", 1180.0, false, 0, 0, 1, 1000.0, 2000.0, 0 },
-        { "backwards it ends at the position", 500.0, true, 0, 0, 1, -1500.0, 2000.0, 0 },
-        { "shifted by one slice", 500.0, false, 1, 1, 1, 500.0, 2000.0, 0 },
+        { "backwards it ends at the position", 2500.0, true, 0, 0, 1, 500.0, 2000.0, 0 },
+        { "shifted by one slice", 500.0, false, 1, 1, 1, 2500.0, 2000.0, 0 },
+        { "shifted by two slices, from the cut", 500.0, false, 2, 1, 1, 4500.0, 2000.0, 0 },
         { "half as long", 500.0, false, -1, 2, 1, 500.0, 1000.0, 0 },
-        { "four times as long", 500.0, false, 2, 2, 1, 500.0, 4000.0, 0 },
-        { "two major degrees up", 500.0, false, 2, 3, 1, 500.0, 4000.0, 4 },
-        { "three minor degrees down", 500.0, false, -3, 4, 1, 500.0, 4000.0, -5 },
-        { "seven major degrees down", 500.0, false, -7, 3, 1, 500.0, 4000.0, -12 },
-        { "five semitones", 500.0, false, 5, 5, 1, 500.0, 4000.0, 5 },
-        { "another mode changes nothing", 500.0, false, 3, 9, 1, 500.0, 4000.0, 5 },
-        { "shifted past the track's end", 500.0, false, 3, 1, -1, 12500.0, 4000.0, 5 },
-        { "shifted back before its start", 500.0, false, -7, 1, -1, -15500.0, 4000.0, 5 },
+        { "four times as long", 500.0, false, 2, 2, 1, 500.0, 8000.0, 0 },
+        { "two major degrees up", 500.0, false, 2, 3, 1, 500.0, 2000.0, 4 },
+        { "three minor degrees down", 500.0, false, -3, 4, 1, 500.0, 2000.0, -5 },
+        { "seven major degrees down", 500.0, false, -7, 3, 1, 500.0, 2000.0, -12 },
+        { "five semitones", 500.0, false, 5, 5, 1, 500.0, 2000.0, 5 },
+        { "another mode changes nothing", 500.0, false, 3, 9, 1, 500.0, 2000.0, 5 },
+        { "shifted past the track's end", 500.0, false, 5, 1, -1, 10500.0, 2000.0, 5 },
+        { "shifted back before its start", 500.0, false, -7, 1, -1, -13500.0, 2000.0, 5 },
+        { "backwards near the start it begins before the track", 400.0, true, 0, 0, 1, -1500.0, 2000.0, 0 },
         { "a new slice near the end", 9500.0, false, 0, 0, 1, 9500.0, 2000.0, 0 },
     };
     for (const auto& s : steps)
@@ -384,4 +396,157 @@ TEST (MemoryTrack, DestructionGivesTheMemoryBackAndTheEmptyResultStandsIn)
     EXPECT_EQ (formats.getNumCachedReaders(), 1);
     EXPECT_EQ (deck->getReferenceCount(), 1);
     formats.releaseReader (deck);
+}
+
+//==============================================================================
+namespace
+{
+std::unique_ptr<juce::AudioFormatReader> openSaved (const juce::File& file)
+{
+    juce::AudioFormatManager known;
+    known.registerBasicFormats();
+    return std::unique_ptr<juce::AudioFormatReader> (known.createReaderFor (file));
+}
+} // namespace
+
+TEST_F (CaptureFixture, SavingACaptureWritesItsFileAndTheCollectionTakesItAsASample)
+{
+    ASSERT_TRUE (loadDeck (0, add ("Intro", 440.0, true)));
+    placeDeck (0, 3000.0, false);
+    const auto samples = folder.getChildFile ("User Samples");
+    const int tracksBefore = (int) rows->getSize().get();
+    juce::StringArray names;
+    for (int round = 0; round < 2; ++round)
+    {
+        pads[0]->unloadSample (nullptr, true, false);
+        ASSERT_EQ (pads[0]->captureFromDeck (0, 0), 1);
+        auto* capture = dynamic_cast<MemoryTrack*> (pads[0]->getTrack().get());
+        ASSERT_NE (capture, nullptr);
+        juce::String error;
+        ASSERT_TRUE (capture->saveToDisk (samples, error)) << error;
+        EXPECT_TRUE (error.isEmpty());
+        EXPECT_TRUE (capture->isSaved());
+        const auto file = capture->getOutputFile();
+        names.add (file.getFileName());
+        auto reader = openSaved (file);
+        ASSERT_NE (reader, nullptr);
+        EXPECT_EQ (reader->sampleRate, 44100.0);
+        EXPECT_EQ (reader->numChannels, 2u);
+        EXPECT_EQ (reader->bitsPerSample, 16u);
+        EXPECT_EQ (reader->lengthInSamples, 88200);
+
+        EXPECT_EQ (capture->getFilePath(), juce::String());
+        EXPECT_EQ (capture->getValue (lube::Id (prop::fullpath)).serialize(), file.getFullPathName());
+        EXPECT_EQ (capture->getValue (lube::Id (prop::name)).serialize(), file.getFileNameWithoutExtension());
+        EXPECT_EQ (capture->getValue (lube::Id (prop::size)).getNumeric(), (double) file.getSize());
+        // Its collection row is a sample with the capture's cut analysis.
+        auto* sample = dynamic_cast<tracks_db::CollectionTrack*> (capture->getSourceTrack());
+        ASSERT_NE (sample, nullptr);
+        EXPECT_EQ (sample->getFilePath(), file.getFullPathName());
+        EXPECT_TRUE (sample->getValue (lube::Id (prop::isSample)).getLogic());
+        EXPECT_NEAR (sample->getAnalysisResult()->getLengthSeconds(), 2.0, 1.0e-9);
+        EXPECT_EQ (capture->getAnalysisResult().get(), MemoryTrack::emptyResult().get());
+        // A second save does nothing.
+        EXPECT_FALSE (capture->saveToDisk (samples, error));
+    }
+    EXPECT_EQ (names[0], "Hot_Intro.wav");
+    EXPECT_NE (names[1], names[0]);
+    EXPECT_EQ ((int) rows->getSize().get(), tracksBefore + 2);
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("|");
+}
+
+TEST_F (CaptureFixture, ACaptureThatCannotBeWrittenStaysUnsavedAndNamesTheFolder)
+{
+    auto track = add ("Slash", 440.0, true);
+    track->setValue (lube::Id (prop::name), lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("A/B")));
+    ASSERT_TRUE (loadDeck (0, track));
+    placeDeck (0, 3000.0, false);
+    ASSERT_EQ (pads[0]->captureFromDeck (0, 0), 1);
+    auto* capture = dynamic_cast<MemoryTrack*> (pads[0]->getTrack().get());
+    ASSERT_NE (capture, nullptr);
+    const int tracksBefore = (int) rows->getSize().get();
+    // A file where the folder should be.
+    const auto blocked = folder.getChildFile ("blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("x"));
+    juce::String error;
+    EXPECT_FALSE (capture->saveToDisk (blocked, error));
+    EXPECT_TRUE (error.contains (blocked.getFullPathName())) << error;
+    EXPECT_FALSE (capture->isSaved());
+    EXPECT_EQ ((int) rows->getSize().get(), tracksBefore);
+    EXPECT_NE (capture->getAnalysisResult().get(), MemoryTrack::emptyResult().get());
+    // The name's slash never makes a folder; the pad keeps its memory and saves later.
+    const auto samples = folder.getChildFile ("Samples");
+    ASSERT_TRUE (capture->saveToDisk (samples, error)) << error;
+    EXPECT_EQ (capture->getOutputFile().getParentDirectory(), samples);
+    EXPECT_EQ (capture->getOutputFile().getFileName(), "Hot_AB.wav");
+}
+
+TEST_F (CaptureFixture, AHotBankFillsThePadsAroundThePressedOneUntilAPadCannotCapture)
+{
+    // The track is 10 s; the cut is 4 beats (2000 ms) at the position.
+    struct Case
+    {
+        const char* what;
+        int mode, pressed, withoutDeck;
+        double position;
+        const char* loaded;    // per pad: L loaded, - empty
+        int semitonesStep;     // per pad after the pressed one
+        double startStep;      // ms per pad after the pressed one
+        bool stillArmed;
+    };
+    const Case cases[] = {
+        { "slices both ways; past the end is skipped, a pad without a deck stops", 1, 2, 6, 4000.0, "LLLLL---", 0, 2000.0, false },
+        { "chromatic from the first pad up to the last", 5, 0, -1, 3000.0, "LLLLLLLL", 1, 0.0, false },
+        { "the pressed pad cannot capture: nothing, still armed", 5, 3, 3, 3000.0, "--------", 0, 0.0, true },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        ASSERT_TRUE (loadDeck (0, add ("Song", 440.0, true)));
+        placeDeck (0, c.position, false);
+        std::array<SamplePlayerAudioProcessor, 8> processors;
+        std::vector<core::Ref<SamplePlayer>> players;
+        std::vector<std::unique_ptr<SamplePlayerComponent>> controllers;
+        std::vector<SamplePlayerComponent*> padList;
+        for (int i = 0; i < 8; ++i)
+        {
+            players.push_back (core::Ref<SamplePlayer> (new SamplePlayer (samplerA, i + 1, &settings.manager)));
+            processors[(size_t) i].prepareToPlay (44100.0, 256);
+            morePads.push_back (&processors[(size_t) i]);
+            players.back()->setAudioProcessor (&processors[(size_t) i]);
+            if (i != c.withoutDeck)
+                players.back()->setDeckLookup ([this] (int d) { return d >= 0 && d < 2 ? decks[(size_t) d].get() : nullptr; });
+            controllers.push_back (std::make_unique<SamplePlayerComponent> (*players.back(), samplerA, i));
+            padList.push_back (controllers.back().get());
+        }
+        {
+            SamplerComponent sampler (padList, 0, nullptr);
+            sampler.attach();
+            sampler.setBankMode (c.mode);
+            EXPECT_TRUE (sampler.isCaptureArmed());
+            controllers[(size_t) c.pressed]->press();
+            EXPECT_EQ (sampler.isCaptureArmed(), c.stillArmed);
+            juce::String loaded;
+            for (int i = 0; i < 8; ++i)
+            {
+                auto* source = players[(size_t) i]->getMediaSource();
+                auto* memory = source != nullptr ? dynamic_cast<ExtendedSampleMemoryReadWriter*> (source->getReader()) : nullptr;
+                loaded << (memory != nullptr ? "L" : "-");
+                if (memory == nullptr)
+                    continue;
+                const int k = i - c.pressed;
+                EXPECT_EQ (memory->getMemory().getSemitones(), k * c.semitonesStep) << i;
+                EXPECT_EQ (memory->getMemory().getMemoryStart(), (int) std::llround ((c.position + k * c.startStep) * 44.1)) << i;
+            }
+            EXPECT_EQ (loaded, c.loaded);
+            for (auto& player : players)
+                player->unloadSample (nullptr, true, false);
+        }
+        controllers.clear();
+        for (auto& player : players)
+            player->setAudioProcessor (nullptr);
+        players.clear();
+        morePads.clear();
+        decks[0]->unloadTrack ({ .silent = true, .announce = false });
+    }
 }

@@ -5,6 +5,7 @@
 #include <druvo/panels/druvo_SampleStripView.h>
 #include <druvo/panels/druvo_SamplerComponent.h>
 #include <druvo/panels/druvo_SamplerControlComponent.h>
+#include <druvo/waveform/druvo_RotaryClockMeter.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session_view/druvo_SamplerCommands.h>
@@ -676,4 +677,34 @@ TEST (SamplerClockLink, ALinkMadeWhileTheDeckStandsAndAPadPlaysMatchesTheDeckToT
         pad->setAudioProcessor (nullptr);
     }
     session.releaseResources();
+}
+
+TEST (SamplerBarMeter, TheBarsClockMeterIsNamedForItsSamplerAndFollowsItsSetting)
+{
+    druvo::test::ScopedEngine engine;
+    SamplerAudioProcessor sampler;
+    sampler.prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+    settings::SettingsManager manager;
+    QuorvelSettingsProvider provider (1, true, {});
+    manager.addProvider (provider);
+    {
+        SamplerControlComponent bar (1, &sampler, &manager);
+        auto& meter = bar.getMeter();
+        EXPECT_EQ (meter.getName(), "syncMeterSampler2");
+        bar.setMeterMode (false);
+        EXPECT_EQ (meter.getMode(), RotaryClockMeter::barMode);
+        bar.setMeterMode (true);
+        EXPECT_EQ (meter.getMode(), RotaryClockMeter::cycleMode);
+        EXPECT_TRUE (bar.getMeterMode());
+
+        // The meter's own toggle writes the same setting.
+        meter.getToggle().triggerClick();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        EXPECT_FALSE (bar.getMeterMode());
+        bar.getEditor().setLinked (true);
+        EXPECT_TRUE (bar.getEditor().isClockRunning());
+        bar.getEditor().setLinked (false);
+    }
+    manager.removeProvider (provider);
+    sampler.releaseResources();
 }
