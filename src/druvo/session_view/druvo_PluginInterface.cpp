@@ -71,6 +71,7 @@ PluginInterface::PluginInterface (pluginsdk::PluginObject* o)
 
 PluginInterface::~PluginInterface()
 {
+    releaseNativeWindows();
     stopListeningToMixer();
     dropClocks();
     if (object != nullptr)
@@ -97,6 +98,7 @@ void PluginInterface::setActive (bool on)
     {
         object->deactivate();
         stopListeningToMixer();
+        releaseNativeWindows();
     }
 }
 
@@ -780,6 +782,68 @@ void PluginInterface::markTrackPlayed (int trackId)
     const task::TaskManager::ScopedBoundedSuspend paused (program::getTaskManager(), "video plug-in played track");
     if (auto track = collectionTrack (trackId))
         track->addStatusItem (playedStatusKind, 0.0f);
+}
+
+//==============================================================================
+// The skin's native windows, drawn into by the plug-in on a thread of its own.
+namespace
+{
+skarn::HeavyWeightWindowComponent* nativeWindowNamed (const char* componentId)
+{
+    const auto id = PluginInterface::boundedText (componentId, 256);
+    auto* layout = maquillage::LayoutManager::getInstance();
+    auto* component = id.isNotEmpty() && layout != nullptr ? layout->findComponentById (id) : nullptr;
+    return component != nullptr ? dynamic_cast<skarn::HeavyWeightWindowComponent*> (component->getContentComponent()) : nullptr;
+}
+} // namespace
+
+juce::pointer_sized_int PluginInterface::attachNativeWindow (const char* componentId, pluginsdk::RenderLock* lock)
+{
+    if (! onMessageThread ("attachNativeWindow"))
+        return 0;
+    auto* window = nativeWindowNamed (componentId);
+    if (window == nullptr)
+        return 0;
+    if (lock != nullptr)
+    {
+        window->setLock (lock);
+        if (! lockedWindows.contains (window))
+            lockedWindows.add (window);
+    }
+    window->createWindowLocked();
+    window->repaint();
+    return window->getNativeHandle();
+}
+
+void PluginInterface::recreateNativeWindow (const char* componentId)
+{
+    if (! onMessageThread ("recreateNativeWindow"))
+        return;
+    if (auto* window = nativeWindowNamed (componentId))
+        window->createWindowLocked();
+}
+
+void PluginInterface::detachNativeWindow (const char* componentId)
+{
+    if (! onMessageThread ("detachNativeWindow"))
+        return;
+    if (auto* window = nativeWindowNamed (componentId))
+    {
+        window->setLock (nullptr);
+        lockedWindows.removeAllInstancesOf (window);
+        window->repaint();
+    }
+}
+
+void PluginInterface::releaseNativeWindows()
+{
+    for (auto& window : lockedWindows)
+        if (window != nullptr)
+        {
+            window->setLock (nullptr);
+            window->repaint();
+        }
+    lockedWindows.clear();
 }
 
 maquillage::DataSourceRegistry* PluginInterface::getDataSourceRegistry()

@@ -73,6 +73,8 @@ public:
     void aboutToDetach();
     void setFxTweakDepth (bool on);
     void setAliasRegistry (control::AliasTranslator* registry);
+    /** The desktop's displays changed. */
+    void displaysChanged() { if (object != nullptr) object->displaysChanged(); }
 
     /** The store as a "PROPERTIES" document (lines wrapped at 60). */
     juce::String saveSettingsText() const;
@@ -193,9 +195,12 @@ public:
     double getDeckPosition (int deck) override;
     float getCrossfaderSideLevel (int side) override;
     const char* getTrackLocation (int trackId) override;
-    juce::pointer_sized_int attachNativeWindow (const char*, void*) override { return 0; }
-    void recreateNativeWindow (const char*) override {}
-    void detachNativeWindow (const char*) override {}
+    juce::pointer_sized_int attachNativeWindow (const char* componentId, pluginsdk::RenderLock* lock) override;
+    void recreateNativeWindow (const char* componentId) override;
+    void detachNativeWindow (const char* componentId) override;
+    /** Every native window the plug-in took lets go of its lock (the lock is
+        the plug-in's and goes with it). */
+    void releaseNativeWindows();
     control::ControlCenter* getControlCenter() override;
     maquillage::DataSourceRegistry* getDataSourceRegistry() override;
     int getNumMonitors() override;
@@ -295,6 +300,8 @@ private:
     std::array<BeatClock*, 2> deckClocks {};
     SamplerForward samplerForward { *this };
     std::string trackLocation; // the last text getTrackLocation handed out
+    /** The skin's native windows given the plug-in's lock. */
+    juce::Array<juce::Component::SafePointer<skarn::HeavyWeightWindowComponent>> lockedWindows;
     juce::Array<juce::AudioFormat*> registeredFormats;
     DJMixerAudioProcessor* mixer = nullptr;
     CrossFaderMixerAudioProcessor* crossfader = nullptr;

@@ -80,10 +80,20 @@ VideoPluginManager::VideoPluginManager()
     };
     isVideoPageOpen = [] { return false; };
     purgeMessageMemory = [] {};
+    describeDisplays = []
+    {
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+        displays.refresh();
+        juce::String text;
+        for (const auto& d : displays.displays)
+            text << d.totalArea.toString() << " " << d.userArea.toString() << " " << d.scale << (d.isMain ? " main" : "") << ";";
+        return text;
+    };
 }
 
 VideoPluginManager::~VideoPluginManager()
 {
+    stopTimer();
     cancelPendingUpdate();
     unloadAll();
 }
@@ -188,6 +198,31 @@ void VideoPluginManager::attach (PluginLoader& loader)
         adapter->setFxTweakDepth (settings->getValue (SettingIds::fxTweakDepth).getBool());
     adapter->setActive (true);
     publish (adapter);
+    if (! isTimerRunning())
+    {
+        lastDisplays = describeDisplays();
+        startTimer (displayCheckMs);
+    }
+}
+
+void VideoPluginManager::checkDisplays()
+{
+    bool anyAttached = false;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive())
+            anyAttached = true;
+    if (! anyAttached)
+    {
+        stopTimer();
+        return;
+    }
+    const auto now = describeDisplays();
+    if (now == lastDisplays)
+        return;
+    lastDisplays = now;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive())
+            adapter->displaysChanged();
 }
 
 void VideoPluginManager::detach (PluginLoader& loader, bool quitting)

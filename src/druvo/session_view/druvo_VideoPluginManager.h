@@ -22,7 +22,8 @@ namespace druvo
 {
 class VideoPluginManager : public PluginManager,
                            public juce::ComponentListener,
-                           private juce::AsyncUpdater
+                           private juce::AsyncUpdater,
+                           private juce::Timer
 {
 public:
     VideoPluginManager();
@@ -129,6 +130,13 @@ public:
     std::function<void (int commandId, bool async)> invokeCommand;
     /** Whether the preferences window shows the Video page. */
     std::function<bool()> isVideoPageOpen;
+    /** The desktop's displays as one text (their areas and scales), read
+        afresh: the framework does not follow display changes on its own. */
+    std::function<juce::String()> describeDisplays;
+    /** Every attached plug-in hears when the displays changed since the
+        last look; looked at every displayCheckMs while one is attached. */
+    void checkDisplays();
+    static constexpr int displayCheckMs = 2000;
     /** Frees the message memory pool's free blocks (nothing unless the
         program installs it): an unloaded plug-in's messages leave no pool
         blocks behind. */
@@ -136,6 +144,8 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    void timerCallback() override { checkDisplays(); }
+    juce::String lastDisplays;
     void post (Request kind, const juce::String& name = {});
     void attach (PluginLoader& loader);
     void detach (PluginLoader& loader, bool quitting);

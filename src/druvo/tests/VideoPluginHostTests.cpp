@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -97,6 +98,30 @@ TEST_F (VideoPluginHost, TheStandInLoadsOnceAndWaitsForTheSession)
     EXPECT_EQ (all[all.size() - 2], "destructor");
     EXPECT_EQ (all[all.size() - 1], "shutdownPlugin");
     EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
+TEST_F (VideoPluginHost, AnAttachedPluginHearsWhenTheDisplaysChange)
+{
+    juce::String displays = "0 0 1920 1080;";
+    manager.describeDisplays = [&displays] { return displays; };
+    load ("full");
+    displays = "0 0 1280 720;";
+    manager.checkDisplays();
+    EXPECT_FALSE (lines().contains ("displaysChanged")) << "heard before it was attached";
+
+    manager.setAllPluginsActive();
+    manager.checkDisplays();
+    EXPECT_FALSE (lines().contains ("displaysChanged")) << "the displays it was attached with are no change";
+    displays = "0 0 1280 720;1280 0 1920 1080;";
+    manager.checkDisplays();
+    manager.checkDisplays();
+    const auto heard = [this] { const auto all = lines(); return std::count (all.begin(), all.end(), juce::String ("displaysChanged")); };
+    EXPECT_EQ (heard(), 1);
+
+    manager.detachAll();
+    displays = "0 0 800 600;";
+    manager.checkDisplays();
+    EXPECT_EQ (heard(), 1) << "heard after it was detached";
 }
 
 TEST_F (VideoPluginHost, AnAttachedPluginHearsWhatTheDecksLoad)

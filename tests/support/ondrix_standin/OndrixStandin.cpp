@@ -7,7 +7,9 @@
 // questions, moves the crossfader fully left and asks once from a thread of
 // its own, journalling each answer),
 // follows the decks (their loads, play state, cue and loops) and the mixer
-// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine"; a
+// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine",
+// holding the native window "ondrixStandinScreen" that it fills green from a thread of its own
+// over a display connection of its own; a
 // second record marked skipped and a third of an unknown kind that the host must pass over), two
 // settings (one shown, one hidden that carries a value of its own) and a
 // version description. Every call the host makes is appended as one line to
@@ -21,7 +23,10 @@
 #include <pluginsdk/pluginsdk_PluginObject.h>
 #include <pluginsdk/pluginsdk_PluginShell.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +92,82 @@ public:
     using juce::AudioFormat::createWriterFor;
 };
 
+// Fills the native window green about 25 times a second on its own X
+// connection, under the render lock. X errors (a window gone with the skin)
+// come back on that connection as events and are dropped.
+class GreenRenderer
+{
+public:
+    struct Lock final : public pluginsdk::RenderLock
+    {
+        bool mayMoveWindow() override { return true; }
+    };
+
+    ~GreenRenderer() { stop(); }
+
+    Lock& getLock() noexcept { return lock; }
+
+    void start (juce::pointer_sized_int handle)
+    {
+        stop();
+        window = (xcb_window_t) handle;
+        running = true;
+        thread = std::thread ([this] { run(); });
+    }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    void run()
+    {
+        xcb_connection_t* connection = xcb_connect (nullptr, nullptr);
+        if (xcb_connection_has_error (connection) != 0)
+        {
+            journal ("native window: no display connection");
+            xcb_disconnect (connection);
+            return;
+        }
+        const xcb_gcontext_t gc = xcb_generate_id (connection);
+        const uint32_t green = 0x00ff00;
+        xcb_create_gc (connection, gc, window, XCB_GC_FOREGROUND, &green);
+        bool drawn = false;
+        while (running)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock.mutex);
+                lock.changed = 0;
+                if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply (connection, xcb_get_geometry (connection, window), nullptr))
+                {
+                    const xcb_rectangle_t all { 0, 0, geometry->width, geometry->height };
+                    xcb_poly_fill_rectangle (connection, window, gc, 1, &all);
+                    xcb_flush (connection);
+                    if (! drawn && geometry->width > 1)
+                        journal ("native window filled green %dx%d", (int) geometry->width, (int) geometry->height);
+                    drawn = drawn || geometry->width > 1;
+                    std::free (geometry);
+                }
+            }
+            while (xcb_generic_event_t* event = xcb_poll_for_event (connection))
+                std::free (event);
+            std::this_thread::sleep_for (std::chrono::milliseconds (40));
+        }
+        xcb_free_gc (connection, gc);
+        xcb_disconnect (connection);
+    }
+
+    Lock lock;
+    std::thread thread;
+    std::atomic<bool> running { false };
+    xcb_window_t window = 0;
+};
+
+constexpr const char* screenId = "ondrixStandinScreen";
+
 class StandinPlugin final : public pluginsdk::PluginObjectWithoutControls
 {
 public:
@@ -94,9 +175,11 @@ public:
     {
         patch.targetId = "fxLine";
         patch.kind = pluginsdk::LayoutModification::appendToChildren;
-        patch.xml = "<block id=\"ondrixStandinBlock\" class=\"ondrixStandin\"/>";
+        patch.xml = "<block id=\"ondrixStandinBlock\" class=\"ondrixStandin\">"
+                    "<native id=\"ondrixStandinScreen\" class=\"ondrixStandinScreen\"/></block>";
         patch.styleXml = "<head><style><ondrixStandin width=\"160\" height=\"100%\" xPositionning=\"center\" "
-                         "background-color=\"ffff00ff\"/></style></head>";
+                         "background-color=\"ffff00ff\"/>"
+                         "<ondrixStandinScreen width=\"80\" height=\"100%\" xPositionning=\"center\"/></style></head>";
         patch.removalScript = "";
         skipped.skip = true;
         skipped.targetId = "fxLine";
@@ -107,7 +190,11 @@ public:
         unknownKind.xml = "<block id=\"ondrixUnknownKindBlock\" class=\"ondrixStandin\"/>";
     }
 
-    ~StandinPlugin() override { journal ("destructor"); }
+    ~StandinPlugin() override
+    {
+        renderer.stop();
+        journal ("destructor");
+    }
 
     void attachShell (pluginsdk::PluginShell* s) override { shell = s; journal ("attachShell"); }
     void setControlCenter (control::ControlCenter* c) override { journal ("setControlCenter %s", c != nullptr ? "set" : "none"); }
@@ -130,6 +217,7 @@ public:
         return deck == 1 && deckAVideo;
     }
     float getAverageFps() override { return 24.5f; }
+    void displaysChanged() override { journal ("displaysChanged"); }
     void setFxTweakDepth (bool on) override { journal ("setFxTweakDepth %d", on ? 1 : 0); }
     void activate() override { journal ("activate"); }
     void activated() override { journal ("activated"); }
@@ -212,9 +300,25 @@ public:
     {
         return index == 0 ? &patch : index == 1 ? &skipped : index == 2 ? &unknownKind : nullptr;
     }
-    void layoutModificationsApplied() override { journal ("layoutModificationsApplied"); }
+    void layoutModificationsApplied() override
+    {
+        journal ("layoutModificationsApplied");
+        // Its screen is in the skin now: it draws into it.
+        const auto handle = shell != nullptr ? shell->attachNativeWindow (screenId, &renderer.getLock()) : 0;
+        journal ("attachNativeWindow %s", handle != 0 ? "given" : "none");
+        if (handle != 0)
+            renderer.start (handle);
+        if (shell != nullptr)
+            journal ("attachNativeWindow of no window %s", shell->attachNativeWindow ("ondrixNoSuchScreen", &renderer.getLock()) == 0 ? "none" : "given");
+    }
     void layoutModificationsRemoved() override { journal ("layoutModificationsRemoved"); }
-    void aboutToDetach() override { journal ("aboutToDetach"); }
+    void aboutToDetach() override
+    {
+        journal ("aboutToDetach");
+        renderer.stop();
+        if (shell != nullptr)
+            shell->detachNativeWindow (screenId);
+    }
     void setAliasRegistry (control::AliasTranslator* registry) override { journal ("setAliasRegistry %s", registry != nullptr ? "set" : "none"); }
 
     int getNumSettings() override { return 2; }
@@ -273,6 +377,7 @@ private:
     }
 
     pluginsdk::PluginShell* shell = nullptr;
+    GreenRenderer renderer;
     bool positionHeard = false, sampleHeard = false, samplePlayHeard = false, clockHeard = false;
     pluginsdk::LayoutModification patch, skipped, unknownKind;
     StandinFormat format;
