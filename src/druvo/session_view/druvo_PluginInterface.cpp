@@ -71,6 +71,8 @@ PluginInterface::PluginInterface (pluginsdk::PluginObject* o)
 
 PluginInterface::~PluginInterface()
 {
+    if (auto* extractors = tracks::ArtworkExtractors::getInstance())
+        extractors->remove (this);
     releaseNativeWindows();
     stopListeningToMixer();
     dropClocks();
@@ -214,6 +216,16 @@ juce::Array<juce::AudioFormat*> PluginInterface::getMediaFormats()
         if (given[i] != nullptr)
             formats.addIfNotAlreadyThere (given[i]);
     return formats;
+}
+
+juce::Image PluginInterface::extract (const juce::File& mediaItem)
+{
+    if (object == nullptr)
+        return {};
+    auto image = object->getArtwork (mediaItem);
+    // A picture no screen shows is not kept.
+    constexpr int limit = 8192;
+    return image.isValid() && image.getWidth() <= limit && image.getHeight() <= limit ? image : juce::Image();
 }
 
 bool PluginInterface::ownsReader (juce::AudioFormatReader* reader)

@@ -17,6 +17,7 @@
 #include <pluginsdk/pluginsdk_PluginShell.h>
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_SettingsProvider.h>
+#include <tracks/tracks_Artwork.h>
 
 #include <array>
 #include <atomic>
@@ -37,6 +38,7 @@ class PluginInterface : public PlayerListener,
                         public settings::SettingsProvider,
                         public settings::SettingsListener,
                         public juce::ChangeListener,
+                        public tracks::ArtworkExtractor,
                         public VideoPluginHost
 {
 public:
@@ -121,6 +123,10 @@ public:
     const pluginsdk::LayoutModification* getLayoutModification (int index) const;
     void layoutModificationsApplied();
     void layoutModificationsRemoved();
+
+    // tracks::ArtworkExtractor: the plug-in's picture of a media file, asked
+    // on the tagger's thread while the adapter is among the extractors.
+    juce::Image extract (const juce::File& mediaItem) override;
 
     // VideoPluginHost
     control::Controllable* getVideoTarget() override { return object.get(); }

@@ -198,6 +198,7 @@ void VideoPluginManager::attach (PluginLoader& loader)
         adapter->setFxTweakDepth (settings->getValue (SettingIds::fxTweakDepth).getBool());
     adapter->setActive (true);
     publish (adapter);
+    tracks::ArtworkExtractors::getInstance()->add (adapter);
     if (! isTimerRunning())
     {
         lastDisplays = describeDisplays();
@@ -232,6 +233,8 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
         return;
     withdraw (adapter);
     adapter->aboutToDetach();
+    // Waits for an extraction under way on the tagger's thread.
+    tracks::ArtworkExtractors::getInstance()->remove (adapter);
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         settings->setValue (SettingIds::pluginSettingsBlob, settings::PropertyValue (adapter->saveSettingsText()));
     adapter->wantsNotifications ("Fx");

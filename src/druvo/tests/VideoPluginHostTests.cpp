@@ -124,6 +124,29 @@ TEST_F (VideoPluginHost, AnAttachedPluginHearsWhenTheDisplaysChange)
     EXPECT_EQ (heard(), 1) << "heard after it was detached";
 }
 
+TEST_F (VideoPluginHost, AnAttachedPluginSuppliesCoversFromTheTaggersThread)
+{
+    const juce::File covered ("/music/standin-cover.mov"), other ("/music/plain.mov");
+    auto& extractors = *tracks::ArtworkExtractors::getInstance();
+    const int before = extractors.size();
+    load ("full");
+    EXPECT_TRUE (extractors.extract (covered).isNull()) << "asked before it was attached";
+
+    manager.setAllPluginsActive();
+    EXPECT_EQ (extractors.size(), before + 1);
+    juce::Image fromWorker;
+    std::thread tagger ([&] { fromWorker = extractors.extract (covered); });
+    tagger.join();
+    ASSERT_TRUE (fromWorker.isValid());
+    EXPECT_EQ (fromWorker.getWidth(), 8);
+    EXPECT_EQ (fromWorker.getPixelAt (3, 3), juce::Colour (0xffff8000));
+    EXPECT_TRUE (extractors.extract (other).isNull());
+
+    manager.detachAll();
+    EXPECT_EQ (extractors.size(), before);
+    EXPECT_TRUE (extractors.extract (covered).isNull()) << "asked after it was detached";
+}
+
 TEST_F (VideoPluginHost, AnAttachedPluginHearsWhatTheDecksLoad)
 {
     load ("full");

@@ -218,6 +218,16 @@ public:
     }
     float getAverageFps() override { return 24.5f; }
     void displaysChanged() override { journal ("displaysChanged"); }
+    // A cover for the files named so (the tagger's thread asks).
+    juce::Image getArtwork (const juce::File& mediaItem) override
+    {
+        if (! mediaItem.getFileName().contains ("standin-cover"))
+            return {};
+        journal ("getArtwork %s", mediaItem.getFileName().toRawUTF8());
+        juce::Image cover (juce::Image::RGB, 8, 8, false);
+        cover.clear (cover.getBounds(), juce::Colour (0xffff8000));
+        return cover;
+    }
     void setFxTweakDepth (bool on) override { journal ("setFxTweakDepth %d", on ? 1 : 0); }
     void activate() override { journal ("activate"); }
     void activated() override { journal ("activated"); }
