@@ -27,6 +27,11 @@ for line in attachShell "setControlFamily 9" activated "wantsNotifications Mixer
 done
 fader_heard() { grep -q '^channelFaderMoved 0 ' "$ONDRIX_STANDIN_JOURNAL"; }
 wait_until 30 fader_heard || fail "the stand-in heard no channel fader at its attach: $(journal_lines)"
+# The effect sections: both sections' state and the inputs they are fed from.
+fx_heard() { grep -q "^$1" "$ONDRIX_STANDIN_JOURNAL"; }
+for line in "fxStateChanged 0 " "fxStateChanged 1 " "fxInputChanged -\\?[0-9] 1$" "fxInputChanged -\\?[0-9] 2$"; do
+  wait_until 30 fx_heard "$line" || fail "the stand-in heard no \"$line\" of the effect sections at its attach: $(journal_lines)"
+done
 
 mkdir -p "$home/Music"
 write_tone "$home/Music/tone.wav" 440 60

@@ -76,6 +76,7 @@ PluginInterface::~PluginInterface()
     releaseNativeWindows();
     stopListeningToMixer();
     dropClocks();
+    dropFxSections();
     if (object != nullptr)
     {
         store->removeListener (this);
@@ -100,6 +101,7 @@ void PluginInterface::setActive (bool on)
     {
         object->deactivate();
         stopListeningToMixer();
+        dropFxSections();
         releaseNativeWindows();
     }
 }
@@ -112,7 +114,7 @@ bool PluginInterface::wantsNotifications (const char* family)
 void PluginInterface::readWantedFamilies()
 {
     wantsMixer = wantsNotifications ("Mixer");
-    wantsNotifications ("Fx");
+    wantsFx = wantsNotifications ("Fx");
     wantsDecks = wantsNotifications ("Player");
     wantsSamplers = wantsNotifications ("SamplePlayer");
 }
@@ -409,7 +411,13 @@ void PluginInterface::sendCurrentState()
             crossfader->sendChangeMessage();
         notifyChannelFadersChanged();
     }
-    wantsNotifications ("Fx");
+    if (wantsNotifications ("Fx"))
+    {
+        for (int i = 0; i < 2; ++i)
+            setFxSection (i, Session::fxSlotAt (i));
+        if (auto* graph = SessionComponent::getSessionAudioProcessor())
+            graph->sendFxInputs (*this);
+    }
     if (wantsNotifications ("Player") && SessionComponent::getInstance() != nullptr)
         for (int i = 0; i < SessionComponent::numPlayers; ++i)
             if (auto* deck = SessionComponent::getPlayer (i))
@@ -912,6 +920,72 @@ void PluginInterface::setCrossfaderPosition (double position, bool moveSlider, b
         return;
     // Moving the slider alone leaves the engine to the plug-in's own gains.
     panel->setCrossfader (juce::jlimit (0.0, 1.0, position), moveSlider, flag ? 1 : 0, moveSlider && ! flag);
+}
+
+//==============================================================================
+// The effect sections.
+namespace
+{
+// A kept section may have gone with the session (its slots are freed at its
+// end): only a section the session still holds is touched.
+bool isLiveFxSection (const MiniFx* section)
+{
+    return section != nullptr && (Session::fxSlotAt (0) == section || Session::fxSlotAt (1) == section);
+}
+} // namespace
+
+int PluginInterface::storedSelectionIndex (int stored, int count) noexcept
+{
+    if (count <= 0)
+        return 0;
+    return ((stored - 1) % count + count) % count;
+}
+
+void PluginInterface::setFxSection (int index, MiniFx* section)
+{
+    if (index != 0 && index != 1)
+        return;
+    auto& kept = fxSections[(size_t) index];
+    if (kept != nullptr && kept != section && isLiveFxSection (kept))
+        kept->removeListener (this);
+    kept = section;
+    if (section == nullptr)
+        return;
+    section->addListener (this);
+    if (auto* settings = program::getSettings())
+    {
+        const auto id = index == 0 ? SettingIds::fx1Selection : SettingIds::fx2Selection;
+        if (settings->hasSetting (id))
+            section->select (storedSelectionIndex (settings->getValue (id).getInt(), section->effectCount()));
+    }
+    section->notifyChanged();
+}
+
+void PluginInterface::dropFxSections()
+{
+    for (auto& section : fxSections)
+    {
+        if (isLiveFxSection (section))
+            section->removeListener (this);
+        section = nullptr;
+    }
+}
+
+void PluginInterface::tweakableChanged (fx::Tweakable& sender)
+{
+    // The sections change on the message thread; a change from elsewhere is
+    // not the plug-in's to hear.
+    if (object == nullptr || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (auto* section = fxSections[(size_t) i]; section != nullptr && static_cast<fx::Tweakable*> (section) == &sender)
+            object->fxStateChanged (i, section->getSelection() + 1, section->isOn(), section->getDepth(), section->getAmount());
+}
+
+void PluginInterface::fxInputChanged (int input, int section)
+{
+    if (object != nullptr && (section == 1 || section == 2))
+        object->fxInputChanged (input, section);
 }
 
 //==============================================================================

@@ -9,10 +9,12 @@
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/deck/druvo_SamplePlayerListener.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/waveform/druvo_TimeLineLayers.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 
+#include <fx/fx_Tweakable.h>
 #include <pluginsdk/pluginsdk_PluginObject.h>
 #include <pluginsdk/pluginsdk_PluginShell.h>
 #include <settings/settings_SettingsManager.h>
@@ -21,6 +23,7 @@
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -38,6 +41,8 @@ class PluginInterface : public PlayerListener,
                         public settings::SettingsProvider,
                         public settings::SettingsListener,
                         public juce::ChangeListener,
+                        public fx::TweakableListener,
+                        public FxInputChangeListener,
                         public tracks::ArtworkExtractor,
                         public VideoPluginHost
 {
@@ -66,6 +71,21 @@ public:
     bool followsDecks() const noexcept { return wantsDecks; }
     bool followsMixer() const noexcept { return wantsMixer; }
     bool followsSamplers() const noexcept { return wantsSamplers; }
+    bool followsFx() const noexcept { return wantsFx; }
+
+    // The two effect sections (indices 0-1), heard while the adapter keeps them.
+    /** Keeps section index (null: none): the section it kept before is left,
+        the new one's selection is restored from "fx1 selection" or "fx2
+        selection" and it announces its parameters. */
+    void setFxSection (int index, MiniFx* section);
+    MiniFx* getFxSection (int index) const noexcept { return index == 0 || index == 1 ? fxSections[(size_t) index] : nullptr; }
+    /** The effect a stored 1-based selection picks among count effects:
+        1 the first, 0 the last. */
+    static int storedSelectionIndex (int stored, int count) noexcept;
+    /** A kept section changed: the plug-in hears its state. */
+    void tweakableChanged (fx::Tweakable& sender) override;
+    /** The mixer reports a section's input. */
+    void fxInputChanged (int input, int section) override;
     /** What the sample players tell, passed on to the plug-in (the adapter
         cannot be their listener itself: its deck listener shares the names). */
     SamplePlayerListener& getSamplePlayerListener() noexcept { return samplerForward; }
@@ -75,6 +95,15 @@ public:
     void aboutToDetach();
     void setFxTweakDepth (bool on);
     void setAliasRegistry (control::AliasTranslator* registry);
+    /** The mixer panel laid itself out again. */
+    void layoutChanged() { if (object != nullptr) object->layoutChanged(); }
+    /** Analysis, on the task pool's thread. */
+    bool canAnalyse (const juce::String& path) { return object != nullptr && object->canAnalyse (path); }
+    void analyse (const juce::String& path, void* task, double start, double end)
+    {
+        if (object != nullptr && std::isfinite (start) && std::isfinite (end))
+            object->analyse (path, task, (float) start, (float) end);
+    }
     /** The desktop's displays changed. */
     void displaysChanged() { if (object != nullptr) object->displaysChanged(); }
 
@@ -302,7 +331,9 @@ private:
 
     bool active = false;
     bool tweakDepth = false;
-    bool wantsDecks = false, wantsMixer = false, wantsSamplers = false;
+    bool wantsDecks = false, wantsMixer = false, wantsSamplers = false, wantsFx = false;
+    std::array<MiniFx*, 2> fxSections {};
+    void dropFxSections();
     std::array<BeatClock*, 2> deckClocks {};
     SamplerForward samplerForward { *this };
     std::string trackLocation; // the last text getTrackLocation handed out

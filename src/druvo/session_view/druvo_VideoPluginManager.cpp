@@ -1,5 +1,6 @@
 #include <druvo/session_view/druvo_VideoPluginManager.h>
 
+#include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck/druvo_Player.h>
@@ -24,6 +25,8 @@
 #include <task/task_TaskManager.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include <mutex>
 
 namespace druvo
 {
@@ -80,6 +83,20 @@ VideoPluginManager::VideoPluginManager()
     };
     isVideoPageOpen = [] { return false; };
     purgeMessageMemory = [] {};
+    // The analysis asks the engine's manager, whichever it is now: the hooks
+    // are set once, before any analysis runs, and never changed under one.
+    static std::once_flag hooksSet;
+    std::call_once (hooksSet, []
+    {
+        AnalysisPluginHooks hooks;
+        hooks.isLoaded = [] { auto* m = getInstance(); return m != nullptr && m->hasAttachedPlugin(); };
+        hooks.forwardAnalysis = [] (const juce::String& path, task::Task& task, double start, double end)
+        {
+            if (auto* m = getInstance())
+                m->analyseTrack (path, &task, start, end);
+        };
+        setAnalysisPluginHooks (std::move (hooks));
+    });
     describeDisplays = []
     {
         auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
@@ -237,7 +254,6 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     tracks::ArtworkExtractors::getInstance()->remove (adapter);
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         settings->setValue (SettingIds::pluginSettingsBlob, settings::PropertyValue (adapter->saveSettingsText()));
-    adapter->wantsNotifications ("Fx");
     connectFamilies (*adapter, false);
     if (auto* formats = MediaFormatManager::getInstance())
         for (auto* format : adapter->getRegisteredFormats())
@@ -305,6 +321,18 @@ void VideoPluginManager::connectFamilies (PluginInterface& adapter, bool connect
         for (int i = 0; i < 4; ++i)
             adapter.setChannelFader (i, mixer != nullptr ? mixer->getChannelFader (i + 1) : nullptr);
     }
+    if (adapter.wantsNotifications ("Fx"))
+    {
+        for (int i = 0; i < 2; ++i)
+            adapter.setFxSection (i, connect ? Session::fxSlotAt (i) : nullptr);
+        if (graph != nullptr)
+        {
+            if (connect)
+                graph->addFxInputListener (&adapter);
+            else
+                graph->removeFxInputListener (&adapter);
+        }
+    }
     if (adapter.wantsNotifications ("Player") && SessionComponent::getInstance() != nullptr)
     {
         for (int i = 0; i < SessionComponent::numPlayers; ++i)
@@ -353,8 +381,10 @@ void VideoPluginManager::withdraw (PluginInterface* adapter) noexcept
 {
     for (auto& slot : published)
     {
+        // Sequentially consistent: the analysis counts itself and then reads
+        // the slot, the unload empties the slot and then reads the count.
         PluginInterface* expected = adapter;
-        slot.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+        slot.compare_exchange_strong (expected, nullptr);
     }
 }
 
@@ -437,6 +467,50 @@ void VideoPluginManager::forwardFxTweakDepth (bool on)
             adapter->setFxTweakDepth (on);
 }
 
+bool VideoPluginManager::forwardDeckEvent (int coversState)
+{
+    const int state = coversState != 0 ? 1 : 0;
+    return firstTaker ([state] (pluginsdk::PluginObject& o) { return o.setCoversState (state); });
+}
+
+bool VideoPluginManager::queryCoversState (int& state)
+{
+    int given = 0;
+    if (! firstTaker ([&given] (pluginsdk::PluginObject& o) { return o.getCoversState (given); }))
+        return false;
+    state = given != 0 ? 1 : 0;
+    return true;
+}
+
+void VideoPluginManager::refreshPlugins()
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && entry.second->areLayoutModificationsApplied())
+            adapter->layoutChanged();
+}
+
+bool VideoPluginManager::hasAttachedPlugin() const noexcept
+{
+    for (auto& slot : published)
+        if (slot.load (std::memory_order_acquire) != nullptr)
+            return true;
+    return false;
+}
+
+void VideoPluginManager::analyseTrack (const juce::String& path, void* task, double start, double end)
+{
+    // Counted before the adapters are read: an unload withdraws an adapter
+    // and then waits for the count to fall before it frees it.
+    ++runningAnalyses;
+    for (auto& slot : published)
+        if (auto* adapter = slot.load(); adapter != nullptr && adapter->canAnalyse (path))
+        {
+            adapter->analyse (path, task, start, end);
+            break;
+        }
+    --runningAnalyses;
+}
+
 bool VideoPluginManager::isPluginFormat (const juce::AudioFormat* format) const
 {
     if (format == nullptr)
@@ -505,8 +579,22 @@ void VideoPluginManager::unloadAll()
         detach (*first->second, true);
         auto loader = std::move (first->second);
         loaders.erase (first);
-        loader.reset();
+        if (waitForAnalyses())
+            loader.reset();
+        else
+            keptLoaders.push_back (std::move (loader));
     }
+}
+
+bool VideoPluginManager::waitForAnalyses()
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) analysisWaitMs;
+    while (runningAnalyses.load() > 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    if (runningAnalyses.load() == 0)
+        return true;
+    juce::Logger::writeToLog ("Video plug-in kept loaded: an analysis in it did not end in time");
+    return false;
 }
 
 //==============================================================================
@@ -812,7 +900,10 @@ void VideoPluginManager::unloadLoaderNow (const juce::String& name)
     purgeMessageMemory();
     auto loader = std::move (it->second);
     loaders.erase (it);
-    loader.reset();
+    if (waitForAnalyses())
+        loader.reset();
+    else
+        keptLoaders.push_back (std::move (loader));
     if (reopen)
         audio->getDeviceManager().restartLastAudioDevice();
 

@@ -203,7 +203,8 @@ public:
     {
         journal ("wantsNotifications %s", family != nullptr ? family : "(null)");
         return family != nullptr
-               && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0 || std::strcmp (family, "SamplePlayer") == 0);
+               && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0 || std::strcmp (family, "SamplePlayer") == 0
+                   || std::strcmp (family, "Fx") == 0);
     }
     juce::AudioFormat** getMediaFormats (int& count) override
     {
@@ -277,6 +278,22 @@ public:
     void crossfaderMoved (float position) override { journal ("crossfaderMoved %.2f", (double) position); }
     void channelFaderMoved (int channel, float level) override { journal ("channelFaderMoved %d %.2f", channel, (double) level); }
 
+    // The effect sections: it hears their state and inputs, and takes over
+    // choosing an effect.
+    void fxStateChanged (int section, int selection, bool on, double depth, double amount) override
+    {
+        journal ("fxStateChanged %d %d %d %.2f %.2f", section, selection, on ? 1 : 0, depth, amount);
+    }
+    void fxInputChanged (int input, int section) override { journal ("fxInputChanged %d %d", input, section); }
+    // The covers: heard, left to the deck panel.
+    bool setCoversState (int state) override { journal ("setCoversState %d", state); return false; }
+    void layoutChanged() override { journal ("layoutChanged"); }
+    // Analysis of the files named so, on the task pool's thread.
+    bool canAnalyse (const juce::String& path) override { return path.contains ("standin-analyse"); }
+    void analyse (const juce::String& path, void* task, float start, float end) override
+    {
+        journal ("analyse %s %s %.0f %.0f", juce::File (path).getFileName().toRawUTF8(), task != nullptr ? "task" : "no task", (double) start, (double) end);
+    }
     // The effect sections: it takes over choosing an effect.
     bool setFxSelection (int section, int selection) override
     {
