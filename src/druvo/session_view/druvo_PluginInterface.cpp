@@ -13,6 +13,9 @@
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 
 #include <control/control_ControlState.h>
+#include <control/control_ControllerFactory.h>
+#include <control/control_ControllerList.h>
+#include <midi/midi_MidiSetup.h>
 #include <maquillage/maquillage_DataSource.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <program/program_Program.h>
@@ -71,6 +74,7 @@ PluginInterface::PluginInterface (pluginsdk::PluginObject* o)
 
 PluginInterface::~PluginInterface()
 {
+    removeControllerDocuments();
     if (auto* extractors = tracks::ArtworkExtractors::getInstance())
         extractors->remove (this);
     releaseNativeWindows();
@@ -218,6 +222,55 @@ juce::Array<juce::AudioFormat*> PluginInterface::getMediaFormats()
         if (given[i] != nullptr)
             formats.addIfNotAlreadyThere (given[i]);
     return formats;
+}
+
+std::vector<pluginsdk::ControllerDocument> PluginInterface::usableDocuments (const pluginsdk::ControllerDocumentList* list)
+{
+    std::vector<pluginsdk::ControllerDocument> usable;
+    if (list == nullptr || list->begin == nullptr || list->end < list->begin)
+        return usable;
+    const auto count = list->end - list->begin;
+    if (count > maximumDocuments)
+        juce::Logger::writeToLog ("Video plug-in: only the first " + juce::String (maximumDocuments) + " of its controller documents are used");
+    for (auto* d = list->begin; d != list->end && d - list->begin < maximumDocuments; ++d)
+        if (d->text != nullptr && d->length > 0 && d->length <= maximumDocumentBytes)
+            usable.push_back (*d);
+    return usable;
+}
+
+void PluginInterface::addControllerDocuments()
+{
+    removeControllerDocuments();
+    auto* factory = control::ControllerFactory::getInstance();
+    if (object == nullptr || factory == nullptr)
+        return;
+    const auto add = [factory] (const pluginsdk::ControllerDocumentList* documents, control::ControllerListBase* list,
+                                std::vector<core::Ref<control::Controller>>& made)
+    {
+        if (list == nullptr)
+            return;
+        for (const auto& d : usableDocuments (documents))
+            if (auto controller = factory->createBuiltinController (d.text, d.length))
+            {
+                list->addController (controller, true, false, false);
+                made.push_back (controller);
+            }
+    };
+    add (object->getMidiMappingDocuments(), midi::MidiControllerList::getInstance(), midiControllers);
+    add (object->getKeyboardMappingDocuments(), control::KeyboardControllerList::getInstance(), keyboardControllers);
+}
+
+void PluginInterface::removeControllerDocuments()
+{
+    const auto remove = [] (control::ControllerListBase* list, std::vector<core::Ref<control::Controller>>& made)
+    {
+        if (list != nullptr)
+            for (auto& controller : made)
+                list->removeController (controller);
+        made.clear();
+    };
+    remove (midi::MidiControllerList::getInstance(), midiControllers);
+    remove (control::KeyboardControllerList::getInstance(), keyboardControllers);
 }
 
 juce::Image PluginInterface::extract (const juce::File& mediaItem)

@@ -14,6 +14,7 @@
 #include <druvo/waveform/druvo_TimeLineLayers.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 
+#include <control/control_Controller.h>
 #include <fx/fx_Tweakable.h>
 #include <pluginsdk/pluginsdk_PluginObject.h>
 #include <pluginsdk/pluginsdk_PluginShell.h>
@@ -27,6 +28,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace druvo
 {
@@ -95,6 +97,18 @@ public:
     void aboutToDetach();
     void setFxTweakDepth (bool on);
     void setAliasRegistry (control::AliasTranslator* registry);
+    // The plug-in's controller mapping documents, made into controllers of
+    // the MIDI and keyboard lists (as secondary ones) from its attach to its
+    // detach. At most maximumDocuments of each kind, none over maximumDocumentBytes.
+    static constexpr int maximumDocuments = 64;
+    static constexpr int maximumDocumentBytes = 1024 * 1024;
+    void addControllerDocuments();
+    void removeControllerDocuments();
+    const std::vector<core::Ref<control::Controller>>& getMidiControllers() const noexcept { return midiControllers; }
+    const std::vector<core::Ref<control::Controller>>& getKeyboardControllers() const noexcept { return keyboardControllers; }
+    /** The documents of a list the plug-in handed out that are usable. */
+    static std::vector<pluginsdk::ControllerDocument> usableDocuments (const pluginsdk::ControllerDocumentList* list);
+
     /** The mixer panel laid itself out again. */
     void layoutChanged() { if (object != nullptr) object->layoutChanged(); }
     /** Analysis, on the task pool's thread. */
@@ -159,6 +173,7 @@ public:
 
     // VideoPluginHost
     control::Controllable* getVideoTarget() override { return object.get(); }
+    BeatGridControllerListener* getBeatGridListener() override { return this; }
 
     // PlayerListener: the decks' notifications, most as argument-less ones
     // (the plug-in asks back through the shell).
@@ -333,6 +348,7 @@ private:
     bool tweakDepth = false;
     bool wantsDecks = false, wantsMixer = false, wantsSamplers = false, wantsFx = false;
     std::array<MiniFx*, 2> fxSections {};
+    std::vector<core::Ref<control::Controller>> midiControllers, keyboardControllers;
     void dropFxSections();
     std::array<BeatClock*, 2> deckClocks {};
     SamplerForward samplerForward { *this };

@@ -16,6 +16,8 @@
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/settings/druvo_KeyboardMapping.h>
+#include <druvo/settings/druvo_MidiMapping.h>
 
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
@@ -211,9 +213,15 @@ void VideoPluginManager::attach (PluginLoader& loader)
         centre->registerGlobalControls (*adapter->getObject());
     if (auto* session = SessionComponent::getInstance())
         session->attachPlugin (adapter);
+    // Its controller documents join the lists, and the stored mappings are
+    // made again so that those naming its documents or controls resolve.
+    if (program::Program::getInstance() != nullptr)
+        saveMidiMappings();
+    adapter->addControllerDocuments();
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::fxTweakDepth))
         adapter->setFxTweakDepth (settings->getValue (SettingIds::fxTweakDepth).getBool());
     adapter->setActive (true);
+    reapplyMappings();
     publish (adapter);
     tracks::ArtworkExtractors::getInstance()->add (adapter);
     if (! isTimerRunning())
@@ -263,6 +271,7 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
         session->detachPlugin (adapter);
     if (auto* centre = program::getControlCenter())
         centre->removeControlsOfCategory ("Video");
+    adapter->removeControllerDocuments();
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
         removeLayoutModifications (loader);
     adapter->setActive (false);
@@ -909,5 +918,15 @@ void VideoPluginManager::unloadLoaderNow (const juce::String& name)
 
     if (pageOpen)
         invokeCommand (pluginPreferencesCommandId, true);
+    reapplyMappings();
+}
+
+void VideoPluginManager::reapplyMappings()
+{
+    // Only in the running program: its mappings and their settings exist.
+    if (program::Program::getInstance() == nullptr || ! remakeMappings)
+        return;
+    applyMidiMappings();
+    applyKeyboardMapping (program::getAliasTranslator());
 }
 } // namespace druvo

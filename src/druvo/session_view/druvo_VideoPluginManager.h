@@ -157,6 +157,9 @@ public:
         program installs it): an unloaded plug-in's messages leave no pool
         blocks behind. */
     std::function<void()> purgeMessageMemory;
+    /** Whether an attach and an unload make the stored MIDI and keyboard
+        mappings again (tests without the program's mappings switch it off). */
+    bool remakeMappings = true;
 
 private:
     void handleAsyncUpdate() override;
@@ -168,6 +171,8 @@ private:
     void continueUnload (const juce::String& name);
     void unloadLoaderNow (const juce::String& name);
     void setUseVideoPlugin (bool on);
+    /** The MIDI and keyboard mappings made again from their settings. */
+    void reapplyMappings();
     /** Waits (bounded) until no analysis runs in a plug-in; false when one still does. */
     bool waitForAnalyses();
     void publish (PluginInterface* adapter) noexcept;

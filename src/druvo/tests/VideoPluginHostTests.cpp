@@ -12,6 +12,8 @@
 #include <druvo/settings/druvo_PluginSettings.h>
 
 #include <control/control_ControlCenter.h>
+#include <control/control_ControllerList.h>
+#include <midi/midi_MidiSetup.h>
 #include <control/control_StateChangeListener.h>
 #include <services/services_Services.h>
 #include <settings/settings_PropertyEditor.h>
@@ -1144,5 +1146,63 @@ TEST_F (VideoPluginHost, TheCoversAndTheAnalysisGoToTheAttachedPlugin)
     const int before = lines().size();
     manager.analyseTrack ("/music/standin-analyse.mov", &task, 0.0, 20.0);
     EXPECT_EQ (lines().size(), before) << "analysed after it was detached";
+}
+} // namespace
+
+namespace
+{
+TEST (VideoPluginDocuments, OnlyUsableDocumentsAreRead)
+{
+    const char* text = "<main/>";
+    const pluginsdk::ControllerDocument documents[] = { { text, 7 }, { nullptr, 7 }, { text, 0 }, { text, -3 },
+                                                        { text, druvo::PluginInterface::maximumDocumentBytes + 1 }, { text, 7 } };
+    const pluginsdk::ControllerDocumentList list { documents, documents + 6 };
+    EXPECT_EQ (druvo::PluginInterface::usableDocuments (&list).size(), 2u);
+    EXPECT_TRUE (druvo::PluginInterface::usableDocuments (nullptr).empty());
+    const pluginsdk::ControllerDocumentList backwards { documents + 6, documents };
+    EXPECT_TRUE (druvo::PluginInterface::usableDocuments (&backwards).empty());
+    const pluginsdk::ControllerDocumentList none { nullptr, nullptr };
+    EXPECT_TRUE (druvo::PluginInterface::usableDocuments (&none).empty());
+    std::vector<pluginsdk::ControllerDocument> many ((size_t) druvo::PluginInterface::maximumDocuments + 10, { text, 7 });
+    const pluginsdk::ControllerDocumentList tooMany { many.data(), many.data() + many.size() };
+    EXPECT_EQ ((int) druvo::PluginInterface::usableDocuments (&tooMany).size(), druvo::PluginInterface::maximumDocuments);
+
+    druvo::PluginInterface none2 (nullptr);
+    none2.addControllerDocuments();
+    EXPECT_TRUE (none2.getMidiControllers().empty());
+}
+
+TEST_F (VideoPluginHost, TheControllerDocumentsJoinTheListsFromAttachToDetach)
+{
+    druvo::test::ScopedEngine engine;
+    manager.remakeMappings = false;
+    auto* keyboards = control::KeyboardControllerList::getInstance();
+    auto* midiList = midi::MidiControllerList::getInstance();
+    const auto countOf = [] (control::ControllerListBase* list) { return list != nullptr ? list->getNumControllers (true) : 0; };
+    const int keyboardsBefore = countOf (keyboards), midiBefore = countOf (midiList);
+    load ("full");
+    EXPECT_FALSE (lines().contains ("getMidiMappingDocuments")) << "read before the attach";
+    manager.setAllPluginsActive();
+    auto* adapter = manager.getInterface (druvo::getVideoPluginFileName());
+    ASSERT_NE (adapter, nullptr);
+    if (keyboards != nullptr)
+    {
+        ASSERT_EQ (adapter->getKeyboardControllers().size(), 1u);
+        EXPECT_EQ (countOf (keyboards), keyboardsBefore + 1);
+        EXPECT_EQ (adapter->getKeyboardControllers()[0]->getProperty (control::ControllerInfo::model), "Stand-in Video Keys");
+    }
+    if (midiList != nullptr)
+    {
+        ASSERT_EQ (adapter->getMidiControllers().size(), 1u);
+        EXPECT_EQ (countOf (midiList), midiBefore + 1);
+        EXPECT_EQ (adapter->getMidiControllers()[0]->getProperty (control::ControllerInfo::model), "Stand-in Video Pad");
+    }
+    EXPECT_TRUE (keyboards != nullptr || midiList != nullptr) << "no list to join";
+
+    manager.detachAll();
+    EXPECT_TRUE (adapter->getMidiControllers().empty());
+    EXPECT_TRUE (adapter->getKeyboardControllers().empty());
+    EXPECT_EQ (countOf (keyboards), keyboardsBefore);
+    EXPECT_EQ (countOf (midiList), midiBefore);
 }
 } // namespace

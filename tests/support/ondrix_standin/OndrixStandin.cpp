@@ -168,6 +168,16 @@ private:
 
 constexpr const char* screenId = "ondrixStandinScreen";
 
+// One controller document of each kind, brought with the plug-in.
+const char* const midiDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><version major=\"1\" minor=\"0\"/><controller kind=\"midi\">"
+    "<id ID=\"4242001\"/><properties Model=\"Stand-in Video Pad\" Manufacturer=\"Stand-in\" Version=\"1\" Publisher=\"\" "
+    "PCDevice=\"Stand-in Pad\" MacDevice=\"\" HiRes=\"\"/><icon/><mappings><input-mappings/><output-mappings/></mappings></controller></main>";
+const char* const keyboardDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><version major=\"1\" minor=\"0\"/><controller kind=\"keyboard\">"
+    "<id ID=\"4242002\"/><properties Model=\"Stand-in Video Keys\" Manufacturer=\"Stand-in\" Version=\"1\" Publisher=\"\" "
+    "PCDevice=\"\" MacDevice=\"\" HiRes=\"\"/><icon/><mappings><input-mappings/><output-mappings/></mappings></controller></main>";
+
 class StandinPlugin final : public pluginsdk::PluginObjectWithoutControls
 {
 public:
@@ -322,6 +332,13 @@ public:
             journal ("beatClockChanged out of range %.1f %.1f", beatRatio, barRatio);
     }
 
+    pluginsdk::ControllerDocumentList* getMidiMappingDocuments() override
+    {
+        journal ("getMidiMappingDocuments");
+        return &midiDocuments;
+    }
+    pluginsdk::ControllerDocumentList* getKeyboardMappingDocuments() override { return &keyboardDocuments; }
+
     int getNumLayoutModifications() override { return 3; }
     pluginsdk::LayoutModification* getLayoutModification (int index) override
     {
@@ -405,6 +422,10 @@ private:
 
     pluginsdk::PluginShell* shell = nullptr;
     GreenRenderer renderer;
+    const pluginsdk::ControllerDocument documents[2] { { midiDocument, (int32_t) std::strlen (midiDocument) },
+                                                       { keyboardDocument, (int32_t) std::strlen (keyboardDocument) } };
+    pluginsdk::ControllerDocumentList midiDocuments { documents, documents + 1 };
+    pluginsdk::ControllerDocumentList keyboardDocuments { documents + 1, documents + 2 };
     bool positionHeard = false, sampleHeard = false, samplePlayHeard = false, clockHeard = false;
     pluginsdk::LayoutModification patch, skipped, unknownKind;
     StandinFormat format;
