@@ -15,6 +15,7 @@
 #include <GuiTestSupport.h>
 
 #include <atomic>
+#include <thread>
 
 namespace
 {
@@ -188,6 +189,40 @@ TEST_F (HeavyWeightWindow, AWindowGoneWithItsPeerIsForgotten)
     top.removeFromDesktop();
     EXPECT_EQ (native.getNativeHandle(), 0);
     EXPECT_FALSE (native.createWindowLocked()) << "no peer, no window";
+}
+
+// The renderer's thread reads and clears the bytes under the lock while the
+// component moves, hides and is minimised on the message thread.
+TEST_F (HeavyWeightWindow, TheRendererAndTheComponentTakeTurnsThroughTheLock)
+{
+    native.setLock (&lock);
+    ASSERT_TRUE (native.createWindowLocked());
+    std::atomic<bool> stop { false };
+    std::atomic<int> changesSeen { 0 };
+    std::thread renderer ([&]
+    {
+        while (! stop.load())
+        {
+            const std::lock_guard<std::mutex> guard (lock.mutex);
+            if (lock.changed != 0)
+                ++changesSeen;
+            lock.changed = 0;
+            juce::ignoreUnused (lock.minimised);
+        }
+    });
+    for (int i = 0; i < 200; ++i)
+    {
+        native.setBounds (10 + i % 50, 15, 160, 90);
+        panel.setVisible (i % 7 != 0);
+        native.minimisationStateChanged (i % 2 == 0);
+        native.updateWindowBounds (true);
+    }
+    panel.setVisible (true);
+    stop = true;
+    renderer.join();
+    EXPECT_GT (changesSeen.load(), 0);
+    const std::lock_guard<std::mutex> guard (lock.mutex);
+    EXPECT_EQ (lock.minimised, 0);
 }
 
 TEST (HeavyWeightWindowAlone, WithoutAWindowItIsAnOpaqueGreyBlock)
