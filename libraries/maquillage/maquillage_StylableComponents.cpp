@@ -223,6 +223,13 @@ control::ControlValue StylableDebugSliderComponent::getControlValue()
     return control::ControlValue::normal (valueToProportionOfLength (getValue()));
 }
 
+void StylableHeavyWeightWindowComponent::paint (juce::Graphics& g)
+{
+    // Taken by a renderer, it is its place: grey until the window is made.
+    if (getLock() != nullptr || getNativeHandle() != 0)
+        skarn::HeavyWeightWindowComponent::paint (g);
+}
+
 bool StylableHeavyWeightWindowComponentWithDraggablePeer::canDragParent() const
 {
     auto* parent = getParentComponent();

@@ -7,6 +7,7 @@
 #include "maquillage_Painters.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
+#include <skarn/skarn_HeavyWeightWindowComponent.h>
 
 #include <memory>
 #include <optional>
@@ -143,15 +144,21 @@ public:
     juce::String getTagName() const override { return "debug-slider-rotary"; }
 };
 
-/** "native" and "nativeDraggable": the program's framework has no native child
-    windows here, so both are lightweight components answering their tags; the
-    draggable one drags its parent unless that is a full-screen layout component. */
-class StylableHeavyWeightWindowComponent : public juce::Component,
+/** "native" and "nativeDraggable": a place for a native window that a renderer
+    of its own draws into (the video plug-in takes one by its id). Until a
+    renderer takes it, it draws nothing: the skin also names the program's own
+    widgets "native", and a place nobody filled stays as the skin around it.
+    The draggable one drags its parent unless that is a full-screen layout
+    component. */
+class StylableHeavyWeightWindowComponent : public skarn::HeavyWeightWindowComponent,
                                            public ComponentAdditionalBehaviour
 {
 public:
+    StylableHeavyWeightWindowComponent() { setOpaque (false); }
     juce::String getTagName() const override { return "native"; }
     bool wantsMouseClicks() override { return true; }
+    bool isHeavyweight() override { return true; }
+    void paint (juce::Graphics& g) override;
 };
 
 class StylableHeavyWeightWindowComponentWithDraggablePeer : public StylableHeavyWeightWindowComponent

@@ -106,7 +106,9 @@ public:
     /*  50 */ virtual bool isCommandTicked (int commandId) { juce::ignoreUnused (commandId); return false; }
     /*  51 */ virtual bool canAnalyse (const juce::String& path) { juce::ignoreUnused (path); return false; }
     /*  52 */ virtual void analyse (const juce::String& path, void* task, float progressStart, float progressEnd) { juce::ignoreUnused (path, task, progressStart, progressEnd); }
-    /*  53 */ virtual juce::Image getArtwork (void* track) { juce::ignoreUnused (track); return {}; }
+    /** A media file's picture, or a null image. Called on the thread that
+        reads the file's tags (a worker), between attach and detach. */
+    /*  53 */ virtual juce::Image getArtwork (const juce::File& mediaItem) { juce::ignoreUnused (mediaItem); return {}; }
     /*  54 */ virtual int getNumLayoutModifications() { return 0; }
     /*  55 */ virtual LayoutModification* getLayoutModification (int index) { juce::ignoreUnused (index); return nullptr; }
     /*  56 */ virtual void layoutModificationsApplied() {}

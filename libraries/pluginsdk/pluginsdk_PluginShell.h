@@ -9,6 +9,7 @@
 // null ones. Deck indices are 0-based here (0 = deck A).
 
 #include <control/control_ControlCenter.h>
+#include <skarn/skarn_HeavyWeightWindowComponent.h>
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -17,6 +18,10 @@ namespace maquillage { class DataSourceRegistry; }
 
 namespace pluginsdk
 {
+/** The plug-in's lock around drawing into a native window it was given:
+    the plug-in makes and owns it, the host's window takes turns with it. */
+using RenderLock = skarn::RenderLock;
+
 class PluginShell
 {
 public:
@@ -25,7 +30,7 @@ public:
     /*  1 */ virtual double getDeckPosition (int deck) = 0;
     /*  2 */ virtual float getCrossfaderSideLevel (int side) = 0;
     /*  3 */ virtual const char* getTrackLocation (int trackId) = 0;
-    /*  4 */ virtual juce::pointer_sized_int attachNativeWindow (const char* componentId, void* lock) = 0;
+    /*  4 */ virtual juce::pointer_sized_int attachNativeWindow (const char* componentId, RenderLock* lock) = 0;
     /*  5 */ virtual void recreateNativeWindow (const char* componentId) = 0;
     /*  6 */ virtual void detachNativeWindow (const char* componentId) = 0;
     /*  7 */ virtual control::ControlCenter* getControlCenter() = 0;

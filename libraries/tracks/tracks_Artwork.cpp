@@ -92,17 +92,26 @@ ArtworkExtractors::~ArtworkExtractors()
 
 void ArtworkExtractors::add (ArtworkExtractor* extractor)
 {
+    const std::unique_lock<std::shared_mutex> guard (listLock);
     if (extractor != nullptr && std::find (extractors.begin(), extractors.end(), extractor) == extractors.end())
         extractors.push_back (extractor);
 }
 
 void ArtworkExtractors::remove (ArtworkExtractor* extractor)
 {
+    const std::unique_lock<std::shared_mutex> guard (listLock);
     extractors.erase (std::remove (extractors.begin(), extractors.end(), extractor), extractors.end());
+}
+
+int ArtworkExtractors::size() const
+{
+    const std::shared_lock<std::shared_mutex> guard (listLock);
+    return (int) extractors.size();
 }
 
 juce::Image ArtworkExtractors::extract (const juce::File& mediaItem) const
 {
+    const std::shared_lock<std::shared_mutex> guard (listLock);
     for (auto* e : extractors)
         if (auto image = e->extract (mediaItem); image.isValid())
             return image;

@@ -7,6 +7,7 @@
 #include <lube/objects/lube_ClonableObject.h>
 #include <lube/objects/lube_ImageValueEditor.h>
 
+#include <shared_mutex>
 #include <vector>
 
 namespace tracks
@@ -50,7 +51,12 @@ public:
     virtual juce::Image extract (const juce::File& mediaItem) = 0;
 };
 
-/** The extractors in order; not owned. */
+/** The extractors in order; not owned. The list is changed on one thread
+    (the message thread) and read on others (the tagger's worker): an
+    extraction holds the list shared while it asks, and remove waits for
+    the extractions under way, so once it returns the removed extractor is
+    never called again and may go. An extractor therefore never waits for
+    the thread that may be removing it. */
 class ArtworkExtractors : private juce::DeletedAtShutdown
 {
 public:
@@ -58,15 +64,17 @@ public:
 
     /** Appends it unless it is there already. */
     void add (ArtworkExtractor* extractor);
+    /** Takes it out, after every extraction under way ended. */
     void remove (ArtworkExtractor* extractor);
-    int size() const noexcept { return (int) extractors.size(); }
-    /** The first image that is not null, in list order. */
+    int size() const;
+    /** The first image that is not null, in list order. Any thread. */
     juce::Image extract (const juce::File& mediaItem) const;
 
     ~ArtworkExtractors() override;
 
 private:
     ArtworkExtractors() = default;
+    mutable std::shared_mutex listLock;
     std::vector<ArtworkExtractor*> extractors;
 };
 

@@ -6,6 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
 using namespace tracks;
 
 namespace
@@ -84,6 +88,62 @@ TEST (Artwork, ExtractorsInOrderWithoutDuplicates)
     EXPECT_EQ (registry.extract (juce::File ("/x.avi")).getWidth(), 3);
     registry.remove (&empty);
     registry.remove (&second);
+    EXPECT_EQ (registry.size(), 0);
+}
+
+// The tagger's worker extracts while the message thread adds and removes an
+// extractor (the video plug-in's at its attach and detach): no extraction
+// reaches an extractor after its removal returned, and the list is never
+// read while it changes.
+TEST (Artwork, AnExtractorRemovedIsNeverCalledAgainWhileOthersExtract)
+{
+    struct WatchedExtractor final : ArtworkExtractor
+    {
+        juce::Image extract (const juce::File&) override
+        {
+            if (gone.load())
+                ++callsAfterRemoval;
+            ++calls;
+            std::this_thread::yield();
+            if (gone.load())
+                ++callsAfterRemoval;
+            return {};
+        }
+        std::atomic<bool> gone { true };
+        std::atomic<int> calls { 0 }, callsAfterRemoval { 0 };
+    };
+
+    auto& registry = *ArtworkExtractors::getInstance();
+    WatchedExtractor watched;
+    FixedExtractor last (juce::Image (juce::Image::RGB, 2, 2, true));
+    registry.add (&last);
+    std::atomic<bool> stop { false };
+    std::atomic<int> images { 0 };
+    std::vector<std::thread> taggers;
+    for (int t = 0; t < 3; ++t)
+        taggers.emplace_back ([&]
+        {
+            while (! stop.load())
+                if (registry.extract (juce::File ("/music/clip.mov")).getWidth() == 2)
+                    ++images;
+        });
+    for (int round = 0; round < 300; ++round)
+    {
+        watched.gone = false;
+        registry.add (&watched);
+        std::this_thread::yield();
+        registry.remove (&watched);
+        watched.gone = true;
+        // Put back in front: the watched one is asked before the last.
+        registry.remove (&last);
+        registry.add (&last);
+    }
+    stop = true;
+    for (auto& t : taggers)
+        t.join();
+    registry.remove (&last);
+    EXPECT_EQ (watched.callsAfterRemoval.load(), 0);
+    EXPECT_GT (images.load(), 0);
     EXPECT_EQ (registry.size(), 0);
 }
 

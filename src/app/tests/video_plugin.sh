@@ -33,10 +33,13 @@ drop_on_deck A "$home/Music/tone.wav" || fail "deck A took no drop"
 wait_until 60 journal_has "trackLoaded 1 $home/Music/tone.wav" || fail "the plug-in did not hear deck A's load: $(grep trackLoaded "$ONDRIX_STANDIN_JOURNAL" | paste -sd '|')"
 echo "deck A's load reached the plug-in"
 
-# The skin patch: a magenta block in the effect line.
+# The skin patch: a magenta block in the effect line (its middle is the
+# stand-in's native window; its left edge shows the block).
 wait_for_id ondrixStandinBlock 30 || fail "the stand-in's block does not show: $(grep -c . "$probe_file") probe lines"
 block_magenta() {
-  screenshot_id ondrixStandinBlock "$home/block.png" && [ "$(mean_colour "$home/block.png")" = "255 0 255" ]
+  local bx by bw bh
+  read -r bx by bw bh _ <<<"$(skin_bounds ondrixStandinBlock)" || return 1
+  screenshot "$home/block.png" $((bx + 2)) $((by + 2)) 24 $((bh - 4)) && [ "$(mean_colour "$home/block.png")" = "255 0 255" ]
 }
 wait_until 20 block_magenta || fail "the stand-in's block is not magenta: $(mean_colour "$home/block.png")"
 for passed_over in ondrixSkippedBlock ondrixUnknownKindBlock; do

@@ -10,7 +10,9 @@
 # Cancel keeps the plug-in and switches the setting back on. Its "Stand-in
 # Shell" command asks the program back: an unknown track's location is
 # empty, a take-over record stays the same, the crossfader moves fully left
-# at its word, and a question from a thread of its own is refused. Playing,
+# at its word, and a question from a thread of its own is refused. It fills
+# its native window in the effect line green from a thread of its own, and
+# the green goes while View > "FXs" hides the line. Playing,
 # deck A's beat clock tells it where it stands in the bar. Quitting unloads
 # it and leaves its skin patches in place.
 source "$(dirname "$0")/app_test_lib.sh"
@@ -25,6 +27,11 @@ for line in attachShell "setControlFamily 9" activated "wantsNotifications Mixer
 done
 fader_heard() { grep -q '^channelFaderMoved 0 ' "$ONDRIX_STANDIN_JOURNAL"; }
 wait_until 30 fader_heard || fail "the stand-in heard no channel fader at its attach: $(journal_lines)"
+# The effect sections: both sections' state and the inputs they are fed from.
+fx_heard() { grep -q "^$1" "$ONDRIX_STANDIN_JOURNAL"; }
+for line in "fxStateChanged 0 " "fxStateChanged 1 " "fxInputChanged -\\?[0-9] 1$" "fxInputChanged -\\?[0-9] 2$"; do
+  wait_until 30 fx_heard "$line" || fail "the stand-in heard no \"$line\" of the effect sections at its attach: $(journal_lines)"
+done
 
 mkdir -p "$home/Music"
 # Kicks at 120 BPM over the tone: the deck's beat clock runs only on a track
@@ -88,6 +95,28 @@ for line in 'getTrackLocation unknown ""' "getDataSourceRegistry set" "getTakeOv
 done
 screenshot_window "$home/shell.png" 2>/dev/null && keep_screenshot "$home/shell.png" video_plugin_events_shell
 echo "the plug-in's shell answers and refuses a call from another thread"
+
+# Its native window: the stand-in fills it green from a thread of its own;
+# View > "FXs" hides the effect line, and the window with it.
+wait_until 30 journal_has "attachNativeWindow given" || fail "the stand-in was given no native window: $(journal_lines)"
+journal_has "attachNativeWindow of no window none" || fail "a component that is no native window gave a handle: $(journal_lines)"
+wait_until 30 eval 'grep -q "^native window filled green " "$ONDRIX_STANDIN_JOURNAL"' || fail "the stand-in never drew into its window: $(journal_lines)"
+wait_for_id ondrixStandinScreen 30 || fail "the stand-in's screen is not in the skin"
+read -r sx sy sw sh _ <<<"$(skin_bounds ondrixStandinScreen)"
+screen_is_green() {
+  screenshot "$home/screen.png" $((sx + 4)) $((sy + 4)) $((sw - 8)) $((sh - 8))
+  local r g b
+  read -r r g b <<<"$(mean_colour "$home/screen.png")"
+  [ "$r" -lt 40 ] && [ "$g" -gt 215 ] && [ "$b" -lt 40 ]
+}
+screen_not_green() { ! screen_is_green; }
+wait_until 20 screen_is_green || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" video_plugin_events_no_green; fail "the stand-in's screen does not show green: $(mean_colour "$home/screen.png")"; }
+screenshot_window "$home/green.png" 2>/dev/null && keep_screenshot "$home/green.png" video_plugin_events_native_window
+choose_view_entry "FXs"
+wait_until 20 screen_not_green || fail "the green stayed after View > FXs hid the effect line"
+choose_view_entry "FXs"
+wait_until 20 screen_is_green || fail "the green did not come back with the effect line"
+echo "the stand-in draws into its native window, which hides with the effect line"
 
 # Deck A in use by the plug-in: the unload asks, and Cancel keeps it.
 choose_view_entry "Stand-in Deck A Video"

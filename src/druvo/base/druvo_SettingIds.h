@@ -49,6 +49,8 @@ constexpr int32_t automaticModeSwitching = (int32_t) 0xff020042; // bool, false
 constexpr int32_t scratchInKeyLockModes = (int32_t) 0xff020043;  // bool, true
 constexpr int32_t limiterEnabled = (int32_t) 0xff020061;     // bool, true
 constexpr int32_t fxTweakDepth = (int32_t) 0xff02006f;       // bool, true: the mini effects' second catalogue
+constexpr int32_t fx1Selection = (int32_t) 0xff02006c;       // integer, 1: effect section 1's effect (1-based)
+constexpr int32_t fx2Selection = (int32_t) 0xff02006e;
 
 // The whole block of the application's settings (the catalogue's provider).
 constexpr int32_t first = (int32_t) 0xff020000;

@@ -55,6 +55,14 @@ public:
     /** Every plug-in hears the value of "fx tweak depth". */
     virtual void forwardFxTweakDepth (bool /*on*/) {}
 
+    /** The deck panel's covers control set to 0 or 1: true when a plug-in
+        took the change over (else the panel toggles the covers itself). */
+    virtual bool forwardDeckEvent (int /*coversState*/) { return false; }
+    /** The covers state (0 or 1) from a plug-in; false when none supplies it. */
+    virtual bool queryCoversState (int& /*state*/) { return false; }
+    /** The mixer panel laid itself out again. */
+    virtual void refreshPlugins() {}
+
     virtual int getNumLoadedPlugins() const noexcept { return 0; }
     /** After each layout load: the session is built, so plug-ins loaded so
         far are attached now and later ones at once. */

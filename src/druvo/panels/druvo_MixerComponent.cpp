@@ -1,3 +1,4 @@
+#include <druvo/mixer/druvo_PluginManager.h>
 #include <druvo/panels/druvo_MixerComponent.h>
 
 #include <druvo/device/druvo_AudioIO.h>
@@ -1097,6 +1098,8 @@ void MixerComponent::switchLayoutMode (int routingMode)
         showComponent (*masterMeter, meterShown);
 
     layout.relayout (false);
+    if (auto* plugins = PluginManager::getInstance())
+        plugins->refreshPlugins();
 }
 
 //==============================================================================

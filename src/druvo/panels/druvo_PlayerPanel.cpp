@@ -1,4 +1,5 @@
 #include <druvo/panels/druvo_PlayerPanel.h>
+#include <druvo/mixer/druvo_PluginManager.h>
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/panels/druvo_DeckAnswers.h>
@@ -449,6 +450,12 @@ bool PlayerPanel::readControlValue (int id, ControlValue& value)
         case ids::vinylMode: value = ControlValue::logic (p != nullptr && p->getVinylMode() == 0); return true;
         case ids::sideDisplayMode:
         {
+            int state = 0;
+            if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->queryCoversState (state))
+            {
+                value = ControlValue::integer (state != 0 ? 1 : 0);
+                return true;
+            }
             const bool covers = settings != nullptr && (settings->getValue (SettingIds::maquillageLayout).getInt() & 2) != 0;
             value = ControlValue::integer (covers ? 1 : 0);
             return true;
@@ -895,6 +902,8 @@ bool PlayerPanel::performHere (const control::ControlCommand& command, const con
             ControlValue current;
             readControlValue (id, current);
             const int v = integerOf (current.getInteger());
+            if (auto* plugins = PluginManager::getInstance(); plugins != nullptr && plugins->forwardDeckEvent (v != 0 ? 1 : 0))
+                return true;
             if (v != current.getInteger())
                 if (auto* layout = maquillage::LayoutManager::getInstance())
                     layout->evaluateScript ("toggleCovers();");

@@ -181,8 +181,28 @@ void SessionAudioProcessor::setFxTempoSource (int slot, int kind)
 {
     if (slot != 0 && slot != 1)
         return;
-    fxTempoSources[(size_t) slot].store (kind);
+    const bool changed = fxTempoSources[(size_t) slot].exchange (kind) != kind;
     sendChangeMessage();
+    if (changed)
+        for (auto* listener : std::vector<FxInputChangeListener*> (fxInputListeners))
+            listener->fxInputChanged (kind, slot + 1);
+}
+
+void SessionAudioProcessor::addFxInputListener (FxInputChangeListener* listener)
+{
+    if (listener != nullptr && std::find (fxInputListeners.begin(), fxInputListeners.end(), listener) == fxInputListeners.end())
+        fxInputListeners.push_back (listener);
+}
+
+void SessionAudioProcessor::removeFxInputListener (FxInputChangeListener* listener)
+{
+    fxInputListeners.erase (std::remove (fxInputListeners.begin(), fxInputListeners.end(), listener), fxInputListeners.end());
+}
+
+void SessionAudioProcessor::sendFxInputs (FxInputChangeListener& listener) const
+{
+    for (int slot = 0; slot < 2; ++slot)
+        listener.fxInputChanged (fxTempoSources[(size_t) slot].load(), slot + 1);
 }
 
 int SessionAudioProcessor::getFxTempoSource (int slot) const noexcept

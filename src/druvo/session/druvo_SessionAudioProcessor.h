@@ -57,6 +57,15 @@ public:
                                         int numSamples) = 0;
 };
 
+/** Hears which input an effect section is fed from (message thread). */
+class FxInputChangeListener
+{
+public:
+    virtual ~FxInputChangeListener() = default;
+    /** input: -1 master, 0 or 1 deck A or B, 2 or 3 sampler C or D; section: 1 or 2. */
+    virtual void fxInputChanged (int input, int section) = 0;
+};
+
 /** The deck colour an input meter shows: deck A's, deck B's, or the colour
     of an input that both decks read. */
 enum class MeterTint { deckA, deckB, both };
@@ -93,6 +102,10 @@ public:
     /** The input an effect section is fed from (-1 master, 0 or 1 deck A or
         B, 2 or 3 sampler C or D): the slot follows that source's tempo. */
     void setFxInput (int section, int input) { setFxTempoSource (section, input); }
+    void addFxInputListener (FxInputChangeListener* listener);
+    void removeFxInputListener (FxInputChangeListener* listener);
+    /** Tells the listener both sections' inputs as they are. */
+    void sendFxInputs (FxInputChangeListener& listener) const;
     void queueClockAlignment (BeatClock* target, BeatClock* source, bool tempoOnly, int resolution,
                               void (*callback) (void*), void* argument);
     /** Requests waiting for the next block (message thread). */
@@ -187,6 +200,7 @@ private:
 
     std::array<std::unique_ptr<MiniFx>, 2> fxSlots;
     std::array<std::atomic<int>, 2> fxTempoSources {};
+    std::vector<FxInputChangeListener*> fxInputListeners;
     std::array<ClockTempo, 2> fxTempo;
 
     std::atomic<ControlMediaManager*> controlMedia { nullptr };

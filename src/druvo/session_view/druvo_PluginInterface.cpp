@@ -13,6 +13,9 @@
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 
 #include <control/control_ControlState.h>
+#include <control/control_ControllerFactory.h>
+#include <control/control_ControllerList.h>
+#include <midi/midi_MidiSetup.h>
 #include <maquillage/maquillage_DataSource.h>
 #include <maquillage/maquillage_LayoutManager.h>
 #include <program/program_Program.h>
@@ -71,8 +74,13 @@ PluginInterface::PluginInterface (pluginsdk::PluginObject* o)
 
 PluginInterface::~PluginInterface()
 {
+    removeControllerDocuments();
+    if (auto* extractors = tracks::ArtworkExtractors::getInstance())
+        extractors->remove (this);
+    releaseNativeWindows();
     stopListeningToMixer();
     dropClocks();
+    dropFxSections();
     if (object != nullptr)
     {
         store->removeListener (this);
@@ -97,6 +105,8 @@ void PluginInterface::setActive (bool on)
     {
         object->deactivate();
         stopListeningToMixer();
+        dropFxSections();
+        releaseNativeWindows();
     }
 }
 
@@ -108,7 +118,7 @@ bool PluginInterface::wantsNotifications (const char* family)
 void PluginInterface::readWantedFamilies()
 {
     wantsMixer = wantsNotifications ("Mixer");
-    wantsNotifications ("Fx");
+    wantsFx = wantsNotifications ("Fx");
     wantsDecks = wantsNotifications ("Player");
     wantsSamplers = wantsNotifications ("SamplePlayer");
 }
@@ -212,6 +222,65 @@ juce::Array<juce::AudioFormat*> PluginInterface::getMediaFormats()
         if (given[i] != nullptr)
             formats.addIfNotAlreadyThere (given[i]);
     return formats;
+}
+
+std::vector<pluginsdk::ControllerDocument> PluginInterface::usableDocuments (const pluginsdk::ControllerDocumentList* list)
+{
+    std::vector<pluginsdk::ControllerDocument> usable;
+    if (list == nullptr || list->begin == nullptr || list->end < list->begin)
+        return usable;
+    const auto count = list->end - list->begin;
+    if (count > maximumDocuments)
+        juce::Logger::writeToLog ("Video plug-in: only the first " + juce::String (maximumDocuments) + " of its controller documents are used");
+    for (auto* d = list->begin; d != list->end && d - list->begin < maximumDocuments; ++d)
+        if (d->text != nullptr && d->length > 0 && d->length <= maximumDocumentBytes)
+            usable.push_back (*d);
+    return usable;
+}
+
+void PluginInterface::addControllerDocuments()
+{
+    removeControllerDocuments();
+    auto* factory = control::ControllerFactory::getInstance();
+    if (object == nullptr || factory == nullptr)
+        return;
+    const auto add = [factory] (const pluginsdk::ControllerDocumentList* documents, control::ControllerListBase* list,
+                                std::vector<core::Ref<control::Controller>>& made)
+    {
+        if (list == nullptr)
+            return;
+        for (const auto& d : usableDocuments (documents))
+            if (auto controller = factory->createBuiltinController (d.text, d.length))
+            {
+                list->addController (controller, true, false, false);
+                made.push_back (controller);
+            }
+    };
+    add (object->getMidiMappingDocuments(), midi::MidiControllerList::getInstance(), midiControllers);
+    add (object->getKeyboardMappingDocuments(), control::KeyboardControllerList::getInstance(), keyboardControllers);
+}
+
+void PluginInterface::removeControllerDocuments()
+{
+    const auto remove = [] (control::ControllerListBase* list, std::vector<core::Ref<control::Controller>>& made)
+    {
+        if (list != nullptr)
+            for (auto& controller : made)
+                list->removeController (controller);
+        made.clear();
+    };
+    remove (midi::MidiControllerList::getInstance(), midiControllers);
+    remove (control::KeyboardControllerList::getInstance(), keyboardControllers);
+}
+
+juce::Image PluginInterface::extract (const juce::File& mediaItem)
+{
+    if (object == nullptr)
+        return {};
+    auto image = object->getArtwork (mediaItem);
+    // A picture no screen shows is not kept.
+    constexpr int limit = 8192;
+    return image.isValid() && image.getWidth() <= limit && image.getHeight() <= limit ? image : juce::Image();
 }
 
 bool PluginInterface::ownsReader (juce::AudioFormatReader* reader)
@@ -395,7 +464,13 @@ void PluginInterface::sendCurrentState()
             crossfader->sendChangeMessage();
         notifyChannelFadersChanged();
     }
-    wantsNotifications ("Fx");
+    if (wantsNotifications ("Fx"))
+    {
+        for (int i = 0; i < 2; ++i)
+            setFxSection (i, Session::fxSlotAt (i));
+        if (auto* graph = SessionComponent::getSessionAudioProcessor())
+            graph->sendFxInputs (*this);
+    }
     if (wantsNotifications ("Player") && SessionComponent::getInstance() != nullptr)
         for (int i = 0; i < SessionComponent::numPlayers; ++i)
             if (auto* deck = SessionComponent::getPlayer (i))
@@ -782,6 +857,68 @@ void PluginInterface::markTrackPlayed (int trackId)
         track->addStatusItem (playedStatusKind, 0.0f);
 }
 
+//==============================================================================
+// The skin's native windows, drawn into by the plug-in on a thread of its own.
+namespace
+{
+skarn::HeavyWeightWindowComponent* nativeWindowNamed (const char* componentId)
+{
+    const auto id = PluginInterface::boundedText (componentId, 256);
+    auto* layout = maquillage::LayoutManager::getInstance();
+    auto* component = id.isNotEmpty() && layout != nullptr ? layout->findComponentById (id) : nullptr;
+    return component != nullptr ? dynamic_cast<skarn::HeavyWeightWindowComponent*> (component->getContentComponent()) : nullptr;
+}
+} // namespace
+
+juce::pointer_sized_int PluginInterface::attachNativeWindow (const char* componentId, pluginsdk::RenderLock* lock)
+{
+    if (! onMessageThread ("attachNativeWindow"))
+        return 0;
+    auto* window = nativeWindowNamed (componentId);
+    if (window == nullptr)
+        return 0;
+    if (lock != nullptr)
+    {
+        window->setLock (lock);
+        if (! lockedWindows.contains (window))
+            lockedWindows.add (window);
+    }
+    window->createWindowLocked();
+    window->repaint();
+    return window->getNativeHandle();
+}
+
+void PluginInterface::recreateNativeWindow (const char* componentId)
+{
+    if (! onMessageThread ("recreateNativeWindow"))
+        return;
+    if (auto* window = nativeWindowNamed (componentId))
+        window->createWindowLocked();
+}
+
+void PluginInterface::detachNativeWindow (const char* componentId)
+{
+    if (! onMessageThread ("detachNativeWindow"))
+        return;
+    if (auto* window = nativeWindowNamed (componentId))
+    {
+        window->setLock (nullptr);
+        lockedWindows.removeAllInstancesOf (window);
+        window->repaint();
+    }
+}
+
+void PluginInterface::releaseNativeWindows()
+{
+    for (auto& window : lockedWindows)
+        if (window != nullptr)
+        {
+            window->setLock (nullptr);
+            window->repaint();
+        }
+    lockedWindows.clear();
+}
+
 maquillage::DataSourceRegistry* PluginInterface::getDataSourceRegistry()
 {
     return onMessageThread ("getDataSourceRegistry") ? maquillage::DataSourceRegistry::getInstance() : nullptr;
@@ -836,6 +973,72 @@ void PluginInterface::setCrossfaderPosition (double position, bool moveSlider, b
         return;
     // Moving the slider alone leaves the engine to the plug-in's own gains.
     panel->setCrossfader (juce::jlimit (0.0, 1.0, position), moveSlider, flag ? 1 : 0, moveSlider && ! flag);
+}
+
+//==============================================================================
+// The effect sections.
+namespace
+{
+// A kept section may have gone with the session (its slots are freed at its
+// end): only a section the session still holds is touched.
+bool isLiveFxSection (const MiniFx* section)
+{
+    return section != nullptr && (Session::fxSlotAt (0) == section || Session::fxSlotAt (1) == section);
+}
+} // namespace
+
+int PluginInterface::storedSelectionIndex (int stored, int count) noexcept
+{
+    if (count <= 0)
+        return 0;
+    return ((stored - 1) % count + count) % count;
+}
+
+void PluginInterface::setFxSection (int index, MiniFx* section)
+{
+    if (index != 0 && index != 1)
+        return;
+    auto& kept = fxSections[(size_t) index];
+    if (kept != nullptr && kept != section && isLiveFxSection (kept))
+        kept->removeListener (this);
+    kept = section;
+    if (section == nullptr)
+        return;
+    section->addListener (this);
+    if (auto* settings = program::getSettings())
+    {
+        const auto id = index == 0 ? SettingIds::fx1Selection : SettingIds::fx2Selection;
+        if (settings->hasSetting (id))
+            section->select (storedSelectionIndex (settings->getValue (id).getInt(), section->effectCount()));
+    }
+    section->notifyChanged();
+}
+
+void PluginInterface::dropFxSections()
+{
+    for (auto& section : fxSections)
+    {
+        if (isLiveFxSection (section))
+            section->removeListener (this);
+        section = nullptr;
+    }
+}
+
+void PluginInterface::tweakableChanged (fx::Tweakable& sender)
+{
+    // The sections change on the message thread; a change from elsewhere is
+    // not the plug-in's to hear.
+    if (object == nullptr || ! juce::MessageManager::existsAndIsCurrentThread())
+        return;
+    for (int i = 0; i < 2; ++i)
+        if (auto* section = fxSections[(size_t) i]; section != nullptr && static_cast<fx::Tweakable*> (section) == &sender)
+            object->fxStateChanged (i, section->getSelection() + 1, section->isOn(), section->getDepth(), section->getAmount());
+}
+
+void PluginInterface::fxInputChanged (int input, int section)
+{
+    if (object != nullptr && (section == 1 || section == 2))
+        object->fxInputChanged (input, section);
 }
 
 //==============================================================================

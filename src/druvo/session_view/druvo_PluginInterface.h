@@ -9,20 +9,26 @@
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/deck/druvo_SamplePlayerListener.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/waveform/druvo_TimeLineLayers.h>
 #include <druvo/widgets/druvo_SkinLookup.h>
 
+#include <control/control_Controller.h>
+#include <fx/fx_Tweakable.h>
 #include <pluginsdk/pluginsdk_PluginObject.h>
 #include <pluginsdk/pluginsdk_PluginShell.h>
 #include <settings/settings_SettingsManager.h>
 #include <settings/settings_SettingsProvider.h>
+#include <tracks/tracks_Artwork.h>
 
 #include <array>
 #include <atomic>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace druvo
 {
@@ -37,6 +43,9 @@ class PluginInterface : public PlayerListener,
                         public settings::SettingsProvider,
                         public settings::SettingsListener,
                         public juce::ChangeListener,
+                        public fx::TweakableListener,
+                        public FxInputChangeListener,
+                        public tracks::ArtworkExtractor,
                         public VideoPluginHost
 {
 public:
@@ -64,6 +73,21 @@ public:
     bool followsDecks() const noexcept { return wantsDecks; }
     bool followsMixer() const noexcept { return wantsMixer; }
     bool followsSamplers() const noexcept { return wantsSamplers; }
+    bool followsFx() const noexcept { return wantsFx; }
+
+    // The two effect sections (indices 0-1), heard while the adapter keeps them.
+    /** Keeps section index (null: none): the section it kept before is left,
+        the new one's selection is restored from "fx1 selection" or "fx2
+        selection" and it announces its parameters. */
+    void setFxSection (int index, MiniFx* section);
+    MiniFx* getFxSection (int index) const noexcept { return index == 0 || index == 1 ? fxSections[(size_t) index] : nullptr; }
+    /** The effect a stored 1-based selection picks among count effects:
+        1 the first, 0 the last. */
+    static int storedSelectionIndex (int stored, int count) noexcept;
+    /** A kept section changed: the plug-in hears its state. */
+    void tweakableChanged (fx::Tweakable& sender) override;
+    /** The mixer reports a section's input. */
+    void fxInputChanged (int input, int section) override;
     /** What the sample players tell, passed on to the plug-in (the adapter
         cannot be their listener itself: its deck listener shares the names). */
     SamplePlayerListener& getSamplePlayerListener() noexcept { return samplerForward; }
@@ -73,6 +97,29 @@ public:
     void aboutToDetach();
     void setFxTweakDepth (bool on);
     void setAliasRegistry (control::AliasTranslator* registry);
+    // The plug-in's controller mapping documents, made into controllers of
+    // the MIDI and keyboard lists (as secondary ones) from its attach to its
+    // detach. At most maximumDocuments of each kind, none over maximumDocumentBytes.
+    static constexpr int maximumDocuments = 64;
+    static constexpr int maximumDocumentBytes = 1024 * 1024;
+    void addControllerDocuments();
+    void removeControllerDocuments();
+    const std::vector<core::Ref<control::Controller>>& getMidiControllers() const noexcept { return midiControllers; }
+    const std::vector<core::Ref<control::Controller>>& getKeyboardControllers() const noexcept { return keyboardControllers; }
+    /** The documents of a list the plug-in handed out that are usable. */
+    static std::vector<pluginsdk::ControllerDocument> usableDocuments (const pluginsdk::ControllerDocumentList* list);
+
+    /** The mixer panel laid itself out again. */
+    void layoutChanged() { if (object != nullptr) object->layoutChanged(); }
+    /** Analysis, on the task pool's thread. */
+    bool canAnalyse (const juce::String& path) { return object != nullptr && object->canAnalyse (path); }
+    void analyse (const juce::String& path, void* task, double start, double end)
+    {
+        if (object != nullptr && std::isfinite (start) && std::isfinite (end))
+            object->analyse (path, task, (float) start, (float) end);
+    }
+    /** The desktop's displays changed. */
+    void displaysChanged() { if (object != nullptr) object->displaysChanged(); }
 
     /** The store as a "PROPERTIES" document (lines wrapped at 60). */
     juce::String saveSettingsText() const;
@@ -120,8 +167,13 @@ public:
     void layoutModificationsApplied();
     void layoutModificationsRemoved();
 
+    // tracks::ArtworkExtractor: the plug-in's picture of a media file, asked
+    // on the tagger's thread while the adapter is among the extractors.
+    juce::Image extract (const juce::File& mediaItem) override;
+
     // VideoPluginHost
     control::Controllable* getVideoTarget() override { return object.get(); }
+    BeatGridControllerListener* getBeatGridListener() override { return this; }
 
     // PlayerListener: the decks' notifications, most as argument-less ones
     // (the plug-in asks back through the shell).
@@ -193,9 +245,12 @@ public:
     double getDeckPosition (int deck) override;
     float getCrossfaderSideLevel (int side) override;
     const char* getTrackLocation (int trackId) override;
-    juce::pointer_sized_int attachNativeWindow (const char*, void*) override { return 0; }
-    void recreateNativeWindow (const char*) override {}
-    void detachNativeWindow (const char*) override {}
+    juce::pointer_sized_int attachNativeWindow (const char* componentId, pluginsdk::RenderLock* lock) override;
+    void recreateNativeWindow (const char* componentId) override;
+    void detachNativeWindow (const char* componentId) override;
+    /** Every native window the plug-in took lets go of its lock (the lock is
+        the plug-in's and goes with it). */
+    void releaseNativeWindows();
     control::ControlCenter* getControlCenter() override;
     maquillage::DataSourceRegistry* getDataSourceRegistry() override;
     int getNumMonitors() override;
@@ -291,10 +346,15 @@ private:
 
     bool active = false;
     bool tweakDepth = false;
-    bool wantsDecks = false, wantsMixer = false, wantsSamplers = false;
+    bool wantsDecks = false, wantsMixer = false, wantsSamplers = false, wantsFx = false;
+    std::array<MiniFx*, 2> fxSections {};
+    std::vector<core::Ref<control::Controller>> midiControllers, keyboardControllers;
+    void dropFxSections();
     std::array<BeatClock*, 2> deckClocks {};
     SamplerForward samplerForward { *this };
     std::string trackLocation; // the last text getTrackLocation handed out
+    /** The skin's native windows given the plug-in's lock. */
+    juce::Array<juce::Component::SafePointer<skarn::HeavyWeightWindowComponent>> lockedWindows;
     juce::Array<juce::AudioFormat*> registeredFormats;
     DJMixerAudioProcessor* mixer = nullptr;
     CrossFaderMixerAudioProcessor* crossfader = nullptr;

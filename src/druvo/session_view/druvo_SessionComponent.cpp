@@ -567,12 +567,24 @@ void SessionComponent::attachPlugin (VideoPluginHost* plugin)
 {
     if (auto* target = plugin != nullptr ? plugin->getVideoTarget() : nullptr)
         mapper.addDevice (target, control::VideoFamily, 1);
+    // The deck panels' grid editors live as long as the session does.
+    if (auto* grids = plugin != nullptr ? plugin->getBeatGridListener() : nullptr)
+        for (int k = 0; k < numPlayers; ++k)
+            if (auto* deckUnit = dynamic_cast<PlayerPanelUnit*> (unitAt (SessionUnit::deckPanel, k)))
+            {
+                deckUnit->getPanel().getBeatGridController().removeListener (grids);
+                deckUnit->getPanel().getBeatGridController().addListener (grids);
+            }
 }
 
 void SessionComponent::detachPlugin (VideoPluginHost* plugin)
 {
     if (auto* target = plugin != nullptr ? plugin->getVideoTarget() : nullptr)
         mapper.removeDevice (target, control::VideoFamily);
+    if (auto* grids = plugin != nullptr ? plugin->getBeatGridListener() : nullptr)
+        for (int k = 0; k < numPlayers; ++k)
+            if (auto* deckUnit = dynamic_cast<PlayerPanelUnit*> (unitAt (SessionUnit::deckPanel, k)))
+                deckUnit->getPanel().getBeatGridController().removeListener (grids);
 }
 
 bool SessionComponent::holdsFocus (SessionUnit& unit) const

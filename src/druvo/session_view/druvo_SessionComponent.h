@@ -61,11 +61,15 @@ class ControlMediaManager;
 
 /** What a loaded video plug-in offers the session: its control target, if
     it has one. */
+class BeatGridControllerListener;
+
 class VideoPluginHost
 {
 public:
     virtual ~VideoPluginHost() = default;
     virtual control::Controllable* getVideoTarget() = 0;
+    /** Hears the deck panels' beat-grid editors while attached (null: none). */
+    virtual BeatGridControllerListener* getBeatGridListener() { return nullptr; }
 };
 
 class SessionComponent : public control::Controlled, public juce::FocusChangeListener, public DeckAccess

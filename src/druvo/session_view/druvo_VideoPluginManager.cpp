@@ -1,5 +1,6 @@
 #include <druvo/session_view/druvo_VideoPluginManager.h>
 
+#include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck/druvo_Player.h>
@@ -15,6 +16,8 @@
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/settings/druvo_KeyboardMapping.h>
+#include <druvo/settings/druvo_MidiMapping.h>
 
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
@@ -24,6 +27,8 @@
 #include <task/task_TaskManager.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include <mutex>
 
 namespace druvo
 {
@@ -80,10 +85,34 @@ VideoPluginManager::VideoPluginManager()
     };
     isVideoPageOpen = [] { return false; };
     purgeMessageMemory = [] {};
+    // The analysis asks the engine's manager, whichever it is now: the hooks
+    // are set once, before any analysis runs, and never changed under one.
+    static std::once_flag hooksSet;
+    std::call_once (hooksSet, []
+    {
+        AnalysisPluginHooks hooks;
+        hooks.isLoaded = [] { auto* m = getInstance(); return m != nullptr && m->hasAttachedPlugin(); };
+        hooks.forwardAnalysis = [] (const juce::String& path, task::Task& task, double start, double end)
+        {
+            if (auto* m = getInstance())
+                m->analyseTrack (path, &task, start, end);
+        };
+        setAnalysisPluginHooks (std::move (hooks));
+    });
+    describeDisplays = []
+    {
+        auto& displays = const_cast<juce::Displays&> (juce::Desktop::getInstance().getDisplays());
+        displays.refresh();
+        juce::String text;
+        for (const auto& d : displays.displays)
+            text << d.totalArea.toString() << " " << d.userArea.toString() << " " << d.scale << (d.isMain ? " main" : "") << ";";
+        return text;
+    };
 }
 
 VideoPluginManager::~VideoPluginManager()
 {
+    stopTimer();
     cancelPendingUpdate();
     unloadAll();
 }
@@ -184,10 +213,42 @@ void VideoPluginManager::attach (PluginLoader& loader)
         centre->registerGlobalControls (*adapter->getObject());
     if (auto* session = SessionComponent::getInstance())
         session->attachPlugin (adapter);
+    // Its controller documents join the lists, and the stored mappings are
+    // made again so that those naming its documents or controls resolve.
+    if (program::Program::getInstance() != nullptr)
+        saveMidiMappings();
+    adapter->addControllerDocuments();
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::fxTweakDepth))
         adapter->setFxTweakDepth (settings->getValue (SettingIds::fxTweakDepth).getBool());
     adapter->setActive (true);
+    reapplyMappings();
     publish (adapter);
+    tracks::ArtworkExtractors::getInstance()->add (adapter);
+    if (! isTimerRunning())
+    {
+        lastDisplays = describeDisplays();
+        startTimer (displayCheckMs);
+    }
+}
+
+void VideoPluginManager::checkDisplays()
+{
+    bool anyAttached = false;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive())
+            anyAttached = true;
+    if (! anyAttached)
+    {
+        stopTimer();
+        return;
+    }
+    const auto now = describeDisplays();
+    if (now == lastDisplays)
+        return;
+    lastDisplays = now;
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive())
+            adapter->displaysChanged();
 }
 
 void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
@@ -197,9 +258,10 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
         return;
     withdraw (adapter);
     adapter->aboutToDetach();
+    // Waits for an extraction under way on the tagger's thread.
+    tracks::ArtworkExtractors::getInstance()->remove (adapter);
     if (auto* settings = program::getSettings(); settings != nullptr && settings->hasSetting (SettingIds::pluginSettingsBlob))
         settings->setValue (SettingIds::pluginSettingsBlob, settings::PropertyValue (adapter->saveSettingsText()));
-    adapter->wantsNotifications ("Fx");
     connectFamilies (*adapter, false);
     if (auto* formats = MediaFormatManager::getInstance())
         for (auto* format : adapter->getRegisteredFormats())
@@ -209,6 +271,7 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
         session->detachPlugin (adapter);
     if (auto* centre = program::getControlCenter())
         centre->removeControlsOfCategory ("Video");
+    adapter->removeControllerDocuments();
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
         removeLayoutModifications (loader);
     adapter->setActive (false);
@@ -267,6 +330,18 @@ void VideoPluginManager::connectFamilies (PluginInterface& adapter, bool connect
         for (int i = 0; i < 4; ++i)
             adapter.setChannelFader (i, mixer != nullptr ? mixer->getChannelFader (i + 1) : nullptr);
     }
+    if (adapter.wantsNotifications ("Fx"))
+    {
+        for (int i = 0; i < 2; ++i)
+            adapter.setFxSection (i, connect ? Session::fxSlotAt (i) : nullptr);
+        if (graph != nullptr)
+        {
+            if (connect)
+                graph->addFxInputListener (&adapter);
+            else
+                graph->removeFxInputListener (&adapter);
+        }
+    }
     if (adapter.wantsNotifications ("Player") && SessionComponent::getInstance() != nullptr)
     {
         for (int i = 0; i < SessionComponent::numPlayers; ++i)
@@ -315,8 +390,10 @@ void VideoPluginManager::withdraw (PluginInterface* adapter) noexcept
 {
     for (auto& slot : published)
     {
+        // Sequentially consistent: the analysis counts itself and then reads
+        // the slot, the unload empties the slot and then reads the count.
         PluginInterface* expected = adapter;
-        slot.compare_exchange_strong (expected, nullptr, std::memory_order_acq_rel);
+        slot.compare_exchange_strong (expected, nullptr);
     }
 }
 
@@ -399,6 +476,50 @@ void VideoPluginManager::forwardFxTweakDepth (bool on)
             adapter->setFxTweakDepth (on);
 }
 
+bool VideoPluginManager::forwardDeckEvent (int coversState)
+{
+    const int state = coversState != 0 ? 1 : 0;
+    return firstTaker ([state] (pluginsdk::PluginObject& o) { return o.setCoversState (state); });
+}
+
+bool VideoPluginManager::queryCoversState (int& state)
+{
+    int given = 0;
+    if (! firstTaker ([&given] (pluginsdk::PluginObject& o) { return o.getCoversState (given); }))
+        return false;
+    state = given != 0 ? 1 : 0;
+    return true;
+}
+
+void VideoPluginManager::refreshPlugins()
+{
+    for (auto& entry : loaders)
+        if (auto* adapter = entry.second->getInterface(); adapter != nullptr && adapter->isActive() && entry.second->areLayoutModificationsApplied())
+            adapter->layoutChanged();
+}
+
+bool VideoPluginManager::hasAttachedPlugin() const noexcept
+{
+    for (auto& slot : published)
+        if (slot.load (std::memory_order_acquire) != nullptr)
+            return true;
+    return false;
+}
+
+void VideoPluginManager::analyseTrack (const juce::String& path, void* task, double start, double end)
+{
+    // Counted before the adapters are read: an unload withdraws an adapter
+    // and then waits for the count to fall before it frees it.
+    ++runningAnalyses;
+    for (auto& slot : published)
+        if (auto* adapter = slot.load(); adapter != nullptr && adapter->canAnalyse (path))
+        {
+            adapter->analyse (path, task, start, end);
+            break;
+        }
+    --runningAnalyses;
+}
+
 bool VideoPluginManager::isPluginFormat (const juce::AudioFormat* format) const
 {
     if (format == nullptr)
@@ -467,8 +588,22 @@ void VideoPluginManager::unloadAll()
         detach (*first->second, true);
         auto loader = std::move (first->second);
         loaders.erase (first);
-        loader.reset();
+        if (waitForAnalyses())
+            loader.reset();
+        else
+            keptLoaders.push_back (std::move (loader));
     }
+}
+
+bool VideoPluginManager::waitForAnalyses()
+{
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) analysisWaitMs;
+    while (runningAnalyses.load() > 0 && juce::Time::getMillisecondCounter() < deadline)
+        juce::Thread::sleep (5);
+    if (runningAnalyses.load() == 0)
+        return true;
+    juce::Logger::writeToLog ("Video plug-in kept loaded: an analysis in it did not end in time");
+    return false;
 }
 
 //==============================================================================
@@ -774,11 +909,24 @@ void VideoPluginManager::unloadLoaderNow (const juce::String& name)
     purgeMessageMemory();
     auto loader = std::move (it->second);
     loaders.erase (it);
-    loader.reset();
+    if (waitForAnalyses())
+        loader.reset();
+    else
+        keptLoaders.push_back (std::move (loader));
     if (reopen)
         audio->getDeviceManager().restartLastAudioDevice();
 
     if (pageOpen)
         invokeCommand (pluginPreferencesCommandId, true);
+    reapplyMappings();
+}
+
+void VideoPluginManager::reapplyMappings()
+{
+    // Only in the running program: its mappings and their settings exist.
+    if (program::Program::getInstance() == nullptr || ! remakeMappings)
+        return;
+    applyMidiMappings();
+    applyKeyboardMapping (program::getAliasTranslator());
 }
 } // namespace druvo

@@ -17,12 +17,14 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 namespace druvo
 {
 class VideoPluginManager : public PluginManager,
                            public juce::ComponentListener,
-                           private juce::AsyncUpdater
+                           private juce::AsyncUpdater,
+                           private juce::Timer
 {
 public:
     VideoPluginManager();
@@ -75,6 +77,21 @@ public:
     void forwardFxTweakDepth (bool on) override;
     /** A 1-based selection wrapped into 1..count (unchanged without a count). */
     static int wrapSelection (int selection, int count) noexcept;
+
+    // The deck panel's covers and the mixer panel's relayout.
+    bool forwardDeckEvent (int coversState) override;
+    bool queryCoversState (int& state) override;
+    void refreshPlugins() override;
+
+    /** The first attached plug-in that can analyse the file analyses it
+        (task is the analysis task, progress from start to end). The task
+        pool's thread: it walks the published adapters, and an unload waits
+        for an analysis under way before the library goes. */
+    void analyseTrack (const juce::String& path, void* task, double start, double end);
+    /** Whether an attached plug-in could be asked to analyse. Any thread. */
+    bool hasAttachedPlugin() const noexcept;
+    /** Analyses in a plug-in under way now. */
+    int getRunningAnalyses() const noexcept { return runningAnalyses.load(); }
 
     /** Whether the format is one an attached plug-in brought. */
     bool isPluginFormat (const juce::AudioFormat* format) const;
@@ -129,19 +146,35 @@ public:
     std::function<void (int commandId, bool async)> invokeCommand;
     /** Whether the preferences window shows the Video page. */
     std::function<bool()> isVideoPageOpen;
+    /** The desktop's displays as one text (their areas and scales), read
+        afresh: the framework does not follow display changes on its own. */
+    std::function<juce::String()> describeDisplays;
+    /** Every attached plug-in hears when the displays changed since the
+        last look; looked at every displayCheckMs while one is attached. */
+    void checkDisplays();
+    static constexpr int displayCheckMs = 2000;
     /** Frees the message memory pool's free blocks (nothing unless the
         program installs it): an unloaded plug-in's messages leave no pool
         blocks behind. */
     std::function<void()> purgeMessageMemory;
+    /** Whether an attach and an unload make the stored MIDI and keyboard
+        mappings again (tests without the program's mappings switch it off). */
+    bool remakeMappings = true;
 
 private:
     void handleAsyncUpdate() override;
+    void timerCallback() override { checkDisplays(); }
+    juce::String lastDisplays;
     void post (Request kind, const juce::String& name = {});
     void attach (PluginLoader& loader);
     void detach (PluginLoader& loader, bool quitting);
     void continueUnload (const juce::String& name);
     void unloadLoaderNow (const juce::String& name);
     void setUseVideoPlugin (bool on);
+    /** The MIDI and keyboard mappings made again from their settings. */
+    void reapplyMappings();
+    /** Waits (bounded) until no analysis runs in a plug-in; false when one still does. */
+    bool waitForAnalyses();
     void publish (PluginInterface* adapter) noexcept;
     void withdraw (PluginInterface* adapter) noexcept;
     /** The adapter joins (or leaves) the mixer, its faders and the decks. */
@@ -154,6 +187,10 @@ private:
 
     std::map<juce::String, std::unique_ptr<PluginLoader>> loaders;
     std::array<std::atomic<PluginInterface*>, maximumPublished> published {};
+    std::atomic<int> runningAnalyses { 0 };
+    /** Loaders whose library an analysis would not let go of in time: kept
+        loaded to the end of the run rather than freed under it. */
+    std::vector<std::unique_ptr<PluginLoader>> keptLoaders;
     bool active = false;
     Request request = none;
     juce::String requestName;

@@ -4,20 +4,27 @@
 
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
+#include <druvo/mixer/druvo_MiniFx.h>
+#include <druvo/session/druvo_PlayerSessionDeck.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_VideoPluginManager.h>
 #include <druvo/settings/druvo_PluginSettings.h>
 
 #include <control/control_ControlCenter.h>
+#include <control/control_ControllerList.h>
+#include <midi/midi_MidiSetup.h>
 #include <control/control_StateChangeListener.h>
 #include <services/services_Services.h>
 #include <settings/settings_PropertyEditor.h>
 #include <tracks/tracks_CueLoop.h>
 
+#include "EngineTestSupport.h"
 #include "ScopedEngine.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <functional>
@@ -97,6 +104,53 @@ TEST_F (VideoPluginHost, TheStandInLoadsOnceAndWaitsForTheSession)
     EXPECT_EQ (all[all.size() - 2], "destructor");
     EXPECT_EQ (all[all.size() - 1], "shutdownPlugin");
     EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+}
+
+TEST_F (VideoPluginHost, AnAttachedPluginHearsWhenTheDisplaysChange)
+{
+    juce::String displays = "0 0 1920 1080;";
+    manager.describeDisplays = [&displays] { return displays; };
+    load ("full");
+    displays = "0 0 1280 720;";
+    manager.checkDisplays();
+    EXPECT_FALSE (lines().contains ("displaysChanged")) << "heard before it was attached";
+
+    manager.setAllPluginsActive();
+    manager.checkDisplays();
+    EXPECT_FALSE (lines().contains ("displaysChanged")) << "the displays it was attached with are no change";
+    displays = "0 0 1280 720;1280 0 1920 1080;";
+    manager.checkDisplays();
+    manager.checkDisplays();
+    const auto heard = [this] { const auto all = lines(); return std::count (all.begin(), all.end(), juce::String ("displaysChanged")); };
+    EXPECT_EQ (heard(), 1);
+
+    manager.detachAll();
+    displays = "0 0 800 600;";
+    manager.checkDisplays();
+    EXPECT_EQ (heard(), 1) << "heard after it was detached";
+}
+
+TEST_F (VideoPluginHost, AnAttachedPluginSuppliesCoversFromTheTaggersThread)
+{
+    const juce::File covered ("/music/standin-cover.mov"), other ("/music/plain.mov");
+    auto& extractors = *tracks::ArtworkExtractors::getInstance();
+    const int before = extractors.size();
+    load ("full");
+    EXPECT_TRUE (extractors.extract (covered).isNull()) << "asked before it was attached";
+
+    manager.setAllPluginsActive();
+    EXPECT_EQ (extractors.size(), before + 1);
+    juce::Image fromWorker;
+    std::thread tagger ([&] { fromWorker = extractors.extract (covered); });
+    tagger.join();
+    ASSERT_TRUE (fromWorker.isValid());
+    EXPECT_EQ (fromWorker.getWidth(), 8);
+    EXPECT_EQ (fromWorker.getPixelAt (3, 3), juce::Colour (0xffff8000));
+    EXPECT_TRUE (extractors.extract (other).isNull());
+
+    manager.detachAll();
+    EXPECT_EQ (extractors.size(), before);
+    EXPECT_TRUE (extractors.extract (covered).isNull()) << "asked after it was detached";
 }
 
 TEST_F (VideoPluginHost, AnAttachedPluginHearsWhatTheDecksLoad)
@@ -358,6 +412,12 @@ public:
         return takeCrossfader;
     }
     void crossfaderAssignmentChanged (int side, int channel) override { calls.add ("assignment " + juce::String (side) + " " + juce::String (channel)); }
+    void fxStateChanged (int section, int selection, bool on, double depth, double amount) override
+    {
+        calls.add ("65 " + juce::String (section) + " " + juce::String (selection) + " " + juce::String ((int) on) + " "
+                   + juce::String (depth, 2) + " " + juce::String (amount, 2));
+    }
+    void fxInputChanged (int input, int section) override { calls.add ("64 " + juce::String (input) + " " + juce::String (section)); }
     void channelFaderMoved (int channel, float level) override { calls.add ("channelFaderMoved " + juce::String (channel) + " " + juce::String (level, 2)); }
 
     void notify78() override { calls.add ("78"); }
@@ -985,5 +1045,164 @@ TEST_F (VideoPluginHost, TheUnloadPurgesTheMessageMemoryBeforeTheLibraryGoes)
     EXPECT_EQ (purges, 1);
     EXPECT_FALSE (destroyedFirst) << "the pool was purged after the plug-in went";
     EXPECT_TRUE (lines().contains ("destructor"));
+}
+} // namespace
+
+namespace
+{
+TEST (VideoPluginFx, TheKeptSectionsTellTheirStateAndTheMixerTheirInputs)
+{
+    druvo::test::EngineSettings settings;
+    druvo::SessionAudioProcessor session (druvo::PlayerSessionDeck::createFactory(), &settings.manager);
+    auto* first = session.getFxSlot (0);
+    auto* second = session.getFxSlot (1);
+    ASSERT_NE (first, nullptr);
+    ASSERT_NE (second, nullptr);
+    ActiveAdapter a;
+
+    a.adapter.setFxSection (0, first);
+    ASSERT_EQ (a.plugin->calls.size(), 1) << "the section announces itself when handed over";
+    EXPECT_TRUE (a.plugin->calls[0].startsWith ("65 0 ")) << a.plugin->calls[0];
+    a.plugin->calls.clear();
+    first->setDepth (0.25);
+    ASSERT_FALSE (a.plugin->calls.isEmpty());
+    const auto expected = "65 0 " + juce::String (first->getSelection() + 1) + " " + juce::String ((int) first->isOn()) + " 0.25 "
+                          + juce::String (first->getAmount(), 2);
+    EXPECT_EQ (a.plugin->calls[a.plugin->calls.size() - 1], expected);
+    a.plugin->calls.clear();
+    second->setDepth (0.75);
+    EXPECT_TRUE (a.plugin->calls.isEmpty()) << "a section the adapter does not keep: " << a.plugin->calls.joinIntoString ("|");
+
+    session.addFxInputListener (&a.adapter);
+    session.setFxInput (1, 2);
+    session.setFxInput (1, 2);
+    EXPECT_EQ (a.plugin->calls, juce::StringArray ("64 2 2")) << "told once, with the section's number";
+    a.plugin->calls.clear();
+    session.sendFxInputs (a.adapter);
+    EXPECT_EQ (a.plugin->calls, juce::StringArray ("64 0 1", "64 2 2"));
+    session.removeFxInputListener (&a.adapter);
+
+    a.plugin->calls.clear();
+    a.adapter.setFxSection (0, nullptr);
+    a.adapter.setFxSection (7, second);
+    first->setDepth (0.5);
+    second->setDepth (0.5);
+    session.setFxInput (0, 3);
+    EXPECT_TRUE (a.plugin->calls.isEmpty()) << a.plugin->calls.joinIntoString ("|");
+
+    // Deactivated, the adapter lets go of its sections.
+    a.adapter.setFxSection (1, second);
+    a.adapter.setActive (false);
+    a.plugin->calls.clear();
+    second->setDepth (0.1);
+    EXPECT_TRUE (a.plugin->calls.isEmpty()) << a.plugin->calls.joinIntoString ("|");
+}
+
+TEST (VideoPluginFx, AStoredSelectionPicksItsEffectWrapped)
+{
+    struct Case { int stored, count, index; };
+    const Case cases[] = { { 1, 4, 0 }, { 0, 4, 3 }, { 2, 4, 1 }, { 5, 4, 0 }, { -1, 4, 2 }, { 3, 0, 0 }, { 1, 1, 0 } };
+    for (const auto& c : cases)
+        EXPECT_EQ (druvo::PluginInterface::storedSelectionIndex (c.stored, c.count), c.index) << c.stored << " of " << c.count;
+}
+
+TEST_F (VideoPluginHost, TheCoversAndTheAnalysisGoToTheAttachedPlugin)
+{
+    int covers = 7;
+    EXPECT_FALSE (manager.forwardDeckEvent (1));
+    EXPECT_FALSE (manager.queryCoversState (covers));
+    EXPECT_EQ (covers, 7);
+    load ("full");
+    EXPECT_FALSE (manager.hasAttachedPlugin());
+    manager.analyseTrack ("/music/standin-analyse.mov", nullptr, 0.0, 20.0);
+    EXPECT_FALSE (lines().joinIntoString ("\n").contains ("analyse ")) << "analysed before it was attached";
+
+    manager.setAllPluginsActive();
+    EXPECT_TRUE (manager.hasAttachedPlugin());
+    // The stand-in hears the covers and leaves them to the deck panel.
+    EXPECT_FALSE (manager.forwardDeckEvent (5));
+    EXPECT_TRUE (lines().contains ("setCoversState 1"));
+    EXPECT_FALSE (manager.queryCoversState (covers));
+
+    int task = 0;
+    std::thread pool ([&]
+    {
+        manager.analyseTrack ("/music/standin-analyse.mov", &task, 0.0, 20.0);
+        manager.analyseTrack ("/music/plain.mov", &task, 0.0, 20.0);
+        manager.analyseTrack ("/music/standin-analyse.mov", &task, 0.0, std::numeric_limits<double>::quiet_NaN());
+    });
+    pool.join();
+    const auto all = lines().joinIntoString ("\n");
+    EXPECT_TRUE (lines().contains ("analyse standin-analyse.mov task 0 20")) << all;
+    EXPECT_FALSE (all.contains ("plain.mov"));
+    EXPECT_EQ (manager.getRunningAnalyses(), 0);
+
+    // Its patches are not in place (no skin): a relayout is not its business.
+    manager.refreshPlugins();
+    EXPECT_FALSE (lines().contains ("layoutChanged"));
+
+    manager.detachAll();
+    EXPECT_FALSE (manager.hasAttachedPlugin());
+    const int before = lines().size();
+    manager.analyseTrack ("/music/standin-analyse.mov", &task, 0.0, 20.0);
+    EXPECT_EQ (lines().size(), before) << "analysed after it was detached";
+}
+} // namespace
+
+namespace
+{
+TEST (VideoPluginDocuments, OnlyUsableDocumentsAreRead)
+{
+    const char* text = "<main/>";
+    const pluginsdk::ControllerDocument documents[] = { { text, 7 }, { nullptr, 7 }, { text, 0 }, { text, -3 },
+                                                        { text, druvo::PluginInterface::maximumDocumentBytes + 1 }, { text, 7 } };
+    const pluginsdk::ControllerDocumentList list { documents, documents + 6 };
+    EXPECT_EQ (druvo::PluginInterface::usableDocuments (&list).size(), 2u);
+    EXPECT_TRUE (druvo::PluginInterface::usableDocuments (nullptr).empty());
+    const pluginsdk::ControllerDocumentList backwards { documents + 6, documents };
+    EXPECT_TRUE (druvo::PluginInterface::usableDocuments (&backwards).empty());
+    const pluginsdk::ControllerDocumentList none { nullptr, nullptr };
+    EXPECT_TRUE (druvo::PluginInterface::usableDocuments (&none).empty());
+    std::vector<pluginsdk::ControllerDocument> many ((size_t) druvo::PluginInterface::maximumDocuments + 10, { text, 7 });
+    const pluginsdk::ControllerDocumentList tooMany { many.data(), many.data() + many.size() };
+    EXPECT_EQ ((int) druvo::PluginInterface::usableDocuments (&tooMany).size(), druvo::PluginInterface::maximumDocuments);
+
+    druvo::PluginInterface none2 (nullptr);
+    none2.addControllerDocuments();
+    EXPECT_TRUE (none2.getMidiControllers().empty());
+}
+
+TEST_F (VideoPluginHost, TheControllerDocumentsJoinTheListsFromAttachToDetach)
+{
+    druvo::test::ScopedEngine engine;
+    manager.remakeMappings = false;
+    auto* keyboards = control::KeyboardControllerList::getInstance();
+    auto* midiList = midi::MidiControllerList::getInstance();
+    const auto countOf = [] (control::ControllerListBase* list) { return list != nullptr ? list->getNumControllers (true) : 0; };
+    const int keyboardsBefore = countOf (keyboards), midiBefore = countOf (midiList);
+    load ("full");
+    EXPECT_FALSE (lines().contains ("getMidiMappingDocuments")) << "read before the attach";
+    manager.setAllPluginsActive();
+    auto* adapter = manager.getInterface (druvo::getVideoPluginFileName());
+    ASSERT_NE (adapter, nullptr);
+    if (keyboards != nullptr)
+    {
+        ASSERT_EQ (adapter->getKeyboardControllers().size(), 1u);
+        EXPECT_EQ (countOf (keyboards), keyboardsBefore + 1);
+        EXPECT_EQ (adapter->getKeyboardControllers()[0]->getProperty (control::ControllerInfo::model), "Stand-in Video Keys");
+    }
+    if (midiList != nullptr)
+    {
+        ASSERT_EQ (adapter->getMidiControllers().size(), 1u);
+        EXPECT_EQ (countOf (midiList), midiBefore + 1);
+        EXPECT_EQ (adapter->getMidiControllers()[0]->getProperty (control::ControllerInfo::model), "Stand-in Video Pad");
+    }
+    EXPECT_TRUE (keyboards != nullptr || midiList != nullptr) << "no list to join";
+
+    manager.detachAll();
+    EXPECT_TRUE (adapter->getMidiControllers().empty());
+    EXPECT_TRUE (adapter->getKeyboardControllers().empty());
+    EXPECT_EQ (countOf (keyboards), keyboardsBefore);
+    EXPECT_EQ (countOf (midiList), midiBefore);
 }
 } // namespace

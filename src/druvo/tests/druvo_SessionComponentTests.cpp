@@ -486,16 +486,35 @@ TEST (SessionComponent, AVideoPluginsTargetJoinsTheDevicesAsVideoOne)
     f.session().detachPlugin (nullptr);
     EXPECT_EQ (mapper.getNumControls(), before) << "no plug-in, no change";
 
+    struct Grids : druvo::BeatGridControllerListener
+    {
+        void editorShownChanged (druvo::BeatGridController*, bool shown) override { heard.add ("editor " + juce::String ((int) shown)); }
+        void beatRangeChanged (druvo::BeatGridController*) override {}
+        void gridChanged (druvo::BeatGridController*) override {}
+        juce::StringArray heard;
+    };
     struct Plugin : druvo::VideoPluginHost
     {
         Plugin() { target.addControlWithoutAccessor (1, "Fade", "Fade", false); }
         control::Controllable* getVideoTarget() override { return &target; }
+        druvo::BeatGridControllerListener* getBeatGridListener() override { return &grids; }
         control::Controlled target;
+        Grids grids;
     } plugin;
     f.session().attachPlugin (&plugin);
     EXPECT_EQ (mapper.getNumControls(), before + 1);
+
+    // Attached, it hears each deck panel's grid editor.
+    auto& gridA = dynamic_cast<druvo::PlayerPanelUnit&> (f.session().getUnit (SessionUnit::deckPanel, 0)).getPanel().getBeatGridController();
+    auto& gridB = dynamic_cast<druvo::PlayerPanelUnit&> (f.session().getUnit (SessionUnit::deckPanel, 1)).getPanel().getBeatGridController();
+    gridA.performGridCommand (druvo::BeatGridController::hideShowGridEdit, true);
+    gridB.performGridCommand (druvo::BeatGridController::hideShowGridEdit, false);
+    EXPECT_EQ (plugin.grids.heard, juce::StringArray ("editor 1", "editor 0"));
+
     f.session().detachPlugin (&plugin);
     EXPECT_EQ (mapper.getNumControls(), before);
+    gridA.performGridCommand (druvo::BeatGridController::hideShowGridEdit, false);
+    EXPECT_EQ (plugin.grids.heard.size(), 2) << "heard after it was detached";
 }
 
 TEST (SessionComponent, DeclaresTheModifierChannelsOfTheMappings)

@@ -7,7 +7,9 @@
 // questions, moves the crossfader fully left and asks once from a thread of
 // its own, journalling each answer),
 // follows the decks (their loads, play state, cue and loops) and the mixer
-// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine"; a
+// (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine",
+// holding the native window "ondrixStandinScreen" that it fills green from a thread of its own
+// over a display connection of its own; a
 // second record marked skipped and a third of an unknown kind that the host must pass over), two
 // settings (one shown, one hidden that carries a value of its own) and a
 // version description. Every call the host makes is appended as one line to
@@ -21,7 +23,10 @@
 #include <pluginsdk/pluginsdk_PluginObject.h>
 #include <pluginsdk/pluginsdk_PluginShell.h>
 
+#include <xcb/xcb.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -87,6 +92,92 @@ public:
     using juce::AudioFormat::createWriterFor;
 };
 
+// Fills the native window green about 25 times a second on its own X
+// connection, under the render lock. X errors (a window gone with the skin)
+// come back on that connection as events and are dropped.
+class GreenRenderer
+{
+public:
+    struct Lock final : public pluginsdk::RenderLock
+    {
+        bool mayMoveWindow() override { return true; }
+    };
+
+    ~GreenRenderer() { stop(); }
+
+    Lock& getLock() noexcept { return lock; }
+
+    void start (juce::pointer_sized_int handle)
+    {
+        stop();
+        window = (xcb_window_t) handle;
+        running = true;
+        thread = std::thread ([this] { run(); });
+    }
+
+    void stop()
+    {
+        running = false;
+        if (thread.joinable())
+            thread.join();
+    }
+
+private:
+    void run()
+    {
+        xcb_connection_t* connection = xcb_connect (nullptr, nullptr);
+        if (xcb_connection_has_error (connection) != 0)
+        {
+            journal ("native window: no display connection");
+            xcb_disconnect (connection);
+            return;
+        }
+        const xcb_gcontext_t gc = xcb_generate_id (connection);
+        const uint32_t green = 0x00ff00;
+        xcb_create_gc (connection, gc, window, XCB_GC_FOREGROUND, &green);
+        bool drawn = false;
+        while (running)
+        {
+            {
+                const std::lock_guard<std::mutex> guard (lock.mutex);
+                lock.changed = 0;
+                if (xcb_get_geometry_reply_t* geometry = xcb_get_geometry_reply (connection, xcb_get_geometry (connection, window), nullptr))
+                {
+                    const xcb_rectangle_t all { 0, 0, geometry->width, geometry->height };
+                    xcb_poly_fill_rectangle (connection, window, gc, 1, &all);
+                    xcb_flush (connection);
+                    if (! drawn && geometry->width > 1)
+                        journal ("native window filled green %dx%d", (int) geometry->width, (int) geometry->height);
+                    drawn = drawn || geometry->width > 1;
+                    std::free (geometry);
+                }
+            }
+            while (xcb_generic_event_t* event = xcb_poll_for_event (connection))
+                std::free (event);
+            std::this_thread::sleep_for (std::chrono::milliseconds (40));
+        }
+        xcb_free_gc (connection, gc);
+        xcb_disconnect (connection);
+    }
+
+    Lock lock;
+    std::thread thread;
+    std::atomic<bool> running { false };
+    xcb_window_t window = 0;
+};
+
+constexpr const char* screenId = "ondrixStandinScreen";
+
+// One controller document of each kind, brought with the plug-in.
+const char* const midiDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><version major=\"1\" minor=\"0\"/><controller kind=\"midi\">"
+    "<id ID=\"4242001\"/><properties Model=\"Stand-in Video Pad\" Manufacturer=\"Stand-in\" Version=\"1\" Publisher=\"\" "
+    "PCDevice=\"Stand-in Pad\" MacDevice=\"\" HiRes=\"\"/><icon/><mappings><input-mappings/><output-mappings/></mappings></controller></main>";
+const char* const keyboardDocument =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?><main><version major=\"1\" minor=\"0\"/><controller kind=\"keyboard\">"
+    "<id ID=\"4242002\"/><properties Model=\"Stand-in Video Keys\" Manufacturer=\"Stand-in\" Version=\"1\" Publisher=\"\" "
+    "PCDevice=\"\" MacDevice=\"\" HiRes=\"\"/><icon/><mappings><input-mappings/><output-mappings/></mappings></controller></main>";
+
 class StandinPlugin final : public pluginsdk::PluginObjectWithoutControls
 {
 public:
@@ -94,9 +185,11 @@ public:
     {
         patch.targetId = "fxLine";
         patch.kind = pluginsdk::LayoutModification::appendToChildren;
-        patch.xml = "<block id=\"ondrixStandinBlock\" class=\"ondrixStandin\"/>";
+        patch.xml = "<block id=\"ondrixStandinBlock\" class=\"ondrixStandin\">"
+                    "<native id=\"ondrixStandinScreen\" class=\"ondrixStandinScreen\"/></block>";
         patch.styleXml = "<head><style><ondrixStandin width=\"160\" height=\"100%\" xPositionning=\"center\" "
-                         "background-color=\"ffff00ff\"/></style></head>";
+                         "background-color=\"ffff00ff\"/>"
+                         "<ondrixStandinScreen width=\"80\" height=\"100%\" xPositionning=\"center\"/></style></head>";
         patch.removalScript = "";
         skipped.skip = true;
         skipped.targetId = "fxLine";
@@ -107,7 +200,11 @@ public:
         unknownKind.xml = "<block id=\"ondrixUnknownKindBlock\" class=\"ondrixStandin\"/>";
     }
 
-    ~StandinPlugin() override { journal ("destructor"); }
+    ~StandinPlugin() override
+    {
+        renderer.stop();
+        journal ("destructor");
+    }
 
     void attachShell (pluginsdk::PluginShell* s) override { shell = s; journal ("attachShell"); }
     void setControlCenter (control::ControlCenter* c) override { journal ("setControlCenter %s", c != nullptr ? "set" : "none"); }
@@ -116,7 +213,8 @@ public:
     {
         journal ("wantsNotifications %s", family != nullptr ? family : "(null)");
         return family != nullptr
-               && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0 || std::strcmp (family, "SamplePlayer") == 0);
+               && (std::strcmp (family, "Player") == 0 || std::strcmp (family, "Mixer") == 0 || std::strcmp (family, "SamplePlayer") == 0
+                   || std::strcmp (family, "Fx") == 0);
     }
     juce::AudioFormat** getMediaFormats (int& count) override
     {
@@ -130,6 +228,17 @@ public:
         return deck == 1 && deckAVideo;
     }
     float getAverageFps() override { return 24.5f; }
+    void displaysChanged() override { journal ("displaysChanged"); }
+    // A cover for the files named so (the tagger's thread asks).
+    juce::Image getArtwork (const juce::File& mediaItem) override
+    {
+        if (! mediaItem.getFileName().contains ("standin-cover"))
+            return {};
+        journal ("getArtwork %s", mediaItem.getFileName().toRawUTF8());
+        juce::Image cover (juce::Image::RGB, 8, 8, false);
+        cover.clear (cover.getBounds(), juce::Colour (0xffff8000));
+        return cover;
+    }
     void setFxTweakDepth (bool on) override { journal ("setFxTweakDepth %d", on ? 1 : 0); }
     void activate() override { journal ("activate"); }
     void activated() override { journal ("activated"); }
@@ -179,6 +288,22 @@ public:
     void crossfaderMoved (float position) override { journal ("crossfaderMoved %.2f", (double) position); }
     void channelFaderMoved (int channel, float level) override { journal ("channelFaderMoved %d %.2f", channel, (double) level); }
 
+    // The effect sections: it hears their state and inputs, and takes over
+    // choosing an effect.
+    void fxStateChanged (int section, int selection, bool on, double depth, double amount) override
+    {
+        journal ("fxStateChanged %d %d %d %.2f %.2f", section, selection, on ? 1 : 0, depth, amount);
+    }
+    void fxInputChanged (int input, int section) override { journal ("fxInputChanged %d %d", input, section); }
+    // The covers: heard, left to the deck panel.
+    bool setCoversState (int state) override { journal ("setCoversState %d", state); return false; }
+    void layoutChanged() override { journal ("layoutChanged"); }
+    // Analysis of the files named so, on the task pool's thread.
+    bool canAnalyse (const juce::String& path) override { return path.contains ("standin-analyse"); }
+    void analyse (const juce::String& path, void* task, float start, float end) override
+    {
+        journal ("analyse %s %s %.0f %.0f", juce::File (path).getFileName().toRawUTF8(), task != nullptr ? "task" : "no task", (double) start, (double) end);
+    }
     // The effect sections: it takes over choosing an effect.
     bool setFxSelection (int section, int selection) override
     {
@@ -207,14 +332,37 @@ public:
             journal ("beatClockChanged out of range %.1f %.1f", beatRatio, barRatio);
     }
 
+    pluginsdk::ControllerDocumentList* getMidiMappingDocuments() override
+    {
+        journal ("getMidiMappingDocuments");
+        return &midiDocuments;
+    }
+    pluginsdk::ControllerDocumentList* getKeyboardMappingDocuments() override { return &keyboardDocuments; }
+
     int getNumLayoutModifications() override { return 3; }
     pluginsdk::LayoutModification* getLayoutModification (int index) override
     {
         return index == 0 ? &patch : index == 1 ? &skipped : index == 2 ? &unknownKind : nullptr;
     }
-    void layoutModificationsApplied() override { journal ("layoutModificationsApplied"); }
+    void layoutModificationsApplied() override
+    {
+        journal ("layoutModificationsApplied");
+        // Its screen is in the skin now: it draws into it.
+        const auto handle = shell != nullptr ? shell->attachNativeWindow (screenId, &renderer.getLock()) : 0;
+        journal ("attachNativeWindow %s", handle != 0 ? "given" : "none");
+        if (handle != 0)
+            renderer.start (handle);
+        if (shell != nullptr)
+            journal ("attachNativeWindow of no window %s", shell->attachNativeWindow ("ondrixNoSuchScreen", &renderer.getLock()) == 0 ? "none" : "given");
+    }
     void layoutModificationsRemoved() override { journal ("layoutModificationsRemoved"); }
-    void aboutToDetach() override { journal ("aboutToDetach"); }
+    void aboutToDetach() override
+    {
+        journal ("aboutToDetach");
+        renderer.stop();
+        if (shell != nullptr)
+            shell->detachNativeWindow (screenId);
+    }
     void setAliasRegistry (control::AliasTranslator* registry) override { journal ("setAliasRegistry %s", registry != nullptr ? "set" : "none"); }
 
     int getNumSettings() override { return 2; }
@@ -273,6 +421,11 @@ private:
     }
 
     pluginsdk::PluginShell* shell = nullptr;
+    GreenRenderer renderer;
+    const pluginsdk::ControllerDocument documents[2] { { midiDocument, (int32_t) std::strlen (midiDocument) },
+                                                       { keyboardDocument, (int32_t) std::strlen (keyboardDocument) } };
+    pluginsdk::ControllerDocumentList midiDocuments { documents, documents + 1 };
+    pluginsdk::ControllerDocumentList keyboardDocuments { documents + 1, documents + 2 };
     bool positionHeard = false, sampleHeard = false, samplePlayHeard = false, clockHeard = false;
     pluginsdk::LayoutModification patch, skipped, unknownKind;
     StandinFormat format;
