@@ -4,6 +4,8 @@
 
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/device/druvo_PowerMonitor.h>
+#include <druvo/device/druvo_SoundCardArrivals.h>
+#include <druvo/device/druvo_SystemVolume.h>
 #include <druvo/device/druvo_U46.h>
 #include <druvo/device/druvo_UsbPresence.h>
 
@@ -460,6 +462,57 @@ TEST (USBAudioOEMDeviceValidator, TheCardsFileKeepsItsValuesAndADamagedOneGivesT
     EXPECT_EQ (parvo.getBlockSize(), 256);
     EXPECT_EQ (parvo.getSampleRate(), 96000.0);
     EXPECT_EQ (parvo.getInputChannels().toInteger(), 15);
+}
+
+TEST (SoundCardArrivals, OnlyTheAdditionOfACardOfTheSoundSubsystemIsAnArrival)
+{
+    const struct { const char* action; const char* subsystem; const char* name; bool arrival; } cases[] = {
+        { "add", "sound", "card1", true },      { "add", "sound", "card12", true },    { "remove", "sound", "card1", false },
+        { "change", "sound", "card1", false },  { "add", "sound", "controlC1", false }, { "add", "sound", "pcmC1D0p", false },
+        { "add", "usb", "card1", false },       { "add", "sound", "card", false },     { "add", "sound", "card1x", false },
+        { nullptr, "sound", "card1", false },   { "add", nullptr, "card1", false },    { "add", "sound", nullptr, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SoundCardArrivals::isCardArrival (c.action, c.subsystem, c.name), c.arrival)
+            << (c.action != nullptr ? c.action : "null") << " " << (c.subsystem != nullptr ? c.subsystem : "null") << " "
+            << (c.name != nullptr ? c.name : "null");
+}
+
+TEST (SoundCardArrivals, ACardArrivingIsTheDevicesArrivalOnceItsMixerIsThere)
+{
+    struct Arrivals final : volume::TraverserListener
+    {
+        void deviceArrived (volume::Traverser&) override { ++count; }
+        int count = 0;
+    };
+    auto source = std::make_shared<SoundCardArrivals> (false);
+    auto impl = std::make_unique<volume::FakeImpl>();
+    auto* mixer = impl.get();
+    volume::Traverser traverser (std::move (impl), source);
+    Arrivals heard;
+    traverser.addListener (&heard);
+
+    source->announce ("card1");
+    EXPECT_EQ (heard.count, 0);  // another card: the device's mixer is not there
+    mixer->output.present = true;
+    source->announce ("card2");
+    EXPECT_EQ (heard.count, 1);
+    traverser.removeListener (&heard);
+    source->announce ("card3");
+    EXPECT_EQ (heard.count, 1);
+}
+
+TEST (SoundCardArrivals, TheSharedSourceLivesWhileItIsHeldAndEndsPromptly)
+{
+    const auto started = juce::Time::getMillisecondCounter();
+    {
+        auto first = SoundCardArrivals::shared();
+        auto second = SoundCardArrivals::shared();
+        EXPECT_EQ (first, second);
+        volume::Traverser traverser ("No Such Card");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
 }
 
 TEST (KnownAudioDevices, TheSystemEntryOfACardWithItsDriverInstalledIsHidden)
