@@ -111,6 +111,7 @@ echo "the window went $took ms after the card answered"
 wait_for_window "$pid" || fail "no main window after the wait"
 wait_until 30 test -s "$drivers/out-44100.wav" || fail "the card's driver did not open: $(tail -n 5 "$app_log")"
 screenshot "$home/opened.png"; keep_screenshot "$home/opened.png" known_cards_opened
+has_wait && problem "a waiting window shows again after the device opened: $(window_line "$waiting")"
 
 log="$card/libtirvoctl.log"
 grep -q " SetMointor12 3 3 1$" "$log" || problem "the card did not get monitors 1-2 at step 3, muted"
@@ -126,6 +127,7 @@ wait_until 10 mix_twice || problem "the card did not get the whole mix again a s
 file="$home/Quorvel/Tirvo.settings"
 stored() { grep -q 'name="volL2" val="0.74"' "$file" 2>/dev/null && grep -q '</PROPERTIES>' "$file"; }
 wait_until 10 stored || problem "\"Tirvo.settings\" does not hold volL2 0.74: $(grep -o '<VALUE name="volL2"[^>]*' "$file" 2>/dev/null)"
+screenshot "$home/later.png"; keep_screenshot "$home/later.png" known_cards_later
 stop_program
 
 #------------------------------------------------------------------------------
