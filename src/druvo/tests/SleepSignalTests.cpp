@@ -152,6 +152,9 @@ TEST (SleepSignalWatcher, TheLoginManagersSignalCallsThePowerHandlersAndRestsThe
 {
     FakeSystemBus bus;
     ASSERT_TRUE (bus.isBound());
+    // The log is caught before the watcher's thread starts: the framework's
+    // logger is set without a lock.
+    tandro::test::ScopedLogCapture log;
     Counts counts;
     PowerMonitor monitor ([&] { ++counts.suspends; }, [&] { ++counts.resumes; }, true, bus.address());
     EXPECT_TRUE (monitor.isWatchingTheClocks());
@@ -176,7 +179,6 @@ TEST (SleepSignalWatcher, TheLoginManagersSignalCallsThePowerHandlersAndRestsThe
     {
         SCOPED_TRACE (c.what);
         const auto before = counts;
-        tandro::test::ScopedLogCapture log;
         bus.send (c.member, c.types, c.value, c.interface);
         bus.send ("PrepareForSleep", "b", 0);
         ASSERT_TRUE (bus.turnUntil ([&] { return counts.resumes == before.resumes + c.resumes + 1; }));
@@ -189,7 +191,6 @@ TEST (SleepSignalWatcher, TheLoginManagersSignalCallsThePowerHandlersAndRestsThe
     }
 
     // The bus going away hands the watch back to the clocks.
-    tandro::test::ScopedLogCapture log;
     bus.hangUp();
     ASSERT_TRUE (bus.turnUntil ([&] { return ! monitor.isListeningToTheBus(); }));
     EXPECT_TRUE (monitor.isWatchingTheClocks());
