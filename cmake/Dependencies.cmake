@@ -29,6 +29,16 @@ pkg_check_modules(FFTW3F     REQUIRED IMPORTED_TARGET fftw3f)
 pkg_check_modules(SAMPLERATE REQUIRED IMPORTED_TARGET samplerate)
 pkg_check_modules(HIDAPI     REQUIRED IMPORTED_TARGET hidapi-hidraw)
 pkg_check_modules(ALSA       REQUIRED IMPORTED_TARGET alsa)
+# The system bus (logind's sleep signal); without it the sleep is noticed by the clocks alone.
+pkg_check_modules(LIBSYSTEMD QUIET IMPORTED_TARGET libsystemd)
+if(NOT LIBSYSTEMD_FOUND)
+  message(STATUS "libsystemd not found (libsystemd-dev): sleep is noticed by the clocks alone")
+endif()
+# The system's device events (a sound card plugged in while the program runs); optional.
+pkg_check_modules(LIBUDEV QUIET IMPORTED_TARGET libudev)
+if(NOT LIBUDEV_FOUND)
+  message(STATUS "libudev not found (libudev-dev): sound cards plugged in later are not noticed")
+endif()
 find_path(RAPIDXML_INCLUDE_DIR rapidxml/rapidxml.hpp REQUIRED)
 
 add_library(tandro_msgpack INTERFACE)

@@ -16,7 +16,7 @@ namespace
 constexpr int copyDelayMs = 1000;
 
 juce::PropertiesFile::Options fileOptions (const juce::String& applicationName, const juce::String& folderName,
-                                           const juce::String& suffix)
+                                           const juce::String& suffix, const SettingsFile::FileOptions& behaviour)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = applicationName;
@@ -24,8 +24,9 @@ juce::PropertiesFile::Options fileOptions (const juce::String& applicationName, 
     options.folderName = folderName;
     options.osxLibrarySubFolder = {};
     options.commonToAllUsers = false;
-    options.ignoreCaseOfKeyNames = false;
-    options.millisecondsBeforeSaving = -1; // the properties never write by themselves
+    options.ignoreCaseOfKeyNames = behaviour.ignoreCaseOfKeyNames;
+    // Zero would write at every change; the program's file is never written by itself.
+    options.millisecondsBeforeSaving = behaviour.millisecondsBeforeSaving > 0 ? behaviour.millisecondsBeforeSaving : -1;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.processLock = nullptr;
     return options;
@@ -125,6 +126,16 @@ SettingsFile::SettingsFile (CmdLineOptions& overrides, const juce::File& file)
     open (overrides, file);
 }
 
+SettingsFile::SettingsFile (const juce::File& file, FileOptions behaviour)
+    : applicationName (file.getFileNameWithoutExtension()),
+      filenameSuffix (file.getFileExtension().trimCharactersAtStart (".")),
+      folderName (file.getParentDirectory().getFileName()),
+      propertiesOptions (behaviour)
+{
+    CmdLineOptions none;
+    open (none, file);
+}
+
 void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
 {
     // A start that ended while the file was set aside below left it there.
@@ -166,7 +177,7 @@ void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
 
     if (document == nullptr || setAside || gone)
     {
-        propertiesFile = std::make_unique<juce::PropertiesFile> (file, fileOptions (applicationName, folderName, filenameSuffix));
+        propertiesFile = std::make_unique<juce::PropertiesFile> (file, fileOptions (applicationName, folderName, filenameSuffix, propertiesOptions));
         if (setAside && ! aside.moveFileTo (file))
             juce::Logger::writeToLog ("The settings file " + aside.getFullPathName() + " could not be moved back to "
                                       + file.getFullPathName());
@@ -177,7 +188,7 @@ void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
         // either: the properties are bound to a free path beside it, and
         // start with the entries read here.
         propertiesFile = std::make_unique<juce::PropertiesFile> (aside.getNonexistentSibling(),
-                                                                 fileOptions (applicationName, folderName, filenameSuffix));
+                                                                 fileOptions (applicationName, folderName, filenameSuffix, propertiesOptions));
     }
 
     if (document != nullptr)
@@ -211,10 +222,24 @@ SettingsFile::~SettingsFile()
     stopTimer();
     // Deleting the properties writes them once more if they changed since
     // their last write; a failure can only be logged here.
-    if (propertiesFile != nullptr && propertiesFile->needsToBeSaved() && ! propertiesFile->save())
-        juce::Logger::writeToLog ("The settings file " + propertiesFile->getFile().getFullPathName()
-                                  + " could not be written");
+    if (propertiesFile != nullptr)
+        saveIfNeeded();
     propertiesFile.reset();
+}
+
+bool SettingsFile::writeProperties()
+{
+    // The framework writes a temporary file beside the target and renames it
+    // over the target, so an interrupted save leaves the old file whole.
+    if (propertiesFile->save())
+        return true;
+    juce::Logger::writeToLog ("The settings file " + propertiesFile->getFile().getFullPathName() + " could not be written");
+    return false;
+}
+
+bool SettingsFile::saveIfNeeded()
+{
+    return ! propertiesFile->needsToBeSaved() || writeProperties();
 }
 
 juce::File SettingsFile::getDefaultFile (const juce::String& appName, const juce::String& folder,
@@ -315,16 +340,8 @@ juce::Result SettingsFile::save()
     saveTo (*propertiesFile);
     stopTimer();
 
-    // The framework writes a temporary file beside the target and renames it
-    // over the target, so an interrupted save leaves the old file whole.
-    if (! propertiesFile->save())
-    {
-        auto failure = juce::Result::fail ("The settings file " + propertiesFile->getFile().getFullPathName()
-                                           + " could not be written");
-        juce::Logger::writeToLog (failure.getErrorMessage());
-        return failure;
-    }
-
+    if (! writeProperties())
+        return juce::Result::fail ("The settings file " + propertiesFile->getFile().getFullPathName() + " could not be written");
     return juce::Result::ok();
 }
 } // namespace settings

@@ -1,10 +1,13 @@
 #pragma once
 
 // The settings manager bound to the settings file, an XML properties file of
-// the framework. The file is read when the object is made; the registered
-// settings are read in stages during start-up; every change is copied into
-// the in-memory properties 1000 ms after the last one, and the file is
-// written when save is called (at shut-down, and after an upgrade).
+// the framework. The file is read when the object is made, by the program's
+// own XML reader (a damaged file is kept aside and what reads of it is used);
+// the registered settings are read in stages during start-up; every change is
+// copied into the in-memory properties 1000 ms after the last one, and the
+// file is written when save is called (at shut-down, and after an upgrade).
+// Files that hold no registered settings (a sound card's own file) use the
+// properties alone, with the file options they need.
 
 #include <settings/settings_SettingsManager.h>
 
@@ -34,6 +37,16 @@ public:
 class SettingsFile : public SettingsManager, private juce::Timer
 {
 public:
+    /** How the properties behave; the defaults are the program's settings file. */
+    struct FileOptions
+    {
+        /** Keys compared ignoring case (a key is stored as first spelt). */
+        bool ignoreCaseOfKeyNames = false;
+        /** The properties write the file by themselves this long after a
+            change (message thread); -1: only save and saveIfNeeded write it. */
+        int millisecondsBeforeSaving = -1;
+    };
+
     /** Opens the file <config folder>/<folderName or applicationName>/<applicationName>.<suffix>,
         where the config folder is $XDG_CONFIG_HOME, or ~/.config. */
     SettingsFile (CmdLineOptions& overrides, const juce::String& applicationName, const juce::String& folderName,
@@ -41,6 +54,9 @@ public:
 
     /** Opens the given file (tests, and callers that know where it goes). */
     SettingsFile (CmdLineOptions& overrides, const juce::File& file);
+
+    /** Opens the given file without overrides, with the given options. */
+    SettingsFile (const juce::File& file, FileOptions options);
 
     ~SettingsFile() override;
 
@@ -87,6 +103,11 @@ public:
         to goes. */
     void releaseAudioSettings();
 
+    /** Writes the properties when they changed since the last write,
+        without copying the registered settings into them (for files that
+        hold none); false, with a log line, when the file cannot be written. */
+    bool saveIfNeeded();
+
     void onSettingChanged() override;
 
     juce::PropertiesFile& getPropertiesFile() noexcept { return *propertiesFile; }
@@ -101,6 +122,7 @@ protected:
 
 private:
     void open (CmdLineOptions& overrides, const juce::File& file);
+    bool writeProperties();
 
     bool saveBlocked = false;
     bool audioLoaded = false;
@@ -110,6 +132,7 @@ private:
     juce::String applicationName;
     juce::String filenameSuffix;
     juce::String folderName;
+    FileOptions propertiesOptions;
     juce::File backupFile;
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
 };

@@ -802,3 +802,79 @@ TEST (SettingsFile, ValuesOfTheWrongTypeOrOutOfRangeFallBackToTheirDefaultsWithA
         EXPECT_FALSE (file.getUnreadableFileBackup().exists());
     }
 }
+
+// A file that holds no registered settings (a sound card's own) is read by
+// the same reader and written by its properties alone, with its own options.
+TEST (SettingsFile, TheFileOptionsCompareKeysIgnoringCaseAndWriteByThemselvesAfterTheirDelay)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("Card.settings");
+    writeFile (path, { { "volL2", "0.5" }, { "Unknown", "kept" } });
+
+    SettingsFile::FileOptions options;
+    options.ignoreCaseOfKeyNames = true;
+    options.millisecondsBeforeSaving = 50;
+    {
+        SettingsFile file (path, options);
+        auto& properties = file.getPropertiesFile();
+        EXPECT_EQ (properties.getValue ("VOLL2"), "0.5");
+        EXPECT_TRUE (properties.containsKey ("unknown"));
+
+        properties.setValue ("VolL2", 0.25);
+        properties.setValue ("mute3", true);
+        EXPECT_EQ (storedText (path, "volL2"), "0.5");
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return storedText (path, "mute3") == "1"; }));
+        // The key keeps the spelling it was stored with.
+        EXPECT_EQ (storedText (path, "volL2"), "0.25");
+        EXPECT_EQ (storedText (path, "Unknown"), "kept");
+        EXPECT_FALSE (properties.needsToBeSaved());
+        EXPECT_TRUE (file.saveIfNeeded());
+    }
+
+    // The program's own options: keys as spelt, and nothing written before save.
+    CmdLineOptions none;
+    SettingsFile file (none, path);
+    auto& properties = file.getPropertiesFile();
+    EXPECT_FALSE (properties.containsKey ("VOLL2"));
+    EXPECT_EQ (properties.getValue ("volL2"), "0.25");
+    properties.setValue ("volL2", 0.75);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_EQ (storedText (path, "volL2"), "0.25");
+    EXPECT_TRUE (file.saveIfNeeded());
+    EXPECT_EQ (storedText (path, "volL2"), "0.75");
+    EXPECT_EQ (path.getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 1);
+}
+
+TEST (SettingsFile, ADamagedFileOfTheOptionsKeepsWhatReadsAndIsWrittenWholeAgain)
+{
+    const struct { const char* name; std::string bytes; const char* count; } cases[] = {
+        { "cut short", "<PROPERTIES>\n  <VALUE name=\"count\" val=\"7\"/>\n  <VALUE name=\"Name\" val=\"my na", "7" },
+        { "not UTF-8", "<PROPERTIES><VALUE name=\"Name\" val=\"\xff\xfe\xc3\"/><VALUE name=\"Count\" val=\"7\"/></PROPERTIES>", "7" },
+        { "not XML", "\x89PNG\r\n\x1a\n Count=7", "" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        tandro::test::TempFolder folder;
+        const auto path = folder.getChildFile ("Card.settings");
+        ASSERT_TRUE (path.replaceWithData (c.bytes.data(), c.bytes.size()));
+        tandro::test::ScopedLogCapture log;
+        SettingsFile::FileOptions options;
+        options.ignoreCaseOfKeyNames = true;
+        options.millisecondsBeforeSaving = 2000;
+        {
+            SettingsFile file (path, options);
+            EXPECT_TRUE (log.contains ("The settings file " + path.getFullPathName() + " is unreadable"))
+                << log.getLines().joinIntoString ("\n");
+            EXPECT_TRUE (file.getUnreadableFileBackup().existsAsFile());
+            EXPECT_EQ (file.getPropertiesFile().getValue ("COUNT"), c.count);
+            EXPECT_FALSE (file.getPropertiesFile().containsKey ("Name"));
+            file.getPropertiesFile().setValue ("Name", "new");
+        }
+        // Written at the end even before its delay, and readable again.
+        EXPECT_EQ (storedText (path, "Name"), "new");
+        SettingsFile again (path, options);
+        EXPECT_FALSE (again.getUnreadableFileBackup().exists());
+        EXPECT_EQ (again.getPropertiesFile().getValue ("count"), c.count);
+    }
+}

@@ -6,9 +6,13 @@
 # a dot every 750 ms. The card is switched on: the window goes within 2 s, the
 # driver opens, the card gets its mix (monitors at 0.74 and muted: steps 3
 # and 8, mute 1) and the whole mix again one poll later, and the card's file
-# keeps the levels. A second start with the card off: Escape cancels the
-# wait, and the program says it cannot find the card; so does a third with
-# the card's system device ("U46DJ") saved, without waiting.
+# keeps the levels. The card's file is damaged before that start (a level
+# whose bytes are not UTF-8, the file cut short): the program starts all the
+# same, says so, keeps the damaged file beside the new one, and the card gets
+# its default mix, which the new file holds. A second start with the card
+# off: Escape cancels the wait, and the program says it cannot find the card;
+# so does a third with the card's system device ("U46DJ") saved, without
+# waiting.
 source "$(dirname "$0")/app_test_lib.sh"
 [ -f "${TANDRO_ASIO_STANDIN:-}" ] || fail "TANDRO_ASIO_STANDIN does not name the built stand-in driver"
 [ -f "${TANDRO_TIRVOCTL_STANDIN:-}" ] || fail "TANDRO_TIRVOCTL_STANDIN does not name the built stand-in control library"
@@ -35,6 +39,10 @@ export TANDRO_TIRVOCTL_DIR="$card"
 card_is() { printf 'connected = %s\ninput12 = 1\ninput34 = 1\n' "$1" >"$card/libtirvoctl.control"; }
 card_is 0
 set_window_geometry 0 0 1280 720
+mkdir -p "$home/Quorvel"
+damaged="$home/damaged.settings"
+printf '<?xml version="1.0" encoding="UTF-8"?>\n<PROPERTIES>\n  <VALUE name="volL2" val="0.\377\376"/>\n  <VALUE name="volR2" val="0.2' >"$damaged"
+cp "$damaged" "$home/Quorvel/Tirvo.settings"
 set_setting audioDeviceManager '<DEVICESETUP deviceType="ASIO" audioOutputDeviceName="Quorvel ASIO Tirvo" audioInputDeviceName="Quorvel ASIO Tirvo"/>'
 
 waiting="Tandro"
@@ -103,18 +111,23 @@ echo "the window went $took ms after the card answered"
 wait_for_window "$pid" || fail "no main window after the wait"
 wait_until 30 test -s "$drivers/out-44100.wav" || fail "the card's driver did not open: $(tail -n 5 "$app_log")"
 screenshot "$home/opened.png"; keep_screenshot "$home/opened.png" known_cards_opened
+has_wait && problem "a waiting window shows again after the device opened: $(window_line "$waiting")"
 
 log="$card/libtirvoctl.log"
 grep -q " SetMointor12 3 3 1$" "$log" || problem "the card did not get monitors 1-2 at step 3, muted"
 grep -q " SetMointor34 8 8 1$" "$log" || problem "the card did not get monitors 3-4 at step 8, muted"
+grep -q "Quorvel/Tirvo.settings is unreadable" "$app_log" || problem "the program did not say the card's file is unreadable"
+kept=$(ls "$home/Quorvel"/Tirvo.settings.bad-* 2>/dev/null | head -n 1)
+[ -n "$kept" ] && cmp -s "$kept" "$damaged" || problem "the damaged card file was not kept beside the new one"
 # The full mix again one poll (a second) after the first one.
 mix_twice() {
   awk '$2 == "SetOutput56" { t[n++] = $1 } END { for (i = 0; i < n; i++) for (j = i + 1; j < n; j++) { d = t[j] - t[i]; if (d >= 800 && d <= 1600) exit 0 } exit 1 }' "$log"
 }
 wait_until 10 mix_twice || problem "the card did not get the whole mix again a second later: $(grep -c SetOutput56 "$log") mixes"
 file="$home/Quorvel/Tirvo.settings"
-stored() { grep -q 'name="volL2" val="0.74"' "$file" 2>/dev/null; }
+stored() { grep -q 'name="volL2" val="0.74"' "$file" 2>/dev/null && grep -q '</PROPERTIES>' "$file"; }
 wait_until 10 stored || problem "\"Tirvo.settings\" does not hold volL2 0.74: $(grep -o '<VALUE name="volL2"[^>]*' "$file" 2>/dev/null)"
+screenshot "$home/later.png"; keep_screenshot "$home/later.png" known_cards_later
 stop_program
 
 #------------------------------------------------------------------------------

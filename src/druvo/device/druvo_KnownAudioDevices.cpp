@@ -9,6 +9,7 @@
 #include <core/core_AtShutdown.h>
 #include <core/core_MessageThread.h>
 #include <core/core_Singleton.h>
+#include <settings/settings_SettingsFile.h>
 #include <settings/settings_SettingsManager.h>
 
 #include <cmath>
@@ -278,9 +279,9 @@ void AudioDeviceValidator::tick()
 }
 
 //==============================================================================
-juce::PropertiesFile::Options USBAudioOEMDeviceValidator::settingsOptions (const juce::String& displayName)
+juce::String USBAudioOEMDeviceValidator::settingsName (const juce::String& displayName)
 {
-    return cardSettingsOptions (displayName.removeCharacters (" "));
+    return displayName.removeCharacters (" ");
 }
 
 USBAudioOEMDeviceValidator::USBAudioOEMDeviceValidator (const Card& c, juce::File settingsFile,
@@ -289,17 +290,16 @@ USBAudioOEMDeviceValidator::USBAudioOEMDeviceValidator (const Card& c, juce::Fil
 {
     traverser = impl != nullptr ? std::make_unique<volume::Traverser> (std::move (impl))
                                 : std::make_unique<volume::Traverser> (directSoundName);
-    const auto options = settingsOptions (displayName);
-    settings = settingsFile == juce::File() ? std::make_unique<juce::PropertiesFile> (options)
-                                            : std::make_unique<juce::PropertiesFile> (settingsFile, options);
+    cardFile = openCardSettings (settingsFile, settingsName (displayName));
+    settings = &cardFile->getPropertiesFile();
     traverser->addListener (this);
 }
 
 USBAudioOEMDeviceValidator::~USBAudioOEMDeviceValidator()
 {
     traverser->removeListener (this);
-    if (settings != nullptr)
-        settings->saveIfNeeded();
+    settings = nullptr;
+    cardFile.reset();
 }
 
 bool USBAudioOEMDeviceValidator::isPresent() { return isUsbDevicePresent (card.vendorId, card.productId); }
@@ -316,8 +316,8 @@ bool USBAudioOEMDeviceValidator::prepare()
 
 void USBAudioOEMDeviceValidator::saveSettings (juce::AudioIODevice& device)
 {
-    if (settings != nullptr)
-        storeDeviceSettings (*settings, device);
+    if (cardFile != nullptr)
+        storeDeviceSettings (*cardFile, device);
 }
 
 int USBAudioOEMDeviceValidator::getBlockSize()

@@ -15,7 +15,7 @@
 #include <atomic>
 #include <vector>
 
-namespace settings { class SettingsManager; }
+namespace settings { class SettingsManager; class SettingsFile; }
 
 namespace druvo
 {
@@ -99,13 +99,15 @@ public:
     void deviceArrived (volume::Traverser&) override { prepare(); }
 
     volume::Traverser& getTraverser() noexcept { return *traverser; }
-    juce::PropertiesFile* getSettingsFile() const noexcept { return settings.get(); }
-    static juce::PropertiesFile::Options settingsOptions (const juce::String& displayName);
+    juce::PropertiesFile* getSettingsFile() const noexcept { return settings; }
+    /** "<display name without spaces>" */
+    static juce::String settingsName (const juce::String& displayName);
 
 private:
     Card card;
     std::unique_ptr<volume::Traverser> traverser;
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<settings::SettingsFile> cardFile;
+    juce::PropertiesFile* settings = nullptr;  // cardFile's properties
 };
 
 /** The U46 card family: connected and prepared through the sound-card

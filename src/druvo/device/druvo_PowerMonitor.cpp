@@ -1,4 +1,5 @@
 #include <druvo/device/druvo_PowerMonitor.h>
+#include <druvo/device/druvo_SleepSignalWatcher.h>
 
 #include <time.h>
 
@@ -16,17 +17,43 @@ std::int64_t readClock (clockid_t clock)
 }
 }
 
-PowerMonitor::PowerMonitor (std::function<void()> suspendHandler, std::function<void()> resumeHandler, bool watchClocks)
+PowerMonitor::PowerMonitor (std::function<void()> suspendHandler, std::function<void()> resumeHandler, bool watchSystem,
+                            const juce::String& busAddress)
     : onSuspend (std::move (suspendHandler)), onResume (std::move (resumeHandler))
 {
-    if (watchClocks)
-    {
-        checkClocksNow();
-        startTimer (1000);
-    }
+    if (! watchSystem)
+        return;
+    // The clocks until the bus has taken the subscription.
+    watchClocks();
+    SleepSignalWatcher::Callbacks callbacks;
+    callbacks.sleep = [this] (bool aboutToSleep) { handlePowerEvent (aboutToSleep ? querySuspend : resumeSuspend); };
+    callbacks.listening = [this] (bool nowListening) { listeningChanged (nowListening); };
+    watcher = std::make_unique<SleepSignalWatcher> (std::move (callbacks), busAddress);
 }
 
-PowerMonitor::~PowerMonitor() { stopTimer(); }
+PowerMonitor::~PowerMonitor()
+{
+    watcher.reset();
+    stopTimer();
+}
+
+void PowerMonitor::watchClocks()
+{
+    // A fresh offset: the time asleep that the bus reported is not a sleep to
+    // report again.
+    haveOffset = false;
+    checkClocksNow();
+    startTimer (1000);
+}
+
+void PowerMonitor::listeningChanged (bool nowListening)
+{
+    listening = nowListening;
+    if (listening)
+        stopTimer();
+    else if (! isTimerRunning())
+        watchClocks();
+}
 
 void PowerMonitor::handlePowerEvent (int eventCode)
 {

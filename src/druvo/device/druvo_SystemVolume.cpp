@@ -122,9 +122,30 @@ private:
 };
 }
 
-Traverser::Traverser (const juce::String& deviceName) : impl (std::make_unique<AlsaImpl> (deviceName)) {}
-Traverser::Traverser (std::unique_ptr<Impl> implementation) : impl (std::move (implementation)) {}
-Traverser::~Traverser() = default;
+Traverser::Traverser (const juce::String& deviceName)
+    : Traverser (std::make_unique<AlsaImpl> (deviceName), druvo::SoundCardArrivals::shared())
+{
+}
+
+Traverser::Traverser (std::unique_ptr<Impl> implementation, std::shared_ptr<druvo::SoundCardArrivals> source)
+    : impl (std::move (implementation)), arrivals (std::move (source))
+{
+    if (arrivals != nullptr)
+        arrivals->addListener (this);
+}
+
+Traverser::~Traverser()
+{
+    if (arrivals != nullptr)
+        arrivals->removeListener (this);
+}
+
+void Traverser::soundCardArrived (const juce::String&)
+{
+    // Any card may be the device's: its mixer is looked up by name.
+    if (impl->isAvailable (true) || impl->isAvailable (false))
+        deviceArrived();
+}
 
 int Traverser::controlValue (float level) noexcept
 {

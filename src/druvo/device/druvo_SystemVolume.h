@@ -7,8 +7,12 @@
 // 65535 on a 0 to 65535 scale. This platform's implementation is the ALSA
 // simple mixer of the first card whose name contains the device name (its
 // first element with a capture, or playback, volume); it is looked up again
-// on every call. Listeners hear deviceArrived when the card's device (re)appears.
+// on every call. Listeners hear deviceArrived when the card's device (re)appears:
+// when a sound card plugged in while the program runs (SoundCardArrivals)
+// makes the device's mixer available.
 // Message thread.
+
+#include <druvo/device/druvo_SoundCardArrivals.h>
 
 #include <juce_events/juce_events.h>
 
@@ -26,7 +30,7 @@ public:
     virtual void deviceArrived (Traverser& traverser) = 0;
 };
 
-class Traverser : public juce::ChangeBroadcaster
+class Traverser : public juce::ChangeBroadcaster, private druvo::SoundCardArrivals::Listener
 {
 public:
     class Impl
@@ -40,8 +44,9 @@ public:
 
     /** The ALSA implementation for the device name. */
     explicit Traverser (const juce::String& deviceName);
-    /** Another implementation (a test's). */
-    explicit Traverser (std::unique_ptr<Impl> implementation);
+    /** Another implementation (a test's); with arrivals, a card arriving
+        there that makes the implementation available is the device's arrival. */
+    explicit Traverser (std::unique_ptr<Impl> implementation, std::shared_ptr<druvo::SoundCardArrivals> arrivals = nullptr);
     ~Traverser() override;
 
     /** The control value of a level: the integer part of level x 65535 (0.09 gives 5898). */
@@ -61,8 +66,11 @@ public:
     Impl& getImpl() noexcept { return *impl; }
 
 private:
+    void soundCardArrived (const juce::String& card) override;
+
     std::vector<TraverserListener*> listeners;
     std::unique_ptr<Impl> impl;
+    std::shared_ptr<druvo::SoundCardArrivals> arrivals;
 
     JUCE_DECLARE_NON_COPYABLE (Traverser)
 };

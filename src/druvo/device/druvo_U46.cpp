@@ -2,6 +2,8 @@
 
 #include <tirvoctl_standin/tirvoctl_standin_Functions.h>
 
+#include <settings/settings_SettingsFile.h>
+
 #include <core/core_AtShutdown.h>
 #include <core/core_Singleton.h>
 
@@ -51,24 +53,30 @@ juce::BigInteger parseChannelBits (const juce::String& text, const juce::String&
     return bits;
 }
 
-juce::PropertiesFile::Options cardSettingsOptions (const juce::String& applicationName)
+juce::File cardSettingsFile (const juce::String& applicationName)
 {
     juce::PropertiesFile::Options options;
     options.applicationName = applicationName;
     options.filenameSuffix = "settings";
     options.folderName = "Quorvel";
-    options.ignoreCaseOfKeyNames = true;
-    options.millisecondsBeforeSaving = 2000;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    return options;
+    return options.getDefaultFile();
 }
 
-void storeDeviceSettings (juce::PropertiesFile& file, juce::AudioIODevice& device)
+std::unique_ptr<settings::SettingsFile> openCardSettings (const juce::File& file, const juce::String& applicationName)
 {
-    file.setValue ("inputChannels", channelBitsText (device.getActiveInputChannels()));
-    file.setValue ("outputChannels", channelBitsText (device.getActiveOutputChannels()));
-    file.setValue ("blockSize", device.getCurrentBufferSizeSamples());
-    file.setValue ("sampleRate", device.getCurrentSampleRate());
+    settings::SettingsFile::FileOptions options;
+    options.ignoreCaseOfKeyNames = true;
+    options.millisecondsBeforeSaving = 2000;
+    return std::make_unique<settings::SettingsFile> (file == juce::File() ? cardSettingsFile (applicationName) : file, options);
+}
+
+void storeDeviceSettings (settings::SettingsFile& file, juce::AudioIODevice& device)
+{
+    auto& properties = file.getPropertiesFile();
+    properties.setValue ("inputChannels", channelBitsText (device.getActiveInputChannels()));
+    properties.setValue ("outputChannels", channelBitsText (device.getActiveOutputChannels()));
+    properties.setValue ("blockSize", device.getCurrentBufferSizeSamples());
+    properties.setValue ("sampleRate", device.getCurrentSampleRate());
     file.saveIfNeeded();
 }
 
@@ -85,10 +93,8 @@ U46* U46::instance()
 
 U46::U46 (Options o) : juce::Thread ("U46"), options (std::move (o))
 {
-    if (options.settingsFile == juce::File())
-        settings = std::make_unique<juce::PropertiesFile> (cardSettingsOptions ("Tirvo"));
-    else
-        settings = std::make_unique<juce::PropertiesFile> (options.settingsFile, cardSettingsOptions ("Tirvo"));
+    cardFile = openCardSettings (options.settingsFile, "Tirvo");
+    settings = &cardFile->getPropertiesFile();
     loadChannelSettings();
 
     auto path = options.libraryPath;
@@ -112,9 +118,8 @@ U46::~U46()
 {
     stopThread (1000);
     bound = false;
-    if (settings != nullptr)
-        settings->saveIfNeeded();
-    settings.reset();
+    settings = nullptr;
+    cardFile.reset();
     if (library != nullptr)
         dlclose (library);
 }
@@ -195,8 +200,8 @@ void U46::loadChannelSettings()
     {
         const auto fallback = defaultChannel (n);
         auto& channel = channels[(size_t) n];
-        channel.left = storedLevel (settings.get(), "volL" + juce::String (n), fallback.left);
-        channel.right = storedLevel (settings.get(), "volR" + juce::String (n), fallback.right);
+        channel.left = storedLevel (settings, "volL" + juce::String (n), fallback.left);
+        channel.right = storedLevel (settings, "volR" + juce::String (n), fallback.right);
         channel.mute = settings->getBoolValue ("mute" + juce::String (n), fallback.mute);
     }
 }
@@ -299,8 +304,8 @@ void U46::applyAllChannels (bool notify)
     }
     if (connected)
         needsApply = false;
-    if (settings != nullptr)
-        settings->saveIfNeeded();
+    if (cardFile != nullptr)
+        cardFile->saveIfNeeded();
     if (notify)
     {
         appliedNotice = true;
@@ -329,8 +334,8 @@ void U46::resetToDefaults()
     for (int n = 0; n < numChannels; ++n)
         setChannel (n, channels[(size_t) n].left, channels[(size_t) n].right, channels[(size_t) n].mute);
     needsApply = false;
-    if (settings != nullptr)
-        settings->saveIfNeeded();
+    if (cardFile != nullptr)
+        cardFile->saveIfNeeded();
 }
 
 void U46::setMonitorsMuted (bool muted)
@@ -364,9 +369,11 @@ void U46::resume()
 
 void U46::saveDeviceSettings (juce::AudioIODevice& device)
 {
-    if (settings != nullptr)
-        storeDeviceSettings (*settings, device);
+    if (cardFile != nullptr)
+        storeDeviceSettings (*cardFile, device);
 }
+
+juce::PropertiesFile* U46::getSettingsFile() const noexcept { return settings; }
 
 juce::BigInteger U46::getInputChannels() const
 {

@@ -22,6 +22,8 @@
 #include <atomic>
 #include <memory>
 
+namespace settings { class SettingsFile; }
+
 namespace druvo
 {
 /** A channel set as settings files keep it: binary digits, highest channel
@@ -29,11 +31,15 @@ namespace druvo
     fallback's bits. Writing: at least one digit. */
 juce::BigInteger parseChannelBits (const juce::String& text, const juce::String& fallback);
 juce::String channelBitsText (const juce::BigInteger& bits);
-/** A card's settings file in the maker's folder: "<name>.settings", keys
-    compared ignoring case, written 2000 ms after a change, as XML. */
-juce::PropertiesFile::Options cardSettingsOptions (const juce::String& applicationName);
+/** A card's settings file: "<name>.settings" in the maker's folder. */
+juce::File cardSettingsFile (const juce::String& applicationName);
+/** Opens a card's settings file (a default File: the one of the name) as
+    the program's settings file reader does, so damaged bytes in it are
+    dropped with a log line: keys compared ignoring case, written 2000 ms
+    after a change, as XML. */
+std::unique_ptr<settings::SettingsFile> openCardSettings (const juce::File& file, const juce::String& applicationName);
 /** Stores an open device's channels, block size and rate in a card's file. */
-void storeDeviceSettings (juce::PropertiesFile& file, juce::AudioIODevice& device);
+void storeDeviceSettings (settings::SettingsFile& file, juce::AudioIODevice& device);
 
 class U46 : public juce::ChangeBroadcaster, private juce::Thread
 {
@@ -106,7 +112,7 @@ public:
     juce::BigInteger getOutputChannels() const;
     int getBlockSize() const;
     double getSampleRate() const;
-    juce::PropertiesFile* getSettingsFile() const noexcept { return settings.get(); }
+    juce::PropertiesFile* getSettingsFile() const noexcept;
 
 private:
     void run() override;
@@ -126,7 +132,8 @@ private:
     juce::CriticalSection lock;
     std::atomic<bool> changed { false };  // set by a poll that saw a change
     std::atomic<bool> reconnected { false };  // set by a poll that saw the card come
-    std::unique_ptr<juce::PropertiesFile> settings;
+    std::unique_ptr<settings::SettingsFile> cardFile;
+    juce::PropertiesFile* settings = nullptr;  // cardFile's properties
 
     std::atomic<bool> connected { false }, input12State3 { false };
     std::array<std::atomic<int>, 2> status { { -1, -1 } };

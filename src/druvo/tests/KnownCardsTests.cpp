@@ -4,6 +4,8 @@
 
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/device/druvo_PowerMonitor.h>
+#include <druvo/device/druvo_SoundCardArrivals.h>
+#include <druvo/device/druvo_SystemVolume.h>
 #include <druvo/device/druvo_U46.h>
 #include <druvo/device/druvo_UsbPresence.h>
 
@@ -13,6 +15,8 @@
 #include <settings/settings_SettingsManager.h>
 
 #include "EngineTestSupport.h"
+#include "PropertiesFileSupport.h"
+#include "TestSupport.h"
 #include "ScopedBehaviour.h"
 
 #include <gtest/gtest.h>
@@ -143,12 +147,9 @@ TEST (U46, AReturningCardGetsTheMixTwiceAndTheFileKeepsIt)
     card->removeChangeListener (&changes);
     card.reset();
 
-    juce::PropertiesFile::Options options;
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    juce::PropertiesFile file (folder.settings(), options);
-    EXPECT_DOUBLE_EQ (file.getDoubleValue ("volL2"), 0.74);
-    EXPECT_TRUE (file.getBoolValue ("mute3"));
-    EXPECT_DOUBLE_EQ (file.getDoubleValue ("volR6"), 1.0);
+    EXPECT_EQ (tandro::test::readPropertiesFileValue (folder.settings(), "volL2"), "0.74");
+    EXPECT_EQ (tandro::test::readPropertiesFileValue (folder.settings(), "mute3"), "1");
+    EXPECT_EQ (tandro::test::readPropertiesFileValue (folder.settings(), "volR6"), "1.0");
 }
 
 TEST (U46, ResetWhileAbsentReachesTheCardOnlyWhenItReturns)
@@ -222,6 +223,57 @@ TEST (U46, BrokenSettingsGiveTheDefaults)
     TirvoFolder broken;
     broken.settings().replaceWithText ("<PROPERTIES><VALUE name=");
     EXPECT_EQ (broken.makeCard()->getBlockSize(), 256);
+}
+
+// A damaged card file reaches only the program's own reader: what reads of
+// it is used, the rest gets its defaults, the whole file is kept beside it,
+// and the next write makes it whole again.
+TEST (U46, ADamagedSettingsFileIsKeptAsideAndWhatReadsOfItIsUsed)
+{
+    const struct { const char* what; std::string bytes; int block; double rate; float level2; float level5 = 1.0f; } cases[] = {
+        { "cut short", "<?xml version=\"1.0\"?>\n<PROPERTIES>\n  <VALUE name=\"blockSize\" val=\"512\"/>\n  <VALUE name=\"volL2\" val=\"0.5",
+          512, 44100.0, 0.74f },
+        { "not UTF-8", "<PROPERTIES><VALUE name=\"volL2\" val=\"0.\xff\xfe\xc3\"/><VALUE name=\"SAMPLERATE\" val=\"48000\"/></PROPERTIES>",
+          256, 48000.0, 0.74f },
+        { "not XML", std::string ("\x89PNG\r\n\x1a\n\0\0volL2=0.5", 17), 256, 44100.0, 0.74f },
+        { "another root", "<plugins><VALUE name=\"blockSize\" val=\"512\"/></plugins>", 256, 44100.0, 0.74f },
+        { "a level not UTF-8, then cut short", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"volL5\" val=\"0.5\"/>\n"
+                                               "  <VALUE name=\"volL2\" val=\"0.\xff\xfe\"/>\n  <VALUE name=\"volR2\" val=\"0.2", 256, 44100.0, 0.74f, 0.5f },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        TirvoFolder folder;
+        folder.setCard (false);
+        ASSERT_TRUE (folder.settings().replaceWithData (c.bytes.data(), c.bytes.size()));
+        tandro::test::ScopedLogCapture log;
+        auto card = folder.makeCard();
+        EXPECT_TRUE (log.contains ("The settings file " + folder.settings().getFullPathName() + " is unreadable"))
+            << log.getLines().joinIntoString ("\n");
+        EXPECT_EQ (card->getBlockSize(), c.block);
+        EXPECT_EQ (card->getSampleRate(), c.rate);
+        EXPECT_FLOAT_EQ (card->getChannel (2).left, c.level2);
+        EXPECT_TRUE (card->getChannel (2).mute);
+        EXPECT_FLOAT_EQ (card->getChannel (5).left, c.level5);
+
+        // The damaged file is kept byte for byte beside the new one.
+        juce::Array<juce::File> kept;
+        folder.folder.findChildFiles (kept, juce::File::findFiles, false, "Tirvo.settings.bad-*");
+        ASSERT_EQ (kept.size(), 1);
+        juce::MemoryBlock bytes;
+        ASSERT_TRUE (kept[0].loadFileAsData (bytes));
+        EXPECT_EQ (std::string (static_cast<const char*> (bytes.getData()), bytes.getSize()), c.bytes);
+
+        card->setChannel (4, 0.25f, 0.5f, true);
+        card.reset();
+        auto again = folder.makeCard();
+        EXPECT_FLOAT_EQ (again->getChannel (4).left, 0.25f);
+        EXPECT_FLOAT_EQ (again->getChannel (4).right, 0.5f);
+        EXPECT_TRUE (again->getChannel (4).mute);
+        EXPECT_EQ (again->getBlockSize(), c.block);
+        EXPECT_EQ (again->getSampleRate(), c.rate);
+        EXPECT_EQ (tandro::test::readPropertiesFileValue (folder.settings(), "volL4"), "0.25");
+    }
 }
 
 namespace
@@ -380,6 +432,87 @@ TEST (USBAudioOEMDeviceValidator, BothCardsCheckTheSecondModelsSystemSetUpAndLev
     parvo.getSettingsFile()->setValue ("inputChannels", "10");
     EXPECT_EQ (parvo.getInputChannels().toInteger(), 2);
     folder.deleteRecursively();
+}
+
+TEST (USBAudioOEMDeviceValidator, TheCardsFileKeepsItsValuesAndADamagedOneGivesTheDefaults)
+{
+    tandro::test::TempFolder folder;
+    const auto path = folder.getChildFile ("Parvo.settings");
+    // Keys as any spelling: the card's file compares them ignoring case.
+    ASSERT_TRUE (tandro::test::writePropertiesFile (path, { { "BLOCKSIZE", "512" }, { "inputchannels", "11" } }));
+    {
+        USBAudioOEMDeviceValidator parvo (Parvo44Validator::card, path, std::make_unique<volume::FakeImpl>());
+        EXPECT_EQ (parvo.getBlockSize(), 512);
+        EXPECT_EQ (parvo.getInputChannels().toInteger(), 3);
+        parvo.getSettingsFile()->setValue ("sampleRate", 96000.0);
+        parvo.getSettingsFile()->setValue ("outputChannels", "1");
+    }
+    {
+        USBAudioOEMDeviceValidator parvo (Parvo44Validator::card, path, std::make_unique<volume::FakeImpl>());
+        EXPECT_EQ (parvo.getBlockSize(), 512);
+        EXPECT_EQ (parvo.getSampleRate(), 96000.0);
+        EXPECT_EQ (parvo.getOutputChannels().toInteger(), 1);
+    }
+
+    const std::string damaged = "<PROPERTIES><VALUE name=\"blockSize\" val=\"\xc3\"/><VALUE name=\"sampleRate\" val=\"96000\"/><VALUE name=\"in";
+    ASSERT_TRUE (path.replaceWithData (damaged.data(), damaged.size()));
+    tandro::test::ScopedLogCapture log;
+    USBAudioOEMDeviceValidator parvo (Parvo44Validator::card, path, std::make_unique<volume::FakeImpl>());
+    EXPECT_TRUE (log.contains ("The settings file " + path.getFullPathName() + " is unreadable")) << log.getLines().joinIntoString ("\n");
+    EXPECT_EQ (parvo.getBlockSize(), 256);
+    EXPECT_EQ (parvo.getSampleRate(), 96000.0);
+    EXPECT_EQ (parvo.getInputChannels().toInteger(), 15);
+}
+
+TEST (SoundCardArrivals, OnlyTheAdditionOfACardOfTheSoundSubsystemIsAnArrival)
+{
+    const struct { const char* action; const char* subsystem; const char* name; bool arrival; } cases[] = {
+        { "add", "sound", "card1", true },      { "add", "sound", "card12", true },    { "remove", "sound", "card1", false },
+        { "change", "sound", "card1", false },  { "add", "sound", "controlC1", false }, { "add", "sound", "pcmC1D0p", false },
+        { "add", "usb", "card1", false },       { "add", "sound", "card", false },     { "add", "sound", "card1x", false },
+        { nullptr, "sound", "card1", false },   { "add", nullptr, "card1", false },    { "add", "sound", nullptr, false },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ (SoundCardArrivals::isCardArrival (c.action, c.subsystem, c.name), c.arrival)
+            << (c.action != nullptr ? c.action : "null") << " " << (c.subsystem != nullptr ? c.subsystem : "null") << " "
+            << (c.name != nullptr ? c.name : "null");
+}
+
+TEST (SoundCardArrivals, ACardArrivingIsTheDevicesArrivalOnceItsMixerIsThere)
+{
+    struct Arrivals final : volume::TraverserListener
+    {
+        void deviceArrived (volume::Traverser&) override { ++count; }
+        int count = 0;
+    };
+    auto source = std::make_shared<SoundCardArrivals> (false);
+    auto impl = std::make_unique<volume::FakeImpl>();
+    auto* mixer = impl.get();
+    volume::Traverser traverser (std::move (impl), source);
+    Arrivals heard;
+    traverser.addListener (&heard);
+
+    source->announce ("card1");
+    EXPECT_EQ (heard.count, 0);  // another card: the device's mixer is not there
+    mixer->output.present = true;
+    source->announce ("card2");
+    EXPECT_EQ (heard.count, 1);
+    traverser.removeListener (&heard);
+    source->announce ("card3");
+    EXPECT_EQ (heard.count, 1);
+}
+
+TEST (SoundCardArrivals, TheSharedSourceLivesWhileItIsHeldAndEndsPromptly)
+{
+    const auto started = juce::Time::getMillisecondCounter();
+    {
+        auto first = SoundCardArrivals::shared();
+        auto second = SoundCardArrivals::shared();
+        EXPECT_EQ (first, second);
+        volume::Traverser traverser ("No Such Card");
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
 }
 
 TEST (KnownAudioDevices, TheSystemEntryOfACardWithItsDriverInstalledIsHidden)
