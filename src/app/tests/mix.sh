@@ -22,8 +22,9 @@ collection="$home/Music/Quorvel/collection.tandrodb"
 
 # write_track file bpm tone seconds: a 16-bit stereo 44.1 kHz WAV file of a
 # sine tone of peak 0.25 under kicks (a 50 ms decaying 60 Hz burst of peak
-# 0.15) on every beat. Its peaks stay below full scale with the gain that its
-# analysis gives it, so the output limiter leaves the levels alone.
+# 0.4: the tempo analysis finds no kick much below the tone) on every beat.
+# With the master volume at half its peaks stay below full scale with the gain
+# that its analysis gives it, so the output limiter leaves the levels alone.
 write_track() {
   python3 - "$@" <<'PY'
 import math, struct, sys, wave
@@ -33,7 +34,7 @@ period = beat * rate // math.gcd(beat, rate)   # the sound repeats after this ma
 frames = bytearray()
 for i in range(period):
     phase = i % beat
-    kick = 0.15 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / (0.05 * rate)) if phase < 0.05 * rate else 0.0
+    kick = 0.4 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / (0.05 * rate)) if phase < 0.05 * rate else 0.0
     s = int(round((kick + 0.25 * math.sin(2 * math.pi * tone * i / rate)) * 32767))
     frames += struct.pack("<hh", s, s)
 total = int(seconds * rate) * 4

@@ -425,12 +425,13 @@ TEST (BeatTracker, NoTempoWhereThereIsNoBeat)
     initialiseMagnitudeTable();
     constexpr double rate = 44100.0;
     const double pi = juce::MathConstants<double>::pi;
-    enum class Kind { silence, tone, clicks, noise, toneSteps, pulsedTone };
+    enum class Kind { silence, tone, clicks, noise, toneSteps, pulsedTone, kicksUnderTone };
     struct Case { const char* name; Kind kind; double expected; };
     for (auto c : { Case { "digital silence", Kind::silence, 0.0 }, Case { "a steady 440 Hz tone", Kind::tone, 0.0 },
                     Case { "clicks at 120 BPM", Kind::clicks, 120.0 }, Case { "white noise", Kind::noise, 0.0 },
                     Case { "a tone changing every 10 s", Kind::toneSteps, 0.0 },
-                    Case { "a tone pulsed at 126 BPM", Kind::pulsedTone, 126.0 } })
+                    Case { "a tone pulsed at 126 BPM", Kind::pulsedTone, 126.0 },
+                    Case { "kicks under a steady tone at 120 BPM", Kind::kicksUnderTone, 120.0 } })
     {
         SCOPED_TRACE (c.name);
         const int frames = (int) (40.0 * rate);
@@ -452,6 +453,14 @@ TEST (BeatTracker, NoTempoWhereThereIsNoBeat)
                 {
                     const double t = std::fmod ((double) i, rate * 60.0 / 126.0) / rate;
                     v = 0.25 * std::sin (2.0 * pi * 440.0 * i / rate) * (t < 0.1 ? 1.0 : 0.2);
+                    break;
+                }
+                case Kind::kicksUnderTone:
+                {
+                    const double peak = 0.4;
+                    const double phase = std::fmod ((double) i, rate / 2.0);
+                    const double kick = phase < 0.05 * rate ? peak * std::sin (2.0 * pi * 60.0 * phase / rate) * (1.0 - phase / (0.05 * rate)) : 0.0;
+                    v = kick + 0.25 * std::sin (2.0 * pi * 440.0 * i / rate);
                     break;
                 }
             }
