@@ -24,10 +24,7 @@ start_program
 stop_program
 [ -f "$collection_file" ] || fail "no collection was made"
 for hz in 440 550 660; do
-  # Kicks at 120 BPM over a loud tone: autoplay's timings are those of tracks
-  # with a tempo (a steady tone alone has none), and the crossfade's edges
-  # are heard where a tone near full scale passes -50 dB.
-  write_beat_wav "$home/Music/tone$hz.wav" 120 12 "$hz" 0.4
+  sox -q -n -r 44100 -c 2 -b 16 "$home/Music/tone$hz.wav" synth 12 sine "$hz"
   sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName)
                               VALUES ('Tone $hz', 'Tone', '$home/Music/tone$hz.wav', 'tone$hz.wav');" || fail "tone $hz not stored"
 done

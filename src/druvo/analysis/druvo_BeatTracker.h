@@ -134,7 +134,6 @@ public:
 private:
     int span, rate, hop, kind, frames, storage;
     int frameIndex = 0;
-    float levels[3] {}; // the mean level of the last three analysed hops
     std::vector<uint8_t> flags;
     std::vector<float> values;
     std::vector<double> hist;
@@ -180,8 +179,7 @@ public:
     int getBlock() const noexcept { return block; }
     int64_t getProcessed() const noexcept { return processed; }
 
-    /** The search of the tempo against both histograms (mode 1 coarse, 2 fine);
-        0 when no tempo scores above zero (no two onsets to measure). */
+    /** The search of the tempo against both histograms (mode 1 coarse, 2 fine). */
     double searchTempo (double from, double to, double step, int mode) const;
     void estimatePhase (double tempo, double& phase, double& ratio) const;
 
