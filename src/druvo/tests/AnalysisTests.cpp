@@ -420,6 +420,28 @@ TEST (BeatTracker, FindsTheTempoOfGeneratedPatterns)
     }
 }
 
+TEST (BeatTracker, KicksUnderALouderSteadyToneGiveTheirTempo)
+{
+    // The mixer's app check plays such a track: 60 Hz kicks of 50 ms, peak
+    // 0.4, on every beat under a 440 Hz tone of peak 0.25. At 126 BPM, so that
+    // the answer for no beat found (120) cannot pass for it.
+    initialiseMagnitudeTable();
+    constexpr double rate = 44100.0;
+    const double pi = juce::MathConstants<double>::pi;
+    const int frames = (int) (40.0 * rate);
+    const double beat = rate * 60.0 / 126.0;
+    juce::AudioBuffer<float> audio (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        const double phase = std::fmod ((double) i, beat);
+        const double kick = phase < 0.05 * rate ? 0.4 * std::sin (2.0 * pi * 60.0 * phase / rate) * (1.0 - phase / (0.05 * rate)) : 0.0;
+        const auto v = (float) (kick + 0.25 * std::sin (2.0 * pi * 440.0 * i / rate));
+        audio.setSample (0, i, v);
+        audio.setSample (1, i, v);
+    }
+    EXPECT_NEAR (bufferTempo (audio, rate), 126.0, 1.0);
+}
+
 TEST (BeatTracker, NoOnsetInQuietHops)
 {
     OnsetDetector detector (44100 * 20, 44100, 128, 1);
