@@ -16,7 +16,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
-#include "../BareDisplay.h"
+#include "BrowserBench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -51,16 +51,10 @@ struct GeneratedLibrary
 
     GeneratedLibrary()
     {
-        static auto* gui = new juce::ScopedJuceInitialiser_GUI();
-        juce::ignoreUnused (gui);
-        tandro::bench::ignoreXErrorsOfBareServer(); // the steps' progress windows open on the desktop
+        // The steps' progress windows open on the desktop (the shared set-up
+        // ignores a bare display's X errors).
+        tandro::bench::initialiseBrowser();
         skarn::announceCloseRequests(); // as the program does at its start
-        lube::initialise();
-        tracks_db::initialise();
-        stuff::registerColumnKinds();
-        tracks::registerTrackPropertyNames();
-        tracks::registerCollectionTrackPropertyNames();
-        gorvi::initialise();
 
         const auto music = folder.getChildFile ("Music");
         if (! music.createDirectory())
