@@ -69,6 +69,9 @@ int main (int argc, char** argv)
     ignoreXErrorsOfBareServer();
     tandro::test::setFrameworkAssertionsFailTests (true);
     const int result = RUN_ALL_TESTS();
+    // An animation still running (a drag image sliding back on a slow machine)
+    // holds a window, which must go while the display is still open.
+    juce::Desktop::getInstance().getAnimator().cancelAllAnimations (false);
     juce::DeletedAtShutdown::deleteAll();
     tandro::test::setFrameworkAssertionsFailTests (false);
     return result;

@@ -582,8 +582,10 @@ TEST (ScrollBox, TheSelectionIsDraggedOutWholeWithItsSnapshot)
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (1); }));
     shiftClick (input, { 55, 20 });
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.getSelectedRows().size() == 2; }));
+    // Looked at before the loop turns: on a shared display another program's
+    // window passing over the pointer sends this one a crossing event with no
+    // button held, which the framework takes for the release.
     input.press ({ 55, 20 });
-    tandro::test::runPendingMessages();
     EXPECT_EQ (box.getSelectedRows().size(), 2) << "a press on a selected item keeps the others";
     input.release ({ 55, 20 });
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.getSelectedRows().size() == 1; }));
