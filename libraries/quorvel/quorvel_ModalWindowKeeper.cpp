@@ -168,9 +168,25 @@ bool ModalWindowKeeper::giveKeyboardBack()
 #endif
 }
 
+namespace
+{
+// The topmost modal component that is a window of its own (an alert, a
+// dialog, a file chooser). A modal part of a window, such as an in-place
+// editor that takes the clicks around it, has no window to keep in front:
+// raising its window would make that window anew and delete what it shows,
+// the editor among it.
+juce::Component* topmostModalWindow()
+{
+    for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
+        if (auto* modal = juce::Component::getCurrentlyModalComponent (i); modal != nullptr && modal->isOnDesktop())
+            return modal;
+    return nullptr;
+}
+} // namespace
+
 bool ModalWindowKeeper::keepModalWindowInFront()
 {
-    auto* modal = juce::Component::getCurrentlyModalComponent (0);
+    auto* modal = topmostModalWindow();
     if (modal == nullptr)
     {
         kept = nullptr;
@@ -178,8 +194,8 @@ bool ModalWindowKeeper::keepModalWindowInFront()
             keyboardToGiveBack = giveKeyboardBack() ? 0 : keyboardToGiveBack - 1;
         return false;
     }
-    auto* window = modal->getTopLevelComponent();
-    if (window == nullptr || window->getPeer() == nullptr || ! window->isShowing())
+    auto* window = modal;
+    if (window->getPeer() == nullptr || ! window->isShowing())
         return true;
     // Popup menus and other temporary windows stack above the rest by
     // themselves and close when something else takes the focus: they are

@@ -80,3 +80,43 @@ TEST (ModalWindowKeeper, TheKeyboardGoesBackToTheMainWindowWhenTheAlertHasGone)
     }
     EXPECT_FALSE (keeper.isKeyboardWithNoWindow());
 }
+
+TEST (ModalWindowKeeper, AModalPartOfAWindowLeavesThatWindowAndWhatItShowsAsTheyWere)
+{
+    // A genre box being typed into, inside a panel that takes the clicks
+    // around it while it edits: the main window must not be made anew, which
+    // would delete the box's text field under the DJ's typing.
+    juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
+    juce::Component panel;
+    juce::ComboBox genre;
+    genre.setEditableText (true);
+    panel.addAndMakeVisible (genre);
+    panel.setSize (300, 100);
+    genre.setBounds (10, 10, 200, 24);
+    main.setContentNonOwned (&panel, true);
+    showMainWindow (main);
+    auto* field = genre.getChildComponent (0);
+    ASSERT_NE (field, nullptr);
+    const juce::Component::SafePointer<juce::Component> fieldAlive (field);
+    auto* peer = main.getPeer();
+
+    quorvel::ModalWindowKeeper keeper;
+    panel.enterModalState (false);
+    EXPECT_FALSE (keeper.keepModalWindowInFront()) << "no modal window";
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (main.getPeer(), peer) << "the window is not made anew";
+    EXPECT_FALSE (main.isAlwaysOnTop());
+    EXPECT_NE (fieldAlive.getComponent(), nullptr) << "the box keeps its text field";
+    EXPECT_TRUE (panel.isCurrentlyModal());
+
+    // An alert over it is still kept in front.
+    juce::AlertWindow alert ("Files Not Added", "1 file was not added.", juce::MessageBoxIconType::WarningIcon);
+    alert.addButton ("OK", 1);
+    alert.enterModalState (true);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (keeper.keepModalWindowInFront());
+    EXPECT_TRUE (alert.isAlwaysOnTop());
+    EXPECT_EQ (main.getPeer(), peer);
+    alert.exitModalState (1);
+    panel.exitModalState (0);
+}
