@@ -92,9 +92,9 @@ PluginInterface::~PluginInterface()
 
 void PluginInterface::setActive (bool on)
 {
-    if (object == nullptr || on == active)
+    if (object == nullptr || on == active.load (std::memory_order_acquire))
         return;
-    active = on;
+    active.store (on, std::memory_order_release);
     if (on)
     {
         object->setFxTweakDepth (tweakDepth);
@@ -607,7 +607,7 @@ int PluginInterface::channelIndexOf (const ChannelFaderWithVuMeterAudioProcessor
 
 bool PluginInterface::queryCrossfaderGains (float& left, float& right) noexcept
 {
-    if (object == nullptr || ! active)
+    if (object == nullptr || ! active.load (std::memory_order_acquire))
         return false;
     float l = left, r = right;
     if (! object->getCrossfaderGains (l, r) || ! std::isfinite (l) || ! std::isfinite (r))
@@ -620,7 +620,7 @@ bool PluginInterface::queryCrossfaderGains (float& left, float& right) noexcept
 bool PluginInterface::filterChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float& level) noexcept
 {
     const int index = channelIndexOf (fader);
-    if (object == nullptr || ! active || index < 0)
+    if (object == nullptr || ! active.load (std::memory_order_acquire) || index < 0)
         return false;
     float adjusted = level;
     object->filterChannelLevel (index, &adjusted);
@@ -633,12 +633,12 @@ bool PluginInterface::filterChannelLevel (const ChannelFaderWithVuMeterAudioProc
 bool PluginInterface::offerChannelLevel (const ChannelFaderWithVuMeterAudioProcessor* fader, float level)
 {
     const int index = channelIndexOf (fader);
-    return object != nullptr && active && index >= 0 && object->setChannelLevel (index, level);
+    return object != nullptr && active.load (std::memory_order_acquire) && index >= 0 && object->setChannelLevel (index, level);
 }
 
 bool PluginInterface::offerCrossfader (float left, float right, float position, int extra)
 {
-    return object != nullptr && active && object->setCrossfader (left, right, position, extra);
+    return object != nullptr && active.load (std::memory_order_acquire) && object->setCrossfader (left, right, position, extra);
 }
 
 void PluginInterface::crossfaderAssignmentChanged (int side, int channel)

@@ -64,7 +64,7 @@ public:
     pluginsdk::PluginObject* getObject() const noexcept { return object.get(); }
     PluginSettingsManager* getPluginSettings() const noexcept { return store.get(); }
 
-    bool isActive() const noexcept { return active; }
+    bool isActive() const noexcept { return active.load (std::memory_order_acquire); }
     /** On: the tweak depth, then the two activation steps. Off: deactivation. */
     void setActive (bool on);
     bool wantsNotifications (const char* family);
@@ -344,7 +344,8 @@ private:
     static bool canLoadDeck (int deck);
     ChannelFaderWithVuMeterAudioProcessor* faderAt (int channel) const noexcept;
 
-    bool active = false;
+    // Read by the audio thread's crossfader and level questions.
+    std::atomic<bool> active { false };
     bool tweakDepth = false;
     bool wantsDecks = false, wantsMixer = false, wantsSamplers = false, wantsFx = false;
     std::array<MiniFx*, 2> fxSections {};
