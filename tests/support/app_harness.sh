@@ -225,12 +225,28 @@ try_dummy_jack() {
   jack_pid=$!
   jack_started
 }
+# A server that was killed outright leaves its name in JACK's registry,
+# where it holds one of the eight places for good; a server started under
+# that name and stopped again frees it. Only this harness's names whose
+# server no longer runs are taken back.
+reclaim_stale_jack_servers() {
+  local name server i
+  for name in $(strings -n 6 /dev/shm/jack-shm-registry 2>/dev/null | sed -n 's/^jack-[0-9]*:\(tandro-app-test-[0-9]*\):$/\1/p'); do
+    ps -eo args= | grep -q "^jackd -n $name " && continue
+    JACK_NO_AUDIO_RESERVATION=1 jackd -n "$name" --no-realtime -d dummy >/dev/null 2>&1 &
+    server=$!
+    for i in $(seq 1 25); do JACK_DEFAULT_SERVER=$name jack_answers && break; sleep 0.2; done
+    kill "$server" 2>/dev/null
+    wait "$server" 2>/dev/null
+  done
+}
 dummy_jack_within_a_minute() {
   local deadline=$((SECONDS + 60))
   until try_dummy_jack "$@"; do
     kill "$jack_pid" 2>/dev/null
     wait "$jack_pid" 2>/dev/null
     jack_pid=""
+    grep -q "Too many servers already active" "$home/jackd.log" && reclaim_stale_jack_servers
     [ "$SECONDS" -lt "$deadline" ] || return 1
     sleep 2
   done
