@@ -351,10 +351,10 @@ void ScrollBox::setSelectedRows (const juce::SparseSet<int>& rows, juce::Notific
 
 void ScrollBox::selectRow (int row, bool dontScroll, bool deselectOthersFirst)
 {
-    selectRowInternal (row, dontScroll, deselectOthersFirst, true);
+    selectRowInternal (row, dontScroll, deselectOthersFirst, Showing::mayJumpAScreenful);
 }
 
-void ScrollBox::selectRowInternal (int row, bool dontScroll, bool deselectOthersFirst, bool jumpFromLast)
+void ScrollBox::selectRowInternal (int row, bool dontScroll, bool deselectOthersFirst, Showing showing)
 {
     // Only an owner that decides the selection alone may add to it without multiple selection.
     if (! multipleSelection && ! selectionByProgramOnly)
@@ -374,7 +374,7 @@ void ScrollBox::selectRowInternal (int row, bool dontScroll, bool deselectOthers
     lastRowSelected = row;
     updateColumns();
     if (! dontScroll)
-        scrollToShow (row, jumpFromLast ? std::optional<int> (from) : std::nullopt);
+        scrollToShow (row, showing == Showing::mayJumpAScreenful ? std::optional<int> (from) : std::nullopt);
     changed();
 }
 
@@ -388,7 +388,7 @@ void ScrollBox::selectRangeOfRows (int firstRow, int lastRow, bool dontScrollToS
         // Taken out so that selecting it again makes it the last one and tells the model.
         selected.removeRange ({ lastRow, lastRow + 1 });
     }
-    selectRowInternal (lastRow, dontScrollToShowThisRange, false, false);
+    selectRowInternal (lastRow, dontScrollToShowThisRange, false, Showing::atTheNearerEdge);
 }
 
 void ScrollBox::flipRowSelection (int row)
@@ -396,7 +396,7 @@ void ScrollBox::flipRowSelection (int row)
     if (isRowSelected (row))
         deselectRow (row);
     else
-        selectRowInternal (row, false, false, false);
+        selectRowInternal (row, false, false, Showing::atTheNearerEdge);
 }
 
 void ScrollBox::deselectRow (int row)
@@ -425,7 +425,7 @@ void ScrollBox::selectRowsBasedOnModifierKeys (int row, juce::ModifierKeys mods,
         selectRangeOfRows (lastRowSelected, row);
     // A menu press on a selected item keeps the selection the menu is for.
     else if (! mods.isPopupMenu() || ! isRowSelected (row))
-        selectRowInternal (row, false, ! (multipleSelection && ! isMouseUpEvent && isRowSelected (row)), false);
+        selectRowInternal (row, false, ! (multipleSelection && ! isMouseUpEvent && isRowSelected (row)), Showing::atTheNearerEdge);
 }
 
 int ScrollBox::getLastRowSelected() const

@@ -227,9 +227,15 @@ private:
         (-1: none); a jump of a screenful or more to the right shows the item
         at the left. */
     void scrollToShow (int row, std::optional<int> jumpedFrom = {});
-    /** jumpFromLast: a selection by key or program, which may jump a
-        screenful; a mouse click only brings its item into view. */
-    void selectRowInternal (int row, bool dontScroll, bool deselectOthersFirst, bool jumpFromLast);
+    /** How a newly selected item comes into view: selectRow (keys, the
+        program) may jump a screenful; clicks, ranges and flips only bring
+        it to the nearer edge. */
+    enum class Showing
+    {
+        mayJumpAScreenful,
+        atTheNearerEdge
+    };
+    void selectRowInternal (int row, bool dontScroll, bool deselectOthersFirst, Showing showing);
     juce::Colour colourOf (int colourId) const;
     void updateColumns();
 
