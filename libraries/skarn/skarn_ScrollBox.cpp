@@ -120,7 +120,7 @@ public:
             selectOnMouseUp = true;
             return;
         }
-        select (row, e);
+        select (row, e, false);
     }
 
     void mouseUp (const juce::MouseEvent& e) override
@@ -132,7 +132,7 @@ public:
             return;
         const int row = box.getRowAt (box.getLocalPoint (this, e.getMouseDownPosition()));
         if (row >= 0)
-            select (row, e);
+            select (row, e, true);
     }
 
     void mouseDrag (const juce::MouseEvent& e) override
@@ -159,26 +159,19 @@ public:
         if (! box.mouseMoveSelects || box.selectionByProgramOnly)
             return;
         const int row = box.getRowAt (e.getEventRelativeTo (&box).getPosition());
-        if (row >= 0 && (! box.isRowSelected (row) || box.selected.size() > 1))
-        {
-            juce::SparseSet<int> alone;
-            alone.addRange ({ row, row + 1 });
-            box.lastClicked = row;
-            box.setSelectedRows (alone);
-        }
+        if (row >= 0)
+            box.selectRow (row, true, true);
     }
 
 private:
-    void select (int row, const juce::MouseEvent& e)
+    void select (int row, const juce::MouseEvent& e, bool onRelease)
     {
-        // A menu press on a selected item keeps the selection the menu is for.
-        if (! (e.mods.isPopupMenu() && box.isRowSelected (row)))
-        {
-            box.selectRow (row, e.mods.isShiftDown(), e.mods.isCommandDown());
-            // A column pressed at the edge of the view comes into view whole.
-            if (box.isRowSelected (row))
-                box.scrollToShow (row);
-        }
+        box.selectRowsBasedOnModifierKeys (row, e.mods, onRelease);
+        // A column pressed at the edge of the view comes into view whole, even
+        // when it was the one selected already; a menu press leaves the view
+        // where the menu was asked for.
+        if (! e.mods.isPopupMenu() && box.isRowSelected (row))
+            box.scrollToShow (row);
         if (box.model != nullptr)
             box.model->listBoxItemClicked (row, e.getEventRelativeTo (&box));
     }
@@ -305,6 +298,7 @@ void ScrollBox::updateContent()
     if (! selectionByProgramOnly && ! selected.isEmpty() && selected[selected.size() - 1] >= numRows)
     {
         selected.removeRange ({ numRows, std::numeric_limits<int>::max() });
+        lastRowSelected = getSelectedRow (0);
         changed();
     }
     layout();
@@ -348,37 +342,72 @@ void ScrollBox::setSelectedRows (const juce::SparseSet<int>& rows, juce::Notific
     if (kept == selected)
         return;
     selected = kept;
+    if (! isRowSelected (lastRowSelected))
+        lastRowSelected = getSelectedRow (0);
     updateColumns();
     if (notify != juce::dontSendNotification)
         changed();
 }
 
-void ScrollBox::selectRow (int row, bool extend, bool toggle)
+void ScrollBox::selectRow (int row, bool dontScroll, bool deselectOthersFirst)
 {
-    if (row < 0 || row >= numRows)
+    selectRowInternal (row, dontScroll, deselectOthersFirst, Showing::mayJumpAScreenful);
+}
+
+void ScrollBox::selectRowInternal (int row, bool dontScroll, bool deselectOthersFirst, Showing showing)
+{
+    // Only an owner that decides the selection alone may add to it without multiple selection.
+    if (! multipleSelection && ! selectionByProgramOnly)
+        deselectOthersFirst = true;
+    if (isRowSelected (row) && ! (deselectOthersFirst && selected.size() > 1))
         return;
-    auto next = selected;
-    if (multipleSelection && toggle)
+    if (row < 0 || row >= numRows)
     {
-        if (next.contains (row))
-            next.removeRange ({ row, row + 1 });
-        else
-            next.addRange ({ row, row + 1 });
+        if (deselectOthersFirst)
+            deselectAllRows();
+        return;
     }
-    else if (multipleSelection && extend && lastClicked >= 0)
+    if (deselectOthersFirst)
+        selected.clear();
+    selected.addRange ({ row, row + 1 });
+    const int from = lastRowSelected;
+    lastRowSelected = row;
+    updateColumns();
+    if (! dontScroll)
+        scrollToShow (row, showing == Showing::mayJumpAScreenful ? std::optional<int> (from) : std::nullopt);
+    changed();
+}
+
+void ScrollBox::selectRangeOfRows (int firstRow, int lastRow, bool dontScrollToShowThisRange)
+{
+    if ((multipleSelection || selectionByProgramOnly) && firstRow != lastRow && numRows > 0)
     {
-        next.clear();
-        next.addRange ({ juce::jmin (row, lastClicked), juce::jmax (row, lastClicked) + 1 });
+        firstRow = juce::jlimit (0, numRows - 1, firstRow);
+        lastRow = juce::jlimit (0, numRows - 1, lastRow);
+        selected.addRange ({ juce::jmin (firstRow, lastRow), juce::jmax (firstRow, lastRow) + 1 });
+        // Taken out so that selecting it again makes it the last one and tells the model.
+        selected.removeRange ({ lastRow, lastRow + 1 });
     }
+    selectRowInternal (lastRow, dontScrollToShowThisRange, false, Showing::atTheNearerEdge);
+}
+
+void ScrollBox::flipRowSelection (int row)
+{
+    if (isRowSelected (row))
+        deselectRow (row);
     else
-    {
-        if (! selectionByProgramOnly)
-            next.clear();
-        next.addRange ({ row, row + 1 });
-    }
-    if (! extend)
-        lastClicked = row;
-    setSelectedRows (next);
+        selectRowInternal (row, false, false, Showing::atTheNearerEdge);
+}
+
+void ScrollBox::deselectRow (int row)
+{
+    if (! isRowSelected (row))
+        return;
+    selected.removeRange ({ row, row + 1 });
+    if (row == lastRowSelected)
+        lastRowSelected = getSelectedRow (0);
+    updateColumns();
+    changed();
 }
 
 void ScrollBox::deselectAllRows()
@@ -386,9 +415,27 @@ void ScrollBox::deselectAllRows()
     setSelectedRows ({});
 }
 
+void ScrollBox::selectRowsBasedOnModifierKeys (int row, juce::ModifierKeys mods, bool isMouseUpEvent)
+{
+    if (selectionByProgramOnly)
+        return;
+    if (multipleSelection && mods.isCommandDown())
+        flipRowSelection (row);
+    else if (multipleSelection && mods.isShiftDown() && lastRowSelected >= 0)
+        selectRangeOfRows (lastRowSelected, row);
+    // A menu press on a selected item keeps the selection the menu is for.
+    else if (! mods.isPopupMenu() || ! isRowSelected (row))
+        selectRowInternal (row, false, ! (multipleSelection && ! isMouseUpEvent && isRowSelected (row)), Showing::atTheNearerEdge);
+}
+
 int ScrollBox::getLastRowSelected() const
 {
-    return lastClicked >= 0 && selected.contains (lastClicked) ? lastClicked : (selected.isEmpty() ? -1 : selected[selected.size() - 1]);
+    return isRowSelected (lastRowSelected) ? lastRowSelected : -1;
+}
+
+int ScrollBox::getSelectedRow (int index) const
+{
+    return juce::isPositiveAndBelow (index, selected.size()) ? selected[index] : -1;
 }
 
 juce::Rectangle<int> ScrollBox::getItemBounds (int row) const
@@ -534,20 +581,16 @@ bool VerticalScrollBox::keyPressed (const juce::KeyPress& key)
 bool ScrollBox::keyPressed (const juce::KeyPress& key)
 {
     const int last = getLastRowSelected();
-    const int anchor = lastClicked >= 0 ? lastClicked : last;
     const ListKeyRules rules {
         juce::KeyPress::leftKey, juce::KeyPress::rightKey, juce::jmax (1, viewport.getViewWidth() / itemWidth), numRows, last,
         multipleSelection,
-        [this, anchor, last] (int row, bool extend) {
+        [this, last] (int row, bool extend) {
             if (extend)
-            {
-                juce::SparseSet<int> range;
-                range.addRange ({ juce::jmin (row, anchor), juce::jmax (row, anchor) + 1 });
-                setSelectedRows (range);
-            }
+                selectRangeOfRows (last, row);
             else
-                selectRow (row, false, false);
-            scrollToShow (row, last);
+                selectRow (row);
+            // A key on the item already selected still shows it.
+            scrollToShow (row);
         },
         [this] {
             juce::SparseSet<int> all;

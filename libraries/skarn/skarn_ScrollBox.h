@@ -107,11 +107,12 @@ private:
 /** A strip of items from left to right, painted by a list box model (its
     paintListBoxItem gets the item's inset area; refreshComponentForRow may
     give a component that fills the column). Clicks select: plain clicks one
-    item, control-clicks toggle and shift-clicks extend while multiple
-    selection is on; a press on a selected item selects on release, so that
+    item, control-clicks flip one and shift-clicks add the range from the
+    last selected item while multiple selection is on; a press on a
+    selected item selects on release, so that
     the selection can be dragged out whole (the model's
     getDragSourceDescription). The model hears selectedRowsChanged after
-    every change made by the user or by deselectAllRows, not after
+    every change made by the user or by the selecting calls, not after
     setSelectedRows without notification.
 
     Columns 22 pixels wide, painted without insets, one selected at a time,
@@ -153,11 +154,39 @@ public:
     juce::Component* getHeaderComponent() const noexcept { return header.get(); }
 
     juce::SparseSet<int> getSelectedRows() const { return selected; }
+    /** Items outside the list are left out; the last selected item stays
+        when it is still selected, else it is the first selected one. */
     void setSelectedRows (const juce::SparseSet<int>& rows, juce::NotificationType notify = juce::sendNotification);
-    void selectRow (int row, bool extend, bool toggle);
+    /** Selects the item, alone unless deselectOthersFirst is false while
+        multiple selection (or selection by program only) is on, and brings
+        it into view unless dontScroll: to the left edge from the left, to
+        the right edge from the right, or to the left edge when it lies a
+        screenful or more beyond the last selected item. An item outside the
+        list selects nothing (and, deselecting the others, empties the
+        selection). The model hears of a change. */
+    void selectRow (int row, bool dontScroll = false, bool deselectOthersFirst = true);
+    /** Adds the items from firstRow to lastRow (both clamped to the list)
+        with multiple selection, then selects lastRow as selectRow does
+        without deselecting the others (one item alone without multiple
+        selection); lastRow becomes the last selected item. */
+    void selectRangeOfRows (int firstRow, int lastRow, bool dontScrollToShowThisRange = false);
+    /** Deselects a selected item, else adds it to the selection. */
+    void flipRowSelection (int row);
+    void deselectRow (int row);
+    /** When anything is selected: empties the selection and tells the model with -1. */
     void deselectAllRows();
+    /** The mouse's rules: with multiple selection the command key flips the
+        item and shift adds the range from the last selected item; otherwise
+        a pop-up menu press on a selected item changes nothing and any other
+        press selects the item alone (on a press, not on the release, a
+        selected item keeps the others with multiple selection). */
+    void selectRowsBasedOnModifierKeys (int row, juce::ModifierKeys mods, bool isMouseUpEvent);
+    /** The item selected last, -1 when it is not selected. */
     int getLastRowSelected() const;
     bool isRowSelected (int row) const { return selected.contains (row); }
+    int getNumSelectedRows() const { return selected.size(); }
+    /** The index'th selected item in order, -1 beyond the count. */
+    int getSelectedRow (int index = 0) const;
     int getNumRows() const noexcept { return numRows; }
 
     /** The item's bounds inside the strip's content (before scrolling). */
@@ -194,9 +223,19 @@ private:
     friend class ListViewport;
     void layout();
     void changed();
-    /** jumpedFrom: the item a key moved the selection from (-1: none); a
-        jump of a screenful or more to the right shows the item at the left. */
+    /** jumpedFrom: the item a key or the program moved the selection from
+        (-1: none); a jump of a screenful or more to the right shows the item
+        at the left. */
     void scrollToShow (int row, std::optional<int> jumpedFrom = {});
+    /** How a newly selected item comes into view: selectRow (keys, the
+        program) may jump a screenful; clicks, ranges and flips only bring
+        it to the nearer edge. */
+    enum class Showing
+    {
+        mayJumpAScreenful,
+        atTheNearerEdge
+    };
+    void selectRowInternal (int row, bool dontScroll, bool deselectOthersFirst, Showing showing);
     juce::Colour colourOf (int colourId) const;
     void updateColumns();
 
@@ -207,7 +246,7 @@ private:
     std::vector<std::unique_ptr<Column>> columns;
     std::unique_ptr<juce::Component> header;
     juce::SparseSet<int> selected;
-    int numRows = 0, itemWidth = 22, lastClicked = -1, outlineThickness = 0, headerWidth = 0;
+    int numRows = 0, itemWidth = 22, lastRowSelected = -1, outlineThickness = 0, headerWidth = 0;
     std::pair<int, int> insets { 0, 0 };
     bool multipleSelection = false, selectionByProgramOnly = false, mouseMoveSelects = false, contentUpdated = false;
 };

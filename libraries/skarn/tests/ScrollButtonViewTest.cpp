@@ -86,6 +86,14 @@ struct Items final : juce::ListBoxModel
     int count;
     std::set<int> painted;
 };
+
+/** 110 pixels without scroll bars: five whole columns of 22 in view. */
+void showFiveColumns (skarn::ScrollBox& box)
+{
+    box.setBounds (0, 0, 110, 40);
+    box.getViewport().setScrollBarsShown (false, false);
+    box.resized();
+}
 }
 
 TEST (ScrollBox, RecyclesOneColumnComponentMoreThanFitsWhileScrolling)
@@ -113,7 +121,7 @@ TEST (ScrollBox, RecyclesOneColumnComponentMoreThanFitsWhileScrolling)
     EXPECT_EQ (box.getComponentForRow (first)->getX(), first * 22);
     EXPECT_EQ (box.getComponentForRow (first - 1), nullptr) << "out of view";
 
-    box.selectRow (first + 1, false, false);
+    box.selectRow (first + 1);
     juce::Image image (juce::Image::ARGB, 100, 40, true);
     {
         juce::Graphics g (image);
@@ -194,9 +202,7 @@ TEST (ScrollBox, KeysSelectByColumnsAndScreens)
     box.setMultipleSelectionEnabled (false);
     box.setItemInsets (0, 0);
     box.setItemWidth (22);
-    box.setBounds (0, 0, 110, 40);
-    box.getViewport().setScrollBarsShown (false, false);
-    box.resized();
+    showFiveColumns (box);
     using K = juce::KeyPress;
     const struct
     {
@@ -297,14 +303,13 @@ TEST (ScrollBox, SelectionByProgramOnlyAddsItemsKeepsThemAndLeavesPressesToTheMo
 {
     Clicked model;
     skarn::ScrollBox box ("strip", &model);
-    box.setBounds (0, 0, 110, 40);
-    box.getViewport().setScrollBarsShown (false, false);
-    box.resized();
-    box.selectRow (2, false, false);
-    box.selectRow (5, false, false);
+    showFiveColumns (box);
+    box.selectRow (2);
+    box.selectRow (5, true, false);
     EXPECT_EQ (box.getSelectedRows().size(), 1) << "normally one item alone";
     box.setSelectionByProgramOnly (true);
-    box.selectRow (8, false, false);
+    box.selectRow (8, true, false);
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 0) << "told not to scroll";
     EXPECT_TRUE (box.isRowSelected (5));
     EXPECT_TRUE (box.isRowSelected (8)) << "joins the others without multiple selection";
     model.count = 6;
@@ -516,7 +521,7 @@ TEST (ScrollBox, MovingTheMouseSelectsTheItemUnderIt)
     EXPECT_TRUE (box.getSelectedRows().isEmpty()) << "off by default";
 
     box.setMouseMoveSelectsRows (true);
-    box.selectRow (4, false, false);
+    box.selectRow (4);
     input.move ({ 33, 20 });
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (1); }));
     EXPECT_EQ (box.getSelectedRows().size(), 1) << "the others deselected";
@@ -536,9 +541,7 @@ TEST (ScrollBox, AKeyJumpOfAScreenfulShowsTheItemAtTheLeft)
 {
     Items many (30);
     skarn::ScrollBox box ("strip", &many);
-    box.setBounds (0, 0, 110, 40);
-    box.getViewport().setScrollBarsShown (false, false);
-    box.resized();
+    showFiveColumns (box);
     using K = juce::KeyPress;
     const struct { const char* name; K key; int last, viewX; } cases[] = {
         { "right from none: item 1 in view", K (K::rightKey), 1, 0 },
@@ -613,4 +616,183 @@ TEST (ScrollBox, AColumnPressedAtTheEdgeComesIntoViewWhole)
     input.click ({ 5, 20 });
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return box.isRowSelected (0); }));
     EXPECT_EQ (box.getViewport().getViewPositionX(), 0) << "and at the left edge";
+}
+
+namespace
+{
+struct Heard final : juce::ListBoxModel
+{
+    int getNumRows() override { return 30; }
+    void paintListBoxItem (int, juce::Graphics& g, int, int, bool selected) override { g.fillAll (selected ? juce::Colours::red : juce::Colours::blue); }
+    void selectedRowsChanged (int last) override { changes.push_back (last); }
+    std::vector<int> changes;
+};
+
+std::vector<int> itemsOf (const juce::SparseSet<int>& rows)
+{
+    std::vector<int> items;
+    for (int i = 0; i < rows.size(); ++i)
+        items.push_back (rows[i]);
+    return items;
+}
+}
+
+TEST (ScrollBox, SelectingCallsSelectAndShowAsTheFrameworksListDoes)
+{
+    // 30 items of 22 pixels in 110: five whole columns in view.
+    Heard model;
+    skarn::ScrollBox box ("strip", &model);
+    showFiveColumns (box);
+    using M = juce::ModifierKeys;
+    using Act = std::function<void (skarn::ScrollBox&)>;
+    const M none, command (M::commandModifier), shift (M::shiftModifier), menu (M::rightButtonModifier);
+    const struct
+    {
+        const char* name;
+        bool multiple, programOnly;
+        std::vector<int> before; // selected in this order
+        int viewX0;
+        Act act;
+        std::vector<int> after;
+        int last, viewX;
+        std::vector<int> heard;
+    } cases[] = {
+        { "alone: the others go", true, false, { 1, 2 }, 0, [] (auto& b) { b.selectRow (3); }, { 3 }, 3, 0, { 3 } },
+        { "keeping the others", true, false, { 1 }, 0, [] (auto& b) { b.selectRow (3, false, false); }, { 1, 3 }, 3, 0, { 3 } },
+        { "keeping the others needs multiple selection", false, false, { 1 }, 0, [] (auto& b) { b.selectRow (3, false, false); }, { 3 }, 3, 0, { 3 } },
+        { "left of the view: at the left edge", false, false, {}, 220, [] (auto& b) { b.selectRow (4); }, { 4 }, 4, 4 * 22, { 4 } },
+        { "right of the view: its right edge at the view's", false, false, { 2 }, 0, [] (auto& b) { b.selectRow (5); }, { 5 }, 5, 6 * 22 - 110, { 5 } },
+        { "a screenful beyond the last selected: at the left edge", false, false, { 2 }, 0, [] (auto& b) { b.selectRow (7); }, { 7 }, 7, 7 * 22, { 7 } },
+        { "near the end: as far as the view stays full", false, false, { 2 }, 0, [] (auto& b) { b.selectRow (28); }, { 28 }, 28, 25 * 22, { 28 } },
+        { "from no selection a far item goes to the left edge", false, false, {}, 0, [] (auto& b) { b.selectRow (10); }, { 10 }, 10, 10 * 22, { 10 } },
+        { "in view: no scrolling", false, false, { 2 }, 22, [] (auto& b) { b.selectRow (3); }, { 3 }, 3, 22, { 3 } },
+        { "told not to scroll", false, false, {}, 0, [] (auto& b) { b.selectRow (20, true); }, { 20 }, 20, 0, { 20 } },
+        { "outside the list: the selection emptied", true, false, { 1, 2 }, 0, [] (auto& b) { b.selectRow (30); }, {}, -1, 0, { -1 } },
+        { "outside the list, keeping the others: no change", true, false, { 1, 2 }, 0, [] (auto& b) { b.selectRow (-1, false, false); }, { 1, 2 }, 2, 0, {} },
+        { "the item already selected alone: nothing heard", false, false, { 3 }, 0, [] (auto& b) { b.selectRow (3); }, { 3 }, 3, 0, {} },
+        { "a range: its last end is the last selected", true, false, { 1 }, 0, [] (auto& b) { b.selectRangeOfRows (4, 2); }, { 1, 2, 3, 4 }, 2, 0, { 2 } },
+        { "a range past the end: clamped, its end shown", true, false, {}, 0, [] (auto& b) { b.selectRangeOfRows (27, 40); }, { 27, 28, 29 }, 29, 30 * 22 - 110, { 29 } },
+        { "a range without multiple selection: its last end alone", false, false, { 1 }, 0, [] (auto& b) { b.selectRangeOfRows (2, 4); }, { 4 }, 4, 0, { 4 } },
+        { "a range told not to scroll", true, false, {}, 0, [] (auto& b) { b.selectRangeOfRows (10, 12, true); }, { 10, 11, 12 }, 12, 0, { 12 } },
+        { "a flip adds an item", true, false, { 1 }, 0, [] (auto& b) { b.flipRowSelection (3); }, { 1, 3 }, 3, 0, { 3 } },
+        { "a flip takes one out; the first selected is the last", true, false, { 1, 3 }, 0, [] (auto& b) { b.flipRowSelection (3); }, { 1 }, 1, 0, { 1 } },
+        { "a flip without multiple selection: the item alone", false, false, { 1 }, 0, [] (auto& b) { b.flipRowSelection (3); }, { 3 }, 3, 0, { 3 } },
+        { "deselecting another item keeps the last", true, false, { 1, 3 }, 0, [] (auto& b) { b.deselectRow (1); }, { 3 }, 3, 0, { 3 } },
+        { "deselecting an unselected item: nothing heard", false, false, { 1 }, 0, [] (auto& b) { b.deselectRow (5); }, { 1 }, 1, 0, {} },
+        { "deselecting all tells -1", true, false, { 1, 2 }, 0, [] (auto& b) { b.deselectAllRows(); }, {}, -1, 0, { -1 } },
+        { "deselecting all of nothing: nothing heard", false, false, {}, 0, [] (auto& b) { b.deselectAllRows(); }, {}, -1, 0, {} },
+        { "set rows: clipped to the list, the first one last, no scrolling", true, false, { 2 }, 0,
+          [] (auto& b) {
+              juce::SparseSet<int> rows;
+              rows.addRange ({ 5, 9 });
+              rows.addRange ({ 28, 35 });
+              b.setSelectedRows (rows);
+          },
+          { 5, 6, 7, 8, 28, 29 }, 5, 0, { 5 } },
+        { "set rows keeps a last one still selected", true, false, { 1, 3 }, 0,
+          [] (auto& b) {
+              juce::SparseSet<int> rows;
+              rows.addRange ({ 0, 4 });
+              b.setSelectedRows (rows);
+          },
+          { 0, 1, 2, 3 }, 3, 0, { 3 } },
+        { "set rows without notification", true, false, {}, 0,
+          [] (auto& b) {
+              juce::SparseSet<int> rows;
+              rows.addRange ({ 5, 6 });
+              b.setSelectedRows (rows, juce::dontSendNotification);
+          },
+          { 5 }, 5, 0, {} },
+        { "mouse, command: flips", true, false, { 1, 2 }, 0, [command] (auto& b) { b.selectRowsBasedOnModifierKeys (1, command, false); }, { 2 }, 2, 0, { 2 } },
+        { "mouse, shift: adds the range from the last selected", true, false, { 1, 5 }, 0,
+          [shift] (auto& b) { b.selectRowsBasedOnModifierKeys (3, shift, false); }, { 1, 3, 4, 5 }, 3, 0, { 3 } },
+        { "mouse, shift without multiple selection: the item alone", false, false, { 1 }, 0,
+          [shift] (auto& b) { b.selectRowsBasedOnModifierKeys (3, shift, false); }, { 3 }, 3, 0, { 3 } },
+        { "mouse, a menu press on a selected item: no change", true, false, { 1, 2 }, 0,
+          [menu] (auto& b) { b.selectRowsBasedOnModifierKeys (2, menu, false); }, { 1, 2 }, 2, 0, {} },
+        { "mouse, a menu press elsewhere: that item alone", true, false, { 1, 2 }, 0,
+          [menu] (auto& b) { b.selectRowsBasedOnModifierKeys (4, menu, false); }, { 4 }, 4, 0, { 4 } },
+        { "mouse, a press on a selected item keeps the others", true, false, { 1, 2 }, 0,
+          [none] (auto& b) { b.selectRowsBasedOnModifierKeys (1, none, false); }, { 1, 2 }, 2, 0, {} },
+        { "mouse, its release selects it alone", true, false, { 1, 2 }, 0,
+          [none] (auto& b) { b.selectRowsBasedOnModifierKeys (1, none, true); }, { 1 }, 1, 0, { 1 } },
+        { "mouse, a far click only brings its item into view", false, false, { 2 }, 0,
+          [none] (auto& b) { b.selectRowsBasedOnModifierKeys (9, none, false); }, { 9 }, 9, 10 * 22 - 110, { 9 } },
+        { "by program only: kept others need asking", false, true, { 1, 3 }, 0, [] (auto& b) { b.selectRow (5); }, { 5 }, 5, 6 * 22 - 110, { 5 } },
+        { "by program only: a range added without multiple selection", false, true, { 1 }, 0,
+          [] (auto& b) { b.selectRangeOfRows (4, 6); }, { 1, 4, 5, 6 }, 6, 7 * 22 - 110, { 6 } },
+        { "by program only: the mouse selects nothing", true, true, { 1 }, 0,
+          [command] (auto& b) { b.selectRowsBasedOnModifierKeys (4, command, true); }, { 1 }, 1, 0, {} },
+    };
+    for (const auto& cs : cases)
+    {
+        TANDRO_TRACE_ROW (cases, cs);
+        box.setSelectionByProgramOnly (false);
+        box.deselectAllRows();
+        box.setMultipleSelectionEnabled (true);
+        for (int row : cs.before)
+            box.selectRow (row, true, false);
+        box.setMultipleSelectionEnabled (cs.multiple);
+        box.setSelectionByProgramOnly (cs.programOnly);
+        box.getViewport().setViewPosition (cs.viewX0, 0);
+        ASSERT_EQ (box.getViewport().getViewPositionX(), cs.viewX0);
+        model.changes.clear();
+        cs.act (box);
+        EXPECT_EQ (itemsOf (box.getSelectedRows()), cs.after);
+        EXPECT_EQ (box.getLastRowSelected(), cs.last);
+        EXPECT_EQ (box.getViewport().getViewPositionX(), cs.viewX);
+        EXPECT_EQ (model.changes, cs.heard);
+        EXPECT_EQ (box.getNumSelectedRows(), (int) cs.after.size());
+        EXPECT_EQ (box.getSelectedRow (0), cs.after.empty() ? -1 : cs.after.front());
+        EXPECT_EQ (box.getSelectedRow ((int) cs.after.size()), -1) << "beyond the count";
+        EXPECT_EQ (box.getSelectedRow (-1), -1);
+    }
+}
+
+TEST (ScrollBox, AnItemTheProgramSelectsComesIntoViewOnScreen)
+{
+    StripInWindow strip (110);
+    auto& [model, box, window, input] = strip;
+    auto& port = box.getViewport();
+    box.selectRow (12);
+    EXPECT_EQ (port.getViewPositionX(), 12 * 22) << "a screenful on: at the left edge";
+    auto* shown = box.getComponentForRow (12);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getScreenX(), port.getScreenX()) << "its column at the view's left edge";
+    EXPECT_TRUE (shown->isShowing());
+    EXPECT_EQ (tandro::test::paintToImage (box).getPixelAt (11, 20), juce::Colours::red) << "drawn selected where the view starts";
+
+    box.selectRow (16);
+    EXPECT_EQ (port.getViewPositionX(), 17 * 22 - 110) << "less than a screenful on, past the right edge: its right edge at the view's";
+    ASSERT_NE (box.getComponentForRow (16), nullptr);
+    EXPECT_EQ (box.getComponentForRow (16)->getScreenBounds().getRight(), port.getScreenBounds().getRight());
+    EXPECT_EQ (tandro::test::paintToImage (box).getPixelAt (99, 20), juce::Colours::red);
+
+    box.selectRow (3, true);
+    EXPECT_EQ (port.getViewPositionX(), 17 * 22 - 110) << "told not to scroll";
+    EXPECT_EQ (box.getComponentForRow (3), nullptr) << "out of view";
+    EXPECT_TRUE (model.clicks.empty()) << "the program's choice is no click";
+    EXPECT_EQ (model.changes, (std::vector<int> { 12, 16, 3 }));
+}
+
+TEST (ScrollBox, ShiftAndTheArrowsExtendFromTheLastSelectedItem)
+{
+    Heard model;
+    skarn::ScrollBox box ("strip", &model);
+    box.setMultipleSelectionEnabled (true);
+    showFiveColumns (box);
+    box.selectRow (3);
+    using K = juce::KeyPress;
+    const auto shift = juce::ModifierKeys::shiftModifier;
+    EXPECT_TRUE (box.keyPressed (K (K::rightKey, shift, 0)));
+    EXPECT_TRUE (box.keyPressed (K (K::rightKey, shift, 0)));
+    EXPECT_EQ (itemsOf (box.getSelectedRows()), (std::vector<int> { 3, 4, 5 })) << "each key one item further";
+    EXPECT_EQ (box.getLastRowSelected(), 5);
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 6 * 22 - 110) << "the new end in view";
+    EXPECT_TRUE (box.keyPressed (K (K::endKey, shift, 0)));
+    EXPECT_EQ (box.getNumSelectedRows(), 27) << "3 to 29";
+    EXPECT_EQ (box.getLastRowSelected(), 29);
+    EXPECT_EQ (box.getViewport().getViewPositionX(), 30 * 22 - 110);
+    EXPECT_TRUE (box.keyPressed (K (K::leftKey)));
+    EXPECT_EQ (itemsOf (box.getSelectedRows()), (std::vector<int> { 28 })) << "without shift: one item";
 }

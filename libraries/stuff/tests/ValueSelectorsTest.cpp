@@ -170,7 +170,7 @@ protected:
 TEST_F (HorizontalValueSelectorTest, NewValuesThatDropSelectedItemsAreSentAfterTheQuietPeriod)
 {
     EXPECT_EQ (selector.getStrip().getName(), "horizontalScroll");
-    selector.getStrip().selectRow (3, false, false);
+    selector.getStrip().selectRow (3);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.lastSelectedRowPort.getValue() == 3; }));
     selector.valuesInput.setValue (selectorValues ({ "A", "B" }));
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.lastSelectedRowPort.getValue() == -1; }));
@@ -182,7 +182,7 @@ TEST_F (HorizontalValueSelectorTest, ClicksSelectAndAnIncomingSelectionIsNotSent
     SelectorPortCounter rowsSent (selector.selectedRowsPort);
     tandro::test::PeerInput input (selector);
     input.click ({ 150, 30 });
-    selector.getStrip().selectRow (3, false, true); // a control-click toggles
+    selector.getStrip().flipRowSelection (3); // as a control-click does
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return rowsSent.count > 0; }));
     settleSelector (selector);
     EXPECT_EQ (rowsSent.count, 1);
@@ -218,7 +218,7 @@ TEST_F (HorizontalValueSelectorTest, ATitleShowsATwentyFivePixelButtonThatDesele
     EXPECT_EQ (selector.getStrip().getViewport().getX() + selector.getStrip().getItemBounds (0).getX(), 25) << "items start after the button";
     EXPECT_EQ (button->getParentComponent(), &selector.getStrip()) << "the button stays put while the items scroll";
 
-    selector.getStrip().selectRow (1, false, false);
+    selector.getStrip().selectRow (1);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.lastSelectedRowPort.getValue() == 1; }));
     button->triggerClick();
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return selector.lastSelectedRowPort.getValue() == -1; }));

@@ -746,7 +746,7 @@ TEST_F (CollectionPanelTest, TheAlbumStripNarrowsTheListToTheChosenAlbumsAndItsT
     EXPECT_EQ (strip.getList()->getStrip().getNumRows(), 2);
 
     // Choosing the second album leaves its two tracks.
-    strip.getList()->getStrip().selectRow (1, false, false);
+    strip.getList()->getStrip().selectRow (1);
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return table.getNumRows() == 2; })) << table.getNumRows();
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return strip.getHeader().getTitle() == "Album: Album 1"; }))
         << strip.getHeader().getTitle();
