@@ -277,7 +277,7 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
         removeLayoutModifications (loader);
     adapter->setActive (false);
-    refreshAliases (false);
+    refreshAliases (false, quitting || applicationQuitting());
 }
 
 void VideoPluginManager::setAllPluginsActive()
@@ -299,7 +299,7 @@ void VideoPluginManager::setAllPluginsActive()
     }
 }
 
-void VideoPluginManager::refreshAliases (bool retranslateMidi)
+void VideoPluginManager::refreshAliases (bool retranslateMidi, bool quitting)
 {
     // The control names are built again from what the control centre holds
     // now (with an attached plug-in's Video controls, without a detached
@@ -322,7 +322,8 @@ void VideoPluginManager::refreshAliases (bool retranslateMidi)
     for (auto& entry : loaders)
         if (auto* adapter = entry.second->getInterface())
             adapter->setAliasRegistry (translator);
-    if (auto* layout = loadedLayout())
+    // Quitting, the skin is going: nothing is bound again in it.
+    if (auto* layout = loadedLayout(); layout != nullptr && ! quitting)
         layout->setAliasRegistry (translator);
 }
 

@@ -188,7 +188,7 @@ private:
     bool firstTaker (const std::function<bool (pluginsdk::PluginObject&)>& ask) const;
     /** The control names again, with the plug-ins' controls among them;
         every plug-in and the skin get the registry. */
-    void refreshAliases (bool retranslateMidi);
+    void refreshAliases (bool retranslateMidi, bool quitting = false);
     /** Request 3: the MIDI and keyboard mappings resolve the names they could
         not, then are stored and made again. */
     void retranslateMappingAliases();
