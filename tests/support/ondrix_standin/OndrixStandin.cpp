@@ -4,8 +4,8 @@
 // crossfader over with the gains 0 and 1: side A silent, side B full; and
 // "Stand-in Deck A Video", 0x20102, after which it reports deck A in use;
 // "Stand-in Shell", 0x20103, which asks the host's shell a round of
-// questions, moves the crossfader fully left and asks once from a thread of
-// its own, journalling each answer),
+// questions, moves the crossfader fully left, has its screen's window made
+// anew and asks once from a thread of its own, journalling each answer),
 // follows the decks (their loads, play state, cue and loops) and the mixer
 // (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine",
 // holding the native window "ondrixStandinScreen" that it fills green from a thread of its own
@@ -197,7 +197,7 @@ public:
         patch.styleXml = "<head><style><ondrixStandin width=\"160\" height=\"100%\" xPositionning=\"center\" "
                          "background-color=\"ffff00ff\"/>"
                          "<ondrixStandinScreen width=\"80\" height=\"100%\" xPositionning=\"center\"/>"
-                         "<ondrixStandinSwitch x=\"4\" y=\"4\" width=\"30\" height=\"20\"/></style></head>";
+                         "<ondrixStandinSwitch x=\"126\" y=\"4\" width=\"30\" height=\"20\" background-color=\"ff00c0ff\"/></style></head>";
         patch.removalScript = "";
         skipped.skip = true;
         skipped.targetId = "fxLine";
@@ -405,6 +405,7 @@ public:
         // Its screen is in the skin now: it draws into it.
         const auto handle = shell != nullptr ? shell->attachNativeWindow (screenId, &renderer.getLock()) : 0;
         journal ("attachNativeWindow %s", handle != 0 ? "given" : "none");
+        screenHandle = handle;
         if (handle != 0)
             renderer.start (handle);
         if (shell != nullptr)
@@ -468,6 +469,14 @@ private:
         float left = -1.0f, right = -1.0f, position = -1.0f;
         shell->getCrossfaderState (left, right, position);
         journal ("getCrossfaderState %.2f", (double) position);
+        // Its screen's window made anew: it draws into the new one.
+        renderer.stop();
+        shell->recreateNativeWindow (screenId);
+        const auto handle = shell->attachNativeWindow (screenId, &renderer.getLock());
+        journal ("recreateNativeWindow %s", handle != 0 && handle != screenHandle ? "new window" : "same or none");
+        screenHandle = handle;
+        if (handle != 0)
+            renderer.start (handle);
         // The shell is the message thread's: from here it must refuse.
         double offThread = 0.0;
         std::thread asker ([this, &offThread] { offThread = shell->getDeckPosition (0); });
@@ -477,6 +486,7 @@ private:
 
     pluginsdk::PluginShell* shell = nullptr;
     GreenRenderer renderer;
+    juce::pointer_sized_int screenHandle = 0;
     const pluginsdk::ControllerDocument documents[2] { { midiDocument, (int32_t) std::strlen (midiDocument) },
                                                        { keyboardDocument, (int32_t) std::strlen (keyboardDocument) } };
     pluginsdk::ControllerDocumentList midiDocuments { documents, documents + 1 };
