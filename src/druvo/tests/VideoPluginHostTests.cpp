@@ -1262,6 +1262,8 @@ TEST_F (VideoPluginHost, TheControlNamesAreBuiltAgainWithThePluginsControlsAndWi
     EXPECT_EQ (manager.getPendingRequest(), druvo::VideoPluginManager::retranslateAliases);
     manager.runPendingRequest();
     EXPECT_EQ (manager.getPendingRequest(), druvo::VideoPluginManager::none);
+    // The program owns the MIDI set-up the request reached; here the test does.
+    midi::MidiSetup::deleteInstance();
 
     registry.events.clear();
     manager.detachAll();
