@@ -9,6 +9,7 @@
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>
 #include <core/core_Singleton.h>
+#include <skarn/skarn_HeavyWeightWindowComponent.h>
 #include <program/program_Services.h>
 
 namespace maquillage
@@ -820,29 +821,52 @@ void LayoutManager::unregisterComponent (LayoutComponent& c, bool recursive)
 
 void LayoutManager::rebindControlAddresses()
 {
-    if (aliasRegistry != nullptr)
+    // A name the registry does not know (yet) keeps the skin's text and waits
+    // for the next registry: the registry is built again whenever controls
+    // come or go (a plug-in's), and a button bound to the invalid address
+    // would stay dead after its control arrived. A text that is already an
+    // address is bound as it is.
+    for (int t = 0; t < 4; ++t)
     {
-        for (int t = 0; t < 4; ++t)
+        juce::StringArray bound;
+        for (juce::HashMap<juce::String, LayoutComponent*>::Iterator it (aliasTables[t]); it.next();)
         {
-            for (juce::HashMap<juce::String, LayoutComponent*>::Iterator it (aliasTables[t]); it.next();)
-            {
-                control::ControlAddress address;
-                aliasRegistry->translate (it.getKey(), address);
-                const auto canonical = address.toString();
-                it.getValue()->setAddress (aliasTableAddresses[t], canonical);
-                if (t != valueChangedAliases)
-                    addressTable.set (canonical, it.getValue());
-            }
+            control::ControlAddress address;
+            const bool known = aliasRegistry != nullptr && aliasRegistry->translate (it.getKey(), address) && address.isValid();
+            if (! known && ! (address.parse (it.getKey()) && address.isValid()))
+                continue;
+            const auto canonical = address.toString();
+            it.getValue()->setAddress (aliasTableAddresses[t], canonical);
+            if (t != valueChangedAliases)
+                addressTable.set (canonical, it.getValue());
+            bound.add (it.getKey());
         }
+        for (const auto& text : bound)
+            aliasTables[t].remove (text);
     }
-    for (auto& table : aliasTables)
-        table.clear();
 }
 
 //==============================================================================
 LayoutComponent* LayoutManager::findComponentById (const juce::String& id) const
 {
     return idTable[id];
+}
+
+bool LayoutManager::recreateNativeWindow (const juce::String& id)
+{
+    auto* place = findComponentById (id);
+    auto* native = place != nullptr ? dynamic_cast<skarn::HeavyWeightWindowComponent*> (place->getContentComponent()) : nullptr;
+    if (native == nullptr)
+        return false;
+    if (auto* peer = place->isOnDesktop() ? place->getPeer() : nullptr)
+    {
+        const int flags = peer->getStyleFlags();
+        place->removeFromDesktop();
+        place->addToDesktop (flags);
+    }
+    native->createWindowLocked();
+    native->repaint();
+    return true;
 }
 
 LayoutComponent* LayoutManager::findComponentByControlAddress (const juce::String& text) const

@@ -111,6 +111,13 @@ public:
     bool isLayoutLoaded() const noexcept { return mainComponent != nullptr; }
     bool hasMainWindowAndSkin() const noexcept { return mainWindow != nullptr && skinSource != nullptr; }
     LayoutComponent* findComponentById (const juce::String& id) const;
+    /** The native window of the place with that id made anew (a renderer
+        asks when its window must be rebuilt). A place on the desktop of its
+        own first leaves the desktop and comes back with the same window
+        style, so the native window is made in a new window of its own; a
+        place inside the skin stays where it is. False when the id names no
+        native place. */
+    bool recreateNativeWindow (const juce::String& id);
     LayoutComponent* findComponentByControlAddress (const juce::String& text) const;
     bool componentHasClass (const juce::String& id, const juce::String& className) const;
     bool isMouseOverComponent (const juce::String& id) const;

@@ -525,6 +525,56 @@ TEST_F (BindingFixture, ABoundButtonTogglesItsControlAndLightsOnlyOnTheBroadcast
     EXPECT_EQ (target.take(), juce::StringArray (command (fullScreen, ControlAction (ControlAction::Trigger))));
 }
 
+TEST_F (BindingFixture, SkinButtonsKeepWorkingWhenTheRegistryIsBuiltAgain)
+{
+    // The registry is emptied and filled again whenever controls come or go.
+    // A name it does not know at that moment (a control not registered yet)
+    // waits for a later registry; a known or canonical one is bound once.
+    const ControlAddress video { 9, 1, 1 };
+    fixture.images["off"] = filled (40, 20, juce::Colours::red);
+    fixture.images["on"] = filled (40, 20, juce::Colours::green);
+    load ("<button id='play' class='btn' controlAddress='fam(Player)[0x1].PlayPause'/>"
+          "<button id='full' class='btn right' onClickControlAddressOut='app(FullScreen)'/>"
+          "<button id='video' class='btn far' controlAddress='fam(Video)[0x1].Screen'/>"
+          "<button id='plain' class='btn farther' controlAddress='" + cue.toString() + "'/>",
+          {}, "<btn width='40' height='20' button-normal='off' button-down='on'/><right x='50'/><far x='100'/>"
+              "<farther x='150'/>");
+    tandro::test::PeerInput input (fixture.window);
+    const auto clickAll = [&]
+    {
+        for (int x : { 20, 70, 120, 170 })
+            input.click ({ x, 10 });
+        return target.take();
+    };
+    const auto toggle = ControlAction (ControlAction::ToggleLogic);
+    const auto before = juce::StringArray (command (playPause, toggle), command (fullScreen, ControlAction (ControlAction::Trigger)),
+                                           command (cue, toggle));
+    EXPECT_EQ (clickAll(), before) << "the unknown name sends nothing";
+
+    // Built again, for a moment without the application's commands, as while
+    // the program is still being made.
+    const auto known = aliases.toAddress;
+    aliases.clear();
+    aliases.addAlias ("fam(Player)[0x1].PlayPause", playPause);
+    fixture.manager.setAliasRegistry (&aliases);
+    EXPECT_EQ (clickAll(), before);
+
+    // Built again with a new control: the button naming it reaches it now.
+    target.addControl (video, ControlValue::logicType, "Screen");
+    centre.registerGlobalControls (target);
+    for (const auto& [name, address] : known)
+        aliases.addAlias (name, address);
+    aliases.addAlias ("fam(Video)[0x1].Screen", video);
+    fixture.manager.setAliasRegistry (&aliases);
+    EXPECT_EQ (clickAll(), juce::StringArray (command (playPause, toggle), command (fullScreen, ControlAction (ControlAction::Trigger)),
+                                              command (video, toggle), command (cue, toggle)));
+
+    // The bound buttons still light on their control's broadcast.
+    auto& play = *dynamic_cast<StylableImageButtonComponent*> (fixture.find ("play")->getContentComponent());
+    centre.broadcastState ({ playPause, ControlValue::logic (true) });
+    EXPECT_EQ (tandro::test::paintToImage (play).getPixelAt (20, 10), juce::Colours::green);
+}
+
 TEST_F (BindingFixture, SlidersSendWhenMovedAndOnlyRunTheirScriptOnABroadcast)
 {
     load ("<slider-horizontal id='pad1' class='pad' controlAddressIn='fam(Player)[0x1].Volume'"

@@ -1,5 +1,7 @@
 #include "maquillage_TestSkins.h"
 
+#include <skarn/skarn_HeavyWeightWindowComponent.h>
+
 #include <gtest/gtest.h>
 
 using namespace maquillage;
@@ -132,4 +134,48 @@ TEST (LayoutPass, AnimatedRelayoutsMoveAndFadeOverTime)
     fixture.manager.relayout (true);
     EXPECT_TRUE (a->isVisible());
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return a->getAlpha() == 1.0f; }, 5000));
+}
+
+TEST (LayoutPass, ANativePlaceMakesItsWindowAnewAndOneOnTheDesktopComesBackInAWindowOfItsOwn)
+{
+    test::ManagerFixture fixture;
+    ASSERT_EQ (fixture.load (test::application ("<in x='10' y='10' width='80' height='40'/>"
+                                                "<d isOnDesktop='1' x='30' y='40' width='120' height='90'/>",
+                                                "<native id='inside' class='in'/><native id='floating' class='d'/>"
+                                                "<block id='plain' class='in'/>")),
+               0);
+    auto* inside = fixture.find ("inside");
+    auto* floating = fixture.find ("floating");
+    ASSERT_NE (inside, nullptr);
+    ASSERT_NE (floating, nullptr);
+    ASSERT_TRUE (floating->isOnDesktop());
+    auto& insideWindow = dynamic_cast<skarn::HeavyWeightWindowComponent&> (*inside->getContentComponent());
+    auto& floatingWindow = dynamic_cast<skarn::HeavyWeightWindowComponent&> (*floating->getContentComponent());
+    ASSERT_TRUE (insideWindow.createWindowLocked());
+    ASSERT_TRUE (floatingWindow.createWindowLocked());
+    const auto insideHandle = insideWindow.getNativeHandle();
+    const auto floatingHandle = floatingWindow.getNativeHandle();
+    const auto peerHandle = floating->getPeer()->getNativeHandle();
+    const int flags = floating->getPeer()->getStyleFlags();
+
+    // Inside the skin: the place stays where it is, its window is new.
+    EXPECT_TRUE (fixture.manager.recreateNativeWindow ("inside"));
+    EXPECT_FALSE (inside->isOnDesktop());
+    EXPECT_EQ (inside->getTopLevelComponent(), &fixture.window);
+    EXPECT_NE (insideWindow.getNativeHandle(), 0);
+    EXPECT_NE (insideWindow.getNativeHandle(), insideHandle);
+
+    // On the desktop: a new window with the same style, the native window made in it.
+    EXPECT_TRUE (fixture.manager.recreateNativeWindow ("floating"));
+    ASSERT_TRUE (floating->isOnDesktop());
+    EXPECT_EQ (floating->getPeer()->getStyleFlags(), flags);
+    EXPECT_NE (floating->getPeer()->getNativeHandle(), peerHandle);
+    EXPECT_NE (floatingWindow.getNativeHandle(), 0);
+    EXPECT_NE (floatingWindow.getNativeHandle(), floatingHandle);
+    EXPECT_EQ (fixture.manager.getDesktopWindows().size(), 1);
+
+    // Nothing else is a native place.
+    EXPECT_FALSE (fixture.manager.recreateNativeWindow ("plain"));
+    EXPECT_FALSE (fixture.manager.recreateNativeWindow ("nothing"));
+    EXPECT_FALSE (fixture.manager.recreateNativeWindow (""));
 }

@@ -7,10 +7,13 @@
 # deck A, on the crossfader's side A, is no longer heard in the recorded
 # JACK output; switched off, it sounds again. While the stand-in reports
 # deck A in use, unticking "Use Video Plugin" asks "Unload video plugin";
-# Cancel keeps the plug-in and switches the setting back on. Its "Stand-in
+# Cancel keeps the plug-in and switches the setting back on. A track of its
+# kind dropped on deck B is given to it to analyse first, and the button its
+# skin patch brought reaches its Video control. Its "Stand-in
 # Shell" command asks the program back: an unknown track's location is
 # empty, a take-over record stays the same, the crossfader moves fully left
-# at its word, and a question from a thread of its own is refused. It fills
+# at its word, its screen's window is made anew, and a question from a thread
+# of its own is refused. It fills
 # its native window in the effect line green from a thread of its own, and
 # the green goes while View > "FXs" hides the line. Playing,
 # deck A's beat clock tells it where it stands in the bar. Quitting unloads
@@ -45,6 +48,23 @@ wait_until 30 output_is_loud || fail "deck A is not heard after its play button"
 wait_until 20 journal_has "playbackStateChanged deck A there" || fail "the plug-in did not hear deck A start: $(journal_lines)"
 wait_until 20 journal_has "beatClockChanged in range" || fail "the plug-in did not hear deck A's beat clock: $(journal_lines)"
 echo "deck A plays and the plug-in hears it"
+
+# A track of its kind loaded on deck B is analysed by the plug-in first, over
+# its share of the analysis, before the program's own analysis goes on.
+write_beat_wav "$home/Music/standin-analyse.wav" 120 20 330
+drop_on_deck B "$home/Music/standin-analyse.wav" || fail "deck B took no drop"
+wait_until 60 journal_has "trackLoaded 2 $home/Music/standin-analyse.wav" || fail "the plug-in did not hear deck B's load: $(grep trackLoaded "$ONDRIX_STANDIN_JOURNAL" | paste -sd '|')"
+wait_until 30 journal_has "analyse standin-analyse.wav task 0 20" || fail "the plug-in was not given deck B's track to analyse first: $(journal_lines)"
+echo "the plug-in analysed deck B's track first"
+
+# The button its skin patch brought names its Video control: the control
+# names were built again with the plug-in's own at its attach.
+wait_for_id ondrixStandinSwitch 30 || fail "the stand-in's switch is not in the skin"
+click_id ondrixStandinSwitch
+wait_until 20 journal_has "perform StandinScreen 1" || fail "the stand-in's switch did not reach its control: $(journal_lines)"
+click_id ondrixStandinSwitch
+wait_until 20 journal_has "perform StandinScreen 0" || fail "the stand-in's switch did not reach its control again: $(journal_lines)"
+echo "the plug-in's button in the skin reaches its control"
 
 wait_for_id menuBar || fail "no menu bar shows"
 read -r mx my mw mh _ <<<"$(skin_bounds menuBar)"
@@ -90,7 +110,7 @@ echo "without the take-over deck A sounds again"
 # The plug-in asks the program back through its shell.
 choose_view_entry "Stand-in Shell"
 for line in 'getTrackLocation unknown ""' "getDataSourceRegistry set" "getTakeOverState kept" \
-            "getCrossfaderState 0.00" "getDeckPosition off the message thread -1"; do
+            "getCrossfaderState 0.00" "recreateNativeWindow new window" "getDeckPosition off the message thread -1"; do
   wait_until 20 journal_has "$line" || fail "the stand-in's shell round lacks \"$line\": $(journal_lines)"
 done
 screenshot_window "$home/shell.png" 2>/dev/null && keep_screenshot "$home/shell.png" video_plugin_events_shell

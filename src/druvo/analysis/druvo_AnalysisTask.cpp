@@ -82,6 +82,7 @@ void destroyAnalysisQueue()
 }
 
 void setAnalysisPluginHooks (AnalysisPluginHooks hooks) { pluginHooks() = std::move (hooks); }
+AnalysisPluginHooks getAnalysisPluginHooks() { return pluginHooks(); }
 
 //==============================================================================
 namespace

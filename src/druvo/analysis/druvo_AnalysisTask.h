@@ -91,6 +91,8 @@ struct AnalysisPluginHooks
     std::function<void (const juce::String&, task::Task&, double, double)> forwardAnalysis;
 };
 void setAnalysisPluginHooks (AnalysisPluginHooks hooks);
+/** The hooks set now (tests put them back). */
+AnalysisPluginHooks getAnalysisPluginHooks();
 
 class AnalysisTask : public task::Task
 {

@@ -892,8 +892,9 @@ void PluginInterface::recreateNativeWindow (const char* componentId)
 {
     if (! onMessageThread ("recreateNativeWindow"))
         return;
-    if (auto* window = nativeWindowNamed (componentId))
-        window->createWindowLocked();
+    const auto id = boundedText (componentId, 256);
+    if (auto* layout = maquillage::LayoutManager::getInstance(); layout != nullptr && id.isNotEmpty())
+        layout->recreateNativeWindow (id);
 }
 
 void PluginInterface::detachNativeWindow (const char* componentId)

@@ -565,8 +565,13 @@ void SessionComponent::restoreLayout()
 
 void SessionComponent::attachPlugin (VideoPluginHost* plugin)
 {
+    // Added once however often it is attached: one detach must forget it, or
+    // the mapper would go on naming a plug-in object that is gone.
     if (auto* target = plugin != nullptr ? plugin->getVideoTarget() : nullptr)
+    {
+        mapper.removeDevice (target, control::VideoFamily);
         mapper.addDevice (target, control::VideoFamily, 1);
+    }
     // The deck panels' grid editors live as long as the session does.
     if (auto* grids = plugin != nullptr ? plugin->getBeatGridListener() : nullptr)
         for (int k = 0; k < numPlayers; ++k)

@@ -23,6 +23,7 @@
 #include <control/control_ControlCenter.h>
 #include <program/program_Program.h>
 #include <maquillage/maquillage_LayoutManager.h>
+#include <midi/midi_MidiSetup.h>
 #include <services/services_Services.h>
 #include <task/task_TaskManager.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -84,6 +85,7 @@ VideoPluginManager::VideoPluginManager()
         }
     };
     isVideoPageOpen = [] { return false; };
+    aliasRegistry = [] { return program::Program::getInstance() != nullptr ? program::getAliasTranslator() : nullptr; };
     purgeMessageMemory = [] {};
     // The analysis asks the engine's manager, whichever it is now: the hooks
     // are set once, before any analysis runs, and never changed under one.
@@ -275,7 +277,7 @@ void VideoPluginManager::detach (PluginLoader& loader, bool quitting)
     if (! quitting && ! applicationQuitting() && loader.areLayoutModificationsApplied())
         removeLayoutModifications (loader);
     adapter->setActive (false);
-    refreshAliases (false);
+    refreshAliases (false, quitting || applicationQuitting());
 }
 
 void VideoPluginManager::setAllPluginsActive()
@@ -297,19 +299,44 @@ void VideoPluginManager::setAllPluginsActive()
     }
 }
 
-void VideoPluginManager::refreshAliases (bool retranslateMidi)
+void VideoPluginManager::refreshAliases (bool retranslateMidi, bool quitting)
 {
-    // Every plug-in gets the program's registry of control names. Building
-    // the registry again (with the plug-ins' own controls) and re-translating
-    // the MIDI mappings is not done yet: a rebuilt registry left skin
-    // buttons that no longer reached their commands.
-    juce::ignoreUnused (retranslateMidi);
-    auto* translator = program::Program::getInstance() != nullptr ? program::getAliasTranslator() : nullptr;
+    // The control names are built again from what the control centre holds
+    // now (with an attached plug-in's Video controls, without a detached
+    // one's). The skin keeps the addresses it bound and waits with the names
+    // the registry does not know yet, so a refresh never unbinds a button.
+    auto* translator = aliasRegistry ? aliasRegistry() : nullptr;
     if (translator == nullptr)
         return;
+    if (auto* centre = program::getControlCenter())
+    {
+        translator->clear();
+        translator->registerControls (*centre);
+        translator->registerBuiltinSynonyms();
+    }
+    if (retranslateMidi)
+    {
+        ++aliasRefreshes;
+        post (retranslateAliases);
+    }
     for (auto& entry : loaders)
         if (auto* adapter = entry.second->getInterface())
             adapter->setAliasRegistry (translator);
+    // Quitting, the skin is going: nothing is bound again in it.
+    if (auto* layout = loadedLayout(); layout != nullptr && ! quitting)
+        layout->setAliasRegistry (translator);
+}
+
+void VideoPluginManager::retranslateMappingAliases()
+{
+    // Mappings loaded while a plug-in's control names were unknown resolve
+    // them now; then they are stored and made again from their settings.
+    midi::MidiSetup::getInstance().retranslateAliases (aliasRefreshes);
+    retranslateKeyboardAliases (aliasRefreshes);
+    if (program::Program::getInstance() == nullptr || ! remakeMappings)
+        return;
+    saveMidiMappings();
+    reapplyMappings();
 }
 
 void VideoPluginManager::forwardTrackLoaded (int deckNumber, const juce::String& path)
@@ -838,7 +865,7 @@ void VideoPluginManager::handleAsyncUpdate()
         case unloadNow: unloadLoaderNow (name); return;
         case switchOn: setUseVideoPlugin (true); return;
         case switchOff: setUseVideoPlugin (false); return;
-        case retranslateAliases:
+        case retranslateAliases: retranslateMappingAliases(); return;
         case none:
         default: return;
     }

@@ -19,6 +19,8 @@
 #include <memory>
 #include <vector>
 
+namespace control { class AliasTranslator; }
+
 namespace druvo
 {
 class VideoPluginManager : public PluginManager,
@@ -157,6 +159,9 @@ public:
         program installs it): an unloaded plug-in's messages leave no pool
         blocks behind. */
     std::function<void()> purgeMessageMemory;
+    /** The program's registry of control names (null without a program),
+        built again from the control centre at each attach and detach. */
+    std::function<control::AliasTranslator*()> aliasRegistry;
     /** Whether an attach and an unload make the stored MIDI and keyboard
         mappings again (tests without the program's mappings switch it off). */
     bool remakeMappings = true;
@@ -183,7 +188,13 @@ private:
     bool firstTaker (const std::function<bool (pluginsdk::PluginObject&)>& ask) const;
     /** The control names again, with the plug-ins' controls among them;
         every plug-in and the skin get the registry. */
-    void refreshAliases (bool retranslateMidi);
+    void refreshAliases (bool retranslateMidi, bool quitting = false);
+    /** Request 3: the MIDI and keyboard mappings resolve the names they could
+        not, then are stored and made again. */
+    void retranslateMappingAliases();
+    /** Counts the refreshes that asked the mappings to resolve their names
+        again (the mappings mark a name resolved with it). */
+    int aliasRefreshes = 0;
 
     std::map<juce::String, std::unique_ptr<PluginLoader>> loaders;
     std::array<std::atomic<PluginInterface*>, maximumPublished> published {};

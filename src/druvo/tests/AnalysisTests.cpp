@@ -613,6 +613,51 @@ TEST_F (AnalysisFixture, AWaitingStatusEditDoesNotOverwriteTheResult)
     EXPECT_NEAR (column (track, "bpm").getDoubleValue(), 120.0, 120.0 * 0.04);
 }
 
+TEST_F (AnalysisFixture, AnAttachedPluginAnalysesFirstOverItsShareOrAlone)
+{
+    // The plug-in's hooks as the video host sets them, put back after.
+    const auto kept = getAnalysisPluginHooks();
+    struct Restore { AnalysisPluginHooks hooks; ~Restore() { setAnalysisPluginHooks (hooks); } } restore { kept };
+    bool attached = true;
+    double reached = -1.0;
+    juce::StringArray given;
+    AnalysisPluginHooks hooks;
+    hooks.isLoaded = [&attached] { return attached; };
+    hooks.forwardAnalysis = [&] (const juce::String& path, task::Task& task, double start, double end)
+    {
+        given.add (juce::File (path).getFileName() + " " + juce::String (start) + " " + juce::String (end));
+        if (reached >= 0.0)
+            task.setProgress ((float) reached, true);
+    };
+    setAnalysisPluginHooks (hooks);
+
+    struct Case { const char* name; uint32_t parts; bool attached; double reached; const char* given; bool ends; const char* status; };
+    const Case cases[] = {
+        // Everything: its share is the first 20 %, then the program's own.
+        { "all.wav", AnalyseAll | AnalysePlugin, true, 20.0, "all.wav 0 20", true, "EX" },
+        // The plug-in alone: the whole progress is its.
+        { "alone.wav", AnalysePlugin, true, 100.0, "alone.wav 0 100", true, "ST" },
+        // Left below its share: the task ends there, before the program's own.
+        { "short.wav", AnalyseAll | AnalysePlugin, true, 10.0, "short.wav 0 20", false, "ST" },
+        // Not asked, or none attached: not given.
+        { "none.wav", AnalyseAll, true, 20.0, "", true, "EX" },
+        { "detached.wav", AnalyseAll | AnalysePlugin, false, 20.0, "", true, "EX" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        attached = c.attached;
+        reached = c.reached;
+        given.clear();
+        PatternSpec spec;
+        spec.seconds = 4.0;
+        auto* track = add (pattern (c.name, spec).getFullPathName());
+        EXPECT_EQ (runTask (track, c.parts), c.ends);
+        EXPECT_EQ (given.joinIntoString ("|"), juce::String (c.given));
+        EXPECT_EQ (column (track, "analysisStatus"), c.status);
+    }
+}
+
 TEST_F (AnalysisFixture, ResultsWithoutTempoOrGainWriteNeitherColumn)
 {
     // 20 s at 8000 Hz: no tempo estimator; 37800 Hz: no gain tables.

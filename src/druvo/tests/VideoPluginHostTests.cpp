@@ -17,6 +17,7 @@
 #include <control/control_StateChangeListener.h>
 #include <services/services_Services.h>
 #include <settings/settings_PropertyEditor.h>
+#include <task/task_Task.h>
 #include <tracks/tracks_CueLoop.h>
 
 #include "EngineTestSupport.h"
@@ -1124,7 +1125,11 @@ TEST_F (VideoPluginHost, TheCoversAndTheAnalysisGoToTheAttachedPlugin)
     EXPECT_TRUE (lines().contains ("setCoversState 1"));
     EXPECT_FALSE (manager.queryCoversState (covers));
 
-    int task = 0;
+    struct Analysis final : task::Task
+    {
+        Analysis() : task::Task ("Analysis") {}
+        bool run() override { return true; }
+    } task;
     std::thread pool ([&]
     {
         manager.analyseTrack ("/music/standin-analyse.mov", &task, 0.0, 20.0);
@@ -1135,6 +1140,7 @@ TEST_F (VideoPluginHost, TheCoversAndTheAnalysisGoToTheAttachedPlugin)
     const auto all = lines().joinIntoString ("\n");
     EXPECT_TRUE (lines().contains ("analyse standin-analyse.mov task 0 20")) << all;
     EXPECT_FALSE (all.contains ("plain.mov"));
+    EXPECT_EQ (task.getProgress(), 20.0f) << "the plug-in drives the task through its share";
     EXPECT_EQ (manager.getRunningAnalyses(), 0);
 
     // Its patches are not in place (no skin): a relayout is not its business.
@@ -1204,5 +1210,68 @@ TEST_F (VideoPluginHost, TheControllerDocumentsJoinTheListsFromAttachToDetach)
     EXPECT_TRUE (adapter->getKeyboardControllers().empty());
     EXPECT_EQ (countOf (keyboards), keyboardsBefore);
     EXPECT_EQ (countOf (midiList), midiBefore);
+}
+
+/** Names the controls it is given, as the program's registry does. */
+struct NamingRegistry final : control::AliasTranslator
+{
+    bool translate (const juce::String& alias, control::ControlAddress& out) override
+    {
+        const auto it = names.find (alias);
+        if (it == names.end())
+            return false;
+        out = it->second;
+        return true;
+    }
+    juce::String translate (const control::ControlAddress&) override { return {}; }
+    void registerControls (control::Controllable& target) override
+    {
+        events.add ("controls");
+        for (int i = 0; i < target.getNumControls(); ++i)
+            if (control::ControlInfo info; target.getControlInfo (i, info))
+                names[info.name] = info.address;
+    }
+    void addAlias (const juce::String& alias, const control::ControlAddress& address) override { names[alias] = address; }
+    void addSynonym (const juce::String&, const juce::String&) override {}
+    void registerBuiltinSynonyms() override { events.add ("synonyms"); }
+    void clear() override
+    {
+        names.clear();
+        events.add ("clear");
+    }
+    std::map<juce::String, control::ControlAddress> names;
+    juce::StringArray events;
+};
+
+TEST_F (VideoPluginHost, TheControlNamesAreBuiltAgainWithThePluginsControlsAndWithout)
+{
+    control::ControlCenter centre;
+    program::setControlCenter (&centre);
+    NamingRegistry registry;
+    registry.addAlias ("app(Gone)", control::ControlAddress::application (0x1234));
+    manager.aliasRegistry = [&registry] { return &registry; };
+    load ("full");
+    EXPECT_TRUE (registry.events.isEmpty()) << "built again before the plug-in was attached";
+
+    manager.setAllPluginsActive();
+    EXPECT_EQ (registry.events, juce::StringArray ("clear", "controls", "synonyms"));
+    EXPECT_EQ (registry.names.count ("StandinScreen"), 1u) << "the attached plug-in's control has no name";
+    EXPECT_EQ (registry.names.count ("app(Gone)"), 0u) << "the registry was filled on top of the old one";
+    EXPECT_TRUE (lines().contains ("setAliasRegistry set"));
+    // The mappings are asked to resolve the names they could not, later.
+    EXPECT_EQ (manager.getPendingRequest(), druvo::VideoPluginManager::retranslateAliases);
+    manager.runPendingRequest();
+    EXPECT_EQ (manager.getPendingRequest(), druvo::VideoPluginManager::none);
+    // The program owns the MIDI set-up the request reached; here the test does.
+    midi::MidiSetup::deleteInstance();
+
+    registry.events.clear();
+    manager.detachAll();
+    EXPECT_EQ (registry.events, juce::StringArray ("clear", "controls", "synonyms"));
+    EXPECT_EQ (registry.names.count ("StandinScreen"), 0u) << "a detached plug-in's control is still named";
+    EXPECT_EQ (manager.getPendingRequest(), druvo::VideoPluginManager::none) << "a detach asked the mappings again";
+
+    manager.unloadAll();
+    program::setControlCenter (nullptr);
 }
 } // namespace

@@ -503,6 +503,9 @@ TEST (SessionComponent, AVideoPluginsTargetJoinsTheDevicesAsVideoOne)
     } plugin;
     f.session().attachPlugin (&plugin);
     EXPECT_EQ (mapper.getNumControls(), before + 1);
+    // Attached again, it is still one device, which one detach forgets.
+    f.session().attachPlugin (&plugin);
+    EXPECT_EQ (mapper.getNumControls(), before + 1) << "the plug-in's target was added twice";
 
     // Attached, it hears each deck panel's grid editor.
     auto& gridA = dynamic_cast<druvo::PlayerPanelUnit&> (f.session().getUnit (SessionUnit::deckPanel, 0)).getPanel().getBeatGridController();

@@ -4,12 +4,13 @@
 // crossfader over with the gains 0 and 1: side A silent, side B full; and
 // "Stand-in Deck A Video", 0x20102, after which it reports deck A in use;
 // "Stand-in Shell", 0x20103, which asks the host's shell a round of
-// questions, moves the crossfader fully left and asks once from a thread of
-// its own, journalling each answer),
+// questions, moves the crossfader fully left, has its screen's window made
+// anew and asks once from a thread of its own, journalling each answer),
 // follows the decks (their loads, play state, cue and loops) and the mixer
 // (crossfader, channel faders, crossfader sides), one skin patch (a magenta block appended to "fxLine",
 // holding the native window "ondrixStandinScreen" that it fills green from a thread of its own
-// over a display connection of its own; a
+// over a display connection of its own, and a button bound to its one control,
+// "fam(Video)[0x1].StandinScreen", which toggles the screen like its command; a
 // second record marked skipped and a third of an unknown kind that the host must pass over), two
 // settings (one shown, one hidden that carries a value of its own) and a
 // version description. Every call the host makes is appended as one line to
@@ -22,6 +23,7 @@
 
 #include <pluginsdk/pluginsdk_PluginObject.h>
 #include <pluginsdk/pluginsdk_PluginShell.h>
+#include <task/task_Task.h>
 
 #include <xcb/xcb.h>
 
@@ -178,7 +180,10 @@ const char* const keyboardDocument =
     "<id ID=\"4242002\"/><properties Model=\"Stand-in Video Keys\" Manufacturer=\"Stand-in\" Version=\"1\" Publisher=\"\" "
     "PCDevice=\"\" MacDevice=\"\" HiRes=\"\"/><icon/><mappings><input-mappings/><output-mappings/></mappings></controller></main>";
 
-class StandinPlugin final : public pluginsdk::PluginObjectWithoutControls
+// Its one control, in the Video family: the screen switch.
+const control::ControlAddress screenControl ((juce::uint8) 9, (juce::uint8) 1, (juce::uint8) 1);
+
+class StandinPlugin final : public pluginsdk::PluginObject
 {
 public:
     StandinPlugin()
@@ -186,10 +191,13 @@ public:
         patch.targetId = "fxLine";
         patch.kind = pluginsdk::LayoutModification::appendToChildren;
         patch.xml = "<block id=\"ondrixStandinBlock\" class=\"ondrixStandin\">"
-                    "<native id=\"ondrixStandinScreen\" class=\"ondrixStandinScreen\"/></block>";
+                    "<native id=\"ondrixStandinScreen\" class=\"ondrixStandinScreen\"/>"
+                    "<button id=\"ondrixStandinSwitch\" class=\"ondrixStandinSwitch\" controlAddress=\"fam(Video)[0x1].StandinScreen\"/>"
+                    "</block>";
         patch.styleXml = "<head><style><ondrixStandin width=\"160\" height=\"100%\" xPositionning=\"center\" "
                          "background-color=\"ffff00ff\"/>"
-                         "<ondrixStandinScreen width=\"80\" height=\"100%\" xPositionning=\"center\"/></style></head>";
+                         "<ondrixStandinScreen width=\"80\" height=\"100%\" xPositionning=\"center\"/>"
+                         "<ondrixStandinSwitch x=\"126\" y=\"4\" width=\"30\" height=\"20\" background-color=\"ff00c0ff\"/></style></head>";
         patch.removalScript = "";
         skipped.skip = true;
         skipped.targetId = "fxLine";
@@ -205,6 +213,50 @@ public:
         renderer.stop();
         journal ("destructor");
     }
+
+    // The control target: one switch, found by the control centre and the
+    // device mapper as the Video family's first device.
+    int getNumControls() override { return 1; }
+    bool getControlInfo (int index, control::ControlInfo& info) override
+    {
+        if (index != 0)
+            return false;
+        info.address = screenControl;
+        info.name = "StandinScreen";
+        info.label = "Stand-in Screen";
+        info.category = "Video";
+        info.group = "Video";
+        info.valueType = control::ControlValue::logicType;
+        info.direction = control::ControlInfo::InputOutput;
+        return true;
+    }
+    bool findControlInfo (const control::ControlAddress& address, control::ControlInfo& info) override
+    {
+        return address.getFamily() == screenControl.getFamily() && address.getControl() == screenControl.getControl()
+               && getControlInfo (0, info);
+    }
+    bool perform (const control::ControlCommand& command, const control::Modifiers& modifiers) override
+    {
+        return performHere (command, modifiers);
+    }
+    using control::Controllable::perform;
+    bool performHere (const control::ControlCommand& command, const control::Modifiers&) override
+    {
+        if (command.address.getFamily() != screenControl.getFamily() || command.address.getControl() != screenControl.getControl())
+            return false;
+        screenOn = ! screenOn;
+        journal ("perform StandinScreen %d", screenOn ? 1 : 0);
+        return true;
+    }
+    control::Controllable* getNextControllable() override { return nullptr; }
+    bool getControlValue (const control::ControlAddress& address, control::ControlValue& value) override
+    {
+        if (address.getFamily() != screenControl.getFamily() || address.getControl() != screenControl.getControl())
+            return false;
+        value = control::ControlValue::logic (screenOn);
+        return true;
+    }
+    void controllableHook (int) override {}
 
     void attachShell (pluginsdk::PluginShell* s) override { shell = s; journal ("attachShell"); }
     void setControlCenter (control::ControlCenter* c) override { journal ("setControlCenter %s", c != nullptr ? "set" : "none"); }
@@ -303,6 +355,9 @@ public:
     void analyse (const juce::String& path, void* task, float start, float end) override
     {
         journal ("analyse %s %s %.0f %.0f", juce::File (path).getFileName().toRawUTF8(), task != nullptr ? "task" : "no task", (double) start, (double) end);
+        // Done with its share: the analysis goes on from there.
+        if (task != nullptr && end >= start)
+            static_cast<task::Task*> (task)->setProgress (end, true);
     }
     // The effect sections: it takes over choosing an effect.
     bool setFxSelection (int section, int selection) override
@@ -350,6 +405,7 @@ public:
         // Its screen is in the skin now: it draws into it.
         const auto handle = shell != nullptr ? shell->attachNativeWindow (screenId, &renderer.getLock()) : 0;
         journal ("attachNativeWindow %s", handle != 0 ? "given" : "none");
+        screenHandle = handle;
         if (handle != 0)
             renderer.start (handle);
         if (shell != nullptr)
@@ -413,6 +469,14 @@ private:
         float left = -1.0f, right = -1.0f, position = -1.0f;
         shell->getCrossfaderState (left, right, position);
         journal ("getCrossfaderState %.2f", (double) position);
+        // Its screen's window made anew: it draws into the new one.
+        renderer.stop();
+        shell->recreateNativeWindow (screenId);
+        const auto handle = shell->attachNativeWindow (screenId, &renderer.getLock());
+        journal ("recreateNativeWindow %s", handle != 0 && handle != screenHandle ? "new window" : "same or none");
+        screenHandle = handle;
+        if (handle != 0)
+            renderer.start (handle);
         // The shell is the message thread's: from here it must refuse.
         double offThread = 0.0;
         std::thread asker ([this, &offThread] { offThread = shell->getDeckPosition (0); });
@@ -422,6 +486,7 @@ private:
 
     pluginsdk::PluginShell* shell = nullptr;
     GreenRenderer renderer;
+    juce::pointer_sized_int screenHandle = 0;
     const pluginsdk::ControllerDocument documents[2] { { midiDocument, (int32_t) std::strlen (midiDocument) },
                                                        { keyboardDocument, (int32_t) std::strlen (keyboardDocument) } };
     pluginsdk::ControllerDocumentList midiDocuments { documents, documents + 1 };
