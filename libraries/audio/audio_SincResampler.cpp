@@ -1,6 +1,8 @@
 #include <audio/audio_SincResampler.h>
 
+#include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace audio
 {
@@ -164,5 +166,195 @@ void SincResampler::renderInterleaved (float* destination, const float* source, 
     renderFrames ([source, stride] (int c, long frame) { return static_cast<double> (source[frame * stride + c]); },
                   [destination, stride] (int c, int k, float v) { destination[k * stride + c] = v; },
                   n, position);
+}
+} // namespace audio
+
+namespace audio
+{
+//==============================================================================
+struct FixedRatioResampler::Table
+{
+    double step = 1.0;
+    int half = 0, taps = 0;
+    std::vector<float> rows;   // (phases + 1) rows of taps: phase k / phases
+    std::vector<float> deltas; // phases rows: the next row minus this one
+};
+
+std::shared_ptr<const FixedRatioResampler::Table> FixedRatioResampler::tableFor (double stepToUse)
+{
+    // The few ratios in use are kept: a capture makes two resamplers of one
+    // ratio, and the next capture at that pitch finds its table made.
+    static std::mutex lock;
+    static std::vector<std::shared_ptr<const Table>> recent;
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        for (const auto& t : recent)
+            if (t->step == stepToUse)
+                return t;
+    }
+    auto made = makeFixedTable (stepToUse);
+    const std::lock_guard<std::mutex> sl (lock);
+    recent.insert (recent.begin(), made);
+    if (recent.size() > 4)
+        recent.pop_back();
+    return made;
+}
+
+std::shared_ptr<const FixedRatioResampler::Table> FixedRatioResampler::makeFixedTable (double step)
+{
+    constexpr double pi = 3.14159265358979323846;
+    constexpr double beta = 9.0;
+        const double i0Beta = besselI0 (beta);
+    // Kaiser's estimates: the stop band's attenuation for this beta, and the
+    // transition band of a filter this long (in cycles at the lower rate),
+    // which ends at that rate's Nyquist frequency.
+    const double attenuation = beta / 0.1102 + 8.7;
+    const double transition = (attenuation - 7.95) / (2.285 * 2.0 * pi * 2.0 * crossings);
+    const double scale = std::max (1.0, step);
+    const double cutoff = (0.5 - transition / 2.0) / scale; // cycles per input frame
+    const double length = crossings * scale;
+
+    auto t = std::make_shared<Table>();
+    t->step = step;
+    // A multiple of 8 taps, for the eight-lane sums.
+    t->half = ((int) std::ceil (length) + 3) / 4 * 4;
+    t->taps = 2 * t->half;
+    const int taps = t->taps;
+    t->rows.assign ((size_t) (phases + 1) * (size_t) taps, 0.0f);
+    t->deltas.assign ((size_t) phases * (size_t) taps, 0.0f);
+
+    std::vector<double> row ((size_t) taps);
+    // Phase phases - k is phase k mirrored: only half the rows are computed.
+    for (int k = 0; k <= phases / 2; ++k)
+    {
+        const double phase = (double) k / phases;
+        double sum = 0.0;
+        for (int j = 0; j < taps; ++j)
+        {
+            const double d = (double) (j - t->half + 1) - phase;
+            const double r = d / length;
+            double v = 0.0;
+            if (std::abs (r) < 1.0)
+            {
+                const double x = 2.0 * cutoff * d;
+                const double sinc = x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x);
+                v = 2.0 * cutoff * sinc * besselI0 (beta * std::sqrt (1.0 - r * r)) / i0Beta;
+            }
+            row[(size_t) j] = v;
+            sum += v;
+        }
+        // Every phase passes a constant as it is.
+        auto* forward = t->rows.data() + (size_t) k * (size_t) taps;
+        auto* mirrored = t->rows.data() + (size_t) (phases - k) * (size_t) taps;
+        for (int j = 0; j < taps; ++j)
+        {
+            forward[j] = (float) (row[(size_t) j] / sum);
+            mirrored[taps - 1 - j] = forward[j];
+        }
+    }
+    for (size_t i = 0; i < t->deltas.size(); ++i)
+        t->deltas[i] = t->rows[i + (size_t) taps] - t->rows[i];
+    return t;
+}
+
+FixedRatioResampler::FixedRatioResampler() = default;
+FixedRatioResampler::~FixedRatioResampler() = default;
+
+bool FixedRatioResampler::prepare (double stepToUse, int channelsToUse, int maxOutputFrames)
+{
+    table.reset();
+    channels = 0;
+    if (! (stepToUse >= minStep && stepToUse <= maxStep) || channelsToUse < 1 || channelsToUse > SincResampler::maxChannels
+        || maxOutputFrames < 1)
+        return false;
+    step = stepToUse;
+    table = tableFor (step);
+    half = table->half;
+    taps = table->taps;
+    channels = channelsToUse;
+    maxOutput = maxOutputFrames;
+    maxInput = (int) std::ceil (maxOutput * step) + half + 2;
+    capacity = maxInput + taps + (int) std::ceil (step) + 8;
+    history.assign ((size_t) channels, std::vector<float> ((size_t) capacity, 0.0f));
+    coefficients.assign ((size_t) taps, 0.0f);
+    reset();
+    return true;
+}
+
+void FixedRatioResampler::reset() noexcept
+{
+    // The frames before the start are silence, so the first output frame is
+    // centred on the first input frame.
+    for (auto& h : history)
+        std::fill (h.begin(), h.begin() + std::min ((int) h.size(), half), 0.0f);
+    base = filled = half - 1;
+    fraction = 0.0;
+}
+
+int FixedRatioResampler::getInputNeeded (int outputFrames) const noexcept
+{
+    if (table == nullptr || outputFrames <= 0)
+        return 0;
+    const int last = base + (int) std::floor (fraction + (outputFrames - 1) * step);
+    return std::max (0, last + half + 1 - filled);
+}
+
+void FixedRatioResampler::process (const float* const* input, int inputFrames, float* const* output, int outputFrames) noexcept
+{
+    const int n = std::min (outputFrames, maxOutput);
+    if (table == nullptr || n <= 0)
+        return;
+    const int needed = getInputNeeded (n);
+    const int taken = std::max (0, std::min (inputFrames, capacity - filled));
+    for (int c = 0; c < channels; ++c)
+        std::copy (input[c], input[c] + taken, history[(size_t) c].data() + filled);
+    filled += taken;
+    if (taken < needed)
+    {
+        const int silence = std::min (needed - taken, capacity - filled);
+        for (auto& h : history)
+            std::fill (h.begin() + filled, h.begin() + filled + silence, 0.0f);
+        filled += silence;
+    }
+
+    const float* rows = table->rows.data();
+    const float* deltas = table->deltas.data();
+    float* coefficient = coefficients.data();
+    for (int k = 0; k < n; ++k)
+    {
+        const double x = fraction + k * step;
+        const double whole = std::floor (x);
+        const double p = (x - whole) * phases;
+        const int r = std::min ((int) p, phases - 1);
+        const auto w = (float) (p - r);
+        const float* row = rows + (size_t) r * (size_t) taps;
+        const float* delta = deltas + (size_t) r * (size_t) taps;
+        for (int j = 0; j < taps; ++j)
+            coefficient[j] = row[j] + w * delta[j];
+        const int first = base + (int) whole - half + 1;
+        for (int c = 0; c < channels; ++c)
+        {
+            const float* src = history[(size_t) c].data() + first;
+            float lanes[8] {};
+            for (int j = 0; j < taps; j += 8)
+                for (int l = 0; l < 8; ++l)
+                    lanes[l] += coefficient[j + l] * src[j + l];
+            output[c][k] = ((lanes[0] + lanes[4]) + (lanes[1] + lanes[5])) + ((lanes[2] + lanes[6]) + (lanes[3] + lanes[7]));
+        }
+    }
+
+    const double advanced = fraction + n * step;
+    const double whole = std::floor (advanced);
+    base += (int) whole;
+    fraction = advanced - whole;
+    // Keep what the next output's filter reaches back to.
+    const int drop = std::min (filled, base - (half - 1));
+    if (drop > 0)
+    {
+        for (auto& h : history)
+            std::copy (h.begin() + drop, h.begin() + filled, h.begin());
+        filled -= drop;
+        base -= drop;
+    }
 }
 } // namespace audio

@@ -15,7 +15,10 @@
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 
+#include <audio/audio_SincResampler.h>
 #include <core/core_MessageThread.h>
+
+#include <cmath>
 
 namespace druvo
 {
@@ -35,29 +38,108 @@ Engine::Member<Object>::~Member()
 
 namespace
 {
-// Captures are transposed by the decks' time-stretcher.
+// Captures are transposed by a time stretch by the pitch factor (the decks'
+// stretcher, which then never resamples) and a band-limited resampler of that
+// one fixed ratio. Going up the resampler comes first and going down last, so
+// that the stretcher always makes the shorter of the two streams. Beyond two
+// octaves the stretcher shifts the pitch itself.
 class StretcherShifter : public PitchShifter
 {
 public:
     StretcherShifter (int semitones, double rate, int blockSize) : stretcher (2)
     {
-        stretcher.setPitchSemitones (semitones);
-        stretcher.configure (rate, blockSize);
+        // The resampler's step is what the stretcher's float tempo makes of
+        // the factor, so that the two never drift apart.
+        const auto tempo = (float) std::pow (2.0, -semitones / 12.0);
+        const double factor = 1.0 / (double) tempo;
+        if (factor < audio::FixedRatioResampler::minStep || factor > audio::FixedRatioResampler::maxStep)
+        {
+            stretcher.setPitchSemitones (semitones);
+            stretcher.configure (rate, blockSize);
+            return;
+        }
+        stretcher.setTempo (tempo);
+        stretcher.setMode (TimeStretcher::fixedRatio);
+        resampleFirst = factor > 1.0;
+        if (resampleFirst)
+        {
+            stretcher.configure (rate, blockSize);
+            usable = resampler.prepare (factor, 2, juce::jmax (1, stretcher.getMaxFramesNeeded()));
+            middle.setSize (2, juce::jmax (1, stretcher.getMaxFramesNeeded()));
+        }
+        else
+        {
+            usable = resampler.prepare (factor, 2, blockSize);
+            if (usable)
+                stretcher.configure (rate, resampler.getMaxInputNeeded());
+            middle.setSize (2, juce::jmax (1, resampler.getMaxInputNeeded()));
+        }
+        middle.clear();
+        fixedRatio = true;
     }
 
-    int getFramesNeeded (int outputFrames) override { return stretcher.getFramesNeeded (outputFrames); }
-    int getMaxFramesNeeded() const override { return stretcher.getMaxFramesNeeded(); }
-    void reset() override { stretcher.reset(); }
+    int getFramesNeeded (int outputFrames) override
+    {
+        if (! fixedRatio)
+            return stretcher.getFramesNeeded (outputFrames);
+        if (resampleFirst)
+        {
+            middleFrames = juce::jlimit (0, middle.getNumSamples(), stretcher.getFramesNeeded (outputFrames));
+            return resampler.getInputNeeded (middleFrames);
+        }
+        middleFrames = juce::jlimit (0, middle.getNumSamples(), resampler.getInputNeeded (outputFrames));
+        return stretcher.getFramesNeeded (middleFrames);
+    }
+
+    // 0 when it cannot transpose: the factory then gives none.
+    int getMaxFramesNeeded() const override
+    {
+        if (! fixedRatio)
+            return stretcher.getMaxFramesNeeded();
+        if (! usable || stretcher.getMaxFramesNeeded() <= 0)
+            return 0;
+        return resampleFirst ? resampler.getMaxInputNeeded() : stretcher.getMaxFramesNeeded();
+    }
+
+    void reset() override
+    {
+        stretcher.reset();
+        resampler.reset();
+    }
 
     void process (const juce::AudioSourceChannelInfo& input, const juce::AudioSourceChannelInfo& output) override
     {
         stretcher.tryLock();
-        stretcher.process (input, output);
+        if (! fixedRatio)
+            stretcher.process (input, output);
+        else if (resampleFirst)
+        {
+            const float* in[2] { readPointer (input, 0), readPointer (input, 1) };
+            resampler.process (in, input.numSamples, middle.getArrayOfWritePointers(), middleFrames);
+            stretcher.process (juce::AudioSourceChannelInfo (&middle, 0, middleFrames), output);
+        }
+        else
+        {
+            stretcher.process (input, juce::AudioSourceChannelInfo (&middle, 0, middleFrames));
+            const float* in[2] { middle.getReadPointer (0), middle.getReadPointer (1) };
+            float* out[2] { output.buffer->getWritePointer (0, output.startSample),
+                            output.buffer->getWritePointer (juce::jmin (1, output.buffer->getNumChannels() - 1), output.startSample) };
+            resampler.process (in, middleFrames, out, output.numSamples);
+        }
         stretcher.unlock();
     }
 
 private:
+    static const float* readPointer (const juce::AudioSourceChannelInfo& info, int channel)
+    {
+        return info.buffer->getReadPointer (juce::jmin (channel, info.buffer->getNumChannels() - 1), info.startSample);
+    }
+
     TimeStretcher stretcher;
+    audio::FixedRatioResampler resampler;
+    juce::AudioBuffer<float> middle;
+    int middleFrames = 0;
+    bool fixedRatio = false, resampleFirst = false, usable = true;
 };
 
 std::unique_ptr<PitchShifter> makeStretcherShifter (int semitones, double rate, int blockSize)

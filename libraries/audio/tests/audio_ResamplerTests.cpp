@@ -3,10 +3,13 @@
 
 #include <control/control_ClampNormal.h>
 
+#include <juce_audio_basics/juce_audio_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <RealtimeCheck.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -135,6 +138,137 @@ TEST (SincResampler, InterleavedMatchesPlanarWithoutAllocating)
         for (int k = 0; k < 16; ++k)
             EXPECT_EQ (out[(size_t) k * 2], expected[(size_t) k]) << k;
     }
+}
+
+namespace
+{
+constexpr double twoPi = 6.283185307179586;
+
+/** Resamples a sine of the given frequency (cycles per input frame) in blocks
+    of the given sizes, in turn; the output's left channel (the right one is
+    its negation). */
+std::vector<float> resampleSine (FixedRatioResampler& r, double cycles, int frames, std::vector<int> blocks)
+{
+    std::vector<float> outL ((size_t) frames), outR ((size_t) frames);
+    std::vector<float> inL, inR;
+    long next = 0;
+    int done = 0;
+    for (size_t b = 0; done < frames; ++b)
+    {
+        const int n = std::min (blocks[b % blocks.size()], frames - done);
+        const int needed = r.getInputNeeded (n);
+        inL.resize ((size_t) needed);
+        inR.resize ((size_t) needed);
+        for (int i = 0; i < needed; ++i, ++next)
+        {
+            inL[(size_t) i] = (float) (0.5 * std::sin (twoPi * cycles * (double) next));
+            inR[(size_t) i] = -inL[(size_t) i];
+        }
+        const float* in[2] { inL.data(), inR.data() };
+        float* out[2] { outL.data() + done, outR.data() + done };
+        r.process (in, needed, out, n);
+        done += n;
+    }
+    for (int k = 0; k < frames; ++k)
+        EXPECT_EQ (outR[(size_t) k], -outL[(size_t) k]) << "channels are independent, frame " << k;
+    return outL;
+}
+} // namespace
+
+TEST (FixedRatioResampler, PassesTonesAtTheirNewFrequencyFromTheFirstFrame)
+{
+    // Steps of whole semitones and octaves; tones up to 0.44 cycles of the lower rate.
+    for (const double step : { 0.25, 0.5, std::pow (2.0, -7.0 / 12.0), std::pow (2.0, 1.0 / 12.0), std::pow (2.0, 7.0 / 12.0), 2.0, 4.0 })
+        for (const double lowerCycles : { 0.01, 0.2, 0.42 })
+        {
+            SCOPED_TRACE (juce::String (step) + " step, " + juce::String (lowerCycles));
+            FixedRatioResampler r;
+            ASSERT_TRUE (r.prepare (step, 2, 512));
+            const double cycles = lowerCycles / std::max (1.0, step); // per input frame
+            const auto out = resampleSine (r, cycles, 3000, { 512, 17, 300 });
+            // Frame k is the input at k * step, band-limited: the sine itself
+            // once the filter no longer reaches the silence before the start.
+            double worst = 0.0;
+            for (int k = (int) std::ceil ((r.getTaps() / 2 + 1) / step); k < 3000; ++k)
+                worst = std::max (worst, std::abs (out[(size_t) k] - 0.5 * std::sin (twoPi * cycles * step * k)));
+            EXPECT_LT (worst, 0.5 * 2.0e-4);
+        }
+}
+
+TEST (FixedRatioResampler, StopsWhatTheLowerRateCannotCarry)
+{
+    // Tones between the lower rate's Nyquist frequency and the input's: read
+    // fast they would alias, read slowly they are not there to begin with.
+    for (const double step : { 1.5, 2.0, 4.0 })
+        for (const double lowerCycles : { 0.5, 0.6, 0.9 })
+        {
+            const double cycles = lowerCycles / step;
+            if (cycles >= 0.5)
+                continue;
+            SCOPED_TRACE (juce::String (step) + " step, " + juce::String (lowerCycles));
+            FixedRatioResampler r;
+            ASSERT_TRUE (r.prepare (step, 2, 256));
+            const auto out = resampleSine (r, cycles, 4000, { 256 });
+            float loudest = 0.0f;
+            for (int k = 2 * r.getTaps(); k < 4000; ++k)
+                loudest = std::max (loudest, std::abs (out[(size_t) k]));
+            EXPECT_LT (juce::Decibels::gainToDecibels (loudest / 0.5f), -80.0f);
+        }
+}
+
+TEST (FixedRatioResampler, BlockSizesDoNotChangeTheOutput)
+{
+    FixedRatioResampler a, b;
+    ASSERT_TRUE (a.prepare (1.4983, 2, 1024));
+    ASSERT_TRUE (b.prepare (1.4983, 2, 1024));
+    const auto whole = resampleSine (a, 0.1, 5000, { 1024 });
+    const auto pieces = resampleSine (b, 0.1, 5000, { 1, 7, 1000, 64, 333 });
+    for (int k = 0; k < 5000; ++k)
+        ASSERT_EQ (whole[(size_t) k], pieces[(size_t) k]) << k;
+    // After a reset it starts over.
+    a.reset();
+    const auto again = resampleSine (a, 0.1, 500, { 100 });
+    for (int k = 0; k < 500; ++k)
+        ASSERT_EQ (again[(size_t) k], whole[(size_t) k]) << k;
+}
+
+TEST (FixedRatioResampler, RefusesStepsOutOfRangeAndTreatsMissingInputAsSilence)
+{
+    FixedRatioResampler r;
+    for (const double step : { 0.0, -1.0, 0.2, 4.5, std::numeric_limits<double>::quiet_NaN() })
+        EXPECT_FALSE (r.prepare (step, 2, 64)) << step;
+    EXPECT_FALSE (r.prepare (1.0, 0, 64));
+    EXPECT_EQ (r.getInputNeeded (64), 0);
+
+    ASSERT_TRUE (r.prepare (0.75, 1, 64));
+    EXPECT_GT (r.getInputNeeded (64), 48);
+    EXPECT_LE (r.getInputNeeded (64), r.getMaxInputNeeded());
+    std::vector<float> out (64, 1.0f);
+    float* o[1] { out.data() };
+    const float none = 0.0f;
+    const float* in[1] { &none };
+    {
+        tandro::test::ScopedRealtimeCheck guard;
+        r.process (in, 0, o, 64);
+        r.reset();
+        EXPECT_TRUE (guard.realtimeSafe()) << guard.summary();
+    }
+    for (float v : out)
+        EXPECT_EQ (v, 0.0f);
+}
+
+TEST (FixedRatioResampler, ProcessesWithoutAllocatingOrLocking)
+{
+    FixedRatioResampler r;
+    ASSERT_TRUE (r.prepare (std::pow (2.0, 7.0 / 12.0), 2, 4096));
+    std::vector<float> inL ((size_t) r.getMaxInputNeeded(), 0.25f), inR = inL, outL (4096), outR (4096);
+    const float* in[2] { inL.data(), inR.data() };
+    float* out[2] { outL.data(), outR.data() };
+    tandro::test::ScopedRealtimeCheck guard;
+    for (int block = 0; block < 8; ++block)
+        r.process (in, r.getInputNeeded (4096), out, 4096);
+    EXPECT_TRUE (guard.realtimeSafe()) << guard.summary();
+    EXPECT_NEAR (outL[4000], 0.25f, 1e-5f);
 }
 
 TEST (ScratchGain, SpeedGainFunctions)

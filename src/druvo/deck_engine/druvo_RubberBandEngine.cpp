@@ -105,21 +105,25 @@ struct QuietLogger final : RubberBand::RubberBandStretcher::Logger
 class RubberBandEngine final : public StretchEngine
 {
 public:
-    RubberBandEngine (int blockSizeToUse, int channelsToUse, float rate)
+    RubberBandEngine (int blockSizeToUse, int channelsToUse, float rate, bool fixedRatio)
         : blockSize (std::max (1, blockSizeToUse)), channels (channelsToUse),
           lookAhead (4096 * std::max (1, (int) std::ceil (rate / 50000.0f)))
     {
         using RB = RubberBand::RubberBandStretcher;
-        stretcher = std::make_unique<RB> ((size_t) std::lround (rate), (size_t) channels, std::make_shared<QuietLogger>(),
-                                          RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever);
+        auto options = RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever;
+        if (fixedRatio)
+            options |= RB::OptionTransientsMixed | RB::OptionPhaseIndependent;
+        stretcher = std::make_unique<RB> ((size_t) std::lround (rate), (size_t) channels, std::make_shared<QuietLogger>(), options);
         stretcher->setMaxProcessSize ((size_t) maxFeed);
         // Rubber Band grows its buffers when a ratio first needs more room;
         // the room needed is not monotonic in the ratio, so the whole range
         // (stretch 0.5 to 10) is visited here, where allocating is allowed.
         // Pitch factors other than 1 are not visited: once the stretcher has
-        // shifted pitch it stays on its slower resampling path.
-        for (int i = 0; i <= 160; ++i)
-            stretcher->setTimeRatio (0.5 * std::pow (20.0, i / 160.0));
+        // shifted pitch it stays on its slower resampling path. A fixed
+        // ratio is given once, before the first block, off the audio thread.
+        if (! fixedRatio)
+            for (int i = 0; i <= 160; ++i)
+                stretcher->setTimeRatio (0.5 * std::pow (20.0, i / 160.0));
         stretcher->setTimeRatio (1.0);
         stretcher->setPitchScale (1.0);
         stretcher->reset();
@@ -263,14 +267,14 @@ private:
 };
 } // namespace
 
-int createRubberBandEngine (int blockSize, int channels, float sampleRate, int, std::unique_ptr<StretchEngine>& engine)
+int createRubberBandEngine (int blockSize, int channels, float sampleRate, int mode, std::unique_ptr<StretchEngine>& engine)
 {
     engine.reset();
     if (channels < 1 || channels > 2 || sampleRate <= 0.0f || blockSize <= 0)
         return 1;
     try
     {
-        engine = std::make_unique<RubberBandEngine> (blockSize, channels, sampleRate);
+        engine = std::make_unique<RubberBandEngine> (blockSize, channels, sampleRate, mode == TimeStretcher::fixedRatio);
     }
     catch (...)
     {

@@ -38,7 +38,8 @@ public:
     virtual int getPosition() const = 0;
 };
 
-/** Creates an engine: 0 and the engine, or a non-zero status and none. */
+/** Creates an engine: 0 and the engine, or a non-zero status and none. The
+    mode is TimeStretcher::anyRatio or TimeStretcher::fixedRatio. */
 using StretchEngineFactory = std::function<int (int blockSize, int channels, float sampleRate, int mode,
                                                 std::unique_ptr<StretchEngine>& engine)>;
 
@@ -49,12 +50,21 @@ class TimeStretcher
 {
 public:
     static constexpr int fadeFrames = 256;
+    /** The decks' mode: tempo and pitch change at any time, on the audio thread. */
+    static constexpr int anyRatio = 0;
+    /** One tempo, given before configure and kept (a capture's transposition):
+        the engine prepares for no other, resets phases at transients only
+        above the range of fundamentals and treats every bin on its own,
+        which keeps steady tones at their pitch and level. */
+    static constexpr int fixedRatio = 1;
 
     explicit TimeStretcher (int numChannels, StretchEngineFactory factory = createRubberBandEngine);
     ~TimeStretcher();
 
     /** (Re)creates the engine when the rate or block size changed (not the audio thread). */
     void configure (double sampleRate, int blockSize);
+    /** Before configure: anyRatio (the default) or fixedRatio. */
+    void setMode (int m) noexcept { mode = m; }
     int getMaxFramesNeeded() const noexcept { return maxFramesNeeded; }
 
     void setTempo (float tempo) noexcept;

@@ -14,10 +14,14 @@
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
+#include <juce_dsp/juce_dsp.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <thread>
+#include <vector>
 
 using namespace druvo;
 
@@ -442,3 +446,138 @@ TEST_F (EngineCopy, AMemoryDeletedDuringItsCopyStopsCleanly)
     formats.releaseReader (deck);
     EXPECT_EQ (formats.getNumCachedReaders(), 0);
 }
+
+//==============================================================================
+namespace
+{
+/** The middle 32768 frames of channel 0 under a Blackman-Harris window: the
+    level of every bin in dB against a full-scale sine, and the frequency of
+    the loudest one (interpolated between bins). */
+struct Spectrum
+{
+    static constexpr int order = 15, size = 1 << order;
+
+    Spectrum (const juce::AudioBuffer<float>& b, double rate)
+    {
+        std::vector<float> data (2 * size, 0.0f);
+        const int from = (b.getNumSamples() - size) / 2;
+        for (int i = 0; i < size; ++i)
+            data[(size_t) i] = b.getSample (0, from + i);
+        juce::dsp::WindowingFunction<float> window ((size_t) size, juce::dsp::WindowingFunction<float>::blackmanHarris, true);
+        window.multiplyWithWindowingTable (data.data(), (size_t) size);
+        juce::dsp::FFT (order).performFrequencyOnlyForwardTransform (data.data(), true);
+        db.resize (size / 2);
+        int loudest = 1;
+        for (int k = 0; k < size / 2; ++k)
+        {
+            db[(size_t) k] = juce::Decibels::gainToDecibels (2.0f * data[(size_t) k] / (float) size, -200.0f);
+            if (k > 0 && db[(size_t) k] > db[(size_t) loudest])
+                loudest = k;
+        }
+        peakBin = loudest;
+        // A parabola through the three bins around the peak (in dB).
+        const double a = db[(size_t) loudest - 1], m = db[(size_t) loudest], c = db[(size_t) loudest + 1];
+        const double offset = 0.5 * (a - c) / (a - 2.0 * m + c);
+        binHz = rate / size;
+        peakHz = (loudest + offset) * binHz;
+    }
+
+    /** The loudest bin farther than the given distance from the peak. */
+    double loudestAway (double hz) const
+    {
+        double loudest = -200.0;
+        for (int k = 1; k < (int) db.size(); ++k)
+            if (std::abs (k - peakBin) * binHz > hz)
+                loudest = std::max (loudest, (double) db[(size_t) k]);
+        return loudest;
+    }
+
+    std::vector<float> db;
+    int peakBin = 0;
+    double binHz = 0.0, peakHz = 0.0;
+};
+} // namespace
+
+TEST_F (EngineCopy, TransposedCopiesKeepTheirLevelAtTheNewPitchWithoutAliases)
+{
+    struct Case
+    {
+        int semitones;
+        double hz;
+        double levelDb; // the tolerance of the level
+    };
+    // Up and down, by small steps and octaves, low and high tones (19 kHz
+    // down a fifth would leave an image at 19.4 kHz). A low tone stretched
+    // to twice its length loses up to 2 dB in the stretcher.
+    for (const auto& c : { Case { 7, 440.0, 0.5 }, Case { -7, 440.0, 0.5 }, Case { 12, 220.0, 2.5 }, Case { -12, 1760.0, 0.5 },
+                           Case { 4, 1000.0, 0.5 }, Case { -5, 6000.0, 0.5 }, Case { 3, 12000.0, 0.5 }, Case { -3, 15000.0, 0.5 },
+                           Case { -7, 19000.0, 0.5 } })
+    {
+        SCOPED_TRACE (juce::String (c.semitones) + " semitones, " + juce::String (c.hz) + " Hz");
+        const double expected = c.hz * std::pow (2.0, c.semitones / 12.0);
+        auto* deck = fileDeckReader (new druvo::test::ToneReader (c.hz, 4 * 44100));
+        auto* handle = formats.createSampleMemory (deck, 0, 3 * 44100, 0.0, c.semitones);
+        ASSERT_NE (handle, nullptr);
+        ASSERT_TRUE (waitUntil ([&] { return handle->getMemory().isComplete(); }));
+        juce::AudioBuffer<float> out;
+        EXPECT_TRUE (readInto (*handle, out, 0, 3 * 44100));
+        const Spectrum spectrum (out, 44100.0);
+        // Within 0.15 % (2.6 cents).
+        EXPECT_NEAR (spectrum.peakHz, expected, expected * 0.0015);
+        // A 0.5 sine is -9.03 dB RMS.
+        EXPECT_NEAR (juce::Decibels::gainToDecibels (out.getRMSLevel (0, 44100, 44100)), -9.03, c.levelDb);
+        // Nothing else: no alias or image of the tone, little of the stretcher's own.
+        EXPECT_LT (spectrum.loudestAway (200.0), -75.0) << "at " << spectrum.peakHz;
+        EXPECT_LT (spectrum.loudestAway (1000.0), -95.0) << "at " << spectrum.peakHz;
+        formats.releaseReader (handle);
+        tandro::test::runPendingMessages();
+        formats.releaseReader (deck);
+    }
+}
+
+TEST_F (EngineCopy, ATransposedToneAboveTheNewNyquistFrequencyLeavesNoAlias)
+{
+    // 16 kHz up 7 semitones is 23.97 kHz: nothing of it may fold back to 20.1 kHz.
+    auto* deck = fileDeckReader (new druvo::test::ToneReader (16000.0, 4 * 44100));
+    auto* handle = formats.createSampleMemory (deck, 0, 3 * 44100, 0.0, 7);
+    ASSERT_NE (handle, nullptr);
+    ASSERT_TRUE (waitUntil ([&] { return handle->getMemory().isComplete(); }));
+    juce::AudioBuffer<float> out;
+    EXPECT_TRUE (readInto (*handle, out, 0, 3 * 44100));
+    const Spectrum spectrum (out, 44100.0);
+    EXPECT_LT (spectrum.db[(size_t) spectrum.peakBin], -90.0) << "at " << spectrum.peakHz;
+    formats.releaseReader (handle);
+    tandro::test::runPendingMessages();
+    formats.releaseReader (deck);
+}
+
+TEST_F (EngineCopy, TransposedReadsFromTheTrackAreRealtimeSafe)
+{
+    // The engine's own shifter, up and down, on a pad's reads before the copy reaches them.
+    for (const int semitones : { 7, -7 })
+    {
+        auto* deck = fileDeckReader (new druvo::test::ToneReader (440.0, 40 * 44100));
+        auto* handle = formats.createSampleMemory (deck, 0, 30 * 44100, 0.0, semitones);
+        ASSERT_NE (handle, nullptr);
+        juce::AudioBuffer<float> out (2, 512);
+        int* channels[2] { reinterpret_cast<int*> (out.getWritePointer (0)), reinterpret_cast<int*> (out.getWritePointer (1)) };
+        float loudest = 0.0f;
+        {
+            tandro::test::ScopedRealtimeCheck check;
+            // Ahead of the copy, then a jump (the shifter starts again).
+            for (juce::int64 start = 20 * 44100; start < 20 * 44100 + 30 * 512; start += 512)
+            {
+                handle->readSamples (channels, 2, 0, start, 512);
+                loudest = std::max (loudest, out.getMagnitude (0, 0, 512));
+            }
+            handle->readSamples (channels, 2, 0, 25 * 44100, 512);
+            EXPECT_TRUE (check.realtimeSafe()) << semitones << ": " << check.summary();
+        }
+        EXPECT_GT (loudest, 0.3f) << semitones;
+        EXPECT_GT (handle->getMemory().getDirectFrames(), 0) << semitones;
+        formats.releaseReader (handle);
+        tandro::test::runPendingMessages();
+        formats.releaseReader (deck);
+    }
+}
+
