@@ -30,6 +30,8 @@
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/panels/druvo_QuantizeWrapper.h>
+#include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/panels/druvo_SystemMonitor.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
@@ -228,6 +230,25 @@ TEST (SessionComponent, AfterStartUpDeckAHoldsTheFocus)
     f.centre.centre.getFocusedDevice (family, index);
     EXPECT_EQ (family, control::FxFamily); // the last of the three
     EXPECT_EQ (index, 1);
+}
+
+TEST (SessionComponent, ASamplersLinkWhileItsDeckStandsPutsTheMatchersMeterOnTheSamplersClock)
+{
+    SessionComponentFixture f;
+    auto* matcher = SessionComponent::getBeatMatcher();
+    ASSERT_NE (matcher, nullptr);
+    for (int side = 0; side < 2; ++side)
+    {
+        SCOPED_TRACE (side);
+        auto* sampler = SessionComponent::getSamplerComponent (side);
+        ASSERT_NE (sampler, nullptr);
+        EXPECT_FALSE (matcher->isMeterSourceSampler (side));
+        sampler->getControlBar().getEditor().setLinked (true);
+        EXPECT_TRUE (matcher->isMeterSourceSampler (side));
+        EXPECT_FALSE (matcher->isMeterSourceSampler (1 - side)) << "the other side keeps its deck";
+        sampler->getControlBar().getEditor().setLinked (false);
+        EXPECT_FALSE (matcher->isMeterSourceSampler (side));
+    }
 }
 
 TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
