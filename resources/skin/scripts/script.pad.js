@@ -20,9 +20,10 @@ function toggleSaveButton(samplerNo, visible) {
 }
 
 // The sampler's clock buttons show the clock's state (0 stopped, 1 starting,
-// 2 running): "START" lit while it runs.
+// 2 running in phase with its deck, 3 running while the deck stands):
+// "START" lit while it runs.
 function toggleBeatClock(samplerNo, state) {
     var start = getComponent('startClock' + samplerNo);
     if (start !== undefined)
-        start.active = state == 2;
+        start.active = state >= 2;
 }

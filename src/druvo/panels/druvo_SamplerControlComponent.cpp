@@ -349,7 +349,12 @@ void SamplerControlComponent::updateMeter()
     const bool running = editor->isBeatClockRunning();
     meter->setSectorImage (0, running ? juce::jlimit (0, 1, samplerIndex) : 3);
     if (samplerClock != nullptr)
+    {
+        // The clock moves on the audio thread; its listeners (the beat
+        // matcher's meter while linked among them) hear it from here.
+        samplerClock->dispatchPositionChange (samplerIndex + 1);
         meter->updateFromClock (*samplerClock, 1);
+    }
     meter->repaint();
     // The clock tells no one of its place: the meter reads it while it runs
     // (started by hand as well as linked).

@@ -777,6 +777,15 @@ TEST_F (SamplerBarFixture, TheBarsMeterTurnsAsTheSamplersClockAdvances)
     const auto standing = meter.createComponentSnapshot (meter.getLocalBounds());
     EXPECT_EQ (meter.getShownValue (1), 0);
 
+    // Another of the clock's listeners (the beat matcher's meter, linked).
+    struct Counting : BeatClockListener
+    {
+        void beatClockChanged (BeatClock&, int) override { ++changes; }
+        void beatClockTicked (BeatClock&, int, double, double) override {}
+        int changes = 0;
+    } other;
+    sampler.getClock().addListener (&other);
+
     bar.getEditor().startClock();
     render (1);
     ASSERT_TRUE (sampler.getClock().isRunning());
@@ -803,6 +812,8 @@ TEST_F (SamplerBarFixture, TheBarsMeterTurnsAsTheSamplersClockAdvances)
     };
     EXPECT_GT (differingPixels (standing, turned), 20) << "the clock's face and its sector";
     EXPECT_GT (differingPixels (turned, further), 20) << "the sector grew by a quarter turn";
+    EXPECT_GE (other.changes, 2) << "the clock's other listeners hear it move";
+    sampler.getClock().removeListener (&other);
 
     bar.getEditor().stopClock();
     render (1);
