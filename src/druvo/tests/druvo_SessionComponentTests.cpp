@@ -853,6 +853,24 @@ public:
 // Rows dropped on the beat matcher: on the upper half they load deck A, on
 // the lower half deck B, while the background jobs run on; each half follows
 // its deck panel's beat-grid controller.
+TEST_F (SessionDecks, ASamplersLinkWhileItsDeckPlaysLeavesTheMatchersMeterOnTheDeck)
+{
+    auto* deckA = SessionComponent::getPlayer (0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (first.get())));
+    tandro::test::runPendingMessages();
+    deckA->play();
+    ASSERT_TRUE (music.audio.device().renderBlocks (20));
+    ASSERT_TRUE (deckA->getAudioProcessor()->isRunning());
+    auto* matcher = SessionComponent::getBeatMatcher();
+    auto& editor = SessionComponent::getSamplerComponent (0)->getControlBar().getEditor();
+    editor.setLinked (true);
+    EXPECT_FALSE (matcher->isMeterSourceSampler (0)) << "the deck's clock runs: the meter stays with it";
+    editor.setLinked (false);
+    EXPECT_FALSE (matcher->isMeterSourceSampler (0));
+    deckA->pause();
+    deckA->unloadTrack ({ .silent = true, .announce = false });
+}
+
 TEST_F (SessionDecks, RowsDroppedOnTheBeatMatcherLoadTheDeckOfTheirHalfWhileTheJobsRunOn)
 {
     auto* matcher = SessionComponent::getBeatMatcher();
