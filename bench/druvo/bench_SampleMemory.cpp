@@ -4,6 +4,9 @@
 // Goals: "realTimeFactor" (seconds of audio copied per second) at least 100
 // plain and at least 20 transposed. And a new memory's first 8192 frames,
 // read before anything is copied (from the track): "firstReadMs" within 5 ms.
+// And a complete 30-second memory saved as a 44.1 kHz, 16-bit stereo WAV file
+// by the engine's writing thread, timed from the save's start until its file
+// is closed: "realTimeFactor" at least 50.
 
 #include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
@@ -135,4 +138,53 @@ void FirstRead8192 (benchmark::State& state)
     state.counters["firstReadMs"] = worst;
 }
 BENCHMARK (FirstRead8192)->Arg (0)->Arg (7)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (10);
+void Save30SecondsAsWav (benchmark::State& state)
+{
+    auto& s = setup();
+    auto& formats = s.engine.getMediaFormatManager();
+    auto* memory = formats.createSampleMemory (s.deck, (int32_t) (10 * rate), (int32_t) (30 * rate), 0.0, 0);
+    if (memory == nullptr)
+    {
+        state.SkipWithError ("no sample memory");
+        return;
+    }
+    while (! memory->getMemory().isComplete())
+        juce::Thread::sleep (1);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("tandro_save_bench", "");
+    folder.createDirectory();
+    double seconds = 0.0;
+    int round = 0;
+    juce::int64 bytes = 0;
+    for (auto _ : state)
+    {
+        const auto file = folder.getChildFile ("capture" + juce::String (++round) + ".wav");
+        bool finished = false;
+        juce::String error;
+        const auto start = std::chrono::steady_clock::now();
+        if (! memory->saveToStream (std::make_unique<juce::FileOutputStream> (file, 16384), file, 44100.0, 2, 16,
+                                    [&] (const juce::String& e) { finished = true; error = e; }))
+        {
+            state.SkipWithError ("the save did not start");
+            break;
+        }
+        memory->getMemory().waitForWrite (-1);
+        seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        state.SetIterationTime (seconds);
+        // The completion (the memory's new cache key) comes on the message thread.
+        while (! finished)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+        if (error.isNotEmpty())
+        {
+            state.SkipWithError (error.toRawUTF8());
+            break;
+        }
+        bytes = file.getSize();
+    }
+    formats.releaseReader (memory);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    folder.deleteRecursively();
+    state.counters["realTimeFactor"] = seconds > 0.0 ? 30.0 / seconds : 0.0;
+    state.counters["fileMB"] = (double) bytes / 1.0e6;
+}
+BENCHMARK (Save30SecondsAsWav)->UseManualTime()->Unit (benchmark::kMillisecond)->Iterations (5);
 } // namespace sample_memory_bench

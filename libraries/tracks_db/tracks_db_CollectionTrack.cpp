@@ -94,7 +94,11 @@ AnalysisDocument::AnalysisDocument (const juce::File& f, const juce::String& aud
     result.discardPendingChanges();
 }
 
-AnalysisDocument::~AnalysisDocument() = default;
+AnalysisDocument::~AnalysisDocument()
+{
+    if (unsaved && save().isNotEmpty())
+        juce::Logger::writeToLog ("The analysis document " + file.getFullPathName() + " could not be written");
+}
 
 void AnalysisDocument::setResult (const AnalysisResult& newResult, bool merge)
 {
@@ -106,7 +110,10 @@ void AnalysisDocument::setResult (const AnalysisResult& newResult, bool merge)
 
 juce::String AnalysisDocument::save (bool synced)
 {
-    return analysisDocument::save (file, result, audioPath, synced);
+    auto error = analysisDocument::save (file, result, audioPath, synced);
+    if (error.isEmpty())
+        unsaved = false;
+    return error;
 }
 
 juce::String AnalysisDocument::readAudioPath (const juce::File& file)
@@ -441,12 +448,15 @@ core::Ref<AnalysisResult> CollectionTrack::getAnalysisResult()
     return cachedResult;
 }
 
-void CollectionTrack::setAnalysisResult (const AnalysisResult& result, bool merge, const juce::String& audioPath)
+void CollectionTrack::setAnalysisResult (const AnalysisResult& result, bool merge, const juce::String& audioPath, bool save)
 {
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
     auto& doc = getAnalysisDocumentFor (audioPath.isNotEmpty() ? audioPath : getFilePath());
     doc.setResult (result, merge);
-    doc.save();
+    if (save)
+        doc.save();
+    else
+        doc.markUnsaved();
     if (cachedResult != nullptr)
         cachedResult->copyFrom (doc.getResult());
     else

@@ -40,7 +40,7 @@ class AnalysisDocument
 {
 public:
     AnalysisDocument (const juce::File& file, const juce::String& audioPath);
-    /** Saves. */
+    /** Saves a result it holds unsaved. */
     ~AnalysisDocument();
 
     const juce::File& getFile() const noexcept { return file; }
@@ -49,6 +49,9 @@ public:
     void setResult (const AnalysisResult& newResult, bool merge);
     /** "" or "Error"; synced to the disk before it answers unless synced is false. */
     juce::String save (bool synced = true);
+    /** The result is written when the document goes (or at the next save). */
+    void markUnsaved() noexcept { unsaved = true; }
+    bool isUnsaved() const noexcept { return unsaved; }
     /** "" or "Error" ("" also for a file that does not exist yet). */
     const juce::String& getLoadError() const noexcept { return loadError; }
 
@@ -60,6 +63,7 @@ private:
     juce::String audioPath;
     AnalysisResult result;
     juce::String loadError;
+    bool unsaved = false;
 };
 
 /** The two properties an analysis task publishes: a copy of its current
@@ -135,10 +139,17 @@ public:
     AnalysisDocument& getAnalysisDocument() { return getAnalysisDocumentFor (getFilePath()); }
     core::Ref<AnalysisResult> getAnalysisResult();
     /** From the analysis task's thread too: the document takes the result
-        and is saved. That thread gives the path it analysed, copied when its
-        task was queued (the message thread may change the track's path
-        meanwhile); without one the track's path is read (message thread). */
-    void setAnalysisResult (const AnalysisResult& result, bool merge, const juce::String& audioPath = {});
+        and is saved (unless save is false: see setAnalysisResultUnsaved).
+        That thread gives the path it analysed, copied when its task was
+        queued (the message thread may change the track's path meanwhile);
+        without one the track's path is read (message thread). */
+    void setAnalysisResult (const AnalysisResult& result, bool merge, const juce::String& audioPath = {}, bool save = true);
+    /** The whole result taken into the document without writing its file
+        now: the file is written when the document is dropped (the trasher,
+        the track's end) or saved for another reason. For a result made on
+        the message thread (a captured sample's) that must not wait for the
+        disk. */
+    void setAnalysisResultUnsaved (const AnalysisResult& result) { setAnalysisResult (result, false, {}, false); }
     /** The document's grid; saved at once. */
     void setBeatGrid (const tracks::BeatGridBase& grid) override;
     void addAnalysisResultListener (AnalysisResultListener* listener);

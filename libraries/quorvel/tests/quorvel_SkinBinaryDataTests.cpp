@@ -479,13 +479,14 @@ TEST_F (BuiltInSkinScripts, EveryFunctionTheProgramCallsIsDefined)
            "showSensitivZone", "hideSensitivZone", "showFullScreenBar", "hideFullScreenBar", "clearTimerFullScreenBar",
            "toggleComponentState", "toggleComponent", "toggleVisibility", "toggleFxLine", "browseCollection",
            "toggleSamplers", "setSamplersVisible", "toggleLocators", "setLocatorsVisible", "togglePlayers", "exec",
-           "bindMessage", "triggerMessage", "handlePadVolumeChange" })
+           "bindMessage", "triggerMessage", "handlePadVolumeChange", "toggleSaveButton", "toggleBeatClock" })
         EXPECT_EQ (run (juce::String ("typeof ") + function), "function") << function;
 
     // The calls the program makes at start do not fail.
     for (const auto* call : { "setMixerMode(0);", "setFxToDualMode();", "setFxToSingleMode();", "changeSlipAState(1);",
                               "changeSlipBState(0);", "forceDisplayOfWaveformButtonsA(1)", "setCoversVisible(1);",
-                              "setLocatorsVisible(false);", "setSamplersVisible(true);" })
+                              "setLocatorsVisible(false);", "setSamplersVisible(true);", "toggleBeatClock(1,2)",
+                              "toggleBeatClock(2,0)" })
     {
         juce::String ignored;
         EXPECT_EQ (engine->evaluate (call, ignored, 0), 0) << call << ": " << engine->getLastError();

@@ -450,6 +450,36 @@ TEST_F (CollectionTracksFixture, AnalysisFilesOfSameNamedAudioFilesDiffer)
     EXPECT_TRUE (a->getAnalysisResult()->hasBeatGrid()) << "loaded again from its file";
 }
 
+TEST_F (CollectionTracksFixture, AnUnsavedResultIsWrittenWhenItsDocumentIsDropped)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    rows->setPeakFilesDirectory (folder.getChildFile ("Peak"));
+    struct Case { const char* what; bool set; bool save; bool fileAtOnce; bool fileAfterDrop; };
+    const Case cases[] = { { "saved", true, true, true, true },
+                           { "unsaved", true, false, false, true },
+                           { "only read", false, false, false, false } };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* track = insert (*rows, "/samples/Hot_" + juce::String (++n) + ".wav");
+        AnalysisResult result;
+        result.setTempo (99.0);
+        if (c.set && c.save)
+            track->setAnalysisResult (result, false);
+        else if (c.set)
+            track->setAnalysisResultUnsaved (result);
+        const auto analysisFile = track->getAnalysisFile();
+        EXPECT_EQ (track->getAnalysisResult()->getTempo(), c.set ? 99.0 : 0.0);
+        EXPECT_EQ (analysisFile.existsAsFile(), c.fileAtOnce);
+        track->trashAnalysisResultIfUnused();
+        ASSERT_FALSE (track->hasAnalysisDocument());
+        EXPECT_EQ (analysisFile.existsAsFile(), c.fileAfterDrop);
+        EXPECT_EQ (track->getAnalysisResult()->getTempo(), c.set ? 99.0 : 0.0) << "read again from the file";
+    }
+}
+
 TEST_F (CollectionTracksFixture, EditsFromTheMainThreadDuringPasses)
 {
     auto collection = open();

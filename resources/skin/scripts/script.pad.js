@@ -18,3 +18,12 @@ function toggleSaveButton(samplerNo, visible) {
     if (c !== undefined)
         c.visible = visible == 1;
 }
+
+// The sampler's clock buttons show the clock's state (0 stopped, 1 starting,
+// 2 running in phase with its deck, 3 running while the deck stands):
+// "START" lit while it runs.
+function toggleBeatClock(samplerNo, state) {
+    var start = getComponent('startClock' + samplerNo);
+    if (start !== undefined)
+        start.active = state >= 2;
+}

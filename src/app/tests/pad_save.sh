@@ -8,10 +8,13 @@
 # and the menu no longer lists the entry. Then "New Hot Chromatic Bank" from
 # the bank list ("sampleBankSelector1"), and a press on the empty "S1P1-Pad"
 # while deck A plays the 440 Hz stretch fills pads 1 to 8; with deck A
-# paused, pad 5 plays 554.4 Hz (four semitones up). A click on "linkButton1"
-# while deck A stands: a later picture of the bar's clock meter
-# "syncMeter1" differs from the one just after the click. The pads, the menu and the bar are kept as pictures
-# in the build's app-screenshots folder.
+# paused, pad 5 plays 554.4 Hz (four semitones up). Two clicks on
+# "linkButton1" while deck A stands unlink and link the sampler's clock: START
+# ("startClock1") goes dark, then lights again; a later picture of the bar's
+# clock meter "syncMeter1" differs from the one just after the click, and so
+# does one of the beat matcher's "mainSyncMeter", which follows the sampler's
+# clock while the deck stands. The pads, the menu, the bar and the meters are
+# kept as pictures in the build's app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
 start_dummy_jack_or_skip
@@ -155,11 +158,27 @@ keep_recording "$home/pad5.wav"
 # then): a first click unlinks it.
 wait_for_id syncMeter1 || fail "the sampler bar shows no clock meter \"syncMeter1\""
 screenshot_id samplerBar1 "$home/bar_linked.png" && keep_screenshot "$home/bar_linked.png" pad_save_bar_linked
+# start_brightness: the mean grey of the bar's START button, lit by the
+# skin's script while the sampler's clock runs.
+start_brightness() { screenshot_id startClock1 "$home/start.png" && mean_colour "$home/start.png" | awk '{ print int(($1 + $2 + $3) / 3) }'; }
+lit=$(start_brightness) || fail "no picture of START"
 click_id linkButton1
+start_dimmed() { local b; b=$(start_brightness) && [ "$b" -lt $((lit - 15)) ]; }
+wait_until 10 start_dimmed || { screenshot_id samplerBar1 "$home/bar.png"; keep_screenshot "$home/bar.png" pad_save_start_lit; fail "START looks the same (mean $lit, then $(start_brightness)) once the clock is unlinked"; }
+dim=$(start_brightness)
+echo "START: mean $lit linked, $dim unlinked"
 click_id linkButton1
 screenshot_id syncMeter1 "$home/meter_a.png" || fail "no picture of the clock meter"
 meter_turns() { screenshot_id syncMeter1 "$home/meter_b.png" && differs "$home/meter_a.png" "$home/meter_b.png"; }
 wait_until 20 meter_turns || { screenshot_id samplerBar1 "$home/bar.png"; keep_screenshot "$home/bar.png" pad_save_meter_still; fail "the sampler's clock meter does not move once its clock is linked"; }
+start_lit() { local b; b=$(start_brightness) && [ "$b" -gt $((dim + 15)) ]; }
+wait_until 10 start_lit || fail "START is not lit while the linked clock runs (mean $(start_brightness), $dim unlinked)"
 screenshot_id samplerBar1 "$home/bar.png" && keep_screenshot "$home/bar.png" pad_save_meter
+# Deck A stands: the beat matcher's sync meter follows the sampler's clock.
+screenshot_id mainSyncMeter "$home/main_a.png" || fail "no picture of the beat matcher's sync meter"
+main_turns() { screenshot_id mainSyncMeter "$home/main_b.png" && differs "$home/main_a.png" "$home/main_b.png"; }
+wait_until 20 main_turns || { keep_screenshot "$home/main_b.png" pad_save_main_meter_still; fail "the beat matcher's sync meter does not follow the linked sampler while deck A stands"; }
+keep_screenshot "$home/main_b.png" pad_save_main_meter
+screenshot_window "$home/linked.png" && keep_screenshot "$home/linked.png" pad_save_linked
 stop_program
-echo "the capture was saved as a sample of the collection, a hot chromatic bank filled the pads four semitones apart at pad 5, and the bar's clock meter turned"
+echo "the capture was saved as a sample of the collection, a hot chromatic bank filled the pads four semitones apart at pad 5, and with the clock linked START lit and the bar's and the beat matcher's clock meters turned"

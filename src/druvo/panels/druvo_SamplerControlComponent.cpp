@@ -61,6 +61,8 @@ BeatClockEditor::BeatClockEditor (int index, SamplerAudioProcessor* samplerToUse
     showTempo (getTempo());
     // The clock's tempo changes on the audio thread; the label follows.
     startTimer (tempoTimer, 100);
+    if (sampler != nullptr)
+        sampler->addClockListener (this);
 }
 
 BeatClockEditor::~BeatClockEditor()
@@ -68,6 +70,8 @@ BeatClockEditor::~BeatClockEditor()
     stopTimer (stepUpTimer);
     stopTimer (stepDownTimer);
     stopTimer (tempoTimer);
+    if (sampler != nullptr)
+        sampler->removeClockListener (this);
     forgetSkinButtons();
     triggers.removeListener (this);
     unregisterBarWidget (bpmLabel);
@@ -75,6 +79,7 @@ BeatClockEditor::~BeatClockEditor()
 
 bool BeatClockEditor::isClockRunning() const { return sampler != nullptr && sampler->getClockState() != 0; }
 bool BeatClockEditor::isBeatClockRunning() const { return sampler != nullptr && sampler->getClock().isRunning(); }
+int BeatClockEditor::getClockState() const { return sampler != nullptr ? sampler->getClockState() : 0; }
 
 void BeatClockEditor::startClock()
 {
@@ -295,19 +300,25 @@ SamplerControlComponent::SamplerControlComponent (int index, SamplerAudioProcess
     meterWrapper = std::make_unique<RotaryClockMeterWrapper> (*meter);
     meterWrapper->setName (sampled ("syncMeter", samplerIndex));
     registerBarWidget (*meterWrapper, sampled ("syncMeter", samplerIndex));
+    lastLinkState = editor->isClockRunning();
     updateMeter();
     editor->onChange = [this]
     {
         broadcastClockControls();
+        linkStateChanged();
         // A link starts the clock a little later: the meter looks again
         // until the clock runs or stands.
         updateMeter();
         startTimer (meterTimer, meterUpdateMs);
     };
+    if (auto* s = getSettings())
+        s->addListener (this);
 }
 
 SamplerControlComponent::~SamplerControlComponent()
 {
+    if (auto* s = getSettings())
+        s->removeListener (this);
     stopTimer (syncFlashTimer);
     stopTimer (bankMenuTimer);
     layoutAboutToLoad (nullptr);
@@ -320,20 +331,66 @@ SamplerControlComponent::~SamplerControlComponent()
     meter.reset();
 }
 
+settings::SettingsManager* SamplerControlComponent::getSettings() const
+{
+    return settingsManager != nullptr ? settingsManager : program::getSettings();
+}
+
 void SamplerControlComponent::updateMeter()
 {
+    const int state = editor->getClockState();
+    if (state != scriptedClockState)
+    {
+        // The skin's script restyles the clock's buttons for the new state.
+        scriptedClockState = state;
+        if (auto* layout = maquillage::LayoutManager::getInstance())
+            layout->evaluateScript ("toggleBeatClock(" + juce::String (samplerIndex + 1) + "," + juce::String (state) + ")");
+    }
     const bool running = editor->isBeatClockRunning();
     meter->setSectorImage (0, running ? juce::jlimit (0, 1, samplerIndex) : 3);
     if (samplerClock != nullptr)
+    {
+        // The clock moves on the audio thread; its listeners (the beat
+        // matcher's meter while linked among them) hear it from here.
+        samplerClock->dispatchPositionChange (samplerIndex + 1);
         meter->updateFromClock (*samplerClock, 1);
+    }
     meter->repaint();
-    if (! editor->isClockRunning())
+    // The clock tells no one of its place: the meter reads it while it runs
+    // (started by hand as well as linked).
+    if (! editor->isClockRunning() && ! running)
         stopTimer (meterTimer);
+}
+
+void SamplerControlComponent::linkStateChanged()
+{
+    const bool linked = editor->isClockRunning();
+    if (linked == lastLinkState)
+        return;
+    lastLinkState = linked;
+    // While the deck's clock runs, the beat matcher's own routing keeps its
+    // meter on the clock that leads.
+    auto* deck = Session::deckProcessorAt (samplerIndex);
+    if (deck != nullptr && deck->getBeatClock().isRunning())
+        return;
+    if (moveMatcherMeter && samplerClock != nullptr)
+        moveMatcherMeter (samplerClock, linked, samplerIndex);
+}
+
+void SamplerControlComponent::settingChanged (settings::SettingsManager& changed, std::int32_t id)
+{
+    // Every meter and light showing the mode follows a change made anywhere
+    // (the meter's own toggle, another bar, a controller).
+    if (id == meterSettingId (samplerIndex) && controlTarget != nullptr)
+        broadcast (7, changed.getValue (id).getInt() == RotaryClockMeter::cycleMode);
 }
 
 void SamplerControlComponent::layoutLoaded (maquillage::LayoutManager*)
 {
     editor->findSkinButtons();
+    // The new layout's script has not heard the clock's state yet.
+    scriptedClockState = -1;
+    updateMeter();
     bankList.reset();
     auto* selector = findSkinWidget<maquillage::StylableImageButtonComponent> (sampled ("sampleBankSelector", samplerIndex));
     bankSelector = selector;
@@ -415,8 +472,8 @@ void SamplerControlComponent::loadSelectedBank()
 
 void SamplerControlComponent::setMeterMode (bool cycle)
 {
+    // The setting's change broadcasts the mode (settingChanged).
     SettingChoice (meterSettingId (samplerIndex), settingsManager).setSix (cycle);
-    broadcast (7, cycle);
 }
 
 bool SamplerControlComponent::getMeterMode() const { return SettingChoice (meterSettingId (samplerIndex), settingsManager).equalsSix(); }

@@ -11,6 +11,7 @@
 // broadcast as the state of the sampler's clock controls. Message thread.
 
 #include <druvo/panels/druvo_TriggerButtonManager.h>
+#include <druvo/session/druvo_SamplerAudioProcessor.h>
 
 #include <control/control_ControlValue.h>
 #include <maquillage/maquillage_LayoutManager.h>
@@ -24,7 +25,7 @@
 
 namespace druvo
 {
-class SamplerAudioProcessor;
+class BeatClock;
 class RotaryClockMeter;
 class RotaryClockMeterWrapper;
 class SamplerBeatClock;
@@ -33,7 +34,7 @@ class BankBoxModel;
 class SamplePlayer;
 class SamplerComponent;
 
-class BeatClockEditor : private TriggerButtonListener, private juce::Label::Listener, private juce::MultiTimer
+class BeatClockEditor : private TriggerButtonListener, private juce::Label::Listener, private juce::MultiTimer, private LinkStateListener
 {
 public:
     /** Sampler index 0 or 1; the sampler's processor (none in a session without audio). */
@@ -49,6 +50,8 @@ public:
 
     bool isClockRunning() const;
     bool isBeatClockRunning() const;
+    /** The sampler's clock state: 0 stopped, 1 starting, 2 running (0 without a sampler). */
+    int getClockState() const;
     void startClock();
     void stopClock();
     void setLinked (bool link);
@@ -85,6 +88,9 @@ private:
     void released (juce::Button* button) override;
     void labelTextChanged (juce::Label* label) override;
     void timerCallback (int id) override;
+    // The sampler's clock state changes on the audio thread too (a clock
+    // that starts in phase, a followed deck that stops); the bar follows.
+    void linkStateChanged (SamplerAudioProcessor&, bool, int) override { changed(); }
     void showTempo (double bpm);
     void changed();
 
@@ -106,7 +112,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (BeatClockEditor)
 };
 
-class SamplerControlComponent : private juce::Button::Listener, private maquillage::LayoutManagerListener, private juce::MultiTimer
+class SamplerControlComponent : private juce::Button::Listener,
+                                private maquillage::LayoutManagerListener,
+                                private settings::SettingsListener,
+                                private juce::MultiTimer
 {
 public:
     SamplerControlComponent (int samplerIndex, SamplerAudioProcessor* sampler, settings::SettingsManager* settings);
@@ -155,6 +164,10 @@ public:
         its clock runs, the neutral one while it stands or is starting; while
         linked, it reads the clock every meterUpdateMs. */
     void updateMeter();
+    /** The beat matcher's sync meter of this side: a link made or undone
+        while the deck's clock stands moves it onto the sampler's clock or
+        back onto the deck's (the session's beat matcher view). */
+    std::function<void (BeatClock* samplerClock, bool linked, int side)> moveMatcherMeter;
     static constexpr int bankMenuMs = 2000;
     static constexpr int meterUpdateMs = 100;
 
@@ -167,7 +180,12 @@ public:
 private:
     void buttonClicked (juce::Button* button) override;
     void timerCallback (int id) override;
+    void settingChanged (settings::SettingsManager& manager, std::int32_t id) override;
     void broadcast (int controlId, bool state);
+    /** After every change of the clock's state: a new link state moves the
+        beat matcher's meter (unless the deck's clock runs). */
+    void linkStateChanged();
+    settings::SettingsManager* getSettings() const;
 
     const int samplerIndex;
     // The meter's setting lives here (null: the program's settings).
@@ -177,6 +195,10 @@ private:
     std::unique_ptr<RotaryClockMeter> meter;
     std::unique_ptr<RotaryClockMeterWrapper> meterWrapper;
     SamplerBeatClock* samplerClock = nullptr;
+    bool lastLinkState = false;
+    // The clock state last handed to the skin's script (-1: none yet, or a
+    // new layout whose script has not heard it).
+    int scriptedClockState = -1;
     juce::Button* syncButton = nullptr;
     bool syncFeedback = false;
     SamplerComponent* controlTarget = nullptr;

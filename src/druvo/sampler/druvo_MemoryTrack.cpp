@@ -203,7 +203,7 @@ bool MemoryTrack::saveToDisk (const juce::File& folder, juce::String& error)
             setSourceTrack (track);
             if (auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track->getSourceTrack()))
             {
-                collectionTrack->setAnalysisResult (*getAnalysisResult(), false);
+                collectionTrack->setAnalysisResultUnsaved (*getAnalysisResult());
                 collectionTrack->setCuePointPosition (true, 0.0);
                 collectionTrack->setValue (lube::Id (p::isSample), lube::Value (true));
                 ownResult = nullptr;

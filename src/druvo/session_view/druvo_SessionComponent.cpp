@@ -268,6 +268,12 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
                 matcher.request (side == 0 ? BeatClockMatcher::deckA : BeatClockMatcher::deckB,
                                  side == 0 ? BeatClockMatcher::samplerA : BeatClockMatcher::samplerB, true, true);
             };
+            // ... and moves the beat matcher's meter of that side onto the sampler's clock.
+            sampler->getControlBar().moveMatcherMeter = [this] (BeatClock* clock, bool linked, int side)
+            {
+                if (beatMatcher != nullptr)
+                    beatMatcher->setMeterSource (clock, linked, side);
+            };
             unit = std::move (sampler);
         }
         if (unit == nullptr)

@@ -446,6 +446,14 @@ TEST_F (CaptureFixture, SavingACaptureWritesItsFileAndTheCollectionTakesItAsASam
         EXPECT_TRUE (sample->getValue (lube::Id (prop::isSample)).getLogic());
         EXPECT_NEAR (sample->getAnalysisResult()->getLengthSeconds(), 2.0, 1.0e-9);
         EXPECT_EQ (capture->getAnalysisResult().get(), MemoryTrack::emptyResult().get());
+        // The save does not wait for the analysis file: it is written when
+        // the track's document is dropped.
+        const auto analysisFile = sample->getAnalysisFile();
+        EXPECT_FALSE (analysisFile.existsAsFile());
+        sample->trashAnalysisResultIfUnused();
+        ASSERT_FALSE (sample->hasAnalysisDocument());
+        EXPECT_TRUE (analysisFile.existsAsFile());
+        EXPECT_NEAR (sample->getAnalysisResult()->getLengthSeconds(), 2.0, 1.0e-9) << "read again from its file";
         // A second save does nothing.
         EXPECT_FALSE (capture->saveToDisk (samples, error));
     }

@@ -20,10 +20,14 @@
 #include "SessionTestSupport.h"
 #include "SourceChainTestSupport.h"
 #include "TestRates.h"
+#include "TestSupport.h"
 
 #include <RealtimeCheck.h>
 
 #include <control/control_Control.h>
+#include <control/control_ControlCenter.h>
+#include <control/control_StateChangeListener.h>
+#include <maquillage/maquillage_LayoutManager.h>
 #include <services/services_Services.h>
 
 #include <gtest/gtest.h>
@@ -707,4 +711,187 @@ TEST (SamplerBarMeter, TheBarsClockMeterIsNamedForItsSamplerAndFollowsItsSetting
     }
     manager.removeProvider (provider);
     sampler.releaseResources();
+}
+
+namespace
+{
+/** A sampler processor rendering offline, its bar over the catalogue's settings. */
+struct SamplerBarFixture : ::testing::Test
+{
+    SamplerBarFixture()
+    {
+        sampler.prepareToPlay (druvo::test::testRate, druvo::test::blockSize);
+        manager.addProvider (provider);
+    }
+    ~SamplerBarFixture() override
+    {
+        manager.removeProvider (provider);
+        sampler.releaseResources();
+    }
+    void render (int blocks)
+    {
+        juce::AudioBuffer<float> out (2, druvo::test::blockSize);
+        juce::MidiBuffer none;
+        for (int i = 0; i < blocks; ++i)
+            sampler.processBlock (out, none);
+    }
+    /** Lets the bar's timers run until the condition holds (false at the deadline). */
+    static bool waitFor (const std::function<bool()>& condition) { return tandro::test::runMessageLoopUntil (condition); }
+    static bool scriptRan (const juce::String& text)
+    {
+        return maquillage::LayoutManager::getInstance()->getEvaluatedScripts().contains (text);
+    }
+
+    druvo::test::ScopedEngine engine;
+    SamplerAudioProcessor sampler;
+    settings::SettingsManager manager;
+    QuorvelSettingsProvider provider { 1, true, {} };
+};
+
+/** Every control state the program's centre broadcasts. */
+struct BroadcastRecorder : control::StateChangeListener
+{
+    BroadcastRecorder() { program::setControlCenter (&centre); centre.addStateChangeListener (this); }
+    ~BroadcastRecorder() override { centre.removeStateChangeListener (this); program::setControlCenter (nullptr); }
+    void stateChanged (const control::ControlState& state) override { states.push_back (state); }
+    /** The logic values broadcast for a sampler's control, oldest first. */
+    std::vector<bool> values (int samplerNumber, int controlId) const
+    {
+        std::vector<bool> found;
+        for (const auto& s : states)
+            if (s.address.getFamily() == control::SamplerFamily && s.address.getIndex() == samplerNumber && s.address.getControl() == controlId)
+                found.push_back (s.value.getLogic());
+        return found;
+    }
+    control::ControlCenter centre;
+    std::vector<control::ControlState> states;
+};
+} // namespace
+
+TEST_F (SamplerBarFixture, TheBarsMeterTurnsAsTheSamplersClockAdvances)
+{
+    SamplerControlComponent bar (0, &sampler, &manager);
+    bar.setMeterMode (false); // the bar of 4 beats: a quarter turn a beat
+    auto& meter = bar.getMeter();
+    meter.setBounds (0, 0, 32, 32);
+    const auto standing = meter.createComponentSnapshot (meter.getLocalBounds());
+    EXPECT_EQ (meter.getShownValue (1), 0);
+
+    // Another of the clock's listeners (the beat matcher's meter, linked).
+    struct Counting : BeatClockListener
+    {
+        void beatClockChanged (BeatClock&, int) override { ++changes; }
+        void beatClockTicked (BeatClock&, int, double, double) override {}
+        int changes = 0;
+    } other;
+    sampler.getClock().addListener (&other);
+
+    bar.getEditor().startClock();
+    render (1);
+    ASSERT_TRUE (sampler.getClock().isRunning());
+    // 120 BPM: half a beat (an eighth of the bar) is 11025 frames at 44.1 kHz.
+    const int halfBeat = (int) std::lround (druvo::test::testRate * 0.25 / druvo::test::blockSize);
+    render (halfBeat);
+    ASSERT_TRUE (waitFor ([&] { return meter.getShownValue (1) > 0; })) << "the bar's timer reads the running clock";
+    const int first = meter.getShownValue (1);
+    EXPECT_NEAR (first, 50, 4) << "an eighth of the turn, in quarter percents";
+    const auto turned = meter.createComponentSnapshot (meter.getLocalBounds());
+
+    render (2 * halfBeat);
+    ASSERT_TRUE (waitFor ([&] { return meter.getShownValue (1) > first + 50; }));
+    EXPECT_NEAR (meter.getShownValue (1), 150, 6);
+    const auto further = meter.createComponentSnapshot (meter.getLocalBounds());
+
+    auto differingPixels = [] (const juce::Image& a, const juce::Image& b)
+    {
+        int n = 0;
+        for (int y = 0; y < a.getHeight(); ++y)
+            for (int x = 0; x < a.getWidth(); ++x)
+                n += a.getPixelAt (x, y) != b.getPixelAt (x, y) ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT (differingPixels (standing, turned), 20) << "the clock's face and its sector";
+    EXPECT_GT (differingPixels (turned, further), 20) << "the sector grew by a quarter turn";
+    EXPECT_GE (other.changes, 2) << "the clock's other listeners hear it move";
+    sampler.getClock().removeListener (&other);
+
+    bar.getEditor().stopClock();
+    render (1);
+    ASSERT_FALSE (sampler.getClock().isRunning());
+    EXPECT_TRUE (waitFor ([&] { return meter.getShownValue (1) == 0; })) << "a stopped clock shows 0";
+}
+
+TEST_F (SamplerBarFixture, ALinkTellsTheSkinsScriptAndMovesTheMatchersMeterWhileTheDeckStands)
+{
+    SamplerControlComponent bar (0, &sampler, &manager);
+    struct Move { BeatClock* clock; bool linked; int side; };
+    std::vector<Move> moves;
+    bar.moveMatcherMeter = [&] (BeatClock* clock, bool linked, int side) { moves.push_back ({ clock, linked, side }); };
+    EXPECT_TRUE (scriptRan ("toggleBeatClock(1,0)")) << "the script hears the state the bar starts with";
+
+    bar.getEditor().setLinked (true);
+    const int linkedState = sampler.getClockState();
+    ASSERT_NE (linkedState, 0);
+    EXPECT_TRUE (scriptRan ("toggleBeatClock(1," + juce::String (linkedState) + ")"));
+    ASSERT_EQ (moves.size(), 1u) << "no deck runs: the matcher's meter of side 0 moves onto the sampler's clock";
+    EXPECT_EQ (moves[0].clock, &sampler.getClock());
+    EXPECT_TRUE (moves[0].linked);
+    EXPECT_EQ (moves[0].side, 0);
+
+    // The same link state again moves nothing.
+    bar.broadcastClockControls();
+    bar.getEditor().setLinked (true);
+    EXPECT_EQ (moves.size(), 1u);
+
+    maquillage::LayoutManager::getInstance()->evaluateScript ("marker()");
+    bar.getEditor().setLinked (false);
+    ASSERT_EQ (moves.size(), 2u);
+    EXPECT_FALSE (moves[1].linked);
+    const auto& scripts = maquillage::LayoutManager::getInstance()->getEvaluatedScripts();
+    EXPECT_EQ (scripts[scripts.indexOf ("marker()") + 1], "toggleBeatClock(1,0)") << "back to stopped";
+}
+
+TEST_F (SamplerBarFixture, AMeterModeChangedAnywhereIsBroadcastForEveryMeterShowingIt)
+{
+    BroadcastRecorder heard;
+    std::vector<core::Ref<SamplePlayer>> players;
+    std::vector<std::unique_ptr<SamplePlayerComponent>> controllers;
+    std::vector<SamplePlayerComponent*> pads;
+    for (int i = 0; i < 8; ++i)
+    {
+        players.push_back (core::Ref<SamplePlayer> (new SamplePlayer (2, i + 1)));
+        controllers.push_back (std::make_unique<SamplePlayerComponent> (*players.back(), 2, i));
+        pads.push_back (controllers.back().get());
+    }
+    SamplerComponent panel (pads, 1, &sampler, &manager);
+    auto& bar = panel.getControlBar();
+
+    // Without its sampler panel the bar broadcasts no mode.
+    manager.setValue ((std::int32_t) 0xff02004c, settings::PropertyValue ((std::int32_t) RotaryClockMeter::barMode));
+    EXPECT_TRUE (heard.values (2, 7).empty());
+    panel.attach();
+
+    // Expected: the mode broadcast (1 cycle, 0 bar) or -1 for none.
+    struct Case { const char* how; std::function<void()> change; int heard; };
+    const Case cases[] = {
+        { "the setting written elsewhere", [&] { manager.setValue ((std::int32_t) 0xff02004c, settings::PropertyValue ((std::int32_t) 6)); }, 1 },
+        { "the meter's own toggle", [&] { bar.getMeter().getToggle().triggerClick(); juce::MessageManager::getInstance()->runDispatchLoopUntil (20); }, 0 },
+        { "the ClockMeterMode control", [&] { bar.setMeterMode (true); }, 1 },
+        { "the other sampler's setting", [&] { manager.setValue ((std::int32_t) 0xff02004b, settings::PropertyValue ((std::int32_t) 5)); }, -1 },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.how);
+        heard.states.clear();
+        c.change();
+        const auto values = heard.values (2, 7);
+        if (c.heard < 0)
+        {
+            EXPECT_TRUE (values.empty());
+            continue;
+        }
+        ASSERT_EQ (values.size(), 1u);
+        EXPECT_EQ (values[0], c.heard == 1);
+        EXPECT_EQ (bar.getMeter().getMode(), c.heard == 1 ? RotaryClockMeter::cycleMode : RotaryClockMeter::barMode);
+    }
 }

@@ -30,6 +30,8 @@
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/panels/druvo_PreviewPlayer.h>
 #include <druvo/panels/druvo_QuantizeWrapper.h>
+#include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/panels/druvo_SamplerControlComponent.h>
 #include <druvo/panels/druvo_SystemMonitor.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
@@ -228,6 +230,25 @@ TEST (SessionComponent, AfterStartUpDeckAHoldsTheFocus)
     f.centre.centre.getFocusedDevice (family, index);
     EXPECT_EQ (family, control::FxFamily); // the last of the three
     EXPECT_EQ (index, 1);
+}
+
+TEST (SessionComponent, ASamplersLinkWhileItsDeckStandsPutsTheMatchersMeterOnTheSamplersClock)
+{
+    SessionComponentFixture f;
+    auto* matcher = SessionComponent::getBeatMatcher();
+    ASSERT_NE (matcher, nullptr);
+    for (int side = 0; side < 2; ++side)
+    {
+        SCOPED_TRACE (side);
+        auto* sampler = SessionComponent::getSamplerComponent (side);
+        ASSERT_NE (sampler, nullptr);
+        EXPECT_FALSE (matcher->isMeterSourceSampler (side));
+        sampler->getControlBar().getEditor().setLinked (true);
+        EXPECT_TRUE (matcher->isMeterSourceSampler (side));
+        EXPECT_FALSE (matcher->isMeterSourceSampler (1 - side)) << "the other side keeps its deck";
+        sampler->getControlBar().getEditor().setLinked (false);
+        EXPECT_FALSE (matcher->isMeterSourceSampler (side));
+    }
 }
 
 TEST (SessionComponent, EitherCommandTwiceReturnsToDeckA)
@@ -835,6 +856,24 @@ public:
 // Rows dropped on the beat matcher: on the upper half they load deck A, on
 // the lower half deck B, while the background jobs run on; each half follows
 // its deck panel's beat-grid controller.
+TEST_F (SessionDecks, ASamplersLinkWhileItsDeckPlaysLeavesTheMatchersMeterOnTheDeck)
+{
+    auto* deckA = SessionComponent::getPlayer (0);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (first.get())));
+    tandro::test::runPendingMessages();
+    deckA->play();
+    ASSERT_TRUE (music.audio.device().renderBlocks (20));
+    ASSERT_TRUE (deckA->getAudioProcessor()->isRunning());
+    auto* matcher = SessionComponent::getBeatMatcher();
+    auto& editor = SessionComponent::getSamplerComponent (0)->getControlBar().getEditor();
+    editor.setLinked (true);
+    EXPECT_FALSE (matcher->isMeterSourceSampler (0)) << "the deck's clock runs: the meter stays with it";
+    editor.setLinked (false);
+    EXPECT_FALSE (matcher->isMeterSourceSampler (0));
+    deckA->pause();
+    deckA->unloadTrack ({ .silent = true, .announce = false });
+}
+
 TEST_F (SessionDecks, RowsDroppedOnTheBeatMatcherLoadTheDeckOfTheirHalfWhileTheJobsRunOn)
 {
     auto* matcher = SessionComponent::getBeatMatcher();
