@@ -517,7 +517,7 @@ void DruvoHttpServer::openDatabase()
                 smartlistsNode = smartlists.get();
     }
     databaseKey = collection->getDatabaseUri().getRoot();
-    itunesKey = collection->getITunesKey();
+    itunesKey = collection->getITunesUri().getRoot();
     collectionAvailable = collectionDatabase != nullptr && collectionDatabase->isOpen();
     dropWorkingTables();
     // The collection's tempos are left as they are: the answers read those
