@@ -696,8 +696,10 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
         << work.window.offset;
     auto& marks = sentMarksOf (db, table);
     // The covers of the unsent rows, in page order: their thumbnails are made together.
-    std::vector<juce::MemoryBlock> covers;
-    std::vector<int> coverSlots;
+    auto& covers = pageCovers;
+    auto& coverSlots = pageCoverSlots;
+    covers.clear();
+    coverSlots.clear();
     {
         sqlite_wrapper::Statement select (db, sql);
         if (! db.prepare (select))
@@ -739,14 +741,28 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
             ++slot;
         }
     }
-    auto pngs = thumbnails.make (covers);
+}
+
+void DruvoHttpServer::setThumbnailMaker (CoverThumbnails::Maker maker)
+{
+    const std::lock_guard<std::recursive_mutex> held (requestLock);
+    thumbnails.setMaker (maker);
+}
+
+void DruvoHttpServer::makePageThumbnails()
+{
+    if (pageCovers.empty())
+        return;
+    auto pngs = thumbnails.make (pageCovers);
     for (size_t i = 0; i < pngs.size(); ++i)
     {
         ArtworkEntry cover;
-        cover.slot = coverSlots[i];
+        cover.slot = pageCoverSlots[i];
         cover.png = std::move (pngs[i]);
         addArtworkEntry (std::move (cover));
     }
+    pageCovers.clear();
+    pageCoverSlots.clear();
 }
 
 DruvoHttpServer::SentMarks& DruvoHttpServer::sentMarksOf (sqlite_wrapper::Database& db, const juce::String& table)
@@ -1004,7 +1020,9 @@ void DruvoHttpServer::dispatchBrowsing (HttpServerRequest& request)
     // A collection that went between two requests: nothing to answer from.
     if (db == nullptr)
         return;
-    const auto held = db->lockConnection();
+    auto held = db->lockConnection();
+    pageCovers.clear();
+    pageCoverSlots.clear();
     if (s.isOffsetQuery)
     {
         if (s.reloadLevel != 0)
@@ -1027,6 +1045,10 @@ void DruvoHttpServer::dispatchBrowsing (HttpServerRequest& request)
         }
         buildResultTable();
     }
+    // Decoding a page's covers takes longer than reading it: the program's
+    // own writes to its collection do not wait for that.
+    held.unlock();
+    makePageThumbnails();
     juce::String answer;
     if (writeAnswer (answer))
         request.setResponseText (answer);

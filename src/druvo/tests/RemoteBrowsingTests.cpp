@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -607,6 +609,62 @@ TEST (RemoteBrowsing, RequestsAndTheProgramsWritesShareTheConnection)
         d.join();
     EXPECT_EQ (written.load(), 60);
     EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music WHERE name LIKE 'Written %'"), 60);
+}
+
+namespace
+{
+/** The collection a cover is made beside, and how many of the program's
+    writes to it ended while a cover was being made (and how many did not
+    within 5 s). */
+std::atomic<sqlite_wrapper::Database*> coverCollection { nullptr };
+std::atomic<int> writesBesideCovers { 0 }, writesKeptWaiting { 0 };
+std::mutex lateWritersLock;
+std::vector<std::thread> lateWriters;
+
+juce::MemoryBlock makeThumbnailWhileTheProgramWrites (const void* bytes, size_t size)
+{
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    std::thread writer ([finished] {
+        auto& db = *coverCollection.load();
+        if (db.beginTransaction (false))
+        {
+            if (db.execute ("UPDATE Music SET name = 'Written' WHERE id = 3"))
+                db.commit();
+            else
+                db.rollback();
+        }
+        *finished = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! *finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ++(*finished ? writesBesideCovers : writesKeptWaiting);
+    // One kept waiting ends once the request lets go of the connection.
+    const std::lock_guard<std::mutex> held (lateWritersLock);
+    lateWriters.push_back (std::move (writer));
+    return DruvoHttpServer::makeThumbnail (bytes, size);
+}
+} // namespace
+
+TEST (RemoteBrowsing, CoversAreMadeWhileTheProgramWritesItsCollection)
+{
+    BrowsedCollection c;
+    coverCollection = &c.database();
+    writesBesideCovers = writesKeptWaiting = 0;
+    c.server.setThumbnailMaker (&makeThumbnailWhileTheProgramWrites);
+    c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Search>Track</Search><Sort order='asc'>id</Sort>");
+    c.page ("tracks", 0, 4, 0);
+    for (auto& writer : lateWriters)
+        writer.join();
+    lateWriters.clear();
+    // Both covers of the page (a picture and bytes that are none) were made
+    // while the program's write went through.
+    EXPECT_EQ (writesBesideCovers.load(), 2);
+    EXPECT_EQ (writesKeptWaiting.load(), 0);
+    EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music WHERE name = 'Written'"), 1);
+    const auto answer = c.ask ("<Query_type>artwork</Query_type><Artwork_Slot>0</Artwork_Slot>");
+    EXPECT_TRUE (answer.contains ("    <artwork id='0'>\n        <data>i")) << answer;
+    coverCollection = nullptr;
 }
 
 //==============================================================================
