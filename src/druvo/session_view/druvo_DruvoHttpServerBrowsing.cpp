@@ -12,6 +12,7 @@
 
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
 
+#include <lube/objects/lube_ImageLoading.h>
 #include <core/core_NumberText.h>
 #include <tracks/tracks_SmartPlaylistModel.h>
 #include <tracks_db/tracks_db_TrackLists.h>
@@ -215,7 +216,9 @@ juce::MemoryBlock DruvoHttpServer::makeThumbnail (const void* bytes, size_t size
 {
     if (bytes == nullptr || size == 0)
         return {};
-    const auto source = juce::ImageFileFormat::loadFrom (bytes, size);
+    // Covers come from the tracks' tags: a damaged one is no picture, never
+    // a crash of the request thread, and a large JPEG is decoded small.
+    const auto source = lube::loadImageAtLeast (bytes, size, width, height);
     if (! source.isValid())
         return {};
     juce::Image thumbnail (juce::Image::RGB, width, height, true, juce::SoftwareImageType());

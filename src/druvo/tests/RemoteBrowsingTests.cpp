@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <atomic>
 #include <mutex>
 #include <thread>
@@ -508,6 +511,66 @@ TEST (RemoteBrowsing, ThumbnailsHoldThePixelsDrawnForThem)
             for (int x = 0; x < 62; ++x)
                 differing += thumbnail.getPixelAt (x, y).getARGB() != drawn.getPixelAt (x, y).getARGB() ? 1 : 0;
         EXPECT_EQ (differing, 0) << c.width << " x " << c.height;
+    }
+}
+
+TEST (RemoteBrowsing, ALargeJpegCoverIsDecodedSmallAndADamagedCoverIsNone)
+{
+    // A photograph-like cover: smooth gradients under a little grain.
+    juce::Image picture (juce::Image::RGB, 800, 800, true);
+    juce::Random random (5);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 800; ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 255 / 800), (juce::uint8) (y * 255 / 800),
+                                                    (juce::uint8) (128 + random.nextInt (16))));
+    juce::MemoryOutputStream jpeg;
+    ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (picture, jpeg));
+    const auto png = DruvoHttpServer::makeThumbnail (jpeg.getData(), jpeg.getDataSize());
+    const auto thumbnail = juce::PNGImageFormat::loadFrom (png.getData(), png.getSize());
+    ASSERT_TRUE (thumbnail.isValid());
+    EXPECT_EQ (thumbnail.getWidth(), 62);
+    EXPECT_EQ (thumbnail.getHeight(), 61);
+    // Close to the whole picture drawn small, pixel by pixel.
+    juce::Image drawn (juce::Image::RGB, 62, 61, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (drawn);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (picture, 0, 0, 62, 61, 0, 0, 800, 800);
+    }
+    int worst = 0;
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 62; ++x)
+        {
+            const auto a = thumbnail.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                                std::abs ((int) a.getBlue() - (int) b.getBlue()) });
+        }
+    EXPECT_LE (worst, 24);
+
+    // A cover cut short or of noise after its header: no thumbnail, or one of the size asked; never a crash.
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } damaged[] = {
+        { "png cut short", juce::MemoryBlock (pngOf (40, 40, true).getData(), 300) },
+        { "jpeg cut short", juce::MemoryBlock (jpeg.getData(), 200) },
+        { "jpeg header then noise", [&jpeg] {
+              juce::MemoryBlock bytes (jpeg.getData(), 600);
+              juce::Random noise (9);
+              for (int i = 0; i < 20000; ++i)
+                  bytes.append (std::array<char, 1> { (char) noise.nextInt (256) }.data(), 1);
+              return bytes;
+          }() },
+    };
+    for (const auto& c : damaged)
+    {
+        const auto made = DruvoHttpServer::makeThumbnail (c.bytes.getData(), c.bytes.getSize());
+        if (! made.isEmpty())
+        {
+            const auto image = juce::PNGImageFormat::loadFrom (made.getData(), made.getSize());
+            EXPECT_EQ (image.getWidth(), 62) << c.name;
+        }
     }
 }
 
