@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <utility>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace stuff { class Node; }
@@ -137,6 +138,8 @@ public:
         number of separators. */
     static int splitString (const juce::String& text, const juce::String& separator, bool keepEmpty, juce::StringArray& out);
     static juce::String encodeBase64 (const void* bytes, size_t count);
+    /** The bytes in Base64 (with "=" padding, no line breaks) at the end of the text. */
+    static void appendBase64 (std::string& out, const void* bytes, size_t count);
     /** "&", "<", ">", "'" and the double quote as entities, in that order. */
     static juce::String escapeXml (const juce::String& text);
     /** The exact inverse of escapeXml ("&amp;" last). */

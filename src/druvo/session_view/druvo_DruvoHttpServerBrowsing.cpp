@@ -965,12 +965,14 @@ void DruvoHttpServer::writeArtworkAnswer (juce::String& answer)
             if (! artworkEntries[i].sent && artworkEntries[i].slot >= first && artworkEntries[i].slot <= last)
                 asked.push_back (i);
         std::stable_sort (asked.begin(), asked.end(), [this] (size_t a, size_t b) { return artworkEntries[a].slot < artworkEntries[b].slot; });
-        // Room for the whole answer at once: the texts grow by exactly what is appended, and
-        // twenty covers appended one by one copied the answer over and over.
-        size_t room = (size_t) answer.getNumBytesAsUTF8() + 64;
+        // The covers' text is made in one buffer and handed to the answer
+        // once: twenty covers appended one by one copied the answer over and
+        // over, and each Base64 text made apart was copied twice more.
+        size_t room = 64;
         for (const auto i : asked)
             room += artworkEntries[i].png.getSize() * 4 / 3 + 96;
-        answer.preallocateBytes (room);
+        std::string covers;
+        covers.reserve (room);
         int previousSlot = first - 1;
         for (const auto i : asked)
         {
@@ -978,15 +980,23 @@ void DruvoHttpServer::writeArtworkAnswer (juce::String& answer)
             if (entry.slot == previousSlot)
                 continue;
             previousSlot = entry.slot;
-            answer << "    <artwork id='" << entry.slot << "'>\n";
+            covers += "    <artwork id='";
+            covers += std::to_string (entry.slot);
+            covers += "'>\n";
             const auto size = entry.png.getSize();
             if (size >= 401 && size <= 19999)
-                answer << "        <data>" << encodeBase64 (entry.png.getData(), size) << "</data>\n";
+            {
+                covers += "        <data>";
+                appendBase64 (covers, entry.png.getData(), size);
+                covers += "</data>\n";
+            }
             else
-                answer << "        <data></data>\n";
-            answer << "    </artwork>\n";
+                covers += "        <data></data>\n";
+            covers += "    </artwork>\n";
             releaseArtwork (entry);
         }
+        answer.preallocateBytes ((size_t) answer.getNumBytesAsUTF8() + covers.size() + 16);
+        answer += juce::StringRef (covers.c_str());
     }
     slots.clear();
     answer << "</artworks>";
