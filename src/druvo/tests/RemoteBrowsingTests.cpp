@@ -456,6 +456,31 @@ TEST (RemoteBrowsing, TempoCriteriaListTenBpmRanges)
     EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music WHERE bpm = 1200"), 1);
 }
 
+TEST (RemoteBrowsing, TenThousandUnsentTemposGoOutOnOnePage)
+{
+    BrowsedCollection c;
+    auto& db = c.database();
+    // 10,000 more tracks, tempos 0.1 apart from 0 to 999.9.
+    ASSERT_TRUE (db.beginTransaction (false));
+    for (int n = 0; n < 10000; ++n)
+    {
+        sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, fullpath, fileName, bpm) VALUES (?, ?, ?, ?)");
+        ASSERT_TRUE (db.prepare (insert) && insert.bindText ("Tempo " + juce::String (n)) && insert.bindText ("/tempo/" + juce::String (n) + ".mp3")
+                     && insert.bindText (juce::String (n) + ".mp3") && insert.bindDouble (n / 10.0) && insert.step());
+    }
+    ASSERT_TRUE (db.commit());
+    c.ask ("<Query_type>criteria</Query_type><Criteria name='1'>bpm</Criteria><Criteria name='2'>genre</Criteria>");
+    c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Level value=''>1</Level>");
+    const auto answer = c.page ("criterias", 0, 20, 10);
+    // Every range from 0 to 1000 once, in order, then the unknown tempo; the window does not cut the listing.
+    juce::String expected ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<criterias>\n<request_id>9</request_id>\n");
+    for (int low = 0; low < 1000; low += 10)
+        expected << "  <criteria>" << low << " to " << low + 10 << "</criteria>\n";
+    expected << "  <criteria>Unknown BPM</criteria>\n</criterias>";
+    EXPECT_EQ (answer, expected);
+    EXPECT_EQ (countOf (c.page ("criterias", 0, 20, 10), "<criteria>"), 0);
+}
+
 TEST (RemoteBrowsing, CoversAreSentOnceAsSmallPictures)
 {
     BrowsedCollection c;
