@@ -33,3 +33,9 @@ endfunction()
 if(TARGET juce_shared AND TANDRO_SANITIZE MATCHES "address")
   target_compile_options(juce_shared PRIVATE -fsanitize=address -fno-omit-frame-pointer -O1 -g1)
 endif()
+# Under ThreadSanitizer its threads, events and atomics must be seen too: a
+# thread it ends and a pool it stops hand their work back through them, and
+# uninstrumented they looked like races at every join.
+if(TARGET juce_shared AND TANDRO_SANITIZE MATCHES "thread")
+  target_compile_options(juce_shared PRIVATE -fsanitize=thread -fno-omit-frame-pointer -O1 -g1)
+endif()

@@ -170,15 +170,29 @@ void BM_RemoteTrackPageWithThumbnails (benchmark::State& state)
 }
 BENCHMARK (BM_RemoteTrackPageWithThumbnails)->Unit (benchmark::kMillisecond)->Iterations (50);
 
-/** One cover made into a thumbnail, as a page does for each unsent row. */
+/** A 600 by 600 JPEG, as covers in tags mostly are. */
+juce::MemoryBlock coverJpeg()
+{
+    juce::Image image (juce::Image::RGB, 600, 600, true);
+    juce::Random random (3);
+    for (int y = 0; y < 600; ++y)
+        for (int x = 0; x < 600; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 255 / 600), (juce::uint8) (y * 255 / 600), (juce::uint8) (100 + random.nextInt (40))));
+    juce::MemoryOutputStream out;
+    juce::JPEGImageFormat().writeImageToStream (image, out);
+    return out.getMemoryBlock();
+}
+
+/** One cover made into a thumbnail, as a page does for each unsent row:
+    0 the page benchmark's 100 by 100 PNG, 1 a 600 by 600 JPEG. */
 void BM_RemoteThumbnailOfOneCover (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI gui;
-    const auto cover = coverPng();
+    const auto cover = state.range (0) == 0 ? coverPng() : coverJpeg();
     for (auto _ : state)
         benchmark::DoNotOptimize (DruvoHttpServer::makeThumbnail (cover.getData(), cover.getSize()));
 }
-BENCHMARK (BM_RemoteThumbnailOfOneCover)->Unit (benchmark::kMicrosecond);
+BENCHMARK (BM_RemoteThumbnailOfOneCover)->Arg (0)->Arg (1)->Unit (benchmark::kMicrosecond);
 
 /** A page's twenty covers, none met before, made side by side. */
 void BM_RemoteThumbnailsOfAPage (benchmark::State& state)

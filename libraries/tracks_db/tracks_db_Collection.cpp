@@ -377,6 +377,7 @@ CollectionRepository* Collection::getCollectionRepository() const
 }
 
 stuff::Uri Collection::getRootUri() const { return stuff::Uri (getDatabaseKey(), stuff::Path (stuff::Path::absolute)); }
+stuff::Uri Collection::getITunesUri() const { return stuff::Uri (getITunesKey(), stuff::Path (stuff::Path::absolute)); }
 stuff::Uri Collection::getMusicUri() const { return stuff::Uri (getDatabaseKey(), homePath()); }
 stuff::Uri Collection::getPlaylistsUri() const { return stuff::Uri (getDatabaseKey(), stuff::Path (playlistsFolderPath)); }
 stuff::Uri Collection::getSampleBanksUri() const { return stuff::Uri (getDatabaseKey(), stuff::Path (sampleBanksFolderPath)); }
@@ -435,7 +436,7 @@ void Collection::addDefaultDocks (stuff::NodeLinkList& list) const
     const stuff::Uri defaults[] = {
         stuff::Uri (getDatabaseKey(), stuff::Path (stuff::Path::absolute)),
         stuff::Uri (fileTracksKey(), stuff::Path (stuff::Path::absolute)),
-        stuff::Uri (getITunesKey(), stuff::Path (stuff::Path::absolute)),
+        getITunesUri(),
         stuff::Uri (getPrepareKey(), homePath()),
         stuff::Uri (getAutoPlayKey(), homePath()),
     };

@@ -155,6 +155,9 @@ public:
     stuff::Uri getRootUri() const;
     /** The database repository's root: its key is this collection's "database-tracks" key. */
     stuff::Uri getDatabaseUri() const { return getRootUri(); }
+    /** The root of the iTunes library the collection shows: its key is the
+        "itunes-tracks" key, whose authority names the library file. */
+    stuff::Uri getITunesUri() const;
     stuff::Uri getMusicUri() const;
     stuff::Uri getPlaylistsUri() const;
     stuff::Uri getSampleBanksUri() const;

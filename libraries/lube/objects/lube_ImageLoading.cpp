@@ -44,13 +44,22 @@ struct JpegRead
     std::vector<unsigned char> pixels; // RGB rows
 };
 
-bool decodeJpeg (JpegRead& r, int largestSide)
+bool decodeJpeg (JpegRead& r, int largestSide, int width, int height)
 {
     if (setjmp (r.errors.back) != 0)
         return false;
     jpeg_read_header (&r.info, TRUE);
     if (! isWithinLimits (r.info.image_width, r.info.image_height, largestSide))
         return false;
+    if (width > 0 && height > 0)
+        // The decoder's sides at 1/n are the whole sides divided by n, rounded up.
+        for (const unsigned int n : { 8u, 4u, 2u })
+            if ((r.info.image_width + n - 1) / n >= (unsigned int) width && (r.info.image_height + n - 1) / n >= (unsigned int) height)
+            {
+                r.info.scale_num = 1;
+                r.info.scale_denom = n;
+                break;
+            }
     r.info.out_color_space = JCS_RGB;
     jpeg_start_decompress (&r.info);
     if (r.info.output_components != 3 || ! isWithinLimits (r.info.output_width, r.info.output_height, largestSide))
@@ -78,7 +87,9 @@ bool gifSizeIsWithinLimits (const unsigned char* bytes, size_t size, int largest
 }
 } // namespace
 
-juce::Image loadPng (const void* data, size_t size, int largestSide)
+namespace
+{
+juce::Image decodePng (const void* data, size_t size, int largestSide, bool opaqueAsRgb)
 {
     png_image image {};
     image.version = PNG_IMAGE_VERSION;
@@ -89,6 +100,21 @@ juce::Image loadPng (const void* data, size_t size, int largestSide)
         png_image_free (&image);
         return {};
     }
+    const int w = (int) image.width, h = (int) image.height;
+    if (opaqueAsRgb && (image.format & PNG_FORMAT_FLAG_ALPHA) == 0)
+    {
+        // Read straight into the lines: the framework keeps RGB pixels as
+        // blue, green, red in memory.
+        juce::Image out (juce::Image::RGB, w, h, false);
+        juce::Image::BitmapData bits (out, juce::Image::BitmapData::writeOnly);
+        image.format = juce::PixelRGB::indexR == 2 ? PNG_FORMAT_BGR : PNG_FORMAT_RGB;
+        if (bits.pixelStride != 3 || ! png_image_finish_read (&image, nullptr, bits.data, bits.lineStride, nullptr))
+        {
+            png_image_free (&image);
+            return {};
+        }
+        return out;
+    }
     image.format = PNG_FORMAT_BGRA;
     std::vector<png_byte> pixels (PNG_IMAGE_SIZE (image));
     if (! png_image_finish_read (&image, nullptr, pixels.data(), 0, nullptr))
@@ -96,19 +122,26 @@ juce::Image loadPng (const void* data, size_t size, int largestSide)
         png_image_free (&image);
         return {};
     }
-    const int w = (int) image.width, h = (int) image.height;
     juce::Image out (juce::Image::ARGB, w, h, true);
     juce::Image::BitmapData bits (out, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto* p = &pixels[(size_t) (y * w + x) * 4];
-            bits.setPixelColour (x, y, juce::Colour (p[2], p[1], p[0], p[3]));
-        }
+    {
+        const auto* p = &pixels[(size_t) y * (size_t) w * 4];
+        // Straight to the lines, premultiplied as the framework keeps them.
+        auto* line = bits.getLinePointer (y);
+        for (int x = 0; x < w; ++x, p += 4, line += bits.pixelStride)
+            *reinterpret_cast<juce::PixelARGB*> (line) = juce::Colour (p[2], p[1], p[0], p[3]).getPixelARGB();
+    }
     return out;
 }
+} // namespace
 
-juce::Image loadJpeg (const void* data, size_t size, int largestSide)
+juce::Image loadPng (const void* data, size_t size, int largestSide)
+{
+    return decodePng (data, size, largestSide, false);
+}
+
+juce::Image loadJpeg (const void* data, size_t size, int largestSide, int width, int height)
 {
     if (data == nullptr || size == 0 || size > largestImageFileSize)
         return {};
@@ -123,7 +156,7 @@ juce::Image loadJpeg (const void* data, size_t size, int largestSide)
     bool decoded = false;
     try
     {
-        decoded = decodeJpeg (read, largestSide);
+        decoded = decodeJpeg (read, largestSide, width, height);
     }
     catch (const std::bad_alloc&)
     {
@@ -135,24 +168,30 @@ juce::Image loadJpeg (const void* data, size_t size, int largestSide)
     juce::Image out (juce::Image::RGB, w, h, false);
     juce::Image::BitmapData bits (out, juce::Image::BitmapData::writeOnly);
     for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-        {
-            const auto* p = &read.pixels[((size_t) y * (size_t) w + (size_t) x) * 3];
-            bits.setPixelColour (x, y, juce::Colour (p[0], p[1], p[2]));
-        }
+    {
+        const auto* p = &read.pixels[(size_t) y * (size_t) w * 3];
+        auto* line = bits.getLinePointer (y);
+        for (int x = 0; x < w; ++x, p += 3, line += bits.pixelStride)
+            reinterpret_cast<juce::PixelRGB*> (line)->setARGB (255, p[0], p[1], p[2]);
+    }
     return out;
 }
 
 juce::Image loadImage (const void* data, size_t size, int largestSide)
+{
+    return loadImageAtLeast (data, size, 0, 0, largestSide);
+}
+
+juce::Image loadImageAtLeast (const void* data, size_t size, int width, int height, int largestSide)
 {
     if (data == nullptr || size == 0 || size > largestImageFileSize)
         return {};
     const auto* bytes = static_cast<const unsigned char*> (data);
     static const unsigned char pngSignature[] = { 0x89, 'P', 'N', 'G' };
     if (size >= sizeof (pngSignature) && std::memcmp (data, pngSignature, sizeof (pngSignature)) == 0)
-        return loadPng (data, size, largestSide);
+        return decodePng (data, size, largestSide, width > 0 && height > 0);
     if (size >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF)
-        return loadJpeg (data, size, largestSide);
+        return loadJpeg (data, size, largestSide, width, height);
     if (size >= 6 && (std::memcmp (data, "GIF87a", 6) == 0 || std::memcmp (data, "GIF89a", 6) == 0))
         return gifSizeIsWithinLimits (bytes, size, largestSide) ? juce::GIFImageFormat().decodeImage (*std::make_unique<juce::MemoryInputStream> (data, size, false))
                                                                 : juce::Image();

@@ -26,12 +26,22 @@ constexpr int64_t largestImagePixels = (int64_t) 24 << 20;
     largestImagePixels, as its header says. */
 juce::Image loadImage (const void* data, size_t size, int largestSide = 16384);
 
+/** The picture as loadImage reads it, except that a JPEG is decoded at the
+    smallest of its whole, half, quarter or eighth size that is still at least
+    width by height: a picture drawn small needs no more pixels, and a large
+    JPEG decodes several times faster so (its decoder averages the pixels it
+    leaves out, where drawing the whole picture small samples a few); and a
+    PNG without transparency comes as an RGB image, as the framework's own
+    reader gives it (drawn, it needs no blending). */
+juce::Image loadImageAtLeast (const void* data, size_t size, int width, int height, int largestSide = 16384);
+
 /** The picture the file holds, as loadImage of its bytes. */
 juce::Image loadImage (const juce::File& file, int largestSide = 16384);
 
 /** The PNG picture the bytes hold (ARGB); a null image for anything else. */
 juce::Image loadPng (const void* data, size_t size, int largestSide = 16384);
 
-/** The JPEG picture the bytes hold (RGB); a null image for anything else. */
-juce::Image loadJpeg (const void* data, size_t size, int largestSide = 16384);
+/** The JPEG picture the bytes hold (RGB); a null image for anything else.
+    With a width and height, decoded as loadImageAtLeast says. */
+juce::Image loadJpeg (const void* data, size_t size, int largestSide = 16384, int width = 0, int height = 0);
 } // namespace lube

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <vector>
 
 TEST (ImageLoading, DamagedPicturesAreNoneAndDoNotCrash)
@@ -133,4 +134,42 @@ TEST (ImageLoading, AJpegOfNoiseIsAFailureNotACrash)
         const auto image = lube::loadImage (bytes.getData(), bytes.getSize());
         EXPECT_TRUE (! image.isValid() || image.getWidth() * image.getHeight() <= lube::largestImagePixels);
     }
+}
+
+TEST (ImageLoading, AJpegDrawnSmallIsDecodedAtTheSmallestSizeThatStillCoversIt)
+{
+    const struct
+    {
+        int width, height, atLeastWidth, atLeastHeight, decodedWidth, decodedHeight;
+    } cases[] = {
+        { 640, 480, 62, 61, 160, 120 }, // an eighth is 60 high, short of 61
+        { 496, 488, 62, 61, 62, 61 },   // an eighth exactly
+        { 500, 500, 62, 61, 63, 63 },   // an eighth, rounded up
+        { 130, 130, 62, 61, 65, 65 },   // a half
+        { 100, 100, 62, 61, 100, 100 }, // whole: a half would be smaller than asked
+        { 640, 480, 0, 0, 640, 480 },   // no size asked: whole
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto jpeg = jpegOf (c.width, c.height);
+        const auto image = lube::loadImageAtLeast (jpeg.getData(), jpeg.getSize(), c.atLeastWidth, c.atLeastHeight);
+        ASSERT_TRUE (image.isValid());
+        EXPECT_EQ (image.getWidth(), c.decodedWidth);
+        EXPECT_EQ (image.getHeight(), c.decodedHeight);
+        // Still the picture: blue throughout.
+        EXPECT_LT (std::abs ((int) image.getPixelAt (image.getWidth() / 2, image.getHeight() / 2).getBlue() - 255), 8);
+    }
+    // Other formats come whole, and damaged bytes are still none.
+    juce::Image red (juce::Image::ARGB, 300, 200, true);
+    red.clear (red.getBounds(), juce::Colours::red.withAlpha ((juce::uint8) 128));
+    juce::MemoryOutputStream png;
+    ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (red, png));
+    const auto whole = lube::loadImageAtLeast (png.getData(), png.getDataSize(), 62, 61);
+    ASSERT_TRUE (whole.isValid());
+    EXPECT_EQ (whole.getWidth(), 300);
+    // Half-transparent pixels premultiplied as the framework's own reader keeps them.
+    const auto framework = juce::PNGImageFormat::loadFrom (png.getData(), png.getDataSize());
+    EXPECT_EQ (whole.getPixelAt (10, 10).getARGB(), framework.getPixelAt (10, 10).getARGB());
+    EXPECT_FALSE (lube::loadImageAtLeast ("no picture", 10, 62, 61).isValid());
 }

@@ -243,6 +243,11 @@ TEST_F (CollectionFixture, ITunesLibraryChanges)
     EXPECT_EQ (second->getAuthority(), library.getFullPathName());
     EXPECT_EQ (heard.itunes.size(), 2);
     EXPECT_EQ (itunesTracksKey().getAuthority(), library.getFullPathName());
+    // The remote device's loads compare their track's key with this root's.
+    const auto itunesRoot = collection->getITunesUri();
+    EXPECT_EQ (itunesRoot.getRoot().getScheme(), "itunes-tracks");
+    EXPECT_EQ (itunesRoot.getRoot().getAuthority(), library.getFullPathName());
+    EXPECT_TRUE (itunesRoot.getPath() == stuff::Path (stuff::Path::absolute));
 
     collection->close();
     EXPECT_EQ (heard.events.joinIntoString (","), "willClose,closed");

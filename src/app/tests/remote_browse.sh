@@ -129,6 +129,7 @@ data=$(sed -n "/<artwork id='1'>/,/<\/artwork>/s/.*<data>\(.*\)<\/data>.*/\1/p" 
 echo "$data" | base64 -d >"$home/thumbnail.png" 2>/dev/null
 size=$(identify -format '%wx%h' "$home/thumbnail.png" 2>/dev/null)
 [ "$size" = 62x61 ] || problem "the cover of slot 1 is \"$size\", not a 62 x 61 picture"
+keep_screenshot "$home/thumbnail.png" remote_browse_thumbnail_slot1
 says "<artwork id='0'>"$'\n'"        <data></data>" "$answer" || problem "slot 0 (no cover) did not answer empty data"
 # The same list asked for again hands its tracks and the same cover out again.
 ask '<Query_type>full</Query_type><Tab>collection</Tab><Search></Search><Sort order="asc">name</Sort>' >/dev/null

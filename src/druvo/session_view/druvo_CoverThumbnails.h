@@ -32,6 +32,9 @@ public:
         empty thumbnail); those not kept are made side by side. */
     std::vector<juce::MemoryBlock> make (const std::vector<juce::MemoryBlock>& covers);
 
+    /** Another maker, from the next page on; not while a page is made (tests). */
+    void setMaker (Maker newMaker) noexcept { maker = newMaker; }
+
     /** Lets go of every thumbnail kept. */
     void forgetAll();
 

@@ -157,9 +157,38 @@ int DruvoHttpServer::splitString (const juce::String& text, const juce::String& 
     return count;
 }
 
+void DruvoHttpServer::appendBase64 (std::string& out, const void* bytes, size_t count)
+{
+    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    const auto* in = static_cast<const uint8_t*> (bytes);
+    const size_t start = out.size();
+    out.resize (start + (count + 2) / 3 * 4);
+    char* o = out.data() + start;
+    size_t i = 0;
+    for (; i + 3 <= count; i += 3)
+    {
+        const uint32_t v = (uint32_t) in[i] << 16 | (uint32_t) in[i + 1] << 8 | in[i + 2];
+        *o++ = alphabet[v >> 18];
+        *o++ = alphabet[(v >> 12) & 63];
+        *o++ = alphabet[(v >> 6) & 63];
+        *o++ = alphabet[v & 63];
+    }
+    if (i < count)
+    {
+        const bool two = i + 1 < count;
+        const uint32_t v = (uint32_t) in[i] << 16 | (two ? (uint32_t) in[i + 1] << 8 : 0u);
+        *o++ = alphabet[v >> 18];
+        *o++ = alphabet[(v >> 12) & 63];
+        *o++ = two ? alphabet[(v >> 6) & 63] : '=';
+        *o++ = '=';
+    }
+}
+
 juce::String DruvoHttpServer::encodeBase64 (const void* bytes, size_t count)
 {
-    return juce::Base64::toBase64 (bytes, count);
+    std::string text;
+    appendBase64 (text, bytes, count);
+    return juce::String (text);
 }
 
 //==============================================================================
@@ -517,7 +546,7 @@ void DruvoHttpServer::openDatabase()
                 smartlistsNode = smartlists.get();
     }
     databaseKey = collection->getDatabaseUri().getRoot();
-    itunesKey = collection->getITunesKey();
+    itunesKey = collection->getITunesUri().getRoot();
     collectionAvailable = collectionDatabase != nullptr && collectionDatabase->isOpen();
     dropWorkingTables();
     // The collection's tempos are left as they are: the answers read those

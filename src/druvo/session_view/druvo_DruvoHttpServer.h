@@ -21,6 +21,7 @@
 #include <unordered_set>
 #include <utility>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace stuff { class Node; }
@@ -137,6 +138,8 @@ public:
         number of separators. */
     static int splitString (const juce::String& text, const juce::String& separator, bool keepEmpty, juce::StringArray& out);
     static juce::String encodeBase64 (const void* bytes, size_t count);
+    /** The bytes in Base64 (with "=" padding, no line breaks) at the end of the text. */
+    static void appendBase64 (std::string& out, const void* bytes, size_t count);
     /** "&", "<", ">", "'" and the double quote as entities, in that order. */
     static juce::String escapeXml (const juce::String& text);
     /** The exact inverse of escapeXml ("&amp;" last). */
@@ -196,6 +199,8 @@ public:
     size_t getArtworkBytesHeld() const;
     /** The thumbnails made and kept over the requests (tests). */
     const CoverThumbnails& getThumbnails() const noexcept { return thumbnails; }
+    /** Thumbnails made by another maker than makeThumbnail (tests). */
+    void setThumbnailMaker (CoverThumbnails::Maker maker);
 
     /** Writes "\n>> Parse error...\n" to the standard output when a document
         does not parse (the default); tests turn it off. */
@@ -228,6 +233,9 @@ private:
     void readTrackPage (sqlite_wrapper::Database& db, const juce::String& table);
     void readCriteriaPage (sqlite_wrapper::Database& db, const juce::String& table);
     void readPlaylistPage (sqlite_wrapper::Database& db, const juce::String& table);
+    /** The thumbnails of the covers the last track page read, made once the
+        connection is let go: the program writes its collection meanwhile. */
+    void makePageThumbnails();
     bool writeAnswer (juce::String& answer);
     void writeCriteriaAnswer (juce::String& answer);
     void writeArtworkAnswer (juce::String& answer);
@@ -273,6 +281,9 @@ private:
     std::vector<int64_t> criteriaRowIds;
     std::vector<double> bpmValues;
     std::vector<ArtworkEntry> artworkEntries;
+    // The covers of the last track page's unsent rows and their slots, in page order.
+    std::vector<juce::MemoryBlock> pageCovers;
+    std::vector<int> pageCoverSlots;
     // The bytes the unsent entries hold, and the first entry that may still hold any.
     size_t artworkBytesHeld = 0;
     size_t oldestHeldArtwork = 0;

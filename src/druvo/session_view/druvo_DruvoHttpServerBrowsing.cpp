@@ -12,6 +12,7 @@
 
 #include <druvo/session_view/druvo_DruvoHttpServer.h>
 
+#include <lube/objects/lube_ImageLoading.h>
 #include <core/core_NumberText.h>
 #include <tracks/tracks_SmartPlaylistModel.h>
 #include <tracks_db/tracks_db_TrackLists.h>
@@ -215,7 +216,9 @@ juce::MemoryBlock DruvoHttpServer::makeThumbnail (const void* bytes, size_t size
 {
     if (bytes == nullptr || size == 0)
         return {};
-    const auto source = juce::ImageFileFormat::loadFrom (bytes, size);
+    // Covers come from the tracks' tags: a damaged one is no picture, never
+    // a crash of the request thread, and a large JPEG is decoded small.
+    const auto source = lube::loadImageAtLeast (bytes, size, width, height);
     if (! source.isValid())
         return {};
     juce::Image thumbnail (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
@@ -696,8 +699,10 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
         << work.window.offset;
     auto& marks = sentMarksOf (db, table);
     // The covers of the unsent rows, in page order: their thumbnails are made together.
-    std::vector<juce::MemoryBlock> covers;
-    std::vector<int> coverSlots;
+    auto& covers = pageCovers;
+    auto& coverSlots = pageCoverSlots;
+    covers.clear();
+    coverSlots.clear();
     {
         sqlite_wrapper::Statement select (db, sql);
         if (! db.prepare (select))
@@ -739,14 +744,28 @@ void DruvoHttpServer::readTrackPage (sqlite_wrapper::Database& db, const juce::S
             ++slot;
         }
     }
-    auto pngs = thumbnails.make (covers);
+}
+
+void DruvoHttpServer::setThumbnailMaker (CoverThumbnails::Maker maker)
+{
+    const std::lock_guard<std::recursive_mutex> held (requestLock);
+    thumbnails.setMaker (maker);
+}
+
+void DruvoHttpServer::makePageThumbnails()
+{
+    if (pageCovers.empty())
+        return;
+    auto pngs = thumbnails.make (pageCovers);
     for (size_t i = 0; i < pngs.size(); ++i)
     {
         ArtworkEntry cover;
-        cover.slot = coverSlots[i];
+        cover.slot = pageCoverSlots[i];
         cover.png = std::move (pngs[i]);
         addArtworkEntry (std::move (cover));
     }
+    pageCovers.clear();
+    pageCoverSlots.clear();
 }
 
 DruvoHttpServer::SentMarks& DruvoHttpServer::sentMarksOf (sqlite_wrapper::Database& db, const juce::String& table)
@@ -946,12 +965,14 @@ void DruvoHttpServer::writeArtworkAnswer (juce::String& answer)
             if (! artworkEntries[i].sent && artworkEntries[i].slot >= first && artworkEntries[i].slot <= last)
                 asked.push_back (i);
         std::stable_sort (asked.begin(), asked.end(), [this] (size_t a, size_t b) { return artworkEntries[a].slot < artworkEntries[b].slot; });
-        // Room for the whole answer at once: the texts grow by exactly what is appended, and
-        // twenty covers appended one by one copied the answer over and over.
-        size_t room = (size_t) answer.getNumBytesAsUTF8() + 64;
+        // The covers' text is made in one buffer and handed to the answer
+        // once: twenty covers appended one by one copied the answer over and
+        // over, and each Base64 text made apart was copied twice more.
+        size_t room = 64;
         for (const auto i : asked)
             room += artworkEntries[i].png.getSize() * 4 / 3 + 96;
-        answer.preallocateBytes (room);
+        std::string covers;
+        covers.reserve (room);
         int previousSlot = first - 1;
         for (const auto i : asked)
         {
@@ -959,15 +980,23 @@ void DruvoHttpServer::writeArtworkAnswer (juce::String& answer)
             if (entry.slot == previousSlot)
                 continue;
             previousSlot = entry.slot;
-            answer << "    <artwork id='" << entry.slot << "'>\n";
+            covers += "    <artwork id='";
+            covers += std::to_string (entry.slot);
+            covers += "'>\n";
             const auto size = entry.png.getSize();
             if (size >= 401 && size <= 19999)
-                answer << "        <data>" << encodeBase64 (entry.png.getData(), size) << "</data>\n";
+            {
+                covers += "        <data>";
+                appendBase64 (covers, entry.png.getData(), size);
+                covers += "</data>\n";
+            }
             else
-                answer << "        <data></data>\n";
-            answer << "    </artwork>\n";
+                covers += "        <data></data>\n";
+            covers += "    </artwork>\n";
             releaseArtwork (entry);
         }
+        answer.preallocateBytes ((size_t) answer.getNumBytesAsUTF8() + covers.size() + 16);
+        answer += juce::StringRef (covers.c_str());
     }
     slots.clear();
     answer << "</artworks>";
@@ -1004,7 +1033,9 @@ void DruvoHttpServer::dispatchBrowsing (HttpServerRequest& request)
     // A collection that went between two requests: nothing to answer from.
     if (db == nullptr)
         return;
-    const auto held = db->lockConnection();
+    auto held = db->lockConnection();
+    pageCovers.clear();
+    pageCoverSlots.clear();
     if (s.isOffsetQuery)
     {
         if (s.reloadLevel != 0)
@@ -1027,6 +1058,10 @@ void DruvoHttpServer::dispatchBrowsing (HttpServerRequest& request)
         }
         buildResultTable();
     }
+    // Decoding a page's covers takes longer than reading it: the program's
+    // own writes to its collection do not wait for that.
+    held.unlock();
+    makePageThumbnails();
     juce::String answer;
     if (writeAnswer (answer))
         request.setResponseText (answer);

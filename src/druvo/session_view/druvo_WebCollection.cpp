@@ -31,7 +31,7 @@ void NolvaActionPerformer::perform (const DruvoHttpServer::PendingAction& action
     // A track of the iTunes library: the library is read first (once), or
     // its tracks are not there to load.
     if (auto collection = getCollectionPort().getReference(); collection != nullptr && action.uri.getRoot().getScheme().isNotEmpty()
-                                                                && action.uri.getRoot() == collection->getITunesKey())
+                                                                && action.uri.getRoot() == collection->getITunesUri().getRoot())
     {
         if (auto repository = stuff::RepositoryRegistry::getRepository (action.uri.getRoot(), true))
             if (auto* itunes = dynamic_cast<itracks::ITunesRepository*> (repository.get()))

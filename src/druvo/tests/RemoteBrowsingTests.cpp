@@ -15,8 +15,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <atomic>
+#include <mutex>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -451,6 +456,31 @@ TEST (RemoteBrowsing, TempoCriteriaListTenBpmRanges)
     EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music WHERE bpm = 1200"), 1);
 }
 
+TEST (RemoteBrowsing, TenThousandUnsentTemposGoOutOnOnePage)
+{
+    BrowsedCollection c;
+    auto& db = c.database();
+    // 10,000 more tracks, tempos 0.1 apart from 0 to 999.9.
+    ASSERT_TRUE (db.beginTransaction (false));
+    for (int n = 0; n < 10000; ++n)
+    {
+        sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, fullpath, fileName, bpm) VALUES (?, ?, ?, ?)");
+        ASSERT_TRUE (db.prepare (insert) && insert.bindText ("Tempo " + juce::String (n)) && insert.bindText ("/tempo/" + juce::String (n) + ".mp3")
+                     && insert.bindText (juce::String (n) + ".mp3") && insert.bindDouble (n / 10.0) && insert.step());
+    }
+    ASSERT_TRUE (db.commit());
+    c.ask ("<Query_type>criteria</Query_type><Criteria name='1'>bpm</Criteria><Criteria name='2'>genre</Criteria>");
+    c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Level value=''>1</Level>");
+    const auto answer = c.page ("criterias", 0, 20, 10);
+    // Every range from 0 to 1000 once, in order, then the unknown tempo; the window does not cut the listing.
+    juce::String expected ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<criterias>\n<request_id>9</request_id>\n");
+    for (int low = 0; low < 1000; low += 10)
+        expected << "  <criteria>" << low << " to " << low + 10 << "</criteria>\n";
+    expected << "  <criteria>Unknown BPM</criteria>\n</criterias>";
+    EXPECT_EQ (answer, expected);
+    EXPECT_EQ (countOf (c.page ("criterias", 0, 20, 10), "<criteria>"), 0);
+}
+
 TEST (RemoteBrowsing, CoversAreSentOnceAsSmallPictures)
 {
     BrowsedCollection c;
@@ -506,6 +536,66 @@ TEST (RemoteBrowsing, ThumbnailsHoldThePixelsDrawnForThem)
             for (int x = 0; x < 62; ++x)
                 differing += thumbnail.getPixelAt (x, y).getARGB() != drawn.getPixelAt (x, y).getARGB() ? 1 : 0;
         EXPECT_EQ (differing, 0) << c.width << " x " << c.height;
+    }
+}
+
+TEST (RemoteBrowsing, ALargeJpegCoverIsDecodedSmallAndADamagedCoverIsNone)
+{
+    // A photograph-like cover: smooth gradients under a little grain.
+    juce::Image picture (juce::Image::RGB, 800, 800, true);
+    juce::Random random (5);
+    for (int y = 0; y < 800; ++y)
+        for (int x = 0; x < 800; ++x)
+            picture.setPixelAt (x, y, juce::Colour ((juce::uint8) (x * 255 / 800), (juce::uint8) (y * 255 / 800),
+                                                    (juce::uint8) (128 + random.nextInt (16))));
+    juce::MemoryOutputStream jpeg;
+    ASSERT_TRUE (juce::JPEGImageFormat().writeImageToStream (picture, jpeg));
+    const auto png = DruvoHttpServer::makeThumbnail (jpeg.getData(), jpeg.getDataSize());
+    const auto thumbnail = juce::PNGImageFormat::loadFrom (png.getData(), png.getSize());
+    ASSERT_TRUE (thumbnail.isValid());
+    EXPECT_EQ (thumbnail.getWidth(), 62);
+    EXPECT_EQ (thumbnail.getHeight(), 61);
+    // Close to the whole picture drawn small, pixel by pixel.
+    juce::Image drawn (juce::Image::RGB, 62, 61, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (drawn);
+        g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+        g.drawImage (picture, 0, 0, 62, 61, 0, 0, 800, 800);
+    }
+    int worst = 0;
+    for (int y = 0; y < 61; ++y)
+        for (int x = 0; x < 62; ++x)
+        {
+            const auto a = thumbnail.getPixelAt (x, y), b = drawn.getPixelAt (x, y);
+            worst = std::max ({ worst, std::abs ((int) a.getRed() - (int) b.getRed()), std::abs ((int) a.getGreen() - (int) b.getGreen()),
+                                std::abs ((int) a.getBlue() - (int) b.getBlue()) });
+        }
+    EXPECT_LE (worst, 24);
+
+    // A cover cut short or of noise after its header: no thumbnail, or one of the size asked; never a crash.
+    const struct
+    {
+        const char* name;
+        juce::MemoryBlock bytes;
+    } damaged[] = {
+        { "png cut short", juce::MemoryBlock (pngOf (40, 40, true).getData(), 300) },
+        { "jpeg cut short", juce::MemoryBlock (jpeg.getData(), 200) },
+        { "jpeg header then noise", [&jpeg] {
+              juce::MemoryBlock bytes (jpeg.getData(), 600);
+              juce::Random noise (9);
+              for (int i = 0; i < 20000; ++i)
+                  bytes.append (std::array<char, 1> { (char) noise.nextInt (256) }.data(), 1);
+              return bytes;
+          }() },
+    };
+    for (const auto& c : damaged)
+    {
+        const auto made = DruvoHttpServer::makeThumbnail (c.bytes.getData(), c.bytes.getSize());
+        if (! made.isEmpty())
+        {
+            const auto image = juce::PNGImageFormat::loadFrom (made.getData(), made.getSize());
+            EXPECT_EQ (image.getWidth(), 62) << c.name;
+        }
     }
 }
 
@@ -607,6 +697,62 @@ TEST (RemoteBrowsing, RequestsAndTheProgramsWritesShareTheConnection)
         d.join();
     EXPECT_EQ (written.load(), 60);
     EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music WHERE name LIKE 'Written %'"), 60);
+}
+
+namespace
+{
+/** The collection a cover is made beside, and how many of the program's
+    writes to it ended while a cover was being made (and how many did not
+    within 5 s). */
+std::atomic<sqlite_wrapper::Database*> coverCollection { nullptr };
+std::atomic<int> writesBesideCovers { 0 }, writesKeptWaiting { 0 };
+std::mutex lateWritersLock;
+std::vector<std::thread> lateWriters;
+
+juce::MemoryBlock makeThumbnailWhileTheProgramWrites (const void* bytes, size_t size)
+{
+    auto finished = std::make_shared<std::atomic<bool>> (false);
+    std::thread writer ([finished] {
+        auto& db = *coverCollection.load();
+        if (db.beginTransaction (false))
+        {
+            if (db.execute ("UPDATE Music SET name = 'Written' WHERE id = 3"))
+                db.commit();
+            else
+                db.rollback();
+        }
+        *finished = true;
+    });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (5);
+    while (! *finished && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+    ++(*finished ? writesBesideCovers : writesKeptWaiting);
+    // One kept waiting ends once the request lets go of the connection.
+    const std::lock_guard<std::mutex> held (lateWritersLock);
+    lateWriters.push_back (std::move (writer));
+    return DruvoHttpServer::makeThumbnail (bytes, size);
+}
+} // namespace
+
+TEST (RemoteBrowsing, CoversAreMadeWhileTheProgramWritesItsCollection)
+{
+    BrowsedCollection c;
+    coverCollection = &c.database();
+    writesBesideCovers = writesKeptWaiting = 0;
+    c.server.setThumbnailMaker (&makeThumbnailWhileTheProgramWrites);
+    c.ask ("<Query_type>full</Query_type><Tab>collection</Tab><Search>Track</Search><Sort order='asc'>id</Sort>");
+    c.page ("tracks", 0, 4, 0);
+    for (auto& writer : lateWriters)
+        writer.join();
+    lateWriters.clear();
+    // Both covers of the page (a picture and bytes that are none) were made
+    // while the program's write went through.
+    EXPECT_EQ (writesBesideCovers.load(), 2);
+    EXPECT_EQ (writesKeptWaiting.load(), 0);
+    EXPECT_EQ (c.scalar ("SELECT COUNT(*) FROM Music WHERE name = 'Written'"), 1);
+    const auto answer = c.ask ("<Query_type>artwork</Query_type><Artwork_Slot>0</Artwork_Slot>");
+    EXPECT_TRUE (answer.contains ("    <artwork id='0'>\n        <data>i")) << answer;
+    coverCollection = nullptr;
 }
 
 //==============================================================================

@@ -294,6 +294,18 @@ TEST (DruvoHttpServer, PercentDecodingAndTextHelpers)
     EXPECT_EQ (DruvoHttpServer::splitString ("one", " ", false, words), 0);
     EXPECT_TRUE (words.isEmpty());
     EXPECT_EQ (DruvoHttpServer::encodeBase64 ("any carnal pleas", 16), "YW55IGNhcm5hbCBwbGVhcw==");
+    // Every remainder of three, and a thumbnail's worth of every byte value, as the framework writes them.
+    juce::Random random (17);
+    for (const size_t size : std::initializer_list<size_t> { 0, 1, 2, 3, 4, 5, 11407 })
+    {
+        juce::MemoryBlock bytes (size);
+        for (size_t i = 0; i < size; ++i)
+            bytes[i] = (char) random.nextInt (256);
+        EXPECT_EQ (DruvoHttpServer::encodeBase64 (bytes.getData(), size), juce::Base64::toBase64 (bytes.getData(), size)) << size;
+        std::string appended ("x");
+        DruvoHttpServer::appendBase64 (appended, bytes.getData(), size);
+        EXPECT_EQ (juce::String (appended), "x" + juce::Base64::toBase64 (bytes.getData(), size)) << size;
+    }
     EXPECT_EQ (DruvoHttpServer::integerOf ("-12x"), -12);
     EXPECT_EQ (DruvoHttpServer::integerOf ("x12"), 0);
     EXPECT_EQ (DruvoHttpServer::integerOf ("99999999999"), 2147483647);
