@@ -14,6 +14,7 @@
 #include <control/control_ControlCenter.h>
 #include <control/control_ControllerList.h>
 #include <midi/midi_MidiSetup.h>
+#include <midi/midi_MidiInputs.h>
 #include <control/control_StateChangeListener.h>
 #include <services/services_Services.h>
 #include <settings/settings_PropertyEditor.h>
@@ -1262,8 +1263,10 @@ TEST_F (VideoPluginHost, TheControlNamesAreBuiltAgainWithThePluginsControlsAndWi
     EXPECT_EQ (manager.getPendingRequest(), druvo::VideoPluginManager::retranslateAliases);
     manager.runPendingRequest();
     EXPECT_EQ (manager.getPendingRequest(), druvo::VideoPluginManager::none);
-    // The program owns the MIDI set-up the request reached; here the test does.
+    // The program owns the MIDI set-up the request reached, and the inputs
+    // it opened; here the test does.
     midi::MidiSetup::deleteInstance();
+    midi::MidiInputs::deleteInstance();
 
     registry.events.clear();
     manager.detachAll();
