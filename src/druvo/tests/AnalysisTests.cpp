@@ -22,6 +22,8 @@
 
 #include <TestSupport.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -732,10 +734,7 @@ TEST_F (AnalysisFixture, AHeaderClaimingMoreThanTheFileHoldsIsAnalysedOnlyAsFarA
         for (int i = 0; i < sine.getNumSamples(); ++i)
             sine.setSample (0, i, 0.5f * std::sin (2.0f * juce::MathConstants<float>::pi * 440.0f * (float) i / 44100.0f));
         juce::FlacAudioFormat flac;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            flac.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (sine, 0, sine.getNumSamples()));
+        ASSERT_TRUE (tandro::test::writeAudioFile (flac, file, sine, 44100.0, 16, 0));
     }
     juce::MemoryBlock bytes;
     ASSERT_TRUE (file.loadFileAsData (bytes));

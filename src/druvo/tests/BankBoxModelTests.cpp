@@ -28,6 +28,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 using namespace druvo;
@@ -38,13 +40,11 @@ namespace prop = tracks::property;
 
 void writeTone (const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
     juce::AudioBuffer<float> buffer (2, 4410);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, i, 0.3f * (float) std::sin (0.05 * i));
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    tandro::test::writeWav (file, buffer, 44100.0);
 }
 
 /** The entries of the selector, sub-entries after their parent as "  text". */

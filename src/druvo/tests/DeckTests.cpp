@@ -40,6 +40,8 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -124,13 +126,9 @@ struct BrowserLog : gorvi::PlayerController
 /** Writes a stereo sine of the given length (a WAV unless told the format). */
 juce::File writeSine (const juce::File& file, double seconds, double rate = 44100.0, juce::AudioFormat* format = nullptr)
 {
-    file.deleteFile();
     juce::WavAudioFormat wav;
     if (format == nullptr)
         format = &wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (format->createWriterFor (new juce::FileOutputStream (file), rate, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return {};
     const int frames = (int) (seconds * rate);
     juce::AudioBuffer<float> buffer (2, frames);
     for (int i = 0; i < frames; ++i)
@@ -139,8 +137,7 @@ juce::File writeSine (const juce::File& file, double seconds, double rate = 4410
         buffer.setSample (0, i, v);
         buffer.setSample (1, i, v);
     }
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
-    return file;
+    return tandro::test::writeAudioFile (*format, file, buffer, rate, 16, 0) ? file : juce::File();
 }
 
 /** Two decks on the session graph; the hand-over wait renders one block. */

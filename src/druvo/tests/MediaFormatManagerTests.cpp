@@ -13,6 +13,8 @@
 
 #include <TestSupport.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 namespace tandro::test
@@ -518,11 +520,6 @@ TEST (MediaFormatManager, SamplesThatAreNoNumberPlayAsZeroAndAreCounted)
     const auto file = folder.getChildFile ("float.wav");
     const int frames = 40000;
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        ASSERT_TRUE (stream->openedOk());
-        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (stream.get(), 44100.0, 2, 32, {}, 0));
-        ASSERT_NE (writer, nullptr);
-        stream.release();
         juce::AudioBuffer<float> buffer (2, frames);
         for (int i = 0; i < frames; ++i)
             for (int c = 0; c < 2; ++c)
@@ -530,7 +527,7 @@ TEST (MediaFormatManager, SamplesThatAreNoNumberPlayAsZeroAndAreCounted)
         buffer.setSample (0, 30010, std::numeric_limits<float>::quiet_NaN());
         buffer.setSample (1, 30020, std::numeric_limits<float>::infinity());
         buffer.setSample (0, 30030, -std::numeric_limits<float>::infinity());
-        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (buffer, 0, frames));
+        ASSERT_TRUE (tandro::test::writeWav (file, buffer, 44100.0, 32));
     }
     for (const int limit : { 0, 60 })
     {

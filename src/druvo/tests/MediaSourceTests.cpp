@@ -58,15 +58,7 @@ juce::File writeToneFile (const juce::File& file)
                                         + 0.2 * std::sin (2.0 * juce::MathConstants<double>::pi * 1234.0 * t)));
         tones.setSample (1, i, (float) (0.4 * std::sin (2.0 * juce::MathConstants<double>::pi * 660.0 * t)));
     }
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return {};
-    stream.release();
-    writer->writeFromAudioSampleBuffer (tones, 0, tones.getNumSamples());
-    return file;
+    return tandro::test::writeWav (file, tones, 44100.0) ? file : juce::File();
 }
 
 /** Plays a fixed scenario at 48 kHz in blocks of 256 frames: forward, a loop

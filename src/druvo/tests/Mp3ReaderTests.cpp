@@ -304,15 +304,6 @@ namespace
 // the same for every run.
 bool writeBusySignal (const juce::File& file, double rate, int channels, int frames)
 {
-    juce::WavAudioFormat wav;
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (stream.get(), rate, (unsigned int) channels, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
     juce::Random random (74);
     juce::AudioBuffer<float> buffer (channels, frames);
     for (int i = 0; i < frames; ++i)
@@ -322,7 +313,7 @@ bool writeBusySignal (const juce::File& file, double rate, int channels, int fra
         for (int c = 0; c < channels; ++c)
             buffer.setSample (c, i, 0.4f * chirp + 0.3f * (random.nextFloat() * 2.0f - 1.0f));
     }
-    return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    return tandro::test::writeWav (file, buffer, rate);
 }
 
 bool runLame (const juce::StringArray& options, const juce::File& in, const juce::File& out)

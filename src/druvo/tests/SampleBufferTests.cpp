@@ -1,5 +1,7 @@
 #include <druvo/media/druvo_SampleBuffer.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -15,13 +17,7 @@ std::unique_ptr<juce::AudioFormatReader> makeReader (int channels, int frames, i
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < frames; ++i)
             content.setSample (c, i, (float) (c + 1) * 0.1f + (float) i * 1.0e-4f);
-    auto* block = new juce::MemoryBlock();
-    {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (
-            wav.createWriterFor (new juce::MemoryOutputStream (*block, false), 44100.0, (unsigned) channels, bits, {}, 0));
-        writer->writeFromAudioSampleBuffer (content, 0, frames);
-    }
+    auto* block = new juce::MemoryBlock (tandro::test::wavBytes (content, 44100.0, bits));
     static juce::OwnedArray<juce::MemoryBlock> keep; // the readers read from these blocks
     keep.add (block);
     juce::WavAudioFormat wav;
