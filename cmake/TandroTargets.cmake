@@ -26,8 +26,9 @@ endfunction()
 # Declares the static library of the folder that calls it: every *.cpp of the
 # folder (not of its tests/ folder) is compiled into it, and the folder above
 # (libraries/ or src/) is its include root, so headers are included as
-# <name/name_Class.h>. The tests in tests/*.cpp become one test program
-# <name>_tests, linked with the library and the shared test main. The library
+# <name/name_Class.h>. The tests in tests/*.cpp and tests/*/*.cpp become one
+# test program <name>_tests, linked with the library and the shared test main;
+# the headers in tests/*.h become <name>_test_support (see below). The library
 # and its tests reuse the shared precompiled headers (PrecompiledHeaders.cmake);
 # the NO_RTTI_SOURCES are compiled without them, their flags differ.
 # HEADER_DEPS are libraries of which only header-only parts are used: their
@@ -91,11 +92,25 @@ function(tandro_library name)
   tandro_use_precompiled_headers(${name})
 
   if(TANDRO_BUILD_TESTS)
-    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    # The helpers of the library's tests (the headers at the top of its tests/
+    # folder) are the target <name>_test_support: another library's tests link
+    # it (TEST_DEPS) and include them by name, <ScopedEngine.h>, never by path.
+    file(GLOB test_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h")
+    if(test_headers)
+      add_library(${name}_test_support INTERFACE)
+      target_include_directories(${name}_test_support INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+      target_link_libraries(${name}_test_support INTERFACE ${name} ${ARG_TEST_DEPS} tandro_test_support)
+    endif()
+    # The tests sit in tests/ and in its topic folders, one level down.
+    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/*/*.cpp")
+    list(FILTER test_sources EXCLUDE REGEX "/tests/(data|substitute|fixtures|tool)/")
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       tandro_add_path_functions(${name}_tests ${name}_tests_paths.cpp
                                 testDataDirectoryPath "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      if(test_headers)
+        target_link_libraries(${name}_tests PRIVATE ${name}_test_support)
+      endif()
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tandro_test_support)
       tandro_use_precompiled_headers(${name}_tests TESTS)
       tandro_sanitize(${name}_tests)

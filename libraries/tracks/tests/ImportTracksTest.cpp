@@ -12,7 +12,7 @@
 #include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_FilesImporter.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

@@ -11,7 +11,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>

@@ -14,8 +14,8 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackTypeCommands.h>
 
-#include "../../../tests/support/CaseTable.h"
-#include "../../../tests/support/TestSupport.h"
+#include <CaseTable.h>
+#include <TestSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 

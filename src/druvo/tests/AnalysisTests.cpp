@@ -5,8 +5,8 @@
 
 #include "AnalysisTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/media/druvo_MediaFormatManager.h>

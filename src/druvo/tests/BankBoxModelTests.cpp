@@ -5,7 +5,7 @@
 
 #include "EngineTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksDbTestSupport.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/panels/druvo_BankBoxModel.h>

@@ -3,9 +3,9 @@
 
 #include "EngineTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
-#include "../../../libraries/nolva/tests/SubstituteLibrary.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
+#include <SubstituteLibrary.h>
 
 #include <control/control_ControlCenter.h>
 

@@ -9,8 +9,8 @@
 
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>

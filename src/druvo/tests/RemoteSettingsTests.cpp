@@ -6,7 +6,7 @@
 #include <druvo/settings/druvo_NolvaSettings.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
-#include "../../../libraries/nolva/tests/SubstituteLibrary.h"
+#include <SubstituteLibrary.h>
 
 #include <TestSupport.h>
 

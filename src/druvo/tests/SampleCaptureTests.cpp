@@ -5,8 +5,8 @@
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_Player.h>

@@ -5,7 +5,7 @@
 #include "EngineTestSupport.h"
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksDbTestSupport.h>
 
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/base/druvo_SettingIds.h>

@@ -5,7 +5,7 @@
 #include <druvo/base/druvo_TextFunctions.h>
 #include <druvo/widgets/druvo_AboutBox.h>
 
-#include "../../../libraries/program/tests/LocalHttpServer.h"
+#include <LocalHttpServer.h>
 
 #include "CaseTable.h"
 #include "GuiTestSupport.h"

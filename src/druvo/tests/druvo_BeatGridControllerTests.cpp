@@ -3,8 +3,8 @@
 #include "AnalysisTestSupport.h"
 #include "EngineTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/waveform/druvo_BeatGridController.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>

@@ -1778,8 +1778,8 @@ TEST_F (DeckLayoutFixture, SnapshotOfDeckAPlayingALoopWithTwoHotCues)
 //==============================================================================
 // The beat-grid controls, the skin's grid buttons and the waveform's grid
 #include "AnalysisTestSupport.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/waveform/druvo_BeatGridController.h>
 #include <druvo/waveform/druvo_PlayerTimeLine.h>

@@ -5,8 +5,8 @@
 #include "GuiTestSupport.h"
 #include "ScopedEngine.h"
 #include "TestSupport.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>

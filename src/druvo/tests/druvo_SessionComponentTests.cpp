@@ -6,8 +6,8 @@
 #include "TestSupport.h"
 #include "AnalysisTestSupport.h"
 #include "CaseTable.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>

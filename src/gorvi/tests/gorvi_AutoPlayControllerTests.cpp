@@ -5,8 +5,8 @@
 #include <gorvi/gorvi_AutoPlayController.h>
 #include <gorvi/gorvi_Module.h>
 
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
-#include "../../druvo/tests/ScopedEngine.h"
+#include <TracksDbTestSupport.h>
+#include <ScopedEngine.h>
 
 #include <lube/lube_Library.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>

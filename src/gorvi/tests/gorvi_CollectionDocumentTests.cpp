@@ -19,7 +19,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include "CaseTable.h"
-#include "../../druvo/tests/ScopedBehaviour.h"
+#include <ScopedBehaviour.h>
 #include "TestDeck.h"
 #include "TestSupport.h"
 

@@ -4,7 +4,7 @@
 #include "CaseTable.h"
 #include "TestDeck.h"
 #include "TestSupport.h"
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 
 #include <druvo/panels/druvo_DeckView.h>
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>

@@ -4,8 +4,8 @@
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_TrackStatusItems.h>
 
-#include "../../druvo/tests/ScopedEngine.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <ScopedEngine.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_LoadedDeckMarks.h>

@@ -17,7 +17,7 @@
 #include <tracks_db/tracks_db_CollectionNodes.h>
 #include <tracks_db/tracks_db_ListCommands.h>
 
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 #include "CaseTable.h"
 #include "CollectionHome.h"
 #include "MenuText.h"

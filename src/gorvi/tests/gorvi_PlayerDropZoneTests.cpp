@@ -8,8 +8,8 @@
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_NodeCommandProvider.h>
 
-#include "../../druvo/tests/ScopedEngine.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <ScopedEngine.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/panels/druvo_DeckSliders.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
