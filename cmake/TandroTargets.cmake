@@ -188,9 +188,10 @@ function(tandro_check_library_graph)
       PASS_REGULAR_EXPRESSION "beta_Thing.h: includes <alpha/...>, which beta does not declare"
       FAIL_REGULAR_EXPRESSION "alpha_Thing.h")
 
-    # Floors inside a library: gamma's floor 1 holds low/ (GUI-free) and
-    # drawn/, floor 2 high/; stray/ is on no floor.
-    file(WRITE "${CMAKE_BINARY_DIR}/graph_floors.txt" "gamma|${fixture}/gamma||||low,drawn/high|low\n")
+    # Floors inside a library: gamma's floor 1 holds low/ (GUI-free), drawn/
+    # and parts/ (a new folder on too low a floor), floor 2 high/; stray/ is
+    # on no floor.
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_floors.txt" "gamma|${fixture}/gamma||||low,drawn,parts/high|low\n")
     set(floorCases
       "upward" "low/gamma_Base.h: includes <gamma/high/gamma_Top.h>, on floor 2, not below low on floor 1"
       "sameFloor" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, on floor 1, not below low on floor 1"
@@ -198,7 +199,8 @@ function(tandro_check_library_graph)
       "strayFolder" "stray/gamma_Stray.h: the folder stray is on no floor of gamma"
       "guiModule" "low/gamma_Base.h: includes <juce_gui_basics/juce_gui_basics.h>, a GUI module, from the GUI-free folder low"
       "guiLibrary" "low/gamma_Base.h: includes <maquillage/maquillage_Thing.h>, a GUI library, from the GUI-free folder low"
-      "drawingFolder" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, of the folder drawn that may draw, from the GUI-free folder low")
+      "drawingFolder" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, of the folder drawn that may draw, from the GUI-free folder low"
+      "newFolderBelowItsSource" "parts/gamma_Part.h: includes <gamma/high/gamma_Top.h>, on floor 2, not below parts on floor 1")
     while(floorCases)
       list(POP_FRONT floorCases floorCase expected)
       add_test(NAME LibraryGraph.FloorsRefuse_${floorCase}
