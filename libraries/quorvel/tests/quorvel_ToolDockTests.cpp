@@ -7,8 +7,8 @@
 #include "TestSupport.h"
 
 #include <druvo/druvo_Engine.h>
-#include <druvo/panels/druvo_PreviewComponent.h>
-#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/deck_panel/druvo_PreviewComponent.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>

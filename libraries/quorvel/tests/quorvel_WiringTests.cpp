@@ -17,7 +17,7 @@
 #include <druvo/deck/druvo_LoadedDeckMarks.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/deck_panel/druvo_PlayerDropZone.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_Module.h>

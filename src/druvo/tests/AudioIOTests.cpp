@@ -2,7 +2,7 @@
 #include "ScopedBehaviour.h"
 
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
-#include <druvo/panels/druvo_AudioSettings.h>
+#include <druvo/preferences/druvo_AudioSettings.h>
 #include <druvo/base/druvo_SettingIds.h>
 
 #include <thread>

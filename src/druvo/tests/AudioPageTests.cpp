@@ -6,12 +6,12 @@
 #include "ScopedBehaviour.h"
 
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_AudioDeviceSelector.h>
+#include <druvo/preferences/druvo_AudioDeviceSelector.h>
 #include <druvo/session/druvo_SessionRoutingAudioProcessor.h>
 #include <lube/boxes/lube_ComponentBox.h>
-#include <druvo/panels/druvo_AudioSettings.h>
-#include <druvo/panels/druvo_InputChannelPairs.h>
-#include <druvo/panels/druvo_SettingsPanel.h>
+#include <druvo/preferences/druvo_AudioSettings.h>
+#include <druvo/preferences/druvo_InputChannelPairs.h>
+#include <druvo/preferences/druvo_SettingsPanel.h>
 #include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_DruvoButton.h>

@@ -8,8 +8,8 @@
 #include <TracksDbTestSupport.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/panels/druvo_BankBoxModel.h>
-#include <druvo/panels/druvo_SamplerControlComponent.h>
+#include <druvo/sampler_panel/druvo_BankBoxModel.h>
+#include <druvo/sampler_panel/druvo_SamplerControlComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 

@@ -2,7 +2,7 @@
 // control of the program, and the lights of the layout are there.
 
 #include <druvo/controllers/druvo_BuiltInMappings.h>
-#include <druvo/panels/druvo_PlayerPanelControls.h>
+#include <druvo/deck_panel/druvo_PlayerPanelControls.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControllerDocument.h>

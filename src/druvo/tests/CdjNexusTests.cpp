@@ -6,7 +6,7 @@
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/controllers/druvo_CdjReports.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
-#include <druvo/panels/druvo_DeckAnswers.h>
+#include <druvo/deck_panel/druvo_DeckAnswers.h>
 
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>

@@ -1,6 +1,6 @@
 #include "EngineTestSupport.h"
 
-#include <druvo/panels/druvo_CrossfaderCurveDisplay.h>
+#include <druvo/mixer_panel/druvo_CrossfaderCurveDisplay.h>
 #include <druvo/widgets/druvo_Palette.h>
 
 #include <CaseTable.h>

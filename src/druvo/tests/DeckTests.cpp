@@ -14,8 +14,8 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_QuietPlayerListener.h>
-#include <druvo/panels/druvo_DeckAnswers.h>
-#include <druvo/panels/druvo_PlayerPanel.h>
+#include <druvo/deck_panel/druvo_DeckAnswers.h>
+#include <druvo/deck_panel/druvo_PlayerPanel.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/widgets/druvo_RefreshManager.h>

@@ -3,9 +3,9 @@
 // when rows are greyed or hidden, the texts the pages compute and their layout.
 
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_MediaSettingsComponent.h>
-#include <druvo/panels/druvo_RecSettingsComponent.h>
-#include <druvo/panels/druvo_SettingsPanel.h>
+#include <druvo/preferences/druvo_MediaSettingsComponent.h>
+#include <druvo/preferences/druvo_RecSettingsComponent.h>
+#include <druvo/preferences/druvo_SettingsPanel.h>
 #include <druvo/settings/druvo_DisplaySettings.h>
 #include <druvo/settings/druvo_HistoryNodeNameEditor.h>
 #include <druvo/settings/druvo_PageEditors.h>

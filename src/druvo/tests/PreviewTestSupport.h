@@ -4,7 +4,7 @@
 // settings manager holding "PreviewPosition", and a collection into which
 // tracks of the test signal are put.
 
-#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 
 #include "MediaTestSupport.h"

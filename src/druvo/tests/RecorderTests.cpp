@@ -3,7 +3,7 @@
 #include "TestRates.h"
 
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_RecorderComponent.h>
+#include <druvo/mixer_panel/druvo_RecorderComponent.h>
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 

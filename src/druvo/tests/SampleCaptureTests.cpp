@@ -16,7 +16,7 @@
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/media/druvo_SampleMemory.h>
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/sampler_panel/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>

@@ -9,7 +9,7 @@
 
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_SamplerComponent.h>
+#include <druvo/sampler_panel/druvo_SamplerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 

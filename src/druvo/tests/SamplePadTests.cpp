@@ -2,9 +2,9 @@
 // thread, the values kept before a processor is bound, the loop sizes and
 // the play modes over a rendered processor.
 
-#include <druvo/panels/druvo_SampleStripView.h>
-#include <druvo/panels/druvo_SamplerComponent.h>
-#include <druvo/panels/druvo_SamplerControlComponent.h>
+#include <druvo/sampler_panel/druvo_SampleStripView.h>
+#include <druvo/sampler_panel/druvo_SamplerComponent.h>
+#include <druvo/sampler_panel/druvo_SamplerControlComponent.h>
 #include <druvo/waveform/druvo_RotaryClockMeter.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>

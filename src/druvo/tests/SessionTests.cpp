@@ -4,7 +4,7 @@
 // external-control exchange (with a manager whose lock is held).
 
 #include <druvo/widgets/druvo_Palette.h>
-#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 

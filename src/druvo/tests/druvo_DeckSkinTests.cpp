@@ -2,17 +2,17 @@
 #include "ScopedEngine.h"
 #include "TestSupport.h"
 
-#include <druvo/panels/druvo_DeckSliders.h>
-#include <druvo/panels/druvo_InfoDisplay.h>
+#include <druvo/deck_panel/druvo_DeckSliders.h>
+#include <druvo/deck_panel/druvo_InfoDisplay.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
 #include <druvo/widgets/druvo_FocusComponent.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
-#include <druvo/panels/druvo_LocatorButton.h>
-#include <druvo/panels/druvo_Skin.h>
-#include <druvo/panels/druvo_TempoEditor.h>
-#include <druvo/panels/druvo_TimeDisplay.h>
+#include <druvo/deck_panel/druvo_LocatorButton.h>
+#include <druvo/session_parts/druvo_Skin.h>
+#include <druvo/deck_panel/druvo_TempoEditor.h>
+#include <druvo/deck_panel/druvo_TimeDisplay.h>
 
 #include <gtest/gtest.h>
 

@@ -2,13 +2,13 @@
 #include "ScopedEngine.h"
 #include "TestSupport.h"
 
-#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/deck_panel/druvo_DeckSliders.h>
 #include <druvo/widgets/druvo_FocusComponent.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
-#include <druvo/panels/druvo_TempoEditor.h>
+#include <druvo/deck_panel/druvo_TempoEditor.h>
 #include <druvo/deck/druvo_TempoTapper.h>
-#include <druvo/panels/druvo_TimeDisplay.h>
-#include <druvo/panels/druvo_TriggerButtonManager.h>
+#include <druvo/deck_panel/druvo_TimeDisplay.h>
+#include <druvo/deck_panel/druvo_TriggerButtonManager.h>
 
 #include <services/services_Services.h>
 #include <settings/settings_SettingsManager.h>

@@ -1,6 +1,6 @@
 #include "TestSupport.h"
 
-#include <druvo/panels/druvo_Device.h>
+#include <druvo/session_parts/druvo_Device.h>
 #include <druvo/session_view/druvo_DeviceMapper.h>
 
 #include <control/control_Control.h>

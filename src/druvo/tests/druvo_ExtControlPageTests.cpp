@@ -11,11 +11,11 @@
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
-#include <druvo/panels/druvo_AudioSettings.h>
-#include <druvo/panels/druvo_ExtControlPageWidgets.h>
-#include <druvo/panels/druvo_InputChannelPairs.h>
-#include <druvo/panels/druvo_PageSlots.h>
-#include <druvo/panels/druvo_PhaseMeterDisplay.h>
+#include <druvo/preferences/druvo_AudioSettings.h>
+#include <druvo/preferences/druvo_ExtControlPageWidgets.h>
+#include <druvo/preferences/druvo_InputChannelPairs.h>
+#include <druvo/preferences/druvo_PageSlots.h>
+#include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
 #include <druvo/session_view/druvo_ExtControlSettingsComponent.h>
 #include <druvo/settings/druvo_PageEditors.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>

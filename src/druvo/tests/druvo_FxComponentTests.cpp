@@ -7,13 +7,13 @@
 #include <druvo/session_view/druvo_DeviceMapper.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
 #include <druvo/widgets/druvo_FocusComponent.h>
-#include <druvo/panels/druvo_FxComponent.h>
+#include <druvo/mixer_panel/druvo_FxComponent.h>
 #include <druvo/mixer/druvo_MiniFx.h>
-#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlCommand.h>

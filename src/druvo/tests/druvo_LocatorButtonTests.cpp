@@ -2,7 +2,7 @@
 #include "TestSupport.h"
 
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
-#include <druvo/panels/druvo_LocatorButton.h>
+#include <druvo/deck_panel/druvo_LocatorButton.h>
 #include <druvo/widgets/druvo_Palette.h>
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
-#include <druvo/panels/druvo_QuantizeWrapper.h>
-#include <druvo/panels/druvo_SystemMonitor.h>
+#include <druvo/session_parts/druvo_QuantizeWrapper.h>
+#include <druvo/session_parts/druvo_SystemMonitor.h>
 #include <druvo/session_view/druvo_MaquillageLayoutSettings.h>
 #include <druvo/widgets/druvo_DigitalClock.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <maquillage/maquillage_GuiActionManager.h>

@@ -9,12 +9,12 @@
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
-#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
-#include <druvo/panels/druvo_SessionControls.h>
+#include <druvo/session_parts/druvo_SessionControls.h>
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <maquillage/maquillage_GuiActionManager.h>

@@ -5,7 +5,7 @@
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 #include <druvo/mixer/druvo_VuMeterAudioProcessor.h>
 
 #include <gtest/gtest.h>

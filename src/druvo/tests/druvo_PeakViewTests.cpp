@@ -3,7 +3,7 @@
 // the app check's (deck_overview.sh).
 
 #include <druvo/deck/druvo_Player.h>
-#include <druvo/panels/druvo_PeakView.h>
+#include <druvo/deck_panel/druvo_PeakView.h>
 
 #include "ScopedEngine.h"
 

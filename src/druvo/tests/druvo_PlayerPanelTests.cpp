@@ -1,11 +1,11 @@
 #include "PlayerTestSupport.h"
 
-#include <druvo/panels/druvo_ButtonFlashers.h>
+#include <druvo/deck_panel/druvo_ButtonFlashers.h>
 #include <druvo/deck/druvo_Player.h>
-#include <druvo/panels/druvo_PlayerJogSlots.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
-#include <druvo/panels/druvo_PlayerPanel.h>
-#include <druvo/panels/druvo_PlayerPanelControls.h>
+#include <druvo/deck_panel/druvo_PlayerJogSlots.h>
+#include <druvo/deck_panel/druvo_PlayerDropZone.h>
+#include <druvo/deck_panel/druvo_PlayerPanel.h>
+#include <druvo/deck_panel/druvo_PlayerPanelControls.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/base/druvo_SettingIds.h>
 
@@ -834,7 +834,7 @@ TEST_F (PanelFixture, TapConfirmAndDiscardDriveTheDecksTempoTapper)
 
 } // namespace
 
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 namespace
 {
@@ -926,13 +926,13 @@ TEST_F (SkinnedPanelFixture, AClickOnPlayPausePlaysAndBroadcasts)
 
 //==============================================================================
 // The loop and locator controller behind the panel
-#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/deck_panel/druvo_DeckSliders.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
-#include <druvo/panels/druvo_DruvorController.h>
+#include <druvo/deck_panel/druvo_DruvorController.h>
 #include <druvo/base/druvo_SettingIds.h>
-#include <druvo/panels/druvo_TempoEditor.h>
-#include <druvo/panels/druvo_TimeDisplay.h>
-#include <druvo/panels/druvo_InfoDisplay.h>
+#include <druvo/deck_panel/druvo_TempoEditor.h>
+#include <druvo/deck_panel/druvo_TimeDisplay.h>
+#include <druvo/deck_panel/druvo_InfoDisplay.h>
 #include <druvo/waveform/druvo_WaveformView.h>
 
 #include "SessionLayoutSupport.h"

@@ -2,8 +2,8 @@
 // its parts and layout, the selection it previews, the states it publishes
 // and the seek slider's mute and stored position.
 
-#include <druvo/panels/druvo_PreviewComponent.h>
-#include <druvo/panels/druvo_SkinDressing.h>
+#include <druvo/deck_panel/druvo_PreviewComponent.h>
+#include <druvo/session_parts/druvo_SkinDressing.h>
 
 #include "EngineTestSupport.h"
 #include "PreviewTestSupport.h"

@@ -19,18 +19,18 @@
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
-#include <druvo/panels/druvo_PeakView.h>
-#include <druvo/panels/druvo_PlayerPanelUnit.h>
-#include <druvo/panels/druvo_PlayerPanelWidgets.h>
+#include <druvo/deck_panel/druvo_PeakView.h>
+#include <druvo/deck_panel/druvo_PlayerPanelUnit.h>
+#include <druvo/deck_panel/druvo_PlayerPanelWidgets.h>
 #include <druvo/session/druvo_SamplerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_BeatMatcherComponent.h>
 #include <druvo/waveform/druvo_BeatGridController.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
-#include <druvo/panels/druvo_PreviewPlayer.h>
-#include <druvo/panels/druvo_QuantizeWrapper.h>
-#include <druvo/panels/druvo_SystemMonitor.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
+#include <druvo/session_parts/druvo_QuantizeWrapper.h>
+#include <druvo/session_parts/druvo_SystemMonitor.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
@@ -50,7 +50,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
-#include <druvo/panels/druvo_ExternalControlWidgets.h>
+#include <druvo/deck_panel/druvo_ExternalControlWidgets.h>
 #include <druvo/session_view/druvo_ExternalControlHud.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 

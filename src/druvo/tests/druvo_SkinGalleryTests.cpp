@@ -2,12 +2,12 @@
 #include "ScopedEngine.h"
 #include "TestSupport.h"
 
-#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/deck_panel/druvo_DeckSliders.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <gtest/gtest.h>
 

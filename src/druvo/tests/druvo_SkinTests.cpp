@@ -1,6 +1,6 @@
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <druvo/widgets/druvo_DruvoSlider.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <gtest/gtest.h>
 

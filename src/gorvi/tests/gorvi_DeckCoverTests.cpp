@@ -6,7 +6,7 @@
 #include "TestSupport.h"
 #include <PlaylistWorld.h>
 
-#include <druvo/panels/druvo_DeckView.h>
+#include <druvo/deck_panel/druvo_DeckView.h>
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 
 #include <tracks/tracks_Artwork.h>

@@ -11,15 +11,15 @@
 #include <ScopedEngine.h>
 #include <TracksDbTestSupport.h>
 
-#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/deck_panel/druvo_DeckSliders.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
-#include <druvo/panels/druvo_PlayerPanelWidgets.h>
+#include <druvo/deck_panel/druvo_PlayerDropZone.h>
+#include <druvo/deck_panel/druvo_PlayerPanelWidgets.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
-#include <druvo/panels/druvo_TempoEditor.h>
-#include <druvo/panels/druvo_TimeDisplay.h>
+#include <druvo/deck_panel/druvo_TempoEditor.h>
+#include <druvo/deck_panel/druvo_TimeDisplay.h>
 #include <druvo/waveform/druvo_WaveformView.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
