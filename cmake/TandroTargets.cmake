@@ -26,8 +26,9 @@ endfunction()
 # Declares the static library of the folder that calls it: every *.cpp of the
 # folder (not of its tests/ folder) is compiled into it, and the folder above
 # (libraries/ or src/) is its include root, so headers are included as
-# <name/name_Class.h>. The tests in tests/*.cpp become one test program
-# <name>_tests, linked with the library and the shared test main. The library
+# <name/name_Class.h>. The tests in tests/*.cpp and tests/*/*.cpp become one
+# test program <name>_tests, linked with the library and the shared test main;
+# the headers in tests/*.h become <name>_test_support (see below). The library
 # and its tests reuse the shared precompiled headers (PrecompiledHeaders.cmake);
 # the NO_RTTI_SOURCES are compiled without them, their flags differ.
 # HEADER_DEPS are libraries of which only header-only parts are used: their
@@ -91,11 +92,25 @@ function(tandro_library name)
   tandro_use_precompiled_headers(${name})
 
   if(TANDRO_BUILD_TESTS)
-    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp")
+    # The helpers of the library's tests (the headers at the top of its tests/
+    # folder) are the target <name>_test_support: another library's tests link
+    # it (TEST_DEPS) and include them by name, <ScopedEngine.h>, never by path.
+    file(GLOB test_headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.h")
+    if(test_headers)
+      add_library(${name}_test_support INTERFACE)
+      target_include_directories(${name}_test_support INTERFACE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+      target_link_libraries(${name}_test_support INTERFACE ${name} ${ARG_TEST_DEPS} tandro_test_support)
+    endif()
+    # The tests sit in tests/ and in its topic folders, one level down.
+    file(GLOB test_sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/tests/*/*.cpp")
+    list(FILTER test_sources EXCLUDE REGEX "/tests/(data|substitute|fixtures|tool)/")
     if(test_sources)
       add_executable(${name}_tests ${test_sources})
       tandro_add_path_functions(${name}_tests ${name}_tests_paths.cpp
                                 testDataDirectoryPath "${CMAKE_CURRENT_SOURCE_DIR}/tests/data")
+      if(test_headers)
+        target_link_libraries(${name}_tests PRIVATE ${name}_test_support)
+      endif()
       target_link_libraries(${name}_tests PRIVATE ${name} ${ARG_TEST_DEPS} tandro_test_support)
       tandro_use_precompiled_headers(${name}_tests TESTS)
       tandro_sanitize(${name}_tests)
@@ -173,9 +188,10 @@ function(tandro_check_library_graph)
       PASS_REGULAR_EXPRESSION "beta_Thing.h: includes <alpha/...>, which beta does not declare"
       FAIL_REGULAR_EXPRESSION "alpha_Thing.h")
 
-    # Floors inside a library: gamma's floor 1 holds low/ (GUI-free) and
-    # drawn/, floor 2 high/; stray/ is on no floor.
-    file(WRITE "${CMAKE_BINARY_DIR}/graph_floors.txt" "gamma|${fixture}/gamma||||low,drawn/high|low\n")
+    # Floors inside a library: gamma's floor 1 holds low/ (GUI-free), drawn/
+    # and parts/ (a new folder on too low a floor), floor 2 high/; stray/ is
+    # on no floor.
+    file(WRITE "${CMAKE_BINARY_DIR}/graph_floors.txt" "gamma|${fixture}/gamma||||low,drawn,parts/high|low\n")
     set(floorCases
       "upward" "low/gamma_Base.h: includes <gamma/high/gamma_Top.h>, on floor 2, not below low on floor 1"
       "sameFloor" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, on floor 1, not below low on floor 1"
@@ -183,7 +199,8 @@ function(tandro_check_library_graph)
       "strayFolder" "stray/gamma_Stray.h: the folder stray is on no floor of gamma"
       "guiModule" "low/gamma_Base.h: includes <juce_gui_basics/juce_gui_basics.h>, a GUI module, from the GUI-free folder low"
       "guiLibrary" "low/gamma_Base.h: includes <maquillage/maquillage_Thing.h>, a GUI library, from the GUI-free folder low"
-      "drawingFolder" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, of the folder drawn that may draw, from the GUI-free folder low")
+      "drawingFolder" "low/gamma_Base.h: includes <gamma/drawn/gamma_Widget.h>, of the folder drawn that may draw, from the GUI-free folder low"
+      "newFolderBelowItsSource" "parts/gamma_Part.h: includes <gamma/high/gamma_Top.h>, on floor 2, not below parts on floor 1")
     while(floorCases)
       list(POP_FRONT floorCases floorCase expected)
       add_test(NAME LibraryGraph.FloorsRefuse_${floorCase}

@@ -7,7 +7,7 @@
 
 #include "BenchBlock.h"
 
-#include <druvo/panels/druvo_DeckView.h>
+#include <druvo/deck_panel/druvo_DeckView.h>
 
 #include <benchmark/benchmark.h>
 

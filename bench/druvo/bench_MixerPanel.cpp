@@ -7,8 +7,8 @@
 // the same while every meter changes between ticks.
 
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
-#include <druvo/panels/druvo_MixerComponent.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <control/control_ControlCenter.h>
 #include <lunet/lunet_Library.h>

@@ -3,7 +3,7 @@
 // left) plotted on a 200 x 200 scope at 44100 Hz, so through the resampler,
 // the trail faded and merged. Goal: under 1 ms (the counter tick_ms).
 
-#include <druvo/panels/druvo_PhaseMeterDisplay.h>
+#include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
 
 #include <benchmark/benchmark.h>
 

@@ -2,7 +2,7 @@
 // a second, as a controller sends them, while the benchmark thread fetches as
 // the audio thread does once per block. Goal: each fetch well under 1 us.
 
-#include <druvo/panels/druvo_PlayerJogSlots.h>
+#include <druvo/deck_panel/druvo_PlayerJogSlots.h>
 
 #include <benchmark/benchmark.h>
 

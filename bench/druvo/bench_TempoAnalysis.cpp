@@ -4,7 +4,7 @@
 // analysed with the preset range that holds it), Accuracy2 (also at ×2, ×½,
 // ×3, ×⅓) and CPU seconds per minute of audio.
 
-#include "../../src/druvo/tests/AnalysisTestSupport.h"
+#include <AnalysisTestSupport.h>
 
 #include <druvo/analysis/druvo_BpmAnalyser.h>
 

@@ -6,7 +6,7 @@
 
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <benchmark/benchmark.h>
 

@@ -20,10 +20,10 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/session_view/druvo_SamplerCommands.h>
 #include <druvo/device/druvo_AudioIO.h>
-#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_Palette.h>
-#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/session_view/druvo_WebCollection.h>
 #include <druvo/session_view/druvo_VideoPluginManager.h>

@@ -34,8 +34,8 @@
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/widgets/druvo_CardWaitingWindow.h>
-#include <druvo/panels/druvo_AudioSettings.h>
-#include <druvo/panels/druvo_SettingsPanel.h>
+#include <druvo/preferences/druvo_AudioSettings.h>
+#include <druvo/preferences/druvo_SettingsPanel.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/druvo_Modules.h>

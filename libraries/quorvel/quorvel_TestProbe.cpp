@@ -1,8 +1,8 @@
 #include "quorvel_TestProbe.h"
 #include "quorvel_ToolDock.h"
 
-#include <druvo/panels/druvo_PreviewComponent.h>
-#include <druvo/panels/druvo_SamplePadComponent.h>
+#include <druvo/deck_panel/druvo_PreviewComponent.h>
+#include <druvo/sampler_panel/druvo_SamplePadComponent.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_CollectionComponent.h>

@@ -4,8 +4,8 @@
 #include <gorvi/gorvi_AnalysisTool.h>
 #include <gorvi/gorvi_InfoLookAndFeel.h>
 #include <gorvi/gorvi_InfoPane.h>
-#include <druvo/panels/druvo_PreviewComponent.h>
-#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/deck_panel/druvo_PreviewComponent.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
 
 #include <control/control_Control.h>
 #include <nolva/nolva_Module.h>

@@ -9,7 +9,7 @@
 
 #include "quorvel_QuorvelMenuBar.h"
 
-#include <druvo/panels/druvo_RecorderComponent.h>
+#include <druvo/mixer_panel/druvo_RecorderComponent.h>
 #include <druvo/widgets/druvo_DigitalClock.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 #include <settings/settings_SettingsManager.h>

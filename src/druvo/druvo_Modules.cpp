@@ -5,8 +5,8 @@
 #include <druvo/analysis/druvo_BpmAnalyser.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
-#include <druvo/panels/druvo_AudioSettings.h>
-#include <druvo/panels/druvo_InputChannelPairs.h>
+#include <druvo/preferences/druvo_AudioSettings.h>
+#include <druvo/preferences/druvo_InputChannelPairs.h>
 #include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/session_view/druvo_ExtControlSettingsComponent.h>
 #include <druvo/session_view/druvo_SessionComponent.h>

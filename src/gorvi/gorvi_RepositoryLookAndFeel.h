@@ -9,7 +9,7 @@
 
 #include <tracks_db/tracks_db_RepositoryLookAndFeel.h>
 
-#include <druvo/panels/druvo_DeckView.h>
+#include <druvo/deck_panel/druvo_DeckView.h>
 
 #include <pipes/pipes_RefCountedDrawable.h>
 

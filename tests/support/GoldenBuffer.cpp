@@ -1,5 +1,7 @@
 #include "GoldenBuffer.h"
 
+#include "AudioFiles.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -15,18 +17,7 @@ bool updatingGoldenReferences()
 
 bool writeFloatWav (const juce::AudioBuffer<float>& buffer, double sampleRate, const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    file.deleteFile();
-    std::unique_ptr<juce::OutputStream> stream (file.createOutputStream().release());
-    if (stream == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), sampleRate, (unsigned int) buffer.getNumChannels(), 32, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release(); // the writer owns it now
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return writeWav (file, buffer, sampleRate, 32);
 }
 
 bool readWav (const juce::File& file, juce::AudioBuffer<float>& buffer, double& sampleRate)

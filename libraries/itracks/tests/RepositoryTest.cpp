@@ -15,7 +15,7 @@
 
 #include "ItunesFixture.h"
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

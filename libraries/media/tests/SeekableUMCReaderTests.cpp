@@ -2,6 +2,8 @@
 #include <media/media_SeekableUMCReader.h>
 
 #include <TestSupport.h>
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -261,11 +263,9 @@ TEST (SeekableUMCReader, refusesWhatHoldsNoPlayableAudio)
     empty.create();
     const auto wave = folder.getChildFile ("wave");
     {
-        juce::WavAudioFormat wav;
         juce::AudioBuffer<float> silence (2, 4410);
         silence.clear();
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (wave.createOutputStream().release(), 44100, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (silence, 0, 4410);
+        ASSERT_TRUE (tandro::test::writeWav (wave, silence, 44100.0));
     }
 
     for (const auto& file : { AacFiles::get ("video.mp4", { "--video-only", "--seconds", "1" }), garbage, empty, wave })

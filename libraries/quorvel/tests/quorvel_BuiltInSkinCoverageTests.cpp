@@ -6,9 +6,9 @@
 
 #include <quorvel/quorvel_SkinBinaryData.h>
 
-#include <druvo/panels/druvo_InfoDisplay.h>
-#include <druvo/panels/druvo_PlayerPanelWidgets.h>
-#include <druvo/panels/druvo_TempoEditor.h>
+#include <druvo/deck_panel/druvo_InfoDisplay.h>
+#include <druvo/deck_panel/druvo_PlayerPanelWidgets.h>
+#include <druvo/deck_panel/druvo_TempoEditor.h>
 #include <maquillage/maquillage_LayoutComponent.h>
 #include <maquillage/maquillage_LayoutManager.h>
 

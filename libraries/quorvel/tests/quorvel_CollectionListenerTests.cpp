@@ -16,7 +16,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
-#include "../../tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksDbTestSupport.h>
 #include "quorvel_EditionTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -41,7 +41,7 @@
 #include <trace/trace_Traces.h>
 #include <tracks_db/tracks_db_Collection.h>
 
-#include "../../../src/druvo/tests/ScopedBehaviour.h"
+#include <ScopedBehaviour.h>
 #include "CaseTable.h"
 #include "GuiTestSupport.h"
 #include "quorvel_EditionTestSupport.h"

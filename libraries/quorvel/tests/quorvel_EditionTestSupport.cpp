@@ -1,5 +1,7 @@
 #include "quorvel_EditionTestSupport.h"
 
+#include <AudioFiles.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
@@ -46,14 +48,6 @@ bool writeTone (const juce::File& file, double seconds)
     for (int i = 0; i < tone.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             tone.setSample (c, i, 0.3f * std::sin ((float) i * 0.0627f));
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-    if (out == nullptr)
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (out.get(), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    out.release();
-    return writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    return tandro::test::writeWav (file, tone, 44100.0);
 }
 } // namespace quorvel::test

@@ -9,7 +9,7 @@
 #include <control/control_ControlCenter.h>
 #include <control/control_ControlTable.h>
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/session_view/druvo_SessionComponent.h>

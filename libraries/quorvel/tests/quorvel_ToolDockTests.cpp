@@ -7,8 +7,8 @@
 #include "TestSupport.h"
 
 #include <druvo/druvo_Engine.h>
-#include <druvo/panels/druvo_PreviewComponent.h>
-#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/deck_panel/druvo_PreviewComponent.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
@@ -18,7 +18,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
-#include "../../tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksDbTestSupport.h>
 
 #include <TestSupport.h>
 

@@ -17,7 +17,7 @@
 #include <druvo/deck/druvo_LoadedDeckMarks.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_PlayerComponent.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/deck_panel/druvo_PlayerDropZone.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_Module.h>
@@ -37,9 +37,9 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <core/core_ProgramSlots.h>
 
-#include "../../../src/druvo/tests/ScopedBehaviour.h"
-#include "../../tracks_db/tests/TracksDbTestSupport.h"
-#include "OfflineAudioDevice.h"
+#include <EngineTestSupport.h>
+#include <ScopedBehaviour.h>
+#include <TracksDbTestSupport.h>
 #include "quorvel_EditionTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -57,45 +57,31 @@ public:
     bool isBusy() const override { return true; }
 };
 
-/** The program's audio interface over an offline device, so that the decks
-    of the session load tracks: the device renders a block whenever a deck
-    waits for its processor to take a new track. */
+/** The program's audio interface over the shared offline device, so that the
+    decks of the session load tracks: the device renders a block whenever a
+    deck waits for its processor to take a new track. */
 struct OfflineDecks
 {
-    struct Factory final : druvo::AudioIOFactory
-    {
-        explicit Factory (OfflineDecks& d) : decks (d) {}
-        std::unique_ptr<druvo::AudioIO> createAudioIO() override
-        {
-            druvo::ConcreteAudioIO::Options options;
-            options.deviceTypes = [this] (juce::OwnedArray<juce::AudioIODeviceType>& types)
-            {
-                decks.type = new tandro::test::OfflineAudioIODeviceType ("Offline", { {} });
-                types.add (decks.type);
-            };
-            options.showWarning = [] (const juce::String&, const juce::String&) {};
-            return std::make_unique<druvo::ConcreteAudioIO> (options);
-        }
-        OfflineDecks& decks;
-    };
-
     OfflineDecks()
     {
         behaviour->handOverWait = [this] (int)
         {
-            if (auto* device = type != nullptr ? type->getOpenDevice() : nullptr)
+            if (auto* device = audio.type != nullptr ? audio.type->getOpenDevice() : nullptr)
                 device->renderBlocks (1);
         };
     }
 
     druvo::test::ScopedBehaviour behaviour;
-    tandro::test::OfflineAudioIODeviceType* type = nullptr;
+    druvo::test::OfflineAudio audio;
 };
 
 /** The program whose engine plays its decks on the offline device. */
 struct OfflineDecksProgram final : TandroDjKvReleaseProgram
 {
-    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<OfflineDecks::Factory> (decks); }
+    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override
+    {
+        return std::make_unique<druvo::test::ConcreteAudioFactory> (decks.audio.options);
+    }
     OfflineDecks decks;
 };
 

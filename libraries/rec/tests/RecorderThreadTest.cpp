@@ -5,6 +5,8 @@
 #include "TestSupport.h"
 #include "RealtimeCheck.h"
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -328,9 +330,7 @@ TEST (RecordingRepair, ACutRecordingGetsTheLengthOfItsAudio)
         juce::AudioBuffer<float> tone (2, frames);
         for (int i = 0; i < frames; ++i)
             tone.setSample (0, i, Tap::expected (0, i)), tone.setSample (1, i, Tap::expected (1, i));
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (file.createOutputStream().release(), 44100, 2, 16, {}, 0));
-        writer->writeFromAudioSampleBuffer (tone, 0, frames);
+        EXPECT_TRUE (tandro::test::writeWav (file, tone, 44100.0));
         return file;
     };
     const auto claim = [] (const juce::File& file, uint32_t riff, uint32_t data, int extraBytes) {

@@ -12,8 +12,8 @@
 #include <lube/objects/lube_PropertyNames.h>
 
 #include "StuffTestModel.h"
-#include "../../../tests/support/GuiTestSupport.h"
-#include "../../../tests/support/TestSupport.h"
+#include <GuiTestSupport.h>
+#include <TestSupport.h>
 #include "CaseTable.h"
 
 #include <gtest/gtest.h>

@@ -6,8 +6,8 @@
 
 #include <lube/objects/lube_PropertyNames.h>
 
-#include "../../../tests/support/GuiTestSupport.h"
-#include "../../../tests/support/TestSupport.h"
+#include <GuiTestSupport.h>
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

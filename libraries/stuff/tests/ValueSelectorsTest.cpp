@@ -4,8 +4,8 @@
 #include <stuff/stuff_ValueSelectors.h>
 #include <skarn/skarn_ScrollBox.h>
 
-#include "../../../tests/support/GuiTestSupport.h"
-#include "../../../tests/support/TestSupport.h"
+#include <GuiTestSupport.h>
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

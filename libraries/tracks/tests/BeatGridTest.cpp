@@ -1,7 +1,7 @@
 #include <tracks/tracks_BeatGrid.h>
 
-#include "../../../tests/support/RealtimeCheck.h"
-#include "../../../tests/support/CaseTable.h"
+#include <RealtimeCheck.h>
+#include <CaseTable.h>
 
 #include <gtest/gtest.h>
 

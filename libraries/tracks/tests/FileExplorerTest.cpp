@@ -11,7 +11,7 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

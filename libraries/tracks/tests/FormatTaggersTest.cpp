@@ -16,6 +16,8 @@
 
 #include <tracks/tracks_DecodableLength.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -30,13 +32,7 @@ juce::File writeSine (const juce::File& file, juce::AudioFormat& format, int cha
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < samples; ++i)
             buffer.setSample (c, i, 0.3f * std::sin ((float) i * 0.06f));
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), rate, (unsigned int) channels, bits, {}, 5));
-    if (writer == nullptr)
-        return {};
-    out.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, samples);
-    return file;
+    return tandro::test::writeAudioFile (format, file, buffer, rate, bits, 5) ? file : juce::File();
 }
 
 juce::MemoryBlock bytesOf (const juce::File& file)

@@ -12,9 +12,11 @@
 #include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_FilesImporter.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <AudioFiles.h>
 
 #include <gtest/gtest.h>
 
@@ -27,13 +29,10 @@ namespace
 {
 juce::File writeWav (const juce::File& file, int numSamples = 22050)
 {
-    file.getParentDirectory().createDirectory();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
     juce::AudioBuffer<float> buffer (1, numSamples);
     for (int i = 0; i < numSamples; ++i)
         buffer.setSample (0, i, 0.3f * (float) std::sin (0.06 * i));
-    writer->writeFromAudioSampleBuffer (buffer, 0, numSamples);
+    tandro::test::writeWav (file, buffer, 44100.0);
     return file;
 }
 

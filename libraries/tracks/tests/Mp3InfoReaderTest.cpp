@@ -9,6 +9,8 @@
 #include "CaseTable.h"
 #include "TestSupport.h"
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -34,13 +36,8 @@ juce::File encode (const juce::File& folder, const char* name, double seconds, d
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < frames; ++i)
                 buffer.setSample (c, i, 0.3f * std::sin ((float) i * (c == 0 ? 0.05f : 0.031f)));
-        juce::WavAudioFormat format;
-        std::unique_ptr<juce::OutputStream> out (wav.createOutputStream());
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), rate, 2, 16, {}, 0));
-        if (writer == nullptr)
+        if (! tandro::test::writeWav (wav, buffer, rate))
             return {};
-        out.release();
-        writer->writeFromAudioSampleBuffer (buffer, 0, frames);
     }
     juce::StringArray command { "lame", "--quiet" };
     command.addArray (options);

@@ -9,6 +9,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 using namespace tracks;
@@ -21,13 +23,7 @@ juce::File writeAudio (const juce::File& file, juce::AudioFormat& format)
     juce::AudioBuffer<float> buffer (1, 4410);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         buffer.setSample (0, i, 0.3f * std::sin ((float) i * 0.06f));
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), 44100.0, 1, 16, {}, 5));
-    if (writer == nullptr)
-        return {};
-    out.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    return file;
+    return tandro::test::writeAudioFile (format, file, buffer, 44100.0, 16, 5) ? file : juce::File();
 }
 
 juce::MemoryBlock bytesOf (const juce::File& file)

@@ -9,7 +9,7 @@
 
 #include <stuff/stuff_RepositoryRegistry.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_TrackProperties.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>

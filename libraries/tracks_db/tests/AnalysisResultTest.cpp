@@ -1,7 +1,7 @@
 #include <tracks_db/tracks_db_AnalysisResult.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

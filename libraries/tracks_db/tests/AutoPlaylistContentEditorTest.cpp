@@ -18,8 +18,8 @@
 #include <tracks/tracks_TrackStatusItem.h>
 #include <tracks/tracks_TrackTable.h>
 
-#include "../../../tests/support/GuiTestSupport.h"
-#include "../../../tests/support/TestSupport.h"
+#include <GuiTestSupport.h>
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>

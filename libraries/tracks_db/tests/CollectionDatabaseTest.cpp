@@ -2,8 +2,8 @@
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_PropertyNames.h>
 
-#include "../../../tests/support/CaseTable.h"
-#include "../../../tests/support/TestSupport.h"
+#include <CaseTable.h>
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>

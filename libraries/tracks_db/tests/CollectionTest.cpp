@@ -11,8 +11,8 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <stuff/stuff_RepositorySchemeRegistry.h>
 
-#include "../../../tests/support/CaseTable.h"
-#include "../../../tests/support/TestSupport.h"
+#include <CaseTable.h>
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -11,12 +11,14 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+
+#include <AudioFiles.h>
 
 #include <gtest/gtest.h>
 
@@ -35,13 +37,7 @@ juce::File writeTaggerFlac (const juce::File& file)
     juce::AudioBuffer<float> buffer (1, 4410);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         buffer.setSample (0, i, 0.3f * std::sin ((float) i * 0.06f));
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
-    std::unique_ptr<juce::AudioFormatWriter> writer (flac.createWriterFor (out.get(), 44100.0, 1, 16, {}, 5));
-    if (writer == nullptr)
-        return {};
-    out.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    return file;
+    return tandro::test::writeAudioFile (flac, file, buffer, 44100.0, 16, 5) ? file : juce::File();
 }
 
 juce::String taggedArtist (const juce::File& file)
@@ -178,14 +174,8 @@ juce::File writeTaggerAudio (juce::AudioFormat& format, const juce::File& file)
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, i, 0.3f * std::sin ((float) i * 0.06f));
-    std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
     const int bits = format.getPossibleBitDepths().contains (16) ? 16 : format.getPossibleBitDepths().getFirst();
-    std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (out.get(), 44100.0, 2, bits, {}, 0));
-    if (writer == nullptr)
-        return {};
-    out.release();
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    return file;
+    return tandro::test::writeAudioFile (format, file, buffer, 44100.0, bits, 0) ? file : juce::File();
 }
 }
 

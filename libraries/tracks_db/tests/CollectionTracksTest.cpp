@@ -15,8 +15,8 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include "../../../tests/support/CaseTable.h"
-#include "../../../tests/support/TestSupport.h"
+#include <CaseTable.h>
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -14,10 +14,12 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackTypeCommands.h>
 
-#include "../../../tests/support/CaseTable.h"
-#include "../../../tests/support/TestSupport.h"
+#include <CaseTable.h>
+#include <TestSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <AudioFiles.h>
 
 #include <gtest/gtest.h>
 
@@ -30,13 +32,10 @@ namespace
 {
 juce::File writeWav (const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
     juce::AudioBuffer<float> buffer (1, 11025);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         buffer.setSample (0, i, 0.3f * (float) std::sin (0.05 * i));
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    tandro::test::writeWav (file, buffer, 44100.0);
     return file;
 }
 

@@ -14,8 +14,8 @@
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks/tracks_TrackProperties.h>
 
-#include "../../../tests/support/CaseTable.h"
-#include "../../../tests/support/TestSupport.h"
+#include <CaseTable.h>
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <tracks_db/tracks_db_TrackStatusItems.h>

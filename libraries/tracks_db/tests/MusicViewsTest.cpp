@@ -7,7 +7,7 @@
 
 #include <lube/types/lube_PrettyBoolType.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

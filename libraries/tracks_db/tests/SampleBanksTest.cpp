@@ -10,7 +10,7 @@
 #include <stuff/stuff_NodeRows.h>
 #include <tracks/tracks_TrackProperties.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>

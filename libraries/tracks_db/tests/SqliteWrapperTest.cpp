@@ -1,7 +1,7 @@
 #include <tracks_db/tracks_db_SqliteTable.h>
 
-#include "../../../tests/support/CaseTable.h"
-#include "../../../tests/support/TestSupport.h"
+#include <CaseTable.h>
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

@@ -3,7 +3,7 @@
 
 #include <lube/objects/lube_PropertyNames.h>
 
-#include "../../../tests/support/CaseTable.h"
+#include <CaseTable.h>
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -8,8 +8,8 @@
 
 #include <tracks/tracks_TrackProperties.h>
 
-#include "../../../tests/support/GuiTestSupport.h"
-#include "../../../tests/support/TestSupport.h"
+#include <GuiTestSupport.h>
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 #include <sqlite3.h>

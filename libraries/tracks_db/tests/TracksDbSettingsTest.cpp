@@ -2,7 +2,7 @@
 
 #include <settings/settings_SettingsManager.h>
 
-#include "../../../tests/support/TestSupport.h"
+#include <TestSupport.h>
 
 #include <gtest/gtest.h>
 

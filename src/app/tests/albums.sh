@@ -102,7 +102,7 @@ for try in 1 2 3; do
   click $((rx + rw / 2)) $((ry + rh / 2)) 1
   sleep 0.5
   xdotool click 1
-  sleep 0.8
+  settle
   click "$star_x" $((ry + rh / 2)) 1
   wait_until 10 rated && break
   press_key Escape
@@ -123,7 +123,7 @@ remove_track() {
 count_is() { [ "$(collection_query "SELECT count(*) FROM Music")" = "$1" ]; }
 remove_track Red_One
 wait_until 30 count_is 5 || fail "Ctrl+Delete did not remove \"Red One\""
-sleep 1
+settle
 albums_are "Blue|Band Loose| Red|The Others" || fail "with one Red track left the Albums table holds \"$(albums_now)\""
 wait_until 20 shows_rows 5 || fail "the music list shows \"$(probe_titles)\""
 remove_track Red_Two

@@ -141,7 +141,7 @@ open_cell_editor() {
   click "$x" "$y" 1
   sleep 0.6
   xdotool click 1
-  sleep 0.8
+  settle
 }
 
 # star_point title stars: "x y" of that star of the rating editor over the

@@ -59,7 +59,7 @@ wait_until 20 hears_fourth || step_failed master "a click at three quarters of t
 
 # Hot cue 1 at the paused position: its marker shows at the play head.
 pause A
-sleep 0.5
+settle
 screenshot_id peakviewA "$home/no_cue.png"
 show_locators
 click_id locator1-A

@@ -67,7 +67,7 @@ select_node() {
   local x y
   read -r x y <<<"$(node_point "$1" "${2:-}")"
   click "$x" "$y" 1
-  sleep 1.5
+  settle
 }
 # open_node folder child: the folder chosen until the child shows under it.
 open_node() {

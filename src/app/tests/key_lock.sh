@@ -66,7 +66,7 @@ fi
 digits bpmDisplayA "$home/tempo_before.png"
 read -r x y w h _ <<<"$(skin_bounds pitchSliderA)"
 drag $((x + w / 2)) $((y + h / 2)) $((x + w / 2)) $((y + h + 60))
-sleep 1
+settle
 digits bpmDisplayA "$home/tempo_faster.png"
 digits bpmDisplayB "$home/tempo_129.6.png"
 screenshot_window "$home/faster.png"

@@ -52,11 +52,10 @@ note() { printf "\\x$2\\x$3\\x$4" >"$1"; }
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-drop_on_deck A "$home/Music/tone.wav" || fail "deck A took no drop"
+# The track is loaded before the controller comes: deck A shows it.
+drop_and_see_loaded A "$home/Music/tone.wav"
 in_collection() { [ "$(collection_query "SELECT count(*) FROM Music;")" = 1 ]; }
 wait_until 30 in_collection || fail "the dropped file is not in the collection"
-# The track is loaded before the controller comes: deck A shows it.
-sleep 2
 
 pad_in="$midi/in/Test Pad" pad_out="$midi/out/Test Pad"
 touch "$pad_out"

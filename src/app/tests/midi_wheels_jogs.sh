@@ -45,10 +45,9 @@ stat_of() { audio_stats "$2" | awk -v k="$1" '{ for (i = 1; i < NF; i++) if ($i 
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-drop_on_deck A "$home/Music/tone.wav" || fail "deck A took no drop"
+drop_and_see_loaded A "$home/Music/tone.wav"
 in_collection() { [ "$(collection_query "SELECT count(*) FROM Music;")" = 1 ]; }
 wait_until 30 in_collection || fail "the dropped file is not in the collection"
-sleep 2
 
 jog_in="$midi/in/Test Jog"
 touch "$midi/out/Test Jog"

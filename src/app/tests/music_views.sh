@@ -89,7 +89,7 @@ stop_program
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_until 30 shows_rows 3 || fail "the Music node lists \"$(probe_titles)\" after the restart"
-sleep 2
+settle   # the opened collection's start-up work has run: a ninth list would be there now
 [ "$(smartlists)" = "$expected" ] || fail "after the restart the smart playlists are: $(smartlists)"
 stop_program
 echo "All Music 2 tracks, All Samples one sample, eight smart playlists kept across a restart"

@@ -211,7 +211,7 @@ wait_until 10 no_menu || fail "the bank list stayed open after the browse"
 bytes "$banks_in" 90 20 7f 80 20 00
 wait_until 20 has_window_named menu || fail "the controller's browse did not open the bank list again"
 bytes "$banks_in" 90 20 7f 80 20 00 90 20 7f 80 20 00
-sleep 0.5
+settle
 screenshot_window "$home/browse.png"
 keep_screenshot "$home/browse.png" sample_banks_browsed
 bytes "$banks_in" 90 21 7f 80 21 00
@@ -238,7 +238,7 @@ strip_drawn() {
   [ $? = 1 ]
 }
 wait_until 120 strip_drawn || fail "pad 2's strip shows no peaks after the analysis"
-sleep 1
+settle
 screenshot_id S1P2-Pad "$home/analysed.png"
 keep_screenshot "$home/analysed.png" sample_banks_strip
 stop_program

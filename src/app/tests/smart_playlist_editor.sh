@@ -137,7 +137,7 @@ click_menu_entry "Create New Smartlist"
 made() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE folder = 0")" = 2 ]; }
 wait_until 20 made || fail "no second smart playlist was stored"
 # Its name opens for typing in the tree.
-sleep 1
+settle
 type_text "House Two"
 press_key Return
 named() { [ "$(collection_query "SELECT count(*) FROM SmartPlaylists WHERE name = 'House Two'")" = 1 ]; }
@@ -185,7 +185,7 @@ choose_in "smartProperty:0:" Duration
 wait_until 10 shows_probe "smartProperty:0:Duration" || fail "the criterion did not become Duration"
 shows_probe "smartValue1:0:0/0/0" || fail "Duration shows no hours, minutes and seconds: $(grep '^smartValue1' "$probe_file")"
 click_probe "smartField1:0:1:"   # the click after a popup closed goes to the menu
-sleep 1
+settle
 type_into "smartField1:0:1:" 3
 three_minutes() { new_rules | grep -q ";duration,11,180,"; }
 wait_until 10 three_minutes || fail "3 minutes typed made the rules \"$(new_rules)\""
@@ -197,7 +197,7 @@ choose_in "smartProperty:0:" Size
 wait_until 10 shows_probe "smartProperty:0:Size" || fail "the criterion did not become Size"
 wait_until 5 shows_probe "smartField1:0:1:Bytes" || fail "Size shows no unit: $(grep '^smartValue1' "$probe_file")"
 click_probe "smartField1:0:0:"   # the click after a popup closed goes to the menu
-sleep 1
+settle
 type_into "smartField1:0:0:" 5
 five_bytes() { new_rules | grep -q ";size,11,5,"; }
 wait_until 10 five_bytes || fail "5 typed made the rules \"$(new_rules)\""

@@ -50,7 +50,7 @@ shows_list() {
   wait_for_id collection || fail "no collection panel"
   read -r sx sy <<<"$(node_point Smartlists)"
   click "$sx" "$sy" 1
-  sleep 1
+  settle
   # A click that lands while the tree still moves is made again.
   for try in 1 2 3; do
     read -r lx ly <<<"$(node_point "Untitled Smartlist")"
@@ -69,7 +69,7 @@ wait_for_id collection || fail "no collection panel"
 wait_until 30 shows_rows 10 || fail "the music list shows \"$(probe_titles)\""
 read -r sx sy <<<"$(node_point Smartlists)"
 click "$sx" "$sy" 1
-sleep 1
+settle
 read -r sx sy <<<"$(node_point Smartlists)"
 open_menu "$sx" "$sy" 3 || fail "the Smartlists node's menu did not open"
 click_menu_entry "Create New Smartlist"
@@ -79,9 +79,9 @@ wait_until 20 made || fail "no smart playlist was stored"
 # its name open for typing; Escape keeps the default name.
 rules_now() { collection_query "SELECT name || '=' || CAST(rules AS TEXT) FROM SmartPlaylists WHERE folder = 0"; }
 [ "$(rules_now)" = "Untitled Smartlist=ALL;ON;OFF;titleAsc;OFF;25;LTR;" ] || fail "the new list's row: \"$(rules_now)\""
-sleep 1
+settle
 press_key Escape
-sleep 1
+settle
 read -r lx ly <<<"$(node_point "Untitled Smartlist")"
 click "$lx" "$ly" 1
 # A new smartlist opens with its criteria panel under the tracks; its

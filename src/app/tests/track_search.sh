@@ -114,7 +114,7 @@ edit_cell() {
     click "$x" "$y" 1
     sleep 0.5
     xdotool click 1
-    sleep 0.8
+    settle
     press_key ctrl+a
     type_text "$3"
     settle

@@ -18,7 +18,7 @@
 #include <druvo/base/druvo_ParameterTable.h>
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
-#include <druvo/deck/druvo_SamplePlayerListener.h>
+#include <druvo/sampler/druvo_SamplePlayerListener.h>
 #include <druvo/deck/druvo_TempoTapper.h>
 #include <druvo/widgets/druvo_Refreshable.h>
 

@@ -3,7 +3,7 @@
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/base/druvo_SyncModes.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
-#include <druvo/panels/druvo_Device.h>
+#include <druvo/session_parts/druvo_Device.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 

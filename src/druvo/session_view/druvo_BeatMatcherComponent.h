@@ -26,7 +26,7 @@
 
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/deck/druvo_PlayerListener.h>
-#include <druvo/panels/druvo_Device.h>
+#include <druvo/session_parts/druvo_Device.h>
 #include <druvo/session_view/druvo_BeatClockMatcher.h>
 #include <druvo/waveform/druvo_PeakTimeLine.h>
 #include <druvo/waveform/druvo_PlayerTimeLine.h>

@@ -7,7 +7,7 @@
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
+#include <druvo/deck_panel/druvo_PlayerDropZone.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/waveform/druvo_BeatGridController.h>
 #include <druvo/waveform/druvo_PlayerWaveformDeck.h>

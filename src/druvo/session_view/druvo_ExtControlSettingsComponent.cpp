@@ -3,8 +3,8 @@
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
-#include <druvo/panels/druvo_InputChannelPairs.h>
-#include <druvo/panels/druvo_PhaseMeterDisplay.h>
+#include <druvo/preferences/druvo_InputChannelPairs.h>
+#include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/settings/druvo_PageEditors.h>
 #include <druvo/widgets/druvo_Palette.h>

@@ -13,7 +13,7 @@
 // before its widgets go. Message thread only.
 
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
-#include <druvo/panels/druvo_ExtControlPageWidgets.h>
+#include <druvo/preferences/druvo_ExtControlPageWidgets.h>
 
 #include <babylon/babylon_LocalisationListener.h>
 #include <lube/boxes/lube_ComponentBox.h>

@@ -2,7 +2,7 @@
 
 #include <druvo/controllers/druvo_ExternalControlLayoutSwitcher.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
-#include <druvo/panels/druvo_ExternalControlWidgets.h>
+#include <druvo/deck_panel/druvo_ExternalControlWidgets.h>
 
 #include <maquillage/maquillage_LayoutManager.h>
 

@@ -8,7 +8,7 @@
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_MiniFx.h>
-#include <druvo/panels/druvo_MixerComponent.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 

@@ -8,7 +8,7 @@
 
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/deck/druvo_PlayerListener.h>
-#include <druvo/deck/druvo_SamplePlayerListener.h>
+#include <druvo/sampler/druvo_SamplePlayerListener.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/waveform/druvo_TimeLineLayers.h>

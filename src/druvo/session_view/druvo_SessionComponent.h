@@ -20,8 +20,8 @@
 #include <druvo/deck/druvo_DeckAccess.h>
 #include <druvo/session_view/druvo_BeatClockMatcher.h>
 #include <druvo/session_view/druvo_DeviceMapper.h>
-#include <druvo/panels/druvo_SessionUnit.h>
-#include <druvo/panels/druvo_SessionControls.h>
+#include <druvo/session_parts/druvo_SessionUnit.h>
+#include <druvo/session_parts/druvo_SessionControls.h>
 #include <druvo/session/druvo_SessionDeck.h>
 
 #include <control/control_Controlled.h>

@@ -12,7 +12,7 @@
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
-#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session_view/druvo_PluginInterface.h>
 #include <druvo/session_view/druvo_SessionComponent.h>

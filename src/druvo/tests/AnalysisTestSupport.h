@@ -3,6 +3,7 @@
 // Generated fixtures of the analysis tests: click and kick patterns at a
 // known tempo written as WAV files, and a collection in a temporary folder.
 
+#include <AudioFiles.h>
 #include <TestSupport.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
@@ -73,17 +74,7 @@ inline juce::AudioBuffer<float> makePattern (const PatternSpec& spec)
 
 inline bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, double rate)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-        return false;
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        wav.createWriterFor (stream.get(), rate, (unsigned int) buffer.getNumChannels(), 16, {}, 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
-    return writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+    return tandro::test::writeWav (file, buffer, rate);
 }
 
 /** A stereo sine of the given frequency and level at 44.1 kHz written as a

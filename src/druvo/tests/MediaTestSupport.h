@@ -4,6 +4,7 @@
 
 #include <druvo/media/druvo_MediaFormatManager.h>
 
+#include <AudioFiles.h>
 #include <TestSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -71,20 +72,11 @@ inline juce::File fileIn (const TempFolder& folder, const juce::String& name)
 inline bool writeTestFile (juce::AudioFormat& format, const juce::File& file, int channels, int frames, double rate = 44100.0,
                            int bits = 16)
 {
-    file.deleteFile();
-    auto stream = std::make_unique<juce::FileOutputStream> (file);
-    if (! stream->openedOk())
-        return false;
-    std::unique_ptr<juce::AudioFormatWriter> writer (
-        format.createWriterFor (stream.get(), rate, (unsigned int) channels, bits, {}, format.isCompressed() ? 5 : 0));
-    if (writer == nullptr)
-        return false;
-    stream.release();
     juce::AudioBuffer<float> buffer (channels, frames);
     for (int c = 0; c < channels; ++c)
         for (int i = 0; i < frames; ++i)
             buffer.setSample (c, i, (float) ((i * (c + 1)) % 30000 - 15000) / 32768.0f);
-    return writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    return tandro::test::writeAudioFile (format, file, buffer, rate, bits);
 }
 
 /** The value writeTestFile stores at a frame of a channel. */
@@ -143,16 +135,13 @@ private:
 /** Writes a stereo 16-bit WAV of a sine of amplitude 0.5 at 44100 Hz. */
 inline juce::File writeToneWav (const juce::File& file, double seconds, double hz)
 {
-    file.deleteFile();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
     const int frames = (int) (seconds * 44100.0);
     juce::AudioBuffer<float> buffer (2, frames);
     ToneReader tone (hz, frames);
     for (int i = 0; i < frames; ++i)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, i, tone.valueAt (i));
-    writer->writeFromAudioSampleBuffer (buffer, 0, frames);
+    tandro::test::writeWav (file, buffer, 44100.0);
     return file;
 }
 } // namespace druvo::test

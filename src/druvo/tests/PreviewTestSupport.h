@@ -4,13 +4,13 @@
 // settings manager holding "PreviewPosition", and a collection into which
 // tracks of the test signal are put.
 
-#include <druvo/panels/druvo_PreviewPlayer.h>
+#include <druvo/sampler/druvo_PreviewPlayer.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
-#include "../../../libraries/tracks/tests/TracksTestItems.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <TracksTestItems.h>
+#include <TracksDbTestSupport.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>

@@ -79,7 +79,7 @@ inline std::unique_ptr<MediaSource> memorySource (juce::AudioFormatReader* reade
 
 /** Loads a sample player the way its owner does, and renders one block so that it adopts the source and the grid.
     The player owns an adopted source (it deletes it with itself). */
-inline void loadSample (SamplePlayerAudioProcessor& player, MediaSource* source, const tracks::BeatGridBase& grid, int blockSize = 256)
+inline void loadSample (SamplePlayerAudioProcessor& player, MediaSource* source, const tracks::BeatGridBase& grid, int blockFrames = 256)
 {
     auto* previous = player.getSource();
     player.processingEnabled = false;
@@ -87,7 +87,7 @@ inline void loadSample (SamplePlayerAudioProcessor& player, MediaSource* source,
     player.clearPendingMediaSource();
     player.setPendingBeatGrid (grid);
     player.setPendingMediaSource (source);
-    juce::AudioBuffer<float> block (2, blockSize);
+    juce::AudioBuffer<float> block (2, blockFrames);
     juce::MidiBuffer midi;
     player.processBlock (block, midi);
     EXPECT_EQ (player.getSource(), source);

@@ -10,8 +10,8 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
-#include "../../druvo/tests/ScopedBehaviour.h"
+#include <TracksDbTestSupport.h>
+#include <ScopedBehaviour.h>
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -5,8 +5,8 @@
 #include <gorvi/gorvi_AutoPlayController.h>
 #include <gorvi/gorvi_Module.h>
 
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
-#include "../../druvo/tests/ScopedEngine.h"
+#include <TracksDbTestSupport.h>
+#include <ScopedEngine.h>
 
 #include <lube/lube_Library.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
@@ -18,8 +18,8 @@
 #include <tracks_db/tracks_db_Collection.h>
 
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
-#include <druvo/panels/druvo_MixerComponent.h>
-#include <druvo/panels/druvo_Skin.h>
+#include <druvo/mixer_panel/druvo_MixerComponent.h>
+#include <druvo/session_parts/druvo_Skin.h>
 
 #include <OfflineAudioDevice.h>
 #include <TestSupport.h>

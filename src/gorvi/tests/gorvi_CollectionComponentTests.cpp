@@ -29,6 +29,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -218,13 +220,10 @@ TEST_F (CollectionPanelTest, ImportedTracksShowInTheOpenMusicListAndItsTitleCoun
 
     const auto track = home.getChildFile ("Imported Tone.wav");
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (track), 44100.0, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
         juce::AudioBuffer<float> tone (1, 4410);
         for (int i = 0; i < tone.getNumSamples(); ++i)
             tone.setSample (0, i, 0.2f * std::sin (0.05f * (float) i));
-        writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+        ASSERT_TRUE (tandro::test::writeWav (track, tone, 44100.0));
     }
     stuff::ImportFilesRowsCommand import (collection->getMusicUri(), { track.getFullPathName() }, false);
     ASSERT_TRUE (lube::succeeded (import.execute().get()));

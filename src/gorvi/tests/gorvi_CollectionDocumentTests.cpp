@@ -19,11 +19,13 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
 #include "CaseTable.h"
-#include "../../druvo/tests/ScopedBehaviour.h"
+#include <ScopedBehaviour.h>
 #include "TestDeck.h"
 #include "TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <AudioFiles.h>
 
 #include <gtest/gtest.h>
 
@@ -89,12 +91,9 @@ public:
 // A tenth of a second of silence as a mono WAV file.
 bool writeTone (const juce::File& file)
 {
-    file.getParentDirectory().createDirectory();
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
     juce::AudioBuffer<float> tone (1, 4410);
     tone.clear();
-    return writer != nullptr && writer->writeFromAudioSampleBuffer (tone, 0, tone.getNumSamples());
+    return tandro::test::writeWav (file, tone, 44100.0);
 }
 
 class ScriptedDecks final : public gorvi::DeckEmptyingCheck

@@ -4,9 +4,9 @@
 #include "CaseTable.h"
 #include "TestDeck.h"
 #include "TestSupport.h"
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 
-#include <druvo/panels/druvo_DeckView.h>
+#include <druvo/deck_panel/druvo_DeckView.h>
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 
 #include <tracks/tracks_Artwork.h>

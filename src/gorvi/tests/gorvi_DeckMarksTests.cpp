@@ -4,8 +4,8 @@
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_TrackStatusItems.h>
 
-#include "../../druvo/tests/ScopedEngine.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <ScopedEngine.h>
+#include <TracksDbTestSupport.h>
 
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_LoadedDeckMarks.h>
@@ -24,6 +24,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,16 +34,11 @@ namespace
 {
 juce::File writeDeckMarksSine (const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return {};
     juce::AudioBuffer<float> buffer (2, 44100);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, i, 0.5f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    return file;
+    return tandro::test::writeWav (file, buffer, 44100.0) ? file : juce::File();
 }
 
 // Two decks on a session graph that is rendered while a deck hands a source

@@ -12,7 +12,7 @@
 #include <tracks_db/tracks_db_History.h>
 #include <tracks_db/tracks_db_HistoryCommands.h>
 
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 #include "CollectionHome.h"
 #include "MenuText.h"
 #include "TestDeck.h"

@@ -17,6 +17,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 namespace
@@ -59,13 +61,10 @@ protected:
 
     static void writeWav (const juce::File& file)
     {
-        file.getParentDirectory().createDirectory();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 1, 16, {}, 0));
         juce::AudioBuffer<float> buffer (1, 4410);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (0, i, 0.3f * (float) std::sin (0.05 * i));
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        tandro::test::writeWav (file, buffer, 44100.0);
     }
 
     juce::String location (int i) const { return "file://localhost" + env->getChildFile ("music/t" + juce::String (i) + ".wav").getFullPathName(); }

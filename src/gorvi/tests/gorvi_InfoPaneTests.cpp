@@ -21,7 +21,7 @@
 #include <tracks_db/tracks_db_TracksTable.h>
 #include <gorvi/gorvi_CollectionDocument.h>
 
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 #include "CollectionHome.h"
 #include "GuiTestSupport.h"
 #include "TestSupport.h"

@@ -9,7 +9,7 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_MissingTrackSteps.h>
 
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 #include "CollectionHome.h"
 #include "TestSupport.h"
 

@@ -17,13 +17,15 @@
 #include <tracks_db/tracks_db_CollectionNodes.h>
 #include <tracks_db/tracks_db_ListCommands.h>
 
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 #include "CaseTable.h"
 #include "CollectionHome.h"
 #include "MenuText.h"
 #include "TestSupport.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
+
+#include <AudioFiles.h>
 
 #include <gtest/gtest.h>
 
@@ -491,13 +493,10 @@ TEST_F (NodeProviderTest, AnImportedPlaylistFileBringsInTheEntriesThatExist)
     const auto kept = env->getChildFile ("music/kept.wav");
     kept.getParentDirectory().createDirectory();
     {
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (kept), 44100.0, 1, 16, {}, 0));
-        ASSERT_NE (writer, nullptr);
         juce::AudioBuffer<float> buffer (1, 4410);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (0, i, 0.3f * (float) std::sin (0.05 * i));
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        ASSERT_TRUE (tandro::test::writeWav (kept, buffer, 44100.0));
     }
     const auto file = env->getChildFile ("lists/Mixed.m3u");
     ASSERT_TRUE (file.create().wasOk());

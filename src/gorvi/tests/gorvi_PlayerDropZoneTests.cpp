@@ -8,18 +8,18 @@
 #include <gorvi/gorvi_CollectionComponent.h>
 #include <gorvi/gorvi_NodeCommandProvider.h>
 
-#include "../../druvo/tests/ScopedEngine.h"
-#include "../../../libraries/tracks_db/tests/TracksDbTestSupport.h"
+#include <ScopedEngine.h>
+#include <TracksDbTestSupport.h>
 
-#include <druvo/panels/druvo_DeckSliders.h>
+#include <druvo/deck_panel/druvo_DeckSliders.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/deck/druvo_Player.h>
-#include <druvo/panels/druvo_PlayerDropZone.h>
-#include <druvo/panels/druvo_PlayerPanelWidgets.h>
+#include <druvo/deck_panel/druvo_PlayerDropZone.h>
+#include <druvo/deck_panel/druvo_PlayerPanelWidgets.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
-#include <druvo/panels/druvo_TempoEditor.h>
-#include <druvo/panels/druvo_TimeDisplay.h>
+#include <druvo/deck_panel/druvo_TempoEditor.h>
+#include <druvo/deck_panel/druvo_TimeDisplay.h>
 #include <druvo/waveform/druvo_WaveformView.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
@@ -39,6 +39,8 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <AudioFiles.h>
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -50,16 +52,11 @@ namespace p = tracks::property;
 
 juce::File writeSine (const juce::File& file)
 {
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
-    if (writer == nullptr)
-        return {};
     juce::AudioBuffer<float> buffer (2, 22050);
     for (int i = 0; i < buffer.getNumSamples(); ++i)
         for (int c = 0; c < 2; ++c)
             buffer.setSample (c, i, 0.4f * (float) std::sin (2.0 * juce::MathConstants<double>::pi * 440.0 * i / 44100.0));
-    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
-    return file;
+    return tandro::test::writeWav (file, buffer, 44100.0) ? file : juce::File();
 }
 
 struct BusyAutoplay final : gorvi::AutoPlayController

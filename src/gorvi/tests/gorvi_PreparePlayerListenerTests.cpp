@@ -2,7 +2,7 @@
 
 #include <gorvi/gorvi_PreparePlayerListener.h>
 
-#include "../../../libraries/stuff/tests/StuffTestModel.h"
+#include <StuffTestModel.h>
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 // both after the last test; left to the framework's shut-down, the sections'
 // editors would ask for the desktop after it went.
 
-#include "../../druvo/tests/ScopedBehaviour.h"
+#include <ScopedBehaviour.h>
 
 #include <gorvi/gorvi_InfoSectionFactory.h>
 #include <maquillage/maquillage_LayoutManager.h>

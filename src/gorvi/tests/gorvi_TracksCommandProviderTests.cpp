@@ -18,7 +18,7 @@
 #include <tracks_db/tracks_db_CollectionNodes.h>
 #include <stuff/stuff_EmptyNode.h>
 
-#include "../../../libraries/tracks/tests/PlaylistWorld.h"
+#include <PlaylistWorld.h>
 #include "CaseTable.h"
 #include "CollectionHome.h"
 #include "MenuText.h"

@@ -1,0 +1,192 @@
+#include <druvo/preferences/druvo_SettingsPanel.h>
+
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/preferences/druvo_MediaSettingsComponent.h>
+#include <druvo/preferences/druvo_PageSlots.h>
+#include <druvo/preferences/druvo_RecSettingsComponent.h>
+#include <druvo/recorder/druvo_Recorder.h>
+
+#include <settings/settings_SettingsGroup.h>
+#include <settings/settings_PropertyPage.h>
+#include <settings/settings_SettingsManager.h>
+
+namespace druvo
+{
+namespace
+{
+/** The page's icon: a PNG of the given size, made once per page name and kept
+    for the run (the framework's image cache is keyed by the data's address). */
+const juce::MemoryBlock& pageIcon (const juce::String& name, int width, int height)
+{
+    static std::map<juce::String, juce::MemoryBlock> icons;
+    auto& data = icons[name];
+    if (data.isEmpty())
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics g (image);
+            const auto area = image.getBounds().toFloat().reduced (6.0f, 3.0f);
+            g.setColour (juce::Colour (0xff505050));
+            g.fillRoundedRectangle (area, 6.0f);
+            g.setColour (juce::Colours::white);
+            g.setFont (area.getHeight() * 0.6f);
+            g.drawText (name.substring (0, 1), area, juce::Justification::centred, false);
+        }
+        juce::MemoryOutputStream out (data, false);
+        juce::PNGImageFormat().writeImageToStream (image, out);
+    }
+    return data;
+}
+
+/** What the base shows and deletes on a page change: it lends the cached page
+    and gives it back when it goes. */
+class PageHolder : public juce::Component
+{
+public:
+    explicit PageHolder (juce::Component* p) : page (p)
+    {
+        if (page != nullptr)
+            addAndMakeVisible (page);
+    }
+    ~PageHolder() override
+    {
+        if (page != nullptr)
+            removeChildComponent (page);
+    }
+    void resized() override
+    {
+        if (page != nullptr)
+            page->setBounds (getLocalBounds());
+    }
+
+private:
+    juce::Component* page;
+};
+} // namespace
+
+SettingsPanel::SettingsPanel (settings::SettingsManager& s) : settings (s)
+{
+    setButtonSize (62);
+    juce::StringArray groups;
+    settings.collectGroupNames (groups);
+    firstGroup = groups[0];
+
+    struct Button
+    {
+        juce::String name;
+        int width, height;
+        bool shown;
+    };
+    const Button table[] {
+        { firstGroup, 56, 43, firstGroup.isNotEmpty() },
+        { "Audio", 56, 43, settings.hasAudioPage() },
+        { "Vinyl/CD", 56, 43, settings.isExternalControlPageEnabled() },
+        { "Display", 63, 43, settings.hasDisplayPage() },
+        { "Recording", 56, 43, settings.hasRecordingPage() },
+        { "Keyboard", 56, 43, settings.hasKeyboardPage() },
+        { "MIDI", 56, 43, settings.hasMidiPage() },
+        { "Limiter", 57, 60, settings.hasLimiterPage() },
+        { "Remote", 56, 43, settings.hasRemotePage() },
+        { "Video", 57, 46, settings.hasVideoPage() },
+    };
+    for (const auto& button : table)
+        if (button.shown)
+            addPage (button.name, button.width, button.height);
+    // A keyboard group without a page shows its button greyed.
+    if (auto* keyboard = getButton ("Keyboard"))
+        keyboard->setEnabled (settings.getKeyboardSettings()->hasEditor());
+
+    if (settings.hasAudioPage())
+        setCurrentPage ("General");
+}
+
+SettingsPanel::~SettingsPanel()
+{
+    // The base deletes the current holder, which gives its page back first.
+    setCurrentPage ({});
+}
+
+void SettingsPanel::addPage (const juce::String& name, int width, int height)
+{
+    const auto& icon = pageIcon (name, width, height);
+    pageNames.add (name);
+    addSettingsPage (name, icon.getData(), (int) icon.getSize());
+    if (auto* button = getButton (name))
+    {
+        button->setButtonText (name == "Limiter" ? name : TRANS (name));
+        button->setColour (juce::DrawableButton::backgroundColourId, juce::Colours::transparentBlack);
+        button->setColour (juce::DrawableButton::backgroundOnColourId, juce::Colour (0xffd3d3d3));
+        button->setColour (juce::DrawableButton::textColourId, juce::Colours::black);
+        button->setColour (juce::DrawableButton::textColourOnId, juce::Colours::black);
+    }
+}
+
+juce::StringArray SettingsPanel::getPageNames() const { return pageNames; }
+
+juce::Button* SettingsPanel::getButton (const juce::String& pageName) const
+{
+    for (auto* child : getChildren())
+        if (auto* button = dynamic_cast<juce::DrawableButton*> (child); button != nullptr && button->getName() == pageName)
+            return button;
+    return nullptr;
+}
+
+juce::Component* SettingsPanel::getCachedPage (const juce::String& pageName) const
+{
+    const auto found = cache.find (pageName);
+    return found != cache.end() ? found->second.get() : nullptr;
+}
+
+juce::Component* SettingsPanel::createComponentForPage (const juce::String& pageName)
+{
+    currentPage = pageName;
+    if (pageName.isEmpty())
+        return nullptr;
+    auto found = cache.find (pageName);
+    if (found == cache.end())
+    {
+        // Built once, even when there is nothing to show.
+        found = cache.emplace (pageName, buildPage (pageName)).first;
+        ++pagesBuilt;
+    }
+    return new PageHolder (found->second.get());
+}
+
+std::unique_ptr<juce::Component> SettingsPanel::buildPage (const juce::String& name)
+{
+    if (name == "Audio")
+    {
+        auto page = settings.createAudioPage();
+        return AudioIO::outputConfigurationCount() > 1 ? wrapInAudioSlot (std::move (page)) : wrapInCentreSlot (std::move (page));
+    }
+    if (name == "Keyboard")
+        return settings.createKeyboardPage();
+    if (name == "MIDI")
+        return settings.createMidiPage();
+    if (name == "Vinyl/CD")
+        return wrapInExternalSlot (settings.createAudioExtraPage());
+    if (name == "Internal")
+        return settings.createHiddenPage();
+    if (name == "Search")
+        return settings.createSearchablePage();
+    if (name == "General")
+        return wrapInAudioSlot (std::make_unique<MediaSettingsComponent> (settings));
+    if (name == "Recording")
+        return wrapInCentreSlot (std::make_unique<RecSettingsComponent> (settings, Recorder::getInstance()));
+    if (name == "Limiter")
+        return wrapInCentreSlot (nullptr);
+    if (name == "Remote")
+        return wrapInCentreSlot (settings.createRemotePage());
+    if (name == "Display")
+        return wrapInCentreSlot (settings.createDisplayPage());
+    return wrapInCentreSlot (settings.createVideoPage());
+}
+
+void SettingsPanel::languageChanged (babylon::Localisation&)
+{
+    for (const auto& name : pageNames)
+        if (name != "Limiter")
+            if (auto* button = getButton (name))
+                button->setButtonText (TRANS (name));
+}
+} // namespace druvo

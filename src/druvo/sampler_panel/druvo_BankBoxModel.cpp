@@ -1,0 +1,460 @@
+#include <druvo/sampler_panel/druvo_BankBoxModel.h>
+
+#include <druvo/base/druvo_UiBehaviour.h>
+#include <druvo/sampler_panel/druvo_SamplerControlComponent.h>
+#include <druvo/sampler/druvo_SamplePlayer.h>
+
+#include <maquillage/maquillage_LayoutManager.h>
+#include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_PlaylistCommands.h>
+#include <tracks/tracks_SamplePadTypes.h>
+#include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_SampleBanks.h>
+#include <tracks_db/tracks_db_TrackLists.h>
+
+namespace druvo
+{
+namespace
+{
+namespace prop = tracks::property;
+
+bool fileIsThere (const tracks::Track& track)
+{
+    const auto path = track.getFilePath();
+    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
+
+int storedPad (const stuff::Row& row)
+{
+    const auto& value = row.getValue (lube::Id (prop::padIndex));
+    return value.isDefined() ? (int) value.getNumeric() : 0;
+}
+} // namespace
+
+BankBoxModel::BankBoxModel (maquillage::StylableImageButtonComponent& selectorToUse, juce::Button* saveButtonToUse,
+                            juce::uint8 mark, SamplerControlComponent* bar, PadLookup pads)
+    : selector (selectorToUse),
+      saveButton (saveButtonToUse),
+      samplerMark (mark),
+      samplerIndex (mark == 2 ? 1 : 0),
+      controlBar (bar),
+      lookup (std::move (pads))
+{
+    selector.addListener (static_cast<maquillage::StylableImageButtonComponent::Listener*> (this));
+    if (saveButton != nullptr)
+        saveButton->addListener (this);
+    collectionInput.connect (&getCollectionPort(), true);
+    addPort (&collectionInput);
+    for (int p = 0; p < numPads; ++p)
+        if (auto* player = pad (p))
+            player->addListener (this);
+    setModified (false);
+}
+
+BankBoxModel::~BankBoxModel()
+{
+    removePort (&collectionInput);
+    if (banksNode != nullptr)
+        banksNode->removeListener (this);
+    watchRows (nullptr);
+    for (int p = 0; p < numPads; ++p)
+        if (auto* player = pad (p))
+            player->removeListener (this);
+    selector.removeListener (static_cast<maquillage::StylableImageButtonComponent::Listener*> (this));
+    if (saveButton != nullptr)
+        saveButton->removeListener (this);
+    pendingPads.clear();
+    banksNode = nullptr;
+    collectionInput.disconnect();
+    cancelPendingUpdate();
+}
+
+SamplePlayer* BankBoxModel::pad (int index) const { return lookup ? lookup (index) : nullptr; }
+
+int BankBoxModel::padIndexOf (const SamplePlayer* player) const
+{
+    for (int p = 0; p < numPads; ++p)
+        if (pad (p) == player)
+            return p;
+    return -1;
+}
+
+//==============================================================================
+void BankBoxModel::setModified (bool on)
+{
+    modified = on;
+    if (auto* layout = maquillage::LayoutManager::getInstance())
+        layout->evaluateScript ("toggleSaveButton(" + juce::String (samplerIndex + 1) + "," + juce::String (on ? 1 : 0) + ")");
+}
+
+juce::String BankBoxModel::getNewBankName (int id)
+{
+    switch (id)
+    {
+        case newHotChromaticBank: return "New Hot Chromatic Bank";
+        case newHotSlicingBank: return "New Hot Slicing Bank";
+        case newSampleBank: return "New Sample Bank";
+        default: return {};
+    }
+}
+
+void BankBoxModel::rebuildList (bool notify)
+{
+    const int remembered = selector.getSelectedId();
+    selector.clear (false);
+    if (banksNode == nullptr)
+        return;
+    banksNode->ensureChildrenLoaded();
+    const auto starred = [this, remembered] (const juce::String& text, int id)
+    { return modified && id == remembered ? text + " *" : text; };
+
+    if (modified)
+    {
+        selector.addItem (TRANS ("Cancel changes"), cancelChanges);
+        selector.addSeparator (0);
+    }
+    selector.addItem (starred (TRANS ("New Sample Bank"), newSampleBank), newSampleBank);
+    selector.addItem (TRANS ("New Hot Bank"), newHotBank);
+    selector.addItem (starred (TRANS ("New Hot Slicing Bank"), newHotSlicingBank), newHotSlicingBank, newHotBank);
+    selector.addItem (starred (TRANS ("New Hot Chromatic Bank"), newHotChromaticBank), newHotChromaticBank, newHotBank);
+    selector.addSeparator (0);
+
+    for (int k = 0; k < banksNode->getNumChildren(); ++k)
+    {
+        auto child = banksNode->getChild (k);
+        if (child == nullptr)
+            continue;
+        const int id = (int) child->getId().get();
+        const auto text = (k < 9 ? "0" : "") + juce::String (k + 1) + " - " + child->getName();
+        selector.addItem (starred (text, id), id);
+    }
+    selector.setSelectedId (remembered == 0 ? (int) newSampleBank : remembered, ! notify);
+}
+
+core::Ref<stuff::Node> BankBoxModel::findBankNode (int id) const
+{
+    // Option ids are the banks' node ids taken as int.
+    for (int k = 0; banksNode != nullptr && k < banksNode->getNumChildren(); ++k)
+        if (auto child = banksNode->getChild (k); child != nullptr && (int) child->getId().get() == id)
+            return child;
+    return nullptr;
+}
+
+tracks_db::SampleTracks* BankBoxModel::findBankRows (int id) const
+{
+    if (banksNode == nullptr || isNewBankId (id) || id == cancelChanges || id == newHotBank)
+        return nullptr;
+    auto child = findBankNode (id);
+    return child != nullptr ? dynamic_cast<tracks_db::SampleTracks*> (child->getRows().get()) : nullptr;
+}
+
+void BankBoxModel::watchRows (tracks_db::SampleTracks* rows)
+{
+    if (watchedRows != nullptr)
+        watchedRows->removeListener (this);
+    watchedRows = rows;
+    watchedRowsRef = rows;
+    if (watchedRows != nullptr)
+        watchedRows->addListener (this);
+}
+
+void BankBoxModel::setLoadedBit (int bankId, bool on)
+{
+    if (banksNode == nullptr || isNewBankId (bankId))
+        return;
+    if (auto* bank = dynamic_cast<tracks_db::SampleBankNode*> (findBankNode (bankId).get()))
+        bank->setLoadedSamplers (on ? (bank->getLoadedSamplers() | samplerMark) : (bank->getLoadedSamplers() & ~samplerMark));
+}
+
+void BankBoxModel::selectBank (int id)
+{
+    if (banksNode == nullptr)
+        return;
+    if (id == cancelChanges)
+        id = currentBankId;
+    auto* previousRows = watchedRows;
+    watchRows (nullptr);
+    loading = true;
+
+    if (isNewBankId (id))
+    {
+        for (int p = 0; p < numPads; ++p)
+            if (auto* player = pad (p))
+                player->unloadSample (player, true, false);
+        setLoadedBit (currentBankId, false);
+        if (controlBar != nullptr)
+            controlBar->setBankMode (id == newHotChromaticBank ? 5 : id == newHotSlicingBank ? 1 : 0);
+    }
+    else
+    {
+        auto* rows = findBankRows (id);
+        if (rows == nullptr)
+        {
+            // A bank that cannot be found changes nothing.
+            watchRows (previousRows);
+            loading = false;
+            return;
+        }
+        watchRows (rows);
+        bool missing = false;
+        for (int n = 1; n <= numPads; ++n)
+        {
+            auto* player = pad (n - 1);
+            if (player == nullptr)
+                continue;
+            auto* sample = rows->findByPadIndex (n);
+            if (sample != nullptr && fileIsThere (*sample))
+                player->loadTrack (player, core::Ref<tracks::Track> (sample), true);
+            else
+                player->unloadSample (player, true, false);
+            missing = missing || (sample != nullptr && ! fileIsThere (*sample));
+        }
+        if (missing)
+        {
+            if (auto& alert = UiBehaviour::current().showBankAlert)
+                alert (TRANS ("Loading Error"), TRANS ("Sample(s) not found."));
+            else
+                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Loading Error"),
+                                                        TRANS ("Sample(s) not found."));
+        }
+        setLoadedBit (currentBankId, false);
+        setLoadedBit (id, true);
+    }
+
+    loading = false;
+    selector.setSelectedId (id, false);
+    currentBankId = id;
+    setModified (false);
+    rebuildList (false);
+}
+
+//==============================================================================
+stuff::Uri BankBoxModel::getBanksUri() const
+{
+    auto* collection = const_cast<pipes::Input<CollectionPort>&> (collectionInput).getPointer();
+    return collection != nullptr ? collection->getSampleBanksUri() : stuff::Uri();
+}
+
+tracks_db::SampleTracks* BankBoxModel::createBank (const juce::String& name)
+{
+    tracks::CreateSampleBankCommand command (getBanksUri(), name);
+    if (! lube::succeeded (command.execute().get()))
+        return nullptr;
+    auto node = stuff::RepositoryRegistry::getNode (command.getCreatedUri());
+    if (node == nullptr)
+        return nullptr;
+    currentBankId = (int) node->getId().get();
+    return dynamic_cast<tracks_db::SampleTracks*> (node->getRows().get());
+}
+
+tracks_db::SampleTrack* BankBoxModel::addSampleToBank (tracks_db::SampleTracks& bank, tracks::Track& collectionTrack, int padIndex)
+{
+    const auto result = bank.insertRow (&collectionTrack, true);
+    if (! result.accepted)
+        return nullptr;
+    auto* sample = dynamic_cast<tracks_db::SampleTrack*> (bank.getRowById (result.rowId).get());
+    if (sample != nullptr)
+        pendingPads[sample] = padIndex + 1;
+    return sample;
+}
+
+void BankBoxModel::storePadSettings (tracks_db::SampleTrack& sample, SamplePlayer& player)
+{
+    const int warp = player.getSyncState() ? player.getPitchMode() : 2;
+    const auto& held = sample.getValue (lube::Id (prop::warpMode));
+    if (warp == 2 || ! held.isDefined() || (int) held.getNumeric() != warp)
+        sample.setValue (lube::Id (prop::warpMode), lube::Value::of<tracks::WarpModeType> (warp));
+    sample.setValue (lube::Id (prop::rollingFrequency), lube::Value::of<tracks::RollingFrequencyType> (player.getLoopSize()));
+    sample.setValue (lube::Id (prop::playbackMode), lube::Value::of<tracks::PlaybackModeType> (player.getPlayMode()));
+}
+
+void BankBoxModel::storePad (tracks_db::SampleTracks& bank, int i)
+{
+    const int n = i + 1;
+    auto* player = pad (i);
+    if (player == nullptr)
+        return;
+    auto* old = bank.findByPadIndex (n);
+    const auto resetOld = [this, old]
+    {
+        if (old != nullptr && pendingPads.find (old) == pendingPads.end())
+            pendingPads[old] = 0;
+    };
+    auto track = player->getTrack();
+    if (track == nullptr)
+    {
+        resetOld();
+        return;
+    }
+    if (auto* own = dynamic_cast<tracks_db::SampleTrack*> (track.get());
+        own != nullptr && bank.getRowById (own->getId()).get() == own)
+    {
+        if (own != old)
+        {
+            resetOld();
+            pendingPads[own] = n;
+        }
+        storePadSettings (*own, *player);
+        return;
+    }
+    resetOld();
+    auto* source = track->getSourceTrack();
+    if (source == nullptr)
+        return;
+    if (auto* added = addSampleToBank (bank, *source, i))
+    {
+        storePadSettings (*added, *player);
+        player->replaceLoadedTrack (core::Ref<tracks::Track> (added));
+    }
+}
+
+void BankBoxModel::saveBank (int id)
+{
+    const juce::ScopedValueSetter<bool> savingNow (saving, true);
+    tracks_db::SampleTracks* rows = nullptr;
+    if (isNewBankId (id))
+    {
+        rows = createBank (getNewBankName (id));
+        if (rows != nullptr)
+        {
+            selector.setSelectedId (currentBankId, true);
+            setLoadedBit (currentBankId, true);
+        }
+    }
+    else
+    {
+        rows = findBankRows (id);
+    }
+    if (controlBar != nullptr)
+        controlBar->setBankMode (0);
+    if (rows == nullptr)
+        return;
+
+    watchRows (nullptr);
+    pendingPads.clear();
+    for (int i = 0; i < numPads; ++i)
+        storePad (*rows, i);
+    for (auto& [sample, padNumber] : pendingPads)
+        sample->setValue (lube::Id (prop::padIndex), lube::Value::of<tracks::SamplePadIndexType> (padNumber));
+    pendingPads.clear();
+    watchRows (rows);
+    setModified (false);
+    rebuildList (false);
+}
+
+//==============================================================================
+void BankBoxModel::portsChanged()
+{
+    if (banksNode != nullptr)
+        banksNode->removeListener (this);
+    watchRows (nullptr);
+    banksNode = nullptr;
+    auto collection = collectionInput.getReference();
+    auto root = collection != nullptr ? collection->getRootNode() : nullptr;
+    banksNode = root != nullptr ? root->findChild ("SampleBanks") : nullptr;
+    if (banksNode == nullptr)
+    {
+        selector.clear (false);
+        return;
+    }
+    banksNode->addListener (this);
+    currentBankId = newSampleBank;
+    selector.setSelectedId (newSampleBank, false);
+    setModified (false);
+    rebuildList (true);
+}
+
+void BankBoxModel::selectedOptionChanged (maquillage::StylableImageButtonComponent* button)
+{
+    if (button != &selector)
+        return;
+    const int id = selector.getSelectedId();
+    if (id != 0 && id != currentBankId)
+        selectBank (id);
+}
+
+void BankBoxModel::buttonClicked (juce::Button* button)
+{
+    if (button == saveButton)
+        saveBank (selector.getSelectedId() == cancelChanges ? currentBankId : selector.getSelectedId());
+}
+
+void BankBoxModel::childrenChanged (stuff::Node* node)
+{
+    if (node != banksNode.get())
+        return;
+    if (! isNewBankId (currentBankId) && findBankNode (currentBankId) == nullptr)
+        selectBank (newSampleBank);
+    rebuildList (true);
+}
+
+void BankBoxModel::childRenamed (stuff::Node*, const juce::String&) { rebuildList (true); }
+
+void BankBoxModel::sampleChanged (SamplePlayer* player)
+{
+    if (loading || restoring || saving)
+        return;
+    const int index = padIndexOf (player);
+    if (index < 0)
+        return;
+    if (watchedRows != nullptr && player->getTrack() == nullptr && watchedRows->findByPadIndex (index + 1) == nullptr)
+        return;
+    setModified (true);
+    rebuildList (false);
+}
+
+void BankBoxModel::padSettingChanged (SamplePlayer* player)
+{
+    if (player == nullptr || player->getTrack() == nullptr || restoring || loading || saving || padIndexOf (player) < 0)
+        return;
+    setModified (true);
+    rebuildList (false);
+}
+
+void BankBoxModel::pitchModeChanged (SamplePlayer* player, int) { padSettingChanged (player); }
+void BankBoxModel::playModeChanged (SamplePlayer* player, int) { padSettingChanged (player); }
+void BankBoxModel::syncChanged (SamplePlayer* player, bool) { padSettingChanged (player); }
+void BankBoxModel::loopSizeChanged (SamplePlayer* player, int) { padSettingChanged (player); }
+
+void BankBoxModel::rowsRemoved (stuff::Rows* rows, const lube::IdSelection&)
+{
+    if (rows != watchedRows || modified)
+        return;
+    const juce::ScopedValueSetter<bool> restoringNow (restoring, true);
+    for (int n = 1; n <= numPads; ++n)
+        if (watchedRows->findByPadIndex (n) == nullptr)
+            if (auto* player = pad (n - 1))
+                player->unloadSample (player, true, false);
+}
+
+void BankBoxModel::rowChanged (stuff::Rows* rows, stuff::Row* row, lube::Id column)
+{
+    if (rows != watchedRows || saving || row == nullptr)
+        return;
+    auto* sample = dynamic_cast<tracks_db::SampleTrack*> (row);
+    if (sample == nullptr)
+        return;
+    const juce::ScopedValueSetter<bool> restoringNow (restoring, true);
+    const int m = storedPad (*sample);
+    auto* onPad = m >= 1 && m <= numPads ? pad (m - 1) : nullptr;
+    if (column == lube::Id (prop::padIndex))
+    {
+        for (int p = 0; p < numPads; ++p)
+            if (auto* player = pad (p); player != nullptr && player->getTrack().get() == sample)
+                player->unloadSample (player, true, false);
+        if (onPad != nullptr)
+            onPad->loadTrack (onPad, core::Ref<tracks::Track> (sample), true);
+    }
+    else if (onPad != nullptr && column == lube::Id (prop::warpMode))
+    {
+        const int warp = (int) sample->getValue (column).getNumeric();
+        if (warp != 2)
+            onPad->setPitchMode (warp);
+        onPad->setSync (warp != 2);
+    }
+    else if (onPad != nullptr && column == lube::Id (prop::rollingFrequency))
+        onPad->setLoopSize ((int) sample->getValue (column).getNumeric());
+    else if (onPad != nullptr && column == lube::Id (prop::playbackMode))
+        onPad->setPlayMode ((int) sample->getValue (column).getNumeric());
+}
+} // namespace druvo
