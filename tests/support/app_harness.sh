@@ -67,7 +67,21 @@ failing=""
 fail() {
   if [ -z "$failing" ] && declare -F on_failure >/dev/null; then failing=1; on_failure "$*"; fi
   echo "FAILED: $*"
+  report_program_end
   exit 1
+}
+# What the program's log says when it ended under the check or reported a
+# sanitizer's or the framework's finding: the cause of a failure that the
+# check's own words only show the effect of.
+report_program_end() {
+  [ -s "${app_log:-}" ] || return 0
+  if grep -qE "ERROR: AddressSanitizer|runtime error:|JUCE Assertion|Sanitizer:" "$app_log"; then
+    echo "the program's log:"
+    grep -m 1 -A 40 -E "ERROR: AddressSanitizer|runtime error:|JUCE Assertion|Sanitizer:" "$app_log"
+  elif [ -n "${pid:-}" ] && ! kill -0 "$pid" 2>/dev/null; then
+    echo "the program is not running; its log ends:"
+    tail -n 20 "$app_log"
+  fi
 }
 
 # problem text: notes a problem and goes on, so that one run reports all of
