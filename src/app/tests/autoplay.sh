@@ -16,6 +16,9 @@ source "$(dirname "$0")/collection_checks.sh"
 kept_prefix=autoplay
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
+# The list's tracks are steady tones: no tempo, so the decks' tempo displays
+# stay as on an empty deck and only the other displays tell a loaded one.
+deck_displays=(infoSlot time waveformZone)
 command -v sox >/dev/null || fail "sox is missing (scripts/install-deps installs it)"
 start_dummy_jack_or_skip
 set_window_geometry 0 0 1280 720

@@ -138,10 +138,14 @@ lit() { convert "$1" -colorspace Gray -format '%[fx:mean]' info:; }
 
 # level_table file seconds hz...: one line a quarter second of the recording's
 # first seconds, "<from> <dB of the first hz> <dB of the next>..."; it ends
-# early where the recording does.
+# early where the recording does, at its last whole quarter: the few
+# milliseconds of a last part quarter spread a loud tone over every frequency.
 level_table() {
-  local file=$1 seconds=$2 i from out line hz; shift 2
-  for i in $(seq 0 $((seconds * 4 - 1))); do
+  local file=$1 seconds=$2 i from out line hz quarters; shift 2
+  quarters=$((seconds * 4))
+  local whole; whole=$(soxi -D "$file" 2>/dev/null | awk '{ printf "%d", $1 * 4 }')
+  [ -n "$whole" ] && [ "$whole" -lt "$quarters" ] && quarters=$whole
+  for i in $(seq 0 $((quarters - 1))); do
     from=$(awk -v i="$i" 'BEGIN { printf "%.2f", i * 0.25 }')
     out=$(tone_levels "$file" "$from" "$(awk -v f="$from" 'BEGIN { printf "%.2f", f + 0.25 }')" "$@") || break
     line=$from

@@ -476,9 +476,15 @@ void OnsetDetector::analyseFrame (const float* hopValues, bool inWindow)
             }
         }
 
+        // The picker names a peak two hops after the hop it belongs to: a
+        // short click on silence is over by then, so the quiet test looks at
+        // the hops since the peak's, not at the current one alone.
+        levels[0] = levels[1];
+        levels[1] = levels[2];
+        levels[2] = level;
         float t = 0.0f;
         bool onset = picker.push ((float) detection, t);
-        if (level <= 0.005f)
+        if (juce::jmax (levels[0], levels[1], levels[2]) <= 0.005f)
             onset = false;
         flags[(size_t) frameIndex] = onset ? 1 : 0;
         values[(size_t) frameIndex] = juce::jmax (t, 0.0f);
@@ -622,7 +628,7 @@ double BeatTracker::searchTempo (double from, double to, double step, int mode) 
 {
     const int64_t frameCount = fine->getFrames();
     double best = -std::numeric_limits<double>::infinity(), lowest = std::numeric_limits<double>::infinity();
-    double answer = 60.0;
+    double answer = 0.0;
     bool anyPositive = false;
 
     for (int64_t i = 0;; ++i)
@@ -678,8 +684,11 @@ double BeatTracker::searchTempo (double from, double to, double step, int mode) 
         lowest = juce::jmin (lowest, score);
     }
 
+    // No lag scored above zero: the histograms are empty because no two
+    // onsets were found (silence, a steady tone, noise under the onset
+    // level). That is no tempo, not the slowest one searched.
     if (! anyPositive)
-        answer = 60.0;
+        return 0.0;
 
     if (mode == 2 && (! anyPositive || std::log10 ((best + 0.001) / (lowest + 0.001)) < 1.5))
         return 0.0;
@@ -873,7 +882,9 @@ void BeatTracker::analyse()
     fine->buildHistogram();
     coarse->buildHistogram();
     coarseTempo = searchTempo (12.5, 600.0, 0.1, 1);
-    fineTempo = searchTempo (coarseTempo - 0.2, coarseTempo + 0.2, 0.0005 * coarseTempo / 150.0, 2);
+    fineTempo = coarseTempo > 0.0
+                    ? searchTempo (coarseTempo - 0.2, coarseTempo + 0.2, 0.0005 * coarseTempo / 150.0, 2)
+                    : 0.0;
     const double tempo = fineTempo != 0.0 ? fineTempo : coarseTempo;
 
     for (int i = 0; i < 2; ++i)

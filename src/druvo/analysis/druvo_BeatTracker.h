@@ -134,6 +134,7 @@ public:
 private:
     int span, rate, hop, kind, frames, storage;
     int frameIndex = 0;
+    float levels[3] {}; // the mean level of the last three analysed hops
     std::vector<uint8_t> flags;
     std::vector<float> values;
     std::vector<double> hist;
@@ -179,7 +180,8 @@ public:
     int getBlock() const noexcept { return block; }
     int64_t getProcessed() const noexcept { return processed; }
 
-    /** The search of the tempo against both histograms (mode 1 coarse, 2 fine). */
+    /** The search of the tempo against both histograms (mode 1 coarse, 2 fine);
+        0 when no tempo scores above zero (no two onsets to measure). */
     double searchTempo (double from, double to, double step, int mode) const;
     void estimatePhase (double tempo, double& phase, double& ratio) const;
 

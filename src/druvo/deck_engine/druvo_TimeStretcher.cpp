@@ -140,7 +140,7 @@ void TimeStretcher::unlock()
     {
         const int d = engine->getPosition() - positionAtLock;
         if (d >= 0)
-            advancedFrames += d;
+            advancedFrames.fetch_add (d, std::memory_order_relaxed);
     }
     lockHeld = false;
     lock.exit();
@@ -148,9 +148,7 @@ void TimeStretcher::unlock()
 
 int TimeStretcher::takeAdvancedFrames() noexcept
 {
-    const int n = advancedFrames;
-    advancedFrames = 0;
-    return n;
+    return advancedFrames.exchange (0, std::memory_order_relaxed);
 }
 
 void TimeStretcher::process (const juce::AudioSourceChannelInfo& in, const juce::AudioSourceChannelInfo& out)
@@ -217,13 +215,39 @@ ElastiqueAudioSource::~ElastiqueAudioSource()
 
 void ElastiqueAudioSource::prepareToPlay (int samplesPerBlockExpected, double rate)
 {
-    stretcher->configure (rate, samplesPerBlockExpected);
+    preparedBlockSize = samplesPerBlockExpected;
+    preparedRate = rate;
+    if (! engineOnDemand || engineWanted)
+    {
+        // The audio thread is stopped here: the buffer and the input may change.
+        engineReady.store (false, std::memory_order_release);
+        makeEngine();
+        if (input != nullptr)
+            input->prepareToPlay (inputBuffer.getNumSamples(), rate);
+        engineReady.store (true, std::memory_order_release);
+    }
+    prepared = true;
+}
+
+void ElastiqueAudioSource::makeEngine()
+{
+    stretcher->configure (preparedRate, preparedBlockSize);
     const int n = juce::jmax (1, stretcher->getMaxFramesNeeded());
     inputBuffer.setSize (2, n, false, true, false);
     inputBuffer.clear();
-    if (input != nullptr)
-        input->prepareToPlay (n, rate);
-    prepared = true;
+}
+
+void ElastiqueAudioSource::prepareEngine()
+{
+    engineWanted = true;
+    if (engineReady.load (std::memory_order_acquire) || preparedRate <= 0.0)
+        return;
+    // Until the flag is set the audio thread leaves the buffer and the
+    // stretcher's engine alone, so both are made here while it renders. The
+    // input (whose reads give the stretcher its frames) was prepared by the
+    // stage beside this one and takes reads of any length.
+    makeEngine();
+    engineReady.store (true, std::memory_order_release);
 }
 
 void ElastiqueAudioSource::releaseResources()
@@ -246,7 +270,7 @@ void ElastiqueAudioSource::setInput (juce::AudioSource* source, bool owned)
 
 void ElastiqueAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& block)
 {
-    if (! prepared || input == nullptr)
+    if (! prepared || input == nullptr || ! engineReady.load (std::memory_order_acquire))
     {
         block.clearActiveBufferRegion();
         return;

@@ -95,7 +95,8 @@ private:
 
     bool lockHeld = false;
     int positionAtLock = 0;
-    int advancedFrames = 0;
+    // Reset by a configure, which may run while the audio thread takes them.
+    std::atomic<int> advancedFrames { 0 };
     juce::CriticalSection lock;
     bool fresh = false;
     std::atomic<bool> factorsDirty { true };
@@ -126,6 +127,17 @@ public:
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& block) override;
 
+    /** A stage made on demand has no engine (and renders silence) until
+        prepareEngine() asks for one; its prepareToPlay only notes the rate
+        and block size until then. Set before the first prepareToPlay. */
+    void setEngineOnDemand (bool onDemand) noexcept { engineOnDemand = onDemand; }
+    /** Makes the engine for the prepared rate and block size, or, before any
+        prepareToPlay, has the next one make it. Not the audio thread: it may
+        run while the audio thread renders, which uses the engine only from
+        the block after it is complete. */
+    void prepareEngine();
+    bool isEngineReady() const noexcept { return engineReady.load (std::memory_order_acquire); }
+
     void setTempo (float t) noexcept { tempo = t; }
     void setPitch (float p) noexcept { pitch = p; }
     void setInput (juce::AudioSource* source, bool owned);
@@ -138,9 +150,15 @@ public:
     TimeStretcher& getStretcher() noexcept { return *stretcher; }
 
 private:
+    void makeEngine();
+
     std::atomic<float> pitch { 1.0f }, tempo { 1.0f };
     bool ownsInput = false;
     bool prepared = false;
+    bool engineOnDemand = false, engineWanted = false;
+    std::atomic<bool> engineReady { false };
+    int preparedBlockSize = 0;
+    double preparedRate = 0.0;
     juce::AudioSource* input = nullptr;
     std::unique_ptr<TimeStretcher> stretcher;
     juce::AudioSampleBuffer inputBuffer { 2, 2048 };

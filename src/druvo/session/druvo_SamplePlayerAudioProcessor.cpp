@@ -37,6 +37,9 @@ SamplePlayerAudioProcessor::SamplePlayerAudioProcessor (StretchEngineFactory eng
     parameters.add ("LoopChanged", 0.0f);
 
     warping = std::make_unique<WarpingAudioSource> (std::move (engines));
+    // Most pads of a session stay empty: the time-stretch engine (megabytes
+    // of buffers) is made when a pad first gets a sample.
+    warping->getStretchStage().setEngineOnDemand (true);
     transport = std::make_unique<ReversibleAudioTransportSource> (warping.get(), 0.0);
 
     auto* empty = tracks::EmptyBeatGrid().clone().release();
@@ -77,6 +80,8 @@ void SamplePlayerAudioProcessor::setPendingMediaSource (MediaSource* source)
     double length = 0.0;
     if (source != nullptr)
     {
+        // Ready before the audio thread can adopt the source.
+        warping->getStretchStage().prepareEngine();
         if (sampleRate > 0.0 && blockSize > 0)
             source->prepareToPlay (blockSize, sampleRate);
         length = source->getLengthMs();

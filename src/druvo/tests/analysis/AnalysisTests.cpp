@@ -444,6 +444,52 @@ TEST (BeatTracker, KicksUnderALouderSteadyToneGiveTheirTempo)
     EXPECT_NEAR (bufferTempo (audio, rate), 126.0, 1.0);
 }
 
+TEST (BeatTracker, NoTempoWhereThereIsNoBeat)
+{
+    initialiseMagnitudeTable();
+    constexpr double rate = 44100.0;
+    const double pi = juce::MathConstants<double>::pi;
+    enum class Kind { silence, tone, clicks, noise, toneSteps, pulsedTone };
+    struct Case { const char* name; Kind kind; double expected; };
+    for (auto c : { Case { "digital silence", Kind::silence, 0.0 }, Case { "a steady 440 Hz tone", Kind::tone, 0.0 },
+                    Case { "clicks at 120 BPM", Kind::clicks, 120.0 }, Case { "white noise", Kind::noise, 0.0 },
+                    Case { "a tone changing every 10 s", Kind::toneSteps, 0.0 },
+                    Case { "a tone pulsed at 126 BPM", Kind::pulsedTone, 126.0 } })
+    {
+        SCOPED_TRACE (c.name);
+        const int frames = (int) (40.0 * rate);
+        juce::AudioBuffer<float> audio (2, frames);
+        audio.clear();
+        std::mt19937 random (7);
+        std::uniform_real_distribution<float> white (-1.0f, 1.0f);
+        for (int i = 0; i < frames; ++i)
+        {
+            double v = 0.0;
+            switch (c.kind)
+            {
+                case Kind::silence: break;
+                case Kind::tone: v = 0.25 * std::sin (2.0 * pi * 440.0 * i / rate); break;
+                case Kind::clicks: v = std::fmod ((double) i, rate / 2.0) < 0.002 * rate ? 0.8 * white (random) : 0.0; break;
+                case Kind::noise: v = 0.3 * white (random); break;
+                case Kind::toneSteps: v = 0.3 * std::sin (2.0 * pi * (220.0 * (1 + i / (int) (10 * rate))) * i / rate); break;
+                case Kind::pulsedTone:
+                {
+                    const double t = std::fmod ((double) i, rate * 60.0 / 126.0) / rate;
+                    v = 0.25 * std::sin (2.0 * pi * 440.0 * i / rate) * (t < 0.1 ? 1.0 : 0.2);
+                    break;
+                }
+            }
+            audio.setSample (0, i, (float) v);
+            audio.setSample (1, i, (float) v);
+        }
+        const double tempo = bufferTempo (audio, rate);
+        if (c.expected == 0.0)
+            EXPECT_EQ (tempo, 0.0);
+        else
+            EXPECT_NEAR (tempo, c.expected, 1.0);
+    }
+}
+
 TEST (BeatTracker, NoOnsetInQuietHops)
 {
     OnsetDetector detector (44100 * 20, 44100, 128, 1);

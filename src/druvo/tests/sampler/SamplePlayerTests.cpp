@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace druvo;
 using druvo::test::ClickTrackReader;
 using druvo::test::loadSample;
@@ -305,4 +308,84 @@ TEST_F (PlayerFixture, RenderingAllocatesNothing)
         player.updatePhaseOffset();
     }
     EXPECT_TRUE (check.allocationFree());
+}
+
+// Most pads of a session stay empty: the time-stretch engine (megabytes of
+// buffers) comes with a pad's first sample, and stays for the next ones.
+TEST_F (PlayerFixture, AnEmptyPadHasNoStretchEngineUntilItGetsASample)
+{
+    auto& stage = player.getWarpingSource().getStretchStage();
+    render (4);
+    EXPECT_FALSE (stage.getStretcher().hasEngine());
+    EXPECT_FALSE (stage.isEngineReady());
+    EXPECT_EQ (block.getMagnitude (0, blockSize), 0.0f);
+
+    load (44100, 120.0, true);
+    EXPECT_TRUE (stage.getStretcher().hasEngine());
+    EXPECT_TRUE (stage.isEngineReady());
+
+    // A device restart at another rate makes it again for that rate.
+    player.releaseResources();
+    player.prepareToPlay (48000.0, blockSize);
+    EXPECT_TRUE (stage.getStretcher().hasEngine());
+    EXPECT_TRUE (stage.isEngineReady());
+
+    // Loaded before the device runs, the pad has its engine from the start.
+    SamplePlayerAudioProcessor early;
+    early.setPendingMediaSource (memorySource (new RampReader (44100, testRate)).release());
+    EXPECT_FALSE (early.getWarpingSource().getStretchStage().getStretcher().hasEngine());
+    early.prepareToPlay (testRate, blockSize);
+    EXPECT_TRUE (early.getWarpingSource().getStretchStage().getStretcher().hasEngine());
+    EXPECT_TRUE (early.getWarpingSource().getStretchStage().isEngineReady());
+    early.releaseResources();
+}
+
+// The engine is made on the loading thread while the audio thread renders:
+// the audio thread neither waits nor allocates for it, and the pad plays its
+// sample key-locked to the clock as soon as it has adopted it.
+TEST_F (PlayerFixture, APadLoadedWhileTheAudioThreadRendersPlaysKeyLockedWithoutItWaiting)
+{
+    SamplerBeatClock clock;
+    runningClock (clock, 128.0);
+    player.setSyncClock (&clock);
+    player.setLooping (true);
+    player.setParameter (SamplePlayerAudioProcessor::pitchMode, 1.0f);
+
+    std::atomic<bool> running { true }, adopted { false };
+    std::atomic<float> heard { 0.0f };
+    ::testing::AssertionResult safe = ::testing::AssertionFailure() << "the audio thread did not run";
+    bool keyLocked = false;
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> out (2, blockSize);
+        juce::MidiBuffer none;
+        tandro::test::ScopedRealtimeCheck check;
+        while (running.load())
+        {
+            player.processBlock (out, none);
+            clock.advance (blockSize);
+            if (adopted.load())
+                heard.store (juce::jmax (heard.load(), out.getMagnitude (0, blockSize)));
+        }
+        keyLocked = player.getWarpingSource().isKeyLocked();
+        safe = check.realtimeSafe();
+    });
+
+    auto* sample = memorySource (new ClickTrackReader (120.0, 2.0)).release();
+    player.setPendingBeatGrid (tracks::StraightBeatGrid (120.0, 0.0, 2000.0, 0.0));
+    player.setPendingMediaSource (sample);
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (player.getSource() != sample && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+    adopted = player.getSource() == sample;
+    player.setParameter (SamplePlayerAudioProcessor::playbackState, druvo::playbackValue (SamplePlayerAudioProcessor::playing));
+    while (heard.load() == 0.0f && juce::Time::getMillisecondCounter() < deadline)
+        std::this_thread::yield();
+    running = false;
+    audio.join();
+
+    EXPECT_TRUE (adopted.load());
+    EXPECT_GT (heard.load(), 0.0f);
+    EXPECT_TRUE (keyLocked);
+    EXPECT_TRUE (safe);
 }
