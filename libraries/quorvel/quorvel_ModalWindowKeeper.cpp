@@ -168,25 +168,9 @@ bool ModalWindowKeeper::giveKeyboardBack()
 #endif
 }
 
-namespace
-{
-// The topmost modal component that is a window of its own (an alert, a
-// dialog, a file chooser). A modal part of a window, such as an in-place
-// editor that takes the clicks around it, has no window to keep in front:
-// raising its window would make that window anew and delete what it shows,
-// the editor among it.
-juce::Component* topmostModalWindow()
-{
-    for (int i = 0; i < juce::Component::getNumCurrentlyModalComponents(); ++i)
-        if (auto* modal = juce::Component::getCurrentlyModalComponent (i); modal != nullptr && modal->isOnDesktop())
-            return modal;
-    return nullptr;
-}
-} // namespace
-
 bool ModalWindowKeeper::keepModalWindowInFront()
 {
-    auto* modal = topmostModalWindow();
+    auto* modal = juce::Component::getCurrentlyModalComponent (0);
     if (modal == nullptr)
     {
         kept = nullptr;
@@ -194,8 +178,8 @@ bool ModalWindowKeeper::keepModalWindowInFront()
             keyboardToGiveBack = giveKeyboardBack() ? 0 : keyboardToGiveBack - 1;
         return false;
     }
-    auto* window = modal;
-    if (window->getPeer() == nullptr || ! window->isShowing())
+    auto* window = modal->getTopLevelComponent();
+    if (window == nullptr || window->getPeer() == nullptr || ! window->isShowing())
         return true;
     // Popup menus and other temporary windows stack above the rest by
     // themselves and close when something else takes the focus: they are
@@ -208,7 +192,12 @@ bool ModalWindowKeeper::keepModalWindowInFront()
         // A window manager keeps it above from these; a bare X server needs more.
         kept = window;
         keyboardToGiveBack = giveBackTries;
-        window->setAlwaysOnTop (true);
+        // Only a modal window is made always on top: on Linux that makes the
+        // window anew with every component it shows, which would delete a
+        // modal part of a window (a field being typed into that takes the
+        // clicks around it) under the typing.
+        if (window == modal)
+            window->setAlwaysOnTop (true);
         window->toFront (true);
         if (! modal->hasKeyboardFocus (true))
             modal->grabKeyboardFocus();

@@ -102,10 +102,10 @@ TEST (ModalWindowKeeper, AModalPartOfAWindowLeavesThatWindowAndWhatItShowsAsThey
 
     quorvel::ModalWindowKeeper keeper;
     panel.enterModalState (false);
-    EXPECT_FALSE (keeper.keepModalWindowInFront()) << "no modal window";
+    EXPECT_TRUE (keeper.keepModalWindowInFront()) << "its window is kept in front";
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (main.getPeer(), peer) << "the window is not made anew";
-    EXPECT_FALSE (main.isAlwaysOnTop());
+    EXPECT_FALSE (main.isAlwaysOnTop()) << "only a modal window is made always on top";
     EXPECT_NE (fieldAlive.getComponent(), nullptr) << "the box keeps its text field";
     EXPECT_TRUE (panel.isCurrentlyModal());
 
