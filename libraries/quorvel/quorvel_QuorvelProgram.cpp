@@ -15,6 +15,7 @@
 
 #include <babylon/babylon_BuiltInTranslations.h>
 #include <program/program_Application.h>
+#include <rec/rec_AsynchronousOutputStream.h>
 #include <babylon/babylon_Localisation.h>
 #include <control/control_ControlCenter.h>
 #include <control/control_ControllerFactory.h>
@@ -658,6 +659,8 @@ void QuorvelProgram::shutdown()
     if (auto* file = getSettings())
         file->releaseAudioSettings();
     engine.reset();
+    // The recorders went with the engine: their shared writing thread now.
+    rec::SharedAsynchronousOutputStreamThread::deleteInstance();
     traceStep (shutdownPhase, 12, "localisation and signal processing");
     babylon::Localisation::deleteInstanceForGood();
     machine::releaseLocalStorage();

@@ -1,5 +1,7 @@
 #include <rec/rec_AsynchronousOutputStream.h>
 
+#include <juce_events/juce_events.h>
+
 #include <algorithm>
 
 namespace rec
@@ -131,6 +133,13 @@ juce::CriticalSection& sharedThreadLock()
 
 SharedAsynchronousOutputStreamThread* sharedThread = nullptr;
 bool sharedThreadDeleted = false;
+
+// The program deletes the thread in its shut-down; a process that never does
+// (a test program) lets it go with the framework's shut-down objects.
+struct SharedThreadAtShutdown final : private juce::DeletedAtShutdown
+{
+    ~SharedThreadAtShutdown() override { SharedAsynchronousOutputStreamThread::deleteInstance(); }
+};
 } // namespace
 
 SharedAsynchronousOutputStreamThread::SharedAsynchronousOutputStreamThread() : juce::Thread ("SharedAsynchronousOutputStreamThread") {}
@@ -147,6 +156,7 @@ SharedAsynchronousOutputStreamThread* SharedAsynchronousOutputStreamThread::getI
     {
         sharedThread = new SharedAsynchronousOutputStreamThread();
         sharedThread->startThread (juce::Thread::Priority::low);
+        new SharedThreadAtShutdown();
     }
     return sharedThread;
 }
@@ -170,22 +180,24 @@ void SharedAsynchronousOutputStreamThread::addStream (AsynchronousOutputStream* 
     const juce::ScopedLock held (listLock);
     {
         // A new stream at the address of one that went before the end of its
-        // pass: the old entry and its mark go now.
+        // pass: the old one's mark goes now (its entry went at its removal).
         const juce::ScopedLock marks (removedLock);
         if (auto mark = std::find (removed.begin(), removed.end(), stream); mark != removed.end())
-        {
             removed.erase (mark);
-            streams.erase (std::remove (streams.begin(), streams.end(), stream), streams.end());
-        }
     }
     streams.push_back (stream);
 }
 
 void SharedAsynchronousOutputStreamThread::removeStream (AsynchronousOutputStream* stream)
 {
-    // The pass holds removedLock from the mark's test until performOne has
-    // returned: once this has the lock, the stream is never touched again.
-    const juce::ScopedLock held (removedLock);
+    // The entry leaves the list at once, so no later pass copies it and the
+    // count is exact; the pass under way may hold it in its copy, so the mark
+    // stays until that pass ends. The pass holds removedLock from the mark's
+    // test until performOne has returned: once this has the lock, the stream
+    // is never touched again. Same order of the locks as the pass's end.
+    const juce::ScopedLock held (listLock);
+    const juce::ScopedLock marks (removedLock);
+    streams.erase (std::remove (streams.begin(), streams.end(), stream), streams.end());
     removed.push_back (stream);
 }
 

@@ -95,16 +95,17 @@ class SharedAsynchronousOutputStreamThread : public juce::Thread
 public:
     /** Made and started on first use; none once deleted. */
     static SharedAsynchronousOutputStreamThread* getInstance();
-    /** Stops and deletes the shared thread (it is not made again). */
+    /** Stops and deletes the shared thread (it is not made again): the
+        program's shut-down, once every recorder has gone. */
     static void deleteInstance();
     /** The shared thread, or none (without making it). */
     static SharedAsynchronousOutputStreamThread* getInstanceWithoutCreating();
 
     void addStream (AsynchronousOutputStream* stream);
-    /** Marks the stream removed and returns once the shared thread no longer
-        touches it; it leaves the list at the end of the pass. */
+    /** Takes the stream out of the list and returns once the shared thread
+        no longer touches it. */
     void removeStream (AsynchronousOutputStream* stream);
-    /** Registered streams (the removed ones until their pass ends). */
+    /** Registered streams (none that was removed). */
     int getNumStreams();
 
     void run() override;

@@ -54,7 +54,9 @@ RecorderThread::~RecorderThread()
     stopThread (-1);
     format.reset();
     closeAllStems();
-    SharedAsynchronousOutputStreamThread::deleteInstance();
+    // The shared writing thread is the process's, not this recorder's: the
+    // program's shut-down deletes it, and a recorder made after this one
+    // (or beside it) still writes through it.
 }
 
 void RecorderThread::setExternal (int channel, bool value) noexcept

@@ -1,6 +1,9 @@
 #include <tracks/tracks_TrackQuality.h>
 #include <tracks/tracks_RepositoryLookAndFeel.h>
 
+#include <core/core_AtShutdown.h>
+#include <core/core_Singleton.h>
+
 #include <lube/types/lube_ColumnWidths.h>
 #include <lube/objects/lube_EnumerablePopupMenuValueEditor.h>
 #include <lube/types/lube_Style.h>
@@ -9,31 +12,30 @@
 #include <skarn/skarn_GraphicsHelpers.h>
 #include <lube/text/lube_TokenStream.h>
 
-#include <mutex>
-
 namespace tracks
 {
 namespace
 {
-std::mutex registryLock;
-TrackQualityRegistry* registry = nullptr;
-bool registryDeleted = false;
+core::Singleton<TrackQualityRegistry>& qualityRegistryHolder()
+{
+    static core::Singleton<TrackQualityRegistry> h (core::Singleton<TrackQualityRegistry>::AfterDeletion::refuse);
+    return h;
+}
 }
 
 TrackQualityRegistry* TrackQualityRegistry::getInstance()
 {
-    const std::lock_guard<std::mutex> lock (registryLock);
-    if (registry == nullptr && ! registryDeleted)
-        registry = new TrackQualityRegistry();
-    return registry;
+    return qualityRegistryHolder().get ([] {
+        // The module's shut-down deletes it; a process that never runs that
+        // (a test program) still leaves none behind.
+        core::callAtShutdown (&TrackQualityRegistry::deleteInstance);
+        return new TrackQualityRegistry();
+    });
 }
 
 void TrackQualityRegistry::deleteInstance()
 {
-    const std::lock_guard<std::mutex> lock (registryLock);
-    delete registry;
-    registry = nullptr;
-    registryDeleted = true;
+    qualityRegistryHolder().deleteInstance();
 }
 
 int TrackQualityRegistry::add (const TrackQualityRef& level, int id)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <thread>
 #include <vector>
 
@@ -251,11 +252,15 @@ TEST (EventMappingSet, CommandCallbackPerformsAndAnnounces)
     EXPECT_EQ (&output->getControlCenter(), &centre);
 }
 
-// The keyboard's registry: one per run, the same from every thread, none
-// once shut-down has deleted it.
-TEST (KeyboardPresetRegistry, OneInstanceUntilShutDownThenNone)
+namespace
 {
-    EXPECT_FALSE (control::KeyboardPresetRegistry::exists());
+// The keyboard's registry in a run of its own: 0 when there is one per run,
+// the same from every thread, and none once shut-down has deleted it; else
+// the failed step.
+int keyboardRegistryLifetime()
+{
+    if (control::KeyboardPresetRegistry::exists())
+        return 1;
     control::KeyboardPresetRegistry* seen[4] {};
     {
         std::vector<std::thread> threads;
@@ -264,15 +269,35 @@ TEST (KeyboardPresetRegistry, OneInstanceUntilShutDownThenNone)
         for (auto& t : threads)
             t.join();
     }
-    ASSERT_NE (seen[0], nullptr);
+    if (seen[0] == nullptr)
+        return 2;
     for (auto* s : seen)
-        EXPECT_EQ (s, seen[0]);
-    EXPECT_TRUE (control::KeyboardPresetRegistry::exists());
+        if (s != seen[0])
+            return 3;
+    if (! control::KeyboardPresetRegistry::exists())
+        return 4;
 
-    EXPECT_TRUE (seen[0]->addPreset (new Preset()));
-    EXPECT_NE (seen[0]->findByName ("Holder Button"), nullptr);
+    if (! seen[0]->addPreset (new Preset()))
+        return 5;
+    if (seen[0]->findByName ("Holder Button") == nullptr)
+        return 6;
 
     control::KeyboardPresetRegistry::deleteInstance();
-    EXPECT_EQ (control::KeyboardPresetRegistry::getInstance(), nullptr);
-    EXPECT_TRUE (control::KeyboardPresetRegistry::exists());
+    if (control::KeyboardPresetRegistry::getInstance() != nullptr)
+        return 7;
+    if (! control::KeyboardPresetRegistry::exists())
+        return 8;
+    // Ends like a program: the shut-down objects go before the statics.
+    juce::DeletedAtShutdown::deleteAll();
+    return 0;
+}
+} // namespace
+
+TEST (KeyboardPresetRegistry, OneInstanceUntilShutDownThenNone)
+{
+    // In a child process started afresh: the registry is made once per run
+    // and never again once deleted, and the other tests of this program
+    // share it (with the keyboard presets they register).
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::exit (keyboardRegistryLifetime()), ::testing::ExitedWithCode (0), "");
 }

@@ -127,7 +127,10 @@ TEST (Artwork, AnExtractorRemovedIsNeverCalledAgainWhileOthersExtract)
                 if (registry.extract (juce::File ("/music/clip.mov")).getWidth() == 2)
                     ++images;
         });
-    for (int round = 0; round < 300; ++round)
+    // On a loaded machine the rounds can all pass before a tagger has run
+    // once: they go on (within a deadline) until one has had an image.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    for (int round = 0; round < 300 || (images.load() == 0 && juce::Time::getMillisecondCounter() < deadline); ++round)
     {
         watched.gone = false;
         registry.add (&watched);

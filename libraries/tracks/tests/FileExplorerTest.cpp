@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <mutex>
 
 using namespace tracks;
@@ -154,8 +155,32 @@ TEST (TracksModule, StartUpRegistersTypesAndSchemes)
     auto files = stuff::RepositoryRegistry::getNode (stuff::Uri ("file-tracks:///"));
     ASSERT_NE (files, nullptr);
     EXPECT_EQ (files->getName(), "Files");
+}
 
+namespace
+{
+/** 0 when the module's shut-down deletes the quality registry for good and a
+    second shut-down finds nothing to delete; else the failed step. */
+int shutDownEndsTheQualityRegistry()
+{
+    if (tracks::initialise() == nullptr)
+        return 1;
     tracks::shutdown();
+    if (TrackQualityRegistry::getInstance() != nullptr)
+        return 2;
     tracks::shutdown(); // nothing left to delete
+    if (TrackQualityRegistry::getInstance() != nullptr)
+        return 3;
+    juce::DeletedAtShutdown::deleteAll();
+    return 0;
+}
+} // namespace
+
+TEST (TracksModule, ShutDownDeletesTheQualityRegistryForGood)
+{
+    // In a child process started afresh: once deleted the registry is never
+    // made again, and the other tests of this program use it.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::exit (shutDownEndsTheQualityRegistry()), ::testing::ExitedWithCode (0), "");
 }
 

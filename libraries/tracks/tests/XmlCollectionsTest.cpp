@@ -467,5 +467,4 @@ TEST (XmlCollections, TheRepositoryShowsAllTracksAndThePlaylistTree)
     EXPECT_EQ (first->getLabel(), "Two");
     EXPECT_EQ (first->getValue (lube::Id (p::trackNo)).getNumeric(), 1.0);
     repository->close();
-    tracks::shutdown();
 }

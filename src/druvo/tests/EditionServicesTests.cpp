@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <set>
 
 namespace
@@ -207,13 +208,12 @@ TEST (KnownAudioDevices, NoKnownCardMatchesADeviceOfThisPlatform)
     EXPECT_EQ (druvo::U46Manager::getInstance(), nullptr);
 }
 
-TEST (EditionFactories, TheFullFactoriesMakeTheirObjectsAndCanBeReplaced)
+namespace
 {
-    druvo::MiniFxCatalogue catalogues[2];
-    auto factory = druvo::MiniFxFactoryCreator::current().createMiniFxFactory (catalogues);
-    ASSERT_NE (factory, nullptr);
-    EXPECT_FALSE (catalogues[0].empty());
-
+/** 0 when the layout factory in use makes the one builder and none is made
+    once it has been deleted; else the failed step. */
+int builderComesFromTheFactoryInUse()
+{
     struct Counting final : druvo::LayoutFactory
     {
         int made = 0;
@@ -223,16 +223,41 @@ TEST (EditionFactories, TheFullFactoriesMakeTheirObjectsAndCanBeReplaced)
             return std::make_unique<druvo::LayoutBuilder>();
         }
     } counting;
-    druvo::test::ScopedBehaviour behaviour;
-    behaviour->layoutFactory = &counting;
-    auto* builder = druvo::LayoutBuilder::getInstance();
-    ASSERT_NE (builder, nullptr);
-    EXPECT_EQ (druvo::LayoutBuilder::getInstance(), builder);
-    EXPECT_EQ (counting.made, 1);
-    druvo::LayoutBuilder::deleteInstance();
-    // Once deleted, none is made again.
-    EXPECT_EQ (druvo::LayoutBuilder::getInstance(), nullptr);
-    EXPECT_EQ (counting.made, 1);
+    int failed = 0;
+    {
+        druvo::test::ScopedBehaviour behaviour;
+        behaviour->layoutFactory = &counting;
+        auto* builder = druvo::LayoutBuilder::getInstance();
+        if (builder == nullptr)
+            failed = 1;
+        else if (druvo::LayoutBuilder::getInstance() != builder)
+            failed = 2;
+        else if (counting.made != 1)
+            failed = 3;
+        druvo::LayoutBuilder::deleteInstance();
+        // Once deleted, none is made again.
+        if (failed == 0 && druvo::LayoutBuilder::getInstance() != nullptr)
+            failed = 4;
+        if (failed == 0 && counting.made != 1)
+            failed = 5;
+    }
+    juce::DeletedAtShutdown::deleteAll();
+    return failed;
+}
+} // namespace
+
+TEST (EditionFactories, TheFullFactoriesMakeTheirObjectsAndCanBeReplaced)
+{
+    druvo::MiniFxCatalogue catalogues[2];
+    auto factory = druvo::MiniFxFactoryCreator::current().createMiniFxFactory (catalogues);
+    ASSERT_NE (factory, nullptr);
+    EXPECT_FALSE (catalogues[0].empty());
+
+    // The builder in a child process started afresh: it is made once a run
+    // (other tests' panels make it with the full factory) and never again
+    // once deleted, and the tests after this one build their panels with it.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::exit (builderComesFromTheFactoryInUse()), ::testing::ExitedWithCode (0), "");
 }
 
 TEST (Modules, PresetIdsComeFromTheTableRowsAndTheBuiltPresetsAreRegistered)

@@ -17,9 +17,16 @@ void reportOnce (const juce::String& name, const juce::String& problem)
         juce::Logger::writeToLog ("Built-in picture \"" + name + "\" " + problem + "; drawing it without the picture");
 }
 
-juce::int64 drawingHash (const juce::String& name, int width, int height)
+// Cache keys name the bytes by their address and their length: a shorter
+// range at the same address (a damaged copy's prefix) is another picture.
+juce::String bytesKey (const void* data, size_t size)
 {
-    return (juce::int64) (("svg:" + name + ":" + juce::String (width) + "x" + juce::String (height)).hashCode64());
+    return juce::String::toHexString ((juce::pointer_sized_int) data) + "+" + juce::String ((juce::uint64) size);
+}
+
+juce::int64 drawingHash (const juce::String& name, const void* data, size_t size, int width, int height)
+{
+    return (juce::int64) (("svg:" + name + ":" + bytesKey (data, size) + ":" + juce::String (width) + "x" + juce::String (height)).hashCode64());
 }
 }
 
@@ -38,7 +45,7 @@ juce::Image BuiltInMedia::decodeImage (const juce::String& name, const void* dat
     // loadImage's readers come back with a failure from a damaged picture,
     // where the framework's own would crash.
     // Built-in pictures live as long as the program: cached by their address.
-    const auto hash = (juce::int64) (juce::pointer_sized_int) data;
+    const auto hash = (juce::int64) ("png:" + bytesKey (data, size)).hashCode64();
     juce::Image image = data != nullptr ? juce::ImageCache::getFromHashCode (hash) : juce::Image();
     if (image.isNull() && data != nullptr && size > 0)
     {
@@ -55,7 +62,7 @@ juce::Image BuiltInMedia::renderDrawing (const juce::String& name, const void* d
 {
     if (width < 1 || height < 1)
         return {};
-    const auto hash = drawingHash (name, width, height) ^ (juce::int64) (juce::pointer_sized_int) data;
+    const auto hash = drawingHash (name, data, size, width, height);
     auto image = juce::ImageCache::getFromHashCode (hash);
     if (image.isValid())
         return image;

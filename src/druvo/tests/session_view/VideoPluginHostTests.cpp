@@ -741,7 +741,11 @@ TEST_F (VideoPluginHost, TheAudioSideAsksWhileThePluginIsAttachedAndDetached)
         manager.detachAll();
         manager.setAllPluginsActive();
     }
-    while (asked.load() < 1000)
+    // Attached now: on a loaded machine the thousand questions can all have
+    // come while it was detached, so it asks on (within a deadline) until
+    // the plug-in has answered one.
+    const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+    while (asked.load() < 1000 || (taken.load() == 0 && juce::Time::getMillisecondCounter() < deadline))
         std::this_thread::yield();
     stop = true;
     audio.join();

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 // Two small keyboard layouts, built in for this test program.
@@ -44,9 +46,8 @@ int layoutInUse()
     auto controller = mapping != nullptr ? mapping->getController() : core::Ref<control::Controller>();
     return controller != nullptr ? controller->getId() : 0;
 }
-} // namespace
 
-TEST (KeyboardMappingGlue, TheStoredLayoutIsAppliedAndOnlyLaterChangesAreWritten)
+void storedLayoutIsAppliedAndOnlyLaterChangesAreWritten()
 {
     druvo::test::ScopedEngine engine;
     druvo::QuorvelSettingsProvider provider (1, true);
@@ -108,6 +109,23 @@ TEST (KeyboardMappingGlue, TheStoredLayoutIsAppliedAndOnlyLaterChangesAreWritten
         EXPECT_NE (dynamic_cast<druvo::KeyboardSettingsComponent*> (page.get()), nullptr);
     }
     EXPECT_EQ (druvo::KeyboardSettings::getNumLiveInstances(), before);
+}
+} // namespace
+
+TEST (KeyboardMappingGlue, TheStoredLayoutIsAppliedAndOnlyLaterChangesAreWritten)
+{
+    // In a child process started afresh: the keyboard list takes the
+    // factory's built-in layouts when it is made, once a run, and another
+    // test of this program may have made it before these layouts were set.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (
+        {
+            storedLayoutIsAppliedAndOnlyLaterChangesAreWritten();
+            const bool failed = ::testing::Test::HasFailure();
+            juce::DeletedAtShutdown::deleteAll();
+            std::exit (failed ? 1 : 0);
+        },
+        ::testing::ExitedWithCode (0), "");
 }
 
 TEST (KeyboardPage, EditsTheCentresKeyboardMappingAndLeavesItRegistered)
