@@ -69,7 +69,7 @@ void copyImportedTags (Track& imported, Track& collectionTrack)
                                                p::rating,    p::bpm,       p::track,       p::remixedBy,   p::producer,     p::label,
                                                p::key,       p::grouping,  p::dateCreated, p::dateModified, p::albumArtist, p::disc,
                                                p::mixName,   p::originalArtist, p::dateReleased };
-    const auto* entry = dynamic_cast<XmlModelTrack*> (&imported);
+    const auto* entry = dynamic_cast<const XmlEntry*> (&imported);
     for (const auto property : properties)
     {
         // What the file did not say, or left blank, keeps the collection's value.

@@ -20,6 +20,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
 #include <tracks/tracks_TrackValueTypes.h>
+#include <tracks/tracks_XmlLibrary.h>
 
 #include <array>
 
@@ -1094,7 +1095,13 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
         if (id.get() == p::status || id.get() == p::artwork)
             continue;
         const auto& value = source->getValue (id);
-        if (value.isDefined())
+        if (! value.isDefined())
+            continue;
+        // Another program may name the format in words ("MP3 File"): the
+        // stored code then comes from the file's extension.
+        if (id.get() == p::fileType && ! value.is<tracks::FileFormatType>())
+            track->setValue (id, lube::Value::of<tracks::FileFormatType> (tracks::fileFormatOfFileKind (source->getFilePath())));
+        else
             track->setValue (id, value);
     }
     track->setValue (lube::Id (p::dateAdded), lube::Value::of<lube::DateAndTimeType> (notification.time.toMilliseconds()));
