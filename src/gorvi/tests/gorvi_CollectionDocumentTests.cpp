@@ -122,6 +122,8 @@ protected:
         lube::initialise();
         tracks_db::initialise();
         gorvi::initialise();
+        // The program's start-up sets the browser's providers: "Migrate Now" imports through their files drop.
+        gorvi::registerCommandProviders();
         settingsFile = std::make_unique<settings::SettingsFile> (options, home.getChildFile ("settings/s.settings"));
         settingsFile->createRecentSessionsSettings();
         settingsFile->loadStage (false, false);
