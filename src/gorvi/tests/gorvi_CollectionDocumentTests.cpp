@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -929,4 +931,35 @@ TEST_F (CollectionDocumentTest, ABlankLibraryMigratesToAnEmptyCollectionWithoutM
         (void) stuff::Command::resolveTarget (folderUri, migrated);
         EXPECT_EQ (migrated, nullptr);
     }
+}
+
+TEST_F (CollectionDocumentTest, TheMigrationStepsShowAWindowSaveTheTwoCommandSteps)
+{
+    auto target = tracks_db::Collection::create (home.getChildFile ("steps.tandrodb"));
+    ASSERT_NE (target, nullptr);
+    gorvi::MigrationState state (*target, home.getChildFile ("none.drux"), nullptr);
+    gorvi::LoadingImportStep loading (state);
+    gorvi::AddingImportStep adding (state);
+    gorvi::PairingImportStep pairing (state);
+    gorvi::PlaylistImportStep lists (state);
+    gorvi::PropertiesImportStep properties (state);
+    gorvi::AnalysesImportStep analyses (state);
+    gorvi::QualitiesImportStep qualities (state);
+    gorvi::FinalImportStep finishing (state);
+    const std::vector<std::tuple<skarn::Step*, const char*, bool>> steps {
+        { &loading, "Loading Tracks", true },
+        { &adding, "Adding Tracks", false },
+        { &pairing, "Pairing Tracks", true },
+        { &lists, "Rebuilding Track Lists", false },
+        { &properties, "Updating Track Properties", true },
+        { &analyses, "Updating Track Analyses", true },
+        { &qualities, "Updating Track Qualities", true },
+        { &finishing, "Finishing", true },
+    };
+    for (const auto& [step, title, windowed] : steps)
+    {
+        EXPECT_EQ (step->getName(), title);
+        EXPECT_EQ (step->isRunInProgressWindow(), windowed) << title;
+    }
+    target->close();
 }
