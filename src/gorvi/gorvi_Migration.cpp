@@ -18,6 +18,10 @@
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <unordered_set>
 
 namespace gorvi
@@ -224,24 +228,48 @@ ImportStep::ImportStep (const char* title, bool inProgressWindow, MigrationState
 {
 }
 
-void ImportStep::onMessageThread (const std::function<void()>& work)
+bool ImportStep::onMessageThread (const std::function<void()>& work)
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     if (manager == nullptr || manager->isThisTheMessageThread())
     {
         work();
-        return;
+        return true;
     }
-    manager->callFunctionOnMessageThread (
-        [] (void* toRun) -> void*
+    // The worker waits for its batch, but not past a request to stop (the
+    // program quitting stops delivering messages while the window waits
+    // for its worker). A batch left behind never starts; one that has
+    // started is waited for, since it holds the lock while it runs.
+    struct Handover
+    {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool abandoned = false, done = false;
+    };
+    auto handover = std::make_shared<Handover>();
+    juce::MessageManager::callAsync ([handover, &work]
+                                     {
+                                         const std::scoped_lock held (handover->lock);
+                                         if (handover->abandoned)
+                                             return;
+                                         work();
+                                         handover->done = true;
+                                         handover->finished.notify_all();
+                                     });
+    std::unique_lock held (handover->lock);
+    while (! handover->done)
+    {
+        if (juce::Thread::currentThreadShouldExit())
         {
-            (*static_cast<const std::function<void()>*> (toRun))();
-            return nullptr;
-        },
-        const_cast<std::function<void()>*> (&work));
+            handover->abandoned = true;
+            return false;
+        }
+        handover->finished.wait_for (held, std::chrono::milliseconds (50));
+    }
+    return true;
 }
 
-void ImportStep::forEachMigratedTrack (skarn::ProgressReporter& progress,
+bool ImportStep::forEachMigratedTrack (skarn::ProgressReporter& progress,
                                        const std::function<void (lube::Id, tracks_db::CollectionTrack&)>& work)
 {
     // Big enough that the hand-overs cost nothing beside the writes, small
@@ -253,14 +281,17 @@ void ImportStep::forEachMigratedTrack (skarn::ProgressReporter& progress,
     for (size_t first = 0; first < ids.size(); first += batch)
     {
         const auto end = std::min (ids.size(), first + batch);
-        onMessageThread ([&]
-                         {
-                             for (auto i = first; i < end; ++i)
-                                 if (auto* track = state.trackOf (ids[i]))
-                                     work (ids[i], *track);
-                         });
+        const bool handed = onMessageThread ([&]
+                                             {
+                                                 for (auto i = first; i < end; ++i)
+                                                     if (auto* track = state.trackOf (ids[i]))
+                                                         work (ids[i], *track);
+                                             });
+        if (! handed)
+            return false;
         progress.setProgress ((int64_t) end, (int64_t) ids.size());
     }
+    return true;
 }
 
 //==============================================================================
@@ -374,7 +405,7 @@ bool PropertiesImportStep::run()
 bool PropertiesImportStep::work (MigrationState& s, skarn::ProgressReporter& progress)
 {
     const bool extended = s.library.getState().isExtended();
-    forEachMigratedTrack (progress, [&s, extended] (lube::Id id, tracks_db::CollectionTrack& found)
+    return forEachMigratedTrack (progress, [&s, extended] (lube::Id id, tracks_db::CollectionTrack& found)
     {
         auto* track = &found;
         const auto* entry = s.library.findTrackById (s.legacyIdOf (id));
@@ -421,7 +452,6 @@ bool PropertiesImportStep::work (MigrationState& s, skarn::ProgressReporter& pro
         if (entry->gain != 0.0)
             writeIfChanged (*track, p::gainDb, MusicValue::ofReal ((double) (float) entry->gain), Kind::real);
     });
-    return true;
 }
 
 bool AnalysesImportStep::run()
@@ -495,11 +525,13 @@ bool AnalysesImportStep::work (MigrationState&, skarn::ProgressReporter& progres
             if (peak.info.read (file))
                 found.push_back (std::move (peak));
         }
-        onMessageThread ([this]
-                         {
-                             for (auto& peak : found)
-                                 apply (peak);
-                         });
+        const bool handed = onMessageThread ([this]
+                                             {
+                                                 for (auto& peak : found)
+                                                     apply (peak);
+                                             });
+        if (! handed)
+            return false;
         progress.setProgress ((int64_t) end, (int64_t) paths.size());
     }
     return true;
@@ -513,19 +545,17 @@ bool QualitiesImportStep::run()
 
 bool QualitiesImportStep::work (MigrationState&, skarn::ProgressReporter& progress)
 {
-    forEachMigratedTrack (progress, [] (lube::Id, tracks_db::CollectionTrack& track) { track.updateQuality(); });
-    return true;
+    return forEachMigratedTrack (progress, [] (lube::Id, tracks_db::CollectionTrack& track) { track.updateQuality(); });
 }
 
 bool FinalImportStep::work (MigrationState& s, skarn::ProgressReporter&)
 {
-    onMessageThread ([&s]
-                     {
-                         auto rows = s.collection.getAlbumsRows();
-                         if (auto* albums = dynamic_cast<tracks_db::Albums*> (rows.get()))
-                             albums->synchronise();
-                     });
-    return true;
+    return onMessageThread ([&s]
+                            {
+                                auto rows = s.collection.getAlbumsRows();
+                                if (auto* albums = dynamic_cast<tracks_db::Albums*> (rows.get()))
+                                    albums->synchronise();
+                            });
 }
 
 //==============================================================================

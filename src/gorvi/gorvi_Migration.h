@@ -64,11 +64,13 @@ public:
 protected:
     /** Runs the work on the message thread; from the window's worker it
         waits there for it, the window's modal loop running it meanwhile
-        (the collection's tracks are the message thread's). */
-    static void onMessageThread (const std::function<void()>& work);
+        (the collection's tracks are the message thread's). False when the
+        worker was asked to stop first: the work then never runs. */
+    static bool onMessageThread (const std::function<void()>& work);
     /** The work for each migrated track, a batch at a time on the message
-        thread, with the progress per track. */
-    void forEachMigratedTrack (skarn::ProgressReporter& progress, const std::function<void (lube::Id, tracks_db::CollectionTrack&)>& work);
+        thread, with the progress per track; false when the worker was
+        asked to stop. */
+    bool forEachMigratedTrack (skarn::ProgressReporter& progress, const std::function<void (lube::Id, tracks_db::CollectionTrack&)>& work);
 
     MigrationState& state;
 };

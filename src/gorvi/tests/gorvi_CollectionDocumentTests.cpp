@@ -963,3 +963,47 @@ TEST_F (CollectionDocumentTest, TheMigrationStepsShowAWindowSaveTheTwoCommandSte
     }
     target->close();
 }
+
+namespace
+{
+struct HandOverProbe : gorvi::ImportStep
+{
+    using gorvi::ImportStep::onMessageThread;
+};
+} // namespace
+
+TEST (Migration, AStepsWorkerHandsItsBatchToTheMessageThreadAndGivesUpWhenAskedToStop)
+{
+    // Handed over while the message thread runs its loop: the batch runs there.
+    struct Worker : juce::Thread
+    {
+        Worker() : juce::Thread ("migration step") {}
+        void run() override
+        {
+            handed = HandOverProbe::onMessageThread ([this]
+                                                     {
+                                                         ranOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+                                                         ran = true;
+                                                     });
+        }
+        std::atomic<bool> handed { false }, ran { false }, ranOnMessageThread { false };
+    };
+    {
+        Worker worker;
+        worker.startThread();
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! worker.isThreadRunning(); }));
+        EXPECT_TRUE (worker.handed);
+        EXPECT_TRUE (worker.ran);
+        EXPECT_TRUE (worker.ranOnMessageThread);
+    }
+    // Asked to stop while the message thread is not dispatching (as when the
+    // program quits under the step's window): the worker ends, and the batch
+    // never runs, not even once the messages are dispatched again.
+    Worker worker;
+    worker.startThread();
+    juce::Thread::sleep (100); // mostly already waiting for its batch; either way it must give up
+    EXPECT_TRUE (worker.stopThread (5000));
+    EXPECT_FALSE (worker.handed);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_FALSE (worker.ran);
+}
