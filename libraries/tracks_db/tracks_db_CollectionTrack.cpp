@@ -1080,10 +1080,23 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
 
     {
         // One commit (and its syncs) for a whole import instead of one a row;
-        // a drop's own batches are left as they are.
-        const std::lock_guard<std::mutex> held (updateLock);
-        if (updateDepth > 0 && ! inUpdateBracket && ! inInsertBracket && updatingThread == std::this_thread::get_id())
-            inUpdateBracket = database->beginTransaction (true);
+        // a drop's own batches are left as they are. The transaction is begun
+        // outside the update's lock: a thread inside a transaction of its own
+        // takes that lock too, so holding it while waiting for the connection
+        // could leave each thread waiting for the other. Only the updating
+        // thread opens or ends its update's transaction, so nothing changes
+        // between the look and the begin.
+        bool begin = false;
+        {
+            const std::lock_guard<std::mutex> held (updateLock);
+            begin = updateDepth > 0 && ! inUpdateBracket && ! inInsertBracket && updatingThread == std::this_thread::get_id();
+        }
+        if (begin)
+        {
+            const bool begun = database->beginTransaction (true);
+            const std::lock_guard<std::mutex> held (updateLock);
+            inUpdateBracket = begun;
+        }
     }
 
     quiet = true;

@@ -229,9 +229,10 @@ TEST_F (CollectionTracksFixture, RowsInsertedInAnUpdateAreCommittedTogetherAtIts
 TEST_F (CollectionTracksFixture, AnImportThreadsUpdateRunsBesideTheMessageThreadsOwnUpdates)
 {
     // The collection import inserts its rows on its worker inside one update
-    // while the message thread goes on opening and closing updates of its own
-    // and reading the rows' count: they meet only at the update's lock and
-    // the connection's.
+    // while the message thread goes on opening and closing updates of its
+    // own: they meet only at the update's lock and the connection's. (The
+    // rows' index itself is not shared between threads: nothing here reads
+    // it before the worker has ended.)
     auto collection = open();
     ASSERT_NE (collection, nullptr);
     auto* rows = rowsOf (*collection);
@@ -258,7 +259,6 @@ TEST_F (CollectionTracksFixture, AnImportThreadsUpdateRunsBesideTheMessageThread
     {
         rows->beginUpdate();
         rows->endUpdate();
-        (void) rows->getSize();
         ++rounds;
     }
     importer.join();
