@@ -18,10 +18,6 @@
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <memory>
-#include <mutex>
 #include <unordered_set>
 
 namespace gorvi
@@ -230,43 +226,7 @@ ImportStep::ImportStep (const char* title, bool inProgressWindow, MigrationState
 
 bool ImportStep::onMessageThread (const std::function<void()>& work)
 {
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
-    {
-        work();
-        return true;
-    }
-    // The worker waits for its batch, but not past a request to stop (the
-    // program quitting stops delivering messages while the window waits
-    // for its worker). A batch left behind never starts; one that has
-    // started is waited for, since it holds the lock while it runs.
-    struct Handover
-    {
-        std::mutex lock;
-        std::condition_variable finished;
-        bool abandoned = false, done = false;
-    };
-    auto handover = std::make_shared<Handover>();
-    juce::MessageManager::callAsync ([handover, &work]
-                                     {
-                                         const std::scoped_lock held (handover->lock);
-                                         if (handover->abandoned)
-                                             return;
-                                         work();
-                                         handover->done = true;
-                                         handover->finished.notify_all();
-                                     });
-    std::unique_lock held (handover->lock);
-    while (! handover->done)
-    {
-        if (juce::Thread::currentThreadShouldExit())
-        {
-            handover->abandoned = true;
-            return false;
-        }
-        handover->finished.wait_for (held, std::chrono::milliseconds (50));
-    }
-    return true;
+    return skarn::handToMessageThread (work);
 }
 
 bool ImportStep::forEachMigratedTrack (skarn::ProgressReporter& progress,
