@@ -54,6 +54,7 @@ struct GeneratedLibrary
         // The steps' progress windows open on the desktop (the shared set-up
         // ignores a bare display's X errors).
         tandro::bench::initialiseBrowser();
+        gorvi::registerCommandProviders(); // the files drop "Adding Tracks" imports through
         skarn::announceCloseRequests(); // as the program does at its start
 
         const auto music = folder.getChildFile ("Music");
@@ -121,7 +122,8 @@ void BM_MigrateTenThousandTracks (benchmark::State& state)
     for (auto _ : state)
     {
         const auto target = generated.folder.getChildFile ("migrated " + juce::String (round++) + ".tandrodb");
-        auto collection = gorvi::Migration::run (generated.library, target, nullptr);
+        std::vector<gorvi::MigrationStepTime> steps;
+        auto collection = gorvi::Migration::run (generated.library, target, nullptr, &steps);
         if (collection == nullptr)
         {
             state.SkipWithError ("the migration failed");
@@ -129,6 +131,17 @@ void BM_MigrateTenThousandTracks (benchmark::State& state)
         }
         auto rows = collection->getMusicRows();
         state.counters["tracks"] = rows != nullptr ? (double) rows->getSize().get() : 0.0;
+        // Each step on its own, in seconds ("Updating Track Properties" is "properties_s").
+        const std::pair<const char*, const char*> counters[] = {
+            { "Loading Tracks", "loading_s" },          { "Adding Tracks", "adding_s" },
+            { "Pairing Tracks", "pairing_s" },          { "Rebuilding Track Lists", "lists_s" },
+            { "Updating Track Properties", "properties_s" }, { "Updating Track Analyses", "analyses_s" },
+            { "Updating Track Qualities", "qualities_s" }, { "Finishing", "finishing_s" },
+        };
+        for (const auto& step : steps)
+            for (const auto& [name, counter] : counters)
+                if (step.name == name)
+                    state.counters[counter] = step.seconds;
         state.PauseTiming();
         collection->close();
         collection = nullptr;

@@ -1,6 +1,11 @@
 #include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 #include <core/core_MessageThread.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+
 namespace skarn
 {
 namespace
@@ -357,5 +362,44 @@ void SkarnThreadWithProgressWindow::ProgressWindow::lookAndFeelChanged()
     setUsingNativeTitleBar ((windowFlags & juce::ComponentPeer::windowHasTitleBar) != 0);
     setDropShadowEnabled (isOpaque() && (windowFlags & juce::ComponentPeer::windowHasDropShadow) != 0);
     updateLayout();
+}
+
+bool handToMessageThread (const std::function<void()>& work)
+{
+    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
+    if (manager == nullptr || manager->isThisTheMessageThread())
+    {
+        work();
+        return true;
+    }
+    // A hand-over left behind never starts; one that has started holds the
+    // lock while it runs, so giving up waits for it.
+    struct Handover
+    {
+        std::mutex lock;
+        std::condition_variable finished;
+        bool abandoned = false, done = false;
+    };
+    auto handover = std::make_shared<Handover>();
+    juce::MessageManager::callAsync ([handover, &work]
+                                     {
+                                         const std::scoped_lock held (handover->lock);
+                                         if (handover->abandoned)
+                                             return;
+                                         work();
+                                         handover->done = true;
+                                         handover->finished.notify_all();
+                                     });
+    std::unique_lock held (handover->lock);
+    while (! handover->done)
+    {
+        if (juce::Thread::currentThreadShouldExit())
+        {
+            handover->abandoned = true;
+            return false;
+        }
+        handover->finished.wait_for (held, std::chrono::milliseconds (50));
+    }
+    return true;
 }
 }

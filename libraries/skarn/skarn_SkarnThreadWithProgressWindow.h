@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+
 namespace skarn
 {
 /** A worker thread whose work runs while a modal window shows a title, a
@@ -144,4 +146,13 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressWindow)
 };
+
+/** Runs the work on the message thread and waits for it: from a window's
+    worker, the window's modal loop runs it meanwhile (what the message
+    thread owns stays the message thread's). The wait ends when the calling
+    thread is asked to stop (a quitting program stops delivering messages
+    while the window waits for its worker): the work then never runs, and
+    the answer is false. Work that has started is waited for. On the message
+    thread, or without one, the work runs at once. */
+bool handToMessageThread (const std::function<void()>& work);
 }

@@ -69,7 +69,7 @@ void copyImportedTags (Track& imported, Track& collectionTrack)
                                                p::rating,    p::bpm,       p::track,       p::remixedBy,   p::producer,     p::label,
                                                p::key,       p::grouping,  p::dateCreated, p::dateModified, p::albumArtist, p::disc,
                                                p::mixName,   p::originalArtist, p::dateReleased };
-    const auto* entry = dynamic_cast<XmlModelTrack*> (&imported);
+    const auto* entry = dynamic_cast<const XmlEntry*> (&imported);
     for (const auto property : properties)
     {
         // What the file did not say, or left blank, keeps the collection's value.
@@ -109,21 +109,50 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
     auto sourceRows = source.getRows();
     if (rows == nullptr || sourceRows == nullptr)
         return;
-    rows->beginUpdate();
-    updatedRows = rows;
+    // The collection's rows and tracks are the message thread's (its views
+    // read them as they paint): the worker drives the import and shows its
+    // progress, each batch of rows going in on the message thread, the
+    // update's transaction begun and ended there too.
+    if (! skarn::handToMessageThread ([&]
+                                      {
+                                          rows->beginUpdate();
+                                          updatedRows = rows;
+                                          heldRows = targetRows;
+                                      }))
+        return;
     const auto count = sourceRows->getSize().get();
-    for (int64_t i = 0; i < count; ++i)
+    constexpr int64_t batch = 100;
+    for (int64_t first = 0; first < count; first += batch)
     {
         if (threadShouldExit())
             break;
-        setProgress ((double) i / (double) count);
-        if (auto row = sourceRows->getRow (lube::Index (i)))
-            importTrackRow (*row, *rows, true);
-        if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && juce::MessageManager::getInstance()->hasStopMessageBeenSent())
+        setProgress ((double) first / (double) count);
+        const auto end = std::min (count, first + batch);
+        bool quitting = false;
+        const bool handed = skarn::handToMessageThread ([&]
+                                                        {
+                                                            for (auto i = first; i < end && ! quitting; ++i)
+                                                            {
+                                                                if (auto row = sourceRows->getRow (lube::Index (i)))
+                                                                    importTrackRow (*row, *rows, true);
+                                                                quitting = juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                                                                           && juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+                                                            }
+                                                        });
+        if (! handed || quitting)
             break;
     }
+    skarn::handToMessageThread ([this] { closeUpdate(); });
+}
+
+void XmlImportProgressWindow::closeUpdate()
+{
+    if (updatedRows == nullptr)
+        return;
+    auto* rows = updatedRows;
     updatedRows = nullptr;
     rows->endUpdate();
+    heldRows = nullptr;
 }
 
 bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& target, bool gridsAndCues)
@@ -375,6 +404,7 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
         window.runThread (juce::Thread::Priority::low);
     else
         window.run();
+    window.closeUpdate();
     window.announceTracks();
 
     if (sourcePlaylists != nullptr)

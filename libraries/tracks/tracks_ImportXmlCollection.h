@@ -54,14 +54,19 @@ public:
 
     /** Tells the tracks target's listeners of the new rows (message thread, after the window). */
     void announceTracks();
+    /** Ends the tracks' update if importTracks left it open (message thread): a
+        worker asked to stop can no longer end it there itself. */
+    void closeUpdate();
 
 private:
     const stuff::Uri tracksUri, playlistsUri;
     stuff::Node& root;
     const bool replaceExisting;
     int questionFlags = 1;
-    // The rows whose update importTracks holds open, while it runs.
+    // The rows whose update importTracks holds open, while it runs (begun and
+    // ended on the message thread, which owns the collection's rows).
     stuff::NodeRows* updatedRows = nullptr;
+    core::Ref<stuff::Rows> heldRows;
     lube::IdSelection addedIds;
     int added = 0, refused = 0;
 };

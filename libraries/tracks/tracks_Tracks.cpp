@@ -26,7 +26,7 @@ lube::Value text() { return lube::Value::of<lube::LimitedInsensitiveStringType> 
 lube::Value plainText() { return lube::Value::of<lube::StringType> (juce::String()); }
 
 /** The empty value of each track column, in column order. */
-std::vector<std::pair<uint64_t, lube::Value>> makeColumnPrototypes()
+std::vector<std::pair<uint64_t, lube::Value>> columnPrototypes()
 {
     namespace p = property;
     return {
@@ -108,9 +108,11 @@ void Tracks::getTypeNames (juce::String& plural, juce::String& singular) const
     singular = "Track";
 }
 
+std::vector<std::pair<uint64_t, lube::Value>> Tracks::makeColumnPrototypes() { return columnPrototypes(); }
+
 void Tracks::fillColumns (lube::Columns& columnsToUse) const
 {
-    for (auto& [id, prototype] : makeColumnPrototypes())
+    for (auto& [id, prototype] : columnPrototypes())
         columnsToUse.add (lube::Id (id), prototype);
 
     for (auto id : { property::artwork, property::artworkStatus, property::dateModified })
@@ -126,7 +128,7 @@ const std::vector<uint64_t>& Tracks::getColumnIds()
 {
     static const std::vector<uint64_t> ids = [] {
         std::vector<uint64_t> result;
-        for (auto& column : makeColumnPrototypes())
+        for (auto& column : columnPrototypes())
             result.push_back (column.first);
         return result;
     }();

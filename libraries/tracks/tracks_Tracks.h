@@ -31,6 +31,8 @@ public:
 
     /** The column ids of fillColumns, in order. */
     static const std::vector<uint64_t>& getColumnIds();
+    /** The empty value of each column of fillColumns, in order. */
+    static std::vector<std::pair<uint64_t, lube::Value>> makeColumnPrototypes();
 };
 
 /** A list that the list or set listens to for removed source tracks: the

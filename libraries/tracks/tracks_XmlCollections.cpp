@@ -5,6 +5,9 @@
 
 #include <lube/types/lube_Int32Type.h>
 #include <lube/types/lube_Int64Type.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+
+#include <stuff/stuff_RatingType.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,29 +28,58 @@ const CueLoops& XmlTrack::getCueLoops() const
 }
 
 //==============================================================================
-XmlModelTrack::XmlModelTrack (stuff::Rows* rowsToUse, XmlTrackModel* modelToUse) : XmlTrack (rowsToUse), model (modelToUse) {}
+template <class Base>
+XmlEntryTrack<Base>::XmlEntryTrack (stuff::Rows* rowsToUse, XmlTrackModel* modelToUse) : Base (rowsToUse), XmlEntry (modelToUse)
+{
+}
 
-const lube::Value& XmlModelTrack::getValue (lube::Id column) const
+template <class Base>
+const lube::Value& XmlEntryTrack<Base>::getValue (lube::Id column) const
 {
     switch (column.get())
     {
-        case p::status: return getStatusValue();
-        case p::artwork: return artwork.isDefined() ? artwork : getColumnPrototype (column);
+        case p::status: return this->getStatusValue();
+        case p::artwork: return artwork.isDefined() ? artwork : this->getColumnPrototype (column);
         default: break;
     }
     if (model->hasValue (column.get()))
         return model->getValue (column.get());
-    return getColumnPrototype (column);
+    return this->getColumnPrototype (column);
 }
 
-void XmlModelTrack::setArtwork (const lube::Value& newArtwork, int)
+template <class Base>
+void XmlEntryTrack<Base>::setArtwork (const lube::Value& newArtwork, int)
 {
     artwork = newArtwork;
-    notifyChanged (lube::Id (p::artwork), artwork);
+    this->notifyChanged (lube::Id (p::artwork), artwork);
 }
 
+template <class Base>
+XmlPlaylistEntryTrack<Base>::XmlPlaylistEntryTrack (stuff::Rows* rowsToUse, XmlTrackModel* modelToUse, int64_t rowIdToUse,
+                                                    int64_t positionInList)
+    : XmlEntryTrack<Base> (rowsToUse, modelToUse), rowId (rowIdToUse), position (lube::Value::of<lube::Int64Type> (positionInList))
+{
+}
+
+template <class Base>
+const lube::Value& XmlPlaylistEntryTrack<Base>::getValue (lube::Id column) const
+{
+    switch (column.get())
+    {
+        case p::trackNo: return position;
+        case p::fileName:
+        case p::gainDb: return this->getColumnPrototype (column);
+        default: return XmlEntryTrack<Base>::getValue (column);
+    }
+}
+
+template class XmlEntryTrack<Track>;
+template class XmlEntryTrack<XmlTrack>;
+template class XmlPlaylistEntryTrack<Track>;
+template class XmlPlaylistEntryTrack<XmlTrack>;
+
 XmlCollectionTrack::XmlCollectionTrack (stuff::Rows* rowsToUse, XmlTrackModel* modelToUse)
-    : XmlModelTrack (rowsToUse, modelToUse), grid (makeBeatGrid (*modelToUse)), cues (makeCueLoops (*modelToUse))
+    : XmlEntryTrack<XmlTrack> (rowsToUse, modelToUse), grid (makeBeatGrid (*modelToUse)), cues (makeCueLoops (*modelToUse))
 {
 }
 
@@ -83,50 +115,112 @@ CueLoops XmlCollectionTrack::makeCueLoops (const XmlTrackModel& m)
 
 const lube::Value& XmlCollectionTrack::getValue (lube::Id column) const
 {
-    return column.get() == p::trackNo ? getColumnPrototype (column) : XmlModelTrack::getValue (column);
-}
-
-//==============================================================================
-XmlPlaylistTrack::XmlPlaylistTrack (stuff::Rows* rowsToUse, XmlTrackModel* modelToUse, int64_t rowIdToUse, int64_t positionInList)
-    : XmlModelTrack (rowsToUse, modelToUse), rowId (rowIdToUse), position (lube::Value::of<lube::Int32Type> ((int32_t) positionInList))
-{
-}
-
-const lube::Value& XmlPlaylistTrack::getValue (lube::Id column) const
-{
-    switch (column.get())
-    {
-        case p::trackNo: return position;
-        case p::fileName:
-        case p::gainDb: return getColumnPrototype (column);
-        default: return XmlModelTrack::getValue (column);
-    }
+    return column.get() == p::trackNo ? getColumnPrototype (column) : XmlEntryTrack<XmlTrack>::getValue (column);
 }
 
 //==============================================================================
 void XmlCollectionTracks::addTrack (XmlTrackModel* model)
 {
-    core::Ref<XmlCollectionTrack> track (new XmlCollectionTrack (this, model));
+    auto track = makeTrack (model);
     indexRow (track.get());
 }
 
-XmlPlaylistTracks::XmlPlaylistTracks (stuff::Node* nodeToUse, XmlPlaylistModel* modelToUse) : Tracks (nodeToUse), model (modelToUse)
+core::Ref<XmlCollectionTrack> RkbCollectionTracks::makeTrack (XmlTrackModel* model) { return new RkbCollectionTrack (this, model); }
+core::Ref<XmlCollectionTrack> TraktorCollectionTracks::makeTrack (XmlTrackModel* model) { return new TraktorCollectionTrack (this, model); }
+core::Ref<XmlCollectionTrack> VdjCollectionTracks::makeTrack (XmlTrackModel* model) { return new VdjCollectionTrack (this, model); }
+
+XmlPlaylistTracks::XmlPlaylistTracks (stuff::Node* nodeToUse, XmlPlaylistModel* modelToUse) : Tracks (nodeToUse), model (modelToUse) {}
+
+template <class Row>
+void XmlPlaylistTracks::addRows()
 {
     for (size_t i = 0; i < model->tracks.size(); ++i)
     {
-        core::Ref<XmlPlaylistTrack> track (
-            new XmlPlaylistTrack (this, model->tracks[i].get(), model->getId() + (int64_t) i + 1, (int64_t) i + 1));
+        core::Ref<Row> track (new Row (this, model->tracks[i].get(), model->getId() + (int64_t) i + 1, (int64_t) i + 1));
         indexRow (track.get());
     }
 }
 
-void XmlPlaylistTracks::fillColumns (lube::Columns& columnsToFill) const
+lube::Id XmlPlaylistTracks::getOrderColumn() const { return lube::Id (p::trackNo); }
+
+RkbPlaylistTracks::RkbPlaylistTracks (stuff::Node* nodeToUse, XmlPlaylistModel* modelToUse) : XmlPlaylistTracks (nodeToUse, modelToUse)
 {
-    Tracks::fillColumns (columnsToFill);
-    columnsToFill.add (lube::Id (p::trackNo), lube::Value::of<lube::Int32Type> (0));
+    addRows<RkbPlaylistTrack>();
 }
 
-lube::Id XmlPlaylistTracks::getOrderColumn() const { return lube::Id (p::trackNo); }
+TraktorPlaylistTracks::TraktorPlaylistTracks (stuff::Node* nodeToUse, XmlPlaylistModel* modelToUse)
+    : XmlPlaylistTracks (nodeToUse, modelToUse)
+{
+    addRows<TraktorPlaylistTrack>();
+}
+
+VdjPlaylistTracks::VdjPlaylistTracks (stuff::Node* nodeToUse, XmlPlaylistModel* modelToUse) : XmlPlaylistTracks (nodeToUse, modelToUse)
+{
+    addRows<VdjPlaylistTrack>();
+}
+
+//==============================================================================
+namespace
+{
+// Each list shows its own columns in its own order; the empty values are the
+// track columns', but for the rating, the position in a list and Traktor's
+// file name, which sorts without regard to case there.
+void addImportedColumns (lube::Columns& columns, XmlColumnOrder order, bool fileNameIgnoresCase = false)
+{
+    const auto prototypes = Tracks::makeColumnPrototypes();
+    for (const auto id : order)
+    {
+        if (id == p::trackNo)
+            columns.add (lube::Id (id), lube::Value::of<lube::Int64Type> ((int64_t) 0));
+        else if (id == p::rating)
+            columns.add (lube::Id (id), lube::Value::of<stuff::RatingType> (0));
+        else if (id == p::fileName && fileNameIgnoresCase)
+            columns.add (lube::Id (id), lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String()));
+        else
+            for (const auto& [property, prototype] : prototypes)
+                if (property == id)
+                {
+                    columns.add (lube::Id (id), prototype);
+                    break;
+                }
+    }
+    columns.setColumnFlag (lube::Id (p::artwork), true);
+}
+} // namespace
+
+void RkbCollectionTracks::fillColumns (lube::Columns& columnsToFill) const
+{
+    addImportedColumns (columnsToFill, { 43, 1, 2, 3, 32, 13, 4, 17, 29, 5, 18, 24, 26, 30, 11, 7, 10, 21, 34, 22, 19, 25, 6, 9, 8, 20, 23, 12, 15, 14,
+                                   31, 27, 28 });
+}
+
+void RkbPlaylistTracks::fillColumns (lube::Columns& columnsToFill) const
+{
+    addImportedColumns (columnsToFill, { 43, 1, 2, 3, 13, 4, 17, 5, 18, 24, 26, 30, 11, 7, 10, 21, 19, 25, 6, 9, 8, 20, 12, 15, 14, 31, 27, 28 });
+}
+
+void TraktorCollectionTracks::fillColumns (lube::Columns& columnsToFill) const
+{
+    addImportedColumns (columnsToFill,
+                        { 1, 2, 3, 4, 29, 32, 13, 17, 23, 5, 18, 24, 30, 16, 26, 11, 7, 10, 21, 22, 34, 19, 6, 9, 8, 20, 12, 15, 14, 31, 27, 28 },
+                        true);
+}
+
+void TraktorPlaylistTracks::fillColumns (lube::Columns& columnsToFill) const
+{
+    addImportedColumns (columnsToFill, { 43, 1, 2, 3, 4, 5, 18, 26, 11, 7, 10, 21, 19, 6, 9, 8, 20, 12, 15, 14, 31, 27, 28 });
+}
+
+void VdjCollectionTracks::fillColumns (lube::Columns& columnsToFill) const
+{
+    addImportedColumns (columnsToFill, { 1, 2, 3, 4, 32, 13, 17, 29, 12, 5, 18, 24, 26, 11, 7, 30, 10, 21, 34, 22, 19, 25, 6, 9, 8, 20, 23, 15, 16, 14,
+                                   31, 27, 28 });
+}
+
+void VdjPlaylistTracks::fillColumns (lube::Columns& columnsToFill) const
+{
+    addImportedColumns (columnsToFill, { 43, 1, 2, 3, 4, 5, 18, 26, 7, 10, 21, 19, 6, 9, 8, 20, 15, 27, 28 });
+}
 
 //==============================================================================
 namespace
@@ -136,14 +230,108 @@ std::unique_ptr<XmlLibraryReader> makeReaderOf (XmlLibrary& library)
 {
     return std::make_unique<Reader> (library);
 }
+
+template <class Library>
+std::unique_ptr<XmlLibrary> makeLibraryOf()
+{
+    return std::make_unique<Library>();
+}
+
+template <class Root>
+XmlCollectionRootNode* makeRootOf (XmlCollectionRepository* repository, const juce::File& file)
+{
+    return new Root (repository, file);
+}
+
+template <class Content>
+XmlCollectionContentNode* makeContentOf (XmlCollectionRootNode* root)
+{
+    return new Content (root);
+}
+
+template <class PlaylistsRoot>
+XmlPlaylistsRootNode* makePlaylistsRootOf (XmlCollectionRepository* repository)
+{
+    return new PlaylistsRoot (repository);
+}
+
+template <class Playlist, class Folder>
+ImportedPlaylistNode* makePlaylistNodeOf (stuff::Repository* repository, XmlPlaylistModel* model)
+{
+    if (model->isFolder())
+        return new Folder (repository, model);
+    return new Playlist (repository, model);
+}
+
+template <class Rows>
+XmlCollectionTracks* makeCollectionTracksOf (stuff::Node* node)
+{
+    return new Rows (node);
+}
+
+template <class Rows>
+XmlPlaylistTracks* makePlaylistTracksOf (stuff::Node* node, XmlPlaylistModel* model)
+{
+    return new Rows (node, model);
+}
+
+template <class Window>
+std::unique_ptr<XmlLoadingProgressWindow> makeLoadingWindowOf (XmlLibrary& library, const juce::File& file, XmlCollectionTracks& rows)
+{
+    return std::make_unique<Window> (library, file, rows);
+}
 } // namespace
 
-const XmlCollectionKind XmlCollectionKind::rekordbox { "rekordbox-tracks", "import-rekordbox", "import-Rekordbox",
-                                                       "Loading rekordbox Library...", &makeReaderOf<RkbLibraryReader>, false };
-const XmlCollectionKind XmlCollectionKind::traktor { "traktor-tracks", "import-traktor", "import-Traktor",
-                                                     "Loading Traktor Library...", &makeReaderOf<TraktorLibraryReader>, false };
-const XmlCollectionKind XmlCollectionKind::virtualDj { "vdj-tracks", "import-vdj", "import-VirtualDJ",
-                                                       "Loading VirtualDJ Library...", &makeReaderOf<VdjLibraryReader>, true };
+const XmlCollectionKind XmlCollectionKind::rekordbox {
+    "rekordbox-tracks",
+    "import-rekordbox",
+    "import-Rekordbox",
+    "Loading rekordbox Library...",
+    &makeReaderOf<RkbLibraryReader>,
+    false,
+    &makeLibraryOf<RkbLibrary>,
+    &makeRootOf<RkbRootNode>,
+    &makeContentOf<RkbCollectionContentNode>,
+    &makePlaylistsRootOf<RkbPlaylistsRootNode>,
+    &makePlaylistNodeOf<XmlPlaylistNode, XmlPlaylistFolderNode>,
+    &makeCollectionTracksOf<RkbCollectionTracks>,
+    &makePlaylistTracksOf<RkbPlaylistTracks>,
+    &makeLoadingWindowOf<RkbLoadingProgressWindow>,
+};
+
+const XmlCollectionKind XmlCollectionKind::traktor {
+    "traktor-tracks",
+    "import-traktor",
+    "import-Traktor",
+    "Loading Traktor Library...",
+    &makeReaderOf<TraktorLibraryReader>,
+    false,
+    &makeLibraryOf<XmlLibrary>,
+    &makeRootOf<TraktorRootNode>,
+    &makeContentOf<TraktorCollectionContentNode>,
+    &makePlaylistsRootOf<TraktorPlaylistsRootNode>,
+    &makePlaylistNodeOf<TraktorPlaylistNode, TraktorPlaylistFolderNode>,
+    &makeCollectionTracksOf<TraktorCollectionTracks>,
+    &makePlaylistTracksOf<TraktorPlaylistTracks>,
+    &makeLoadingWindowOf<TraktorLoadingProgressWindow>,
+};
+
+const XmlCollectionKind XmlCollectionKind::virtualDj {
+    "vdj-tracks",
+    "import-vdj",
+    "import-VirtualDJ",
+    "Loading VirtualDJ Library...",
+    &makeReaderOf<VdjLibraryReader>,
+    true,
+    &makeLibraryOf<XmlLibrary>,
+    &makeRootOf<VdjRootNode>,
+    &makeContentOf<VdjCollectionContentNode>,
+    &makePlaylistsRootOf<VdjPlaylistsRootNode>,
+    &makePlaylistNodeOf<VdjPlaylistNode, VdjPlaylistFolderNode>,
+    &makeCollectionTracksOf<VdjCollectionTracks>,
+    &makePlaylistTracksOf<VdjPlaylistTracks>,
+    &makeLoadingWindowOf<VdjLoadingProgressWindow>,
+};
 
 const XmlCollectionKind* XmlCollectionKind::forScheme (const juce::String& scheme)
 {
@@ -253,9 +441,9 @@ juce::String XmlCollectionRootNode::getName() const { return owner->getName(); }
 
 void XmlCollectionRootNode::loadChildren()
 {
-    auto* content = addChild (new XmlCollectionContentNode (this), false);
+    auto* content = addChild (owner->getKind().makeContent (this), false);
     content->getRows();
-    addChild (new XmlPlaylistsRootNode (owner), false);
+    addChild (owner->getKind().makePlaylistsRoot (owner), false);
 }
 
 void XmlCollectionRootNode::loadLibrary (XmlCollectionTracks& rowsToFill)
@@ -272,10 +460,10 @@ void XmlCollectionRootNode::loadLibrary (XmlCollectionTracks& rowsToFill)
         loadError = XmlLoadingProgressWindow::load (owner->getKind(), *library, file, rowsToFill);
         return;
     }
-    XmlLoadingProgressWindow window (owner->getKind(), *library, file, rowsToFill);
-    window.runThread (juce::Thread::Priority::low);
-    window.waitForThreadToExit (-1);
-    loadError = window.getError();
+    auto window = owner->getKind().makeLoadingWindow (*library, file, rowsToFill);
+    window->runThread (juce::Thread::Priority::low);
+    window->waitForThreadToExit (-1);
+    loadError = window->getError();
     if (loadError.isNotEmpty())
     {
         // Whatever a cancelled or broken reading made is not shown.
@@ -299,33 +487,34 @@ XmlCollectionContentNode::XmlCollectionContentNode (XmlCollectionRootNode* rootT
 
 core::Ref<stuff::Rows> XmlCollectionContentNode::createRows()
 {
-    core::Ref<XmlCollectionTracks> made (new XmlCollectionTracks (this));
+    core::Ref<XmlCollectionTracks> made (root->getCollectionRepository().getKind().makeCollectionTracks (this));
     root->loadLibrary (*made);
     return made;
 }
 
-XmlPlaylistNode::XmlPlaylistNode (stuff::Repository* repositoryToUse, XmlPlaylistModel* modelToUse, bool firstOnly)
-    : TracksNode (repositoryToUse), model (modelToUse), firstFolderOfANameOnly (firstOnly)
+ImportedPlaylistNode::ImportedPlaylistNode (const XmlCollectionKind& kindToUse, stuff::Repository* repositoryToUse,
+                                            XmlPlaylistModel* modelToUse)
+    : TracksNode (repositoryToUse), kind (kindToUse), model (modelToUse)
 {
     setFolder (model->isFolder());
     setRenamable (false);
 }
 
-void XmlPlaylistNode::loadChildren()
+void ImportedPlaylistNode::loadChildren()
 {
     for (const auto& child : model->children)
     {
-        if (child->isFolder() && firstFolderOfANameOnly && hasChildNamed (child->getName()))
+        if (child->isFolder() && kind.firstFolderOfANameOnly && hasChildNamed (child->getName()))
             continue;
-        addChild (new XmlPlaylistNode (getRepository(), child.get(), firstFolderOfANameOnly), false);
+        addChild (kind.makePlaylistNode (getRepository(), child.get()), false);
     }
 }
 
-core::Ref<stuff::Rows> XmlPlaylistNode::createRows()
+core::Ref<stuff::Rows> ImportedPlaylistNode::createRows()
 {
     if (model->isFolder())
         return stuff::Node::createRows();
-    return core::Ref<stuff::Rows> (new XmlPlaylistTracks (this, model.get()));
+    return core::Ref<stuff::Rows> (kind.makePlaylistTracks (this, model.get()));
 }
 
 XmlPlaylistsRootNode::XmlPlaylistsRootNode (XmlCollectionRepository* repositoryToUse) : stuff::Node (repositoryToUse), owner (repositoryToUse)
@@ -340,7 +529,7 @@ void XmlPlaylistsRootNode::loadChildren()
 {
     if (auto* library = owner->getLibrary())
         for (const auto& model : library->getTopLevelPlaylists())
-            addChild (new XmlPlaylistNode (owner, model.get(), owner->getKind().firstFolderOfANameOnly), false);
+            addChild (owner->getKind().makePlaylistNode (owner, model.get()), false);
 }
 
 //==============================================================================
@@ -350,8 +539,8 @@ XmlCollectionRepository::XmlCollectionRepository (const XmlCollectionRepository&
 
 bool XmlCollectionRepository::doOpen (const juce::String& authority)
 {
-    library = std::make_unique<XmlLibrary>();
-    auto* root = new XmlCollectionRootNode (this, juce::File (authority));
+    library = kind.makeLibrary();
+    auto* root = kind.makeRoot (this, juce::File (authority));
     setRootNode (root);
     root->ensureChildrenLoaded();
     return true;

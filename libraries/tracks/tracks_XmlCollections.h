@@ -31,11 +31,24 @@ public:
     virtual const CueLoops& getCueLoops() const;
 };
 
-/** A track over one entry of an imported library: read-only, its values the entry's. */
-class XmlModelTrack : public XmlTrack
+/** What the rows of an imported collection have in common: the entry they show. */
+class XmlEntry
 {
 public:
-    XmlModelTrack (stuff::Rows* rows, XmlTrackModel* model);
+    explicit XmlEntry (XmlTrackModel* entry) : model (entry) {}
+    virtual ~XmlEntry() = default;
+    XmlTrackModel& getModel() const noexcept { return *model; }
+
+protected:
+    XmlTrackModel::Ptr model;
+};
+
+/** A track over one entry of an imported library: read-only, its values the entry's. */
+template <class Base>
+class XmlEntryTrack : public Base, public XmlEntry
+{
+public:
+    XmlEntryTrack (stuff::Rows* rows, XmlTrackModel* model);
 
     juce::String getLabel() const override { return model->getName(); }
     bool isEditable() const override { return false; }
@@ -45,17 +58,33 @@ public:
     bool storeValue (lube::Id, const lube::Value&) override { return false; }
     void setArtwork (const lube::Value& artwork, int artworkStatus) override;
     juce::String getFilePath() const override { return model->getLocation(); }
-    XmlTrackModel& getModel() const noexcept { return *model; }
-
-protected:
-    XmlTrackModel::Ptr model;
 
 private:
     lube::Value artwork;
 };
 
+/** An entry of a playlist: id given by its rows, "trackNo" its position (1 for the first). */
+template <class Base>
+class XmlPlaylistEntryTrack : public XmlEntryTrack<Base>
+{
+public:
+    XmlPlaylistEntryTrack (stuff::Rows* rows, XmlTrackModel* model, int64_t rowId, int64_t position);
+
+    lube::Id getId() const override { return lube::Id ((uint64_t) rowId); }
+    const lube::Value& getValue (lube::Id column) const override;
+
+private:
+    int64_t rowId;
+    lube::Value position;
+};
+
+extern template class XmlEntryTrack<Track>;
+extern template class XmlEntryTrack<XmlTrack>;
+extern template class XmlPlaylistEntryTrack<Track>;
+extern template class XmlPlaylistEntryTrack<XmlTrack>;
+
 /** An entry of "All Tracks": id the model's, its grid and cue set made once from the model. */
-class XmlCollectionTrack : public XmlModelTrack
+class XmlCollectionTrack : public XmlEntryTrack<XmlTrack>
 {
 public:
     XmlCollectionTrack (stuff::Rows* rows, XmlTrackModel* model);
@@ -73,18 +102,45 @@ private:
     CueLoops cues;
 };
 
-/** An entry of a playlist: id given by its rows, "trackNo" its position (1 for the first). */
-class XmlPlaylistTrack : public XmlModelTrack
+// The readers have put each format's tempo marks and cue list into the
+// model's grid markers and cue marks already; what is left to tell the
+// formats' tracks apart is which of them they are.
+class RkbCollectionTrack : public XmlCollectionTrack
 {
 public:
-    XmlPlaylistTrack (stuff::Rows* rows, XmlTrackModel* model, int64_t rowId, int64_t position);
+    using XmlCollectionTrack::XmlCollectionTrack;
+};
 
-    lube::Id getId() const override { return lube::Id ((uint64_t) rowId); }
-    const lube::Value& getValue (lube::Id column) const override;
+class TraktorCollectionTrack : public XmlCollectionTrack
+{
+public:
+    using XmlCollectionTrack::XmlCollectionTrack;
+};
 
-private:
-    int64_t rowId;
-    lube::Value position;
+class VdjCollectionTrack : public XmlCollectionTrack
+{
+public:
+    using XmlCollectionTrack::XmlCollectionTrack;
+};
+
+/** A rekordbox playlist entry carries no grid or cues of its own: a plain track. */
+class RkbPlaylistTrack : public XmlPlaylistEntryTrack<Track>
+{
+public:
+    using XmlPlaylistEntryTrack<Track>::XmlPlaylistEntryTrack;
+};
+
+/** Traktor's and VirtualDJ's playlist entries answer the empty grid and cue set. */
+class TraktorPlaylistTrack : public XmlPlaylistEntryTrack<XmlTrack>
+{
+public:
+    using XmlPlaylistEntryTrack<XmlTrack>::XmlPlaylistEntryTrack;
+};
+
+class VdjPlaylistTrack : public XmlPlaylistEntryTrack<XmlTrack>
+{
+public:
+    using XmlPlaylistEntryTrack<XmlTrack>::XmlPlaylistEntryTrack;
 };
 
 /** The rows of "All Tracks", filled once by the loading window in reading order. */
@@ -94,24 +150,92 @@ public:
     using Tracks::Tracks;
     bool canInsertRows() const override { return false; }
     bool canRemoveRows() const override { return false; }
+    /** Makes the format's track for the model and adds it. */
     void addTrack (XmlTrackModel* model);
+
+protected:
+    virtual core::Ref<XmlCollectionTrack> makeTrack (XmlTrackModel* model) = 0;
 };
 
 /** The rows of one playlist, made at once from its model: ids p + 1 ... p + n. */
 class XmlPlaylistTracks : public Tracks
 {
 public:
-    XmlPlaylistTracks (stuff::Node* node, XmlPlaylistModel* model);
     bool canInsertRows() const override { return false; }
     bool canRemoveRows() const override { return false; }
-    void fillColumns (lube::Columns& columns) const override;
     lube::Id getOrderColumn() const override;
 
-private:
+protected:
+    XmlPlaylistTracks (stuff::Node* node, XmlPlaylistModel* model);
+    /** For the format's constructor: one row per entry, made by makeRow (rows, model, row id, position). */
+    template <class Row>
+    void addRows();
+
     XmlPlaylistModel::Ptr model;
 };
 
-/** What tells the three programs apart. */
+/** The property ids of a list's columns, in the order the list shows them. */
+using XmlColumnOrder = std::initializer_list<uint64_t>;
+
+class RkbCollectionTracks : public XmlCollectionTracks
+{
+public:
+    using XmlCollectionTracks::XmlCollectionTracks;
+    void fillColumns (lube::Columns& columns) const override;
+
+protected:
+    core::Ref<XmlCollectionTrack> makeTrack (XmlTrackModel* model) override;
+};
+
+class TraktorCollectionTracks : public XmlCollectionTracks
+{
+public:
+    using XmlCollectionTracks::XmlCollectionTracks;
+    void fillColumns (lube::Columns& columns) const override;
+
+protected:
+    core::Ref<XmlCollectionTrack> makeTrack (XmlTrackModel* model) override;
+};
+
+class VdjCollectionTracks : public XmlCollectionTracks
+{
+public:
+    using XmlCollectionTracks::XmlCollectionTracks;
+    void fillColumns (lube::Columns& columns) const override;
+
+protected:
+    core::Ref<XmlCollectionTrack> makeTrack (XmlTrackModel* model) override;
+};
+
+class RkbPlaylistTracks : public XmlPlaylistTracks
+{
+public:
+    RkbPlaylistTracks (stuff::Node* node, XmlPlaylistModel* model);
+    void fillColumns (lube::Columns& columns) const override;
+};
+
+class TraktorPlaylistTracks : public XmlPlaylistTracks
+{
+public:
+    TraktorPlaylistTracks (stuff::Node* node, XmlPlaylistModel* model);
+    void fillColumns (lube::Columns& columns) const override;
+};
+
+class VdjPlaylistTracks : public XmlPlaylistTracks
+{
+public:
+    VdjPlaylistTracks (stuff::Node* node, XmlPlaylistModel* model);
+    void fillColumns (lube::Columns& columns) const override;
+};
+
+class XmlLoadingProgressWindow;
+class XmlCollectionRepository;
+class XmlCollectionRootNode;
+class XmlCollectionContentNode;
+class XmlPlaylistsRootNode;
+class ImportedPlaylistNode;
+
+/** What tells the three programs apart: their names, reader and the classes of their nodes, rows and window. */
 struct XmlCollectionKind
 {
     const char* scheme;
@@ -122,6 +246,16 @@ struct XmlCollectionKind
     /** VirtualDJ shows only the first sub-folder of a name. */
     bool firstFolderOfANameOnly;
 
+    std::unique_ptr<XmlLibrary> (*makeLibrary)();
+    XmlCollectionRootNode* (*makeRoot) (XmlCollectionRepository*, const juce::File&);
+    XmlCollectionContentNode* (*makeContent) (XmlCollectionRootNode*);
+    XmlPlaylistsRootNode* (*makePlaylistsRoot) (XmlCollectionRepository*);
+    /** A folder node for a folder model, a playlist node for any other. */
+    ImportedPlaylistNode* (*makePlaylistNode) (stuff::Repository*, XmlPlaylistModel*);
+    XmlCollectionTracks* (*makeCollectionTracks) (stuff::Node*);
+    XmlPlaylistTracks* (*makePlaylistTracks) (stuff::Node*, XmlPlaylistModel*);
+    std::unique_ptr<XmlLoadingProgressWindow> (*makeLoadingWindow) (XmlLibrary&, const juce::File&, XmlCollectionTracks&);
+
     static const XmlCollectionKind rekordbox, traktor, virtualDj;
     static const XmlCollectionKind* forScheme (const juce::String& scheme);
 };
@@ -131,8 +265,6 @@ struct XmlCollectionKind
 class XmlLoadingProgressWindow : public juce::ThreadWithProgressWindow, private XmlLibraryReaderListener
 {
 public:
-    XmlLoadingProgressWindow (const XmlCollectionKind& kind, XmlLibrary& library, const juce::File& file, XmlCollectionTracks& rows);
-
     void run() override;
 
     /** Fills the library and the rows on the calling thread, without a window. */
@@ -143,6 +275,9 @@ public:
 
     /** More than 50 characters: the first 47 and "...". */
     static juce::String shorten (const juce::String& text);
+
+protected:
+    XmlLoadingProgressWindow (const XmlCollectionKind& kind, XmlLibrary& library, const juce::File& file, XmlCollectionTracks& rows);
 
 private:
     void trackRead (int index, int total, XmlTrackModel& model) override;
@@ -156,14 +291,40 @@ private:
     juce::String error;
 };
 
-class XmlCollectionRepository;
+/** "Loading rekordbox Library..." */
+class RkbLoadingProgressWindow : public XmlLoadingProgressWindow
+{
+public:
+    RkbLoadingProgressWindow (XmlLibrary& libraryToFill, const juce::File& fileToRead, XmlCollectionTracks& rowsToFill)
+        : XmlLoadingProgressWindow (XmlCollectionKind::rekordbox, libraryToFill, fileToRead, rowsToFill)
+    {
+    }
+};
+
+/** "Loading Traktor Library..." */
+class TraktorLoadingProgressWindow : public XmlLoadingProgressWindow
+{
+public:
+    TraktorLoadingProgressWindow (XmlLibrary& libraryToFill, const juce::File& fileToRead, XmlCollectionTracks& rowsToFill)
+        : XmlLoadingProgressWindow (XmlCollectionKind::traktor, libraryToFill, fileToRead, rowsToFill)
+    {
+    }
+};
+
+/** "Loading VirtualDJ Library..."; the database gives no total, so the bar stays empty until the end. */
+class VdjLoadingProgressWindow : public XmlLoadingProgressWindow
+{
+public:
+    VdjLoadingProgressWindow (XmlLibrary& libraryToFill, const juce::File& fileToRead, XmlCollectionTracks& rowsToFill)
+        : XmlLoadingProgressWindow (XmlCollectionKind::virtualDj, libraryToFill, fileToRead, rowsToFill)
+    {
+    }
+};
 
 /** The repository's root, id 1: "All Tracks" and the playlists root. */
 class XmlCollectionRootNode : public stuff::Node
 {
 public:
-    XmlCollectionRootNode (XmlCollectionRepository* repository, const juce::File& file);
-
     juce::String getName() const override;
     lube::Id getId() const override { return lube::Id (1); }
     core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
@@ -177,6 +338,7 @@ public:
     XmlCollectionRepository& getCollectionRepository() const noexcept { return *owner; }
 
 protected:
+    XmlCollectionRootNode (XmlCollectionRepository* repository, const juce::File& file);
     void refreshHook() override;
 
 private:
@@ -189,22 +351,23 @@ private:
 class XmlCollectionContentNode : public TracksNode
 {
 public:
-    explicit XmlCollectionContentNode (XmlCollectionRootNode* root);
     juce::String getName() const override { return TRANS ("All Tracks"); }
     lube::Id getId() const override { return lube::Id (2); }
     core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
     void loadChildren() override {}
     core::Ref<stuff::Rows> createRows() override;
 
+protected:
+    explicit XmlCollectionContentNode (XmlCollectionRootNode* root);
+
 private:
     XmlCollectionRootNode* root;
 };
 
 /** A playlist of the file (a folder when its model is one), id the model's. */
-class XmlPlaylistNode : public TracksNode
+class ImportedPlaylistNode : public TracksNode
 {
 public:
-    XmlPlaylistNode (stuff::Repository* repository, XmlPlaylistModel* model, bool firstFolderOfANameOnly);
     juce::String getName() const override { return model->getName(); }
     lube::Id getId() const override { return lube::Id ((uint64_t) model->getId()); }
     core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
@@ -212,20 +375,25 @@ public:
     core::Ref<stuff::Rows> createRows() override;
     XmlPlaylistModel& getModel() const noexcept { return *model; }
 
+protected:
+    ImportedPlaylistNode (const XmlCollectionKind& kind, stuff::Repository* repository, XmlPlaylistModel* model);
+
 private:
+    const XmlCollectionKind& kind;
     XmlPlaylistModel::Ptr model;
-    const bool firstFolderOfANameOnly;
 };
 
 /** The playlists root, id 3. */
 class XmlPlaylistsRootNode : public stuff::Node
 {
 public:
-    XmlPlaylistsRootNode (XmlCollectionRepository* repository);
     juce::String getName() const override;
     lube::Id getId() const override { return lube::Id (3); }
     core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
     void loadChildren() override;
+
+protected:
+    explicit XmlPlaylistsRootNode (XmlCollectionRepository* repository);
 
 private:
     XmlCollectionRepository* owner;
@@ -235,15 +403,13 @@ private:
 class XmlCollectionRepository : public stuff::Repository
 {
 public:
-    explicit XmlCollectionRepository (const XmlCollectionKind& kind);
-    XmlCollectionRepository (const XmlCollectionRepository& other);
-    XmlCollectionRepository* clone() const override { return new XmlCollectionRepository (kind); }
-
     const XmlCollectionKind& getKind() const noexcept { return kind; }
     juce::String getName() const { return kind.repositoryName; }
     XmlLibrary* getLibrary() const noexcept { return library.get(); }
 
 protected:
+    explicit XmlCollectionRepository (const XmlCollectionKind& kind);
+    XmlCollectionRepository (const XmlCollectionRepository& other);
     bool doOpen (const juce::String& authority) override;
     void doClose() override;
 
@@ -252,21 +418,125 @@ private:
     std::unique_ptr<XmlLibrary> library;
 };
 
+// Each program's nodes: the same tree, told apart by their classes.
+class RkbRootNode : public XmlCollectionRootNode
+{
+public:
+    RkbRootNode (XmlCollectionRepository* repositoryToUse, const juce::File& fileToRead) : XmlCollectionRootNode (repositoryToUse, fileToRead) {}
+};
+
+class RkbCollectionContentNode : public XmlCollectionContentNode
+{
+public:
+    explicit RkbCollectionContentNode (XmlCollectionRootNode* rootToUse) : XmlCollectionContentNode (rootToUse) {}
+};
+
+class RkbPlaylistsRootNode : public XmlPlaylistsRootNode
+{
+public:
+    explicit RkbPlaylistsRootNode (XmlCollectionRepository* repositoryToUse) : XmlPlaylistsRootNode (repositoryToUse) {}
+};
+
+class XmlPlaylistNode : public ImportedPlaylistNode
+{
+public:
+    XmlPlaylistNode (stuff::Repository* repositoryToUse, XmlPlaylistModel* modelToUse)
+        : ImportedPlaylistNode (XmlCollectionKind::rekordbox, repositoryToUse, modelToUse)
+    {
+    }
+};
+
+class XmlPlaylistFolderNode : public XmlPlaylistNode
+{
+public:
+    using XmlPlaylistNode::XmlPlaylistNode;
+};
+
+class TraktorRootNode : public XmlCollectionRootNode
+{
+public:
+    TraktorRootNode (XmlCollectionRepository* repositoryToUse, const juce::File& fileToRead) : XmlCollectionRootNode (repositoryToUse, fileToRead) {}
+};
+
+class TraktorCollectionContentNode : public XmlCollectionContentNode
+{
+public:
+    explicit TraktorCollectionContentNode (XmlCollectionRootNode* rootToUse) : XmlCollectionContentNode (rootToUse) {}
+};
+
+class TraktorPlaylistsRootNode : public XmlPlaylistsRootNode
+{
+public:
+    explicit TraktorPlaylistsRootNode (XmlCollectionRepository* repositoryToUse) : XmlPlaylistsRootNode (repositoryToUse) {}
+};
+
+class TraktorPlaylistNode : public ImportedPlaylistNode
+{
+public:
+    TraktorPlaylistNode (stuff::Repository* repositoryToUse, XmlPlaylistModel* modelToUse)
+        : ImportedPlaylistNode (XmlCollectionKind::traktor, repositoryToUse, modelToUse)
+    {
+    }
+};
+
+class TraktorPlaylistFolderNode : public TraktorPlaylistNode
+{
+public:
+    using TraktorPlaylistNode::TraktorPlaylistNode;
+};
+
+class VdjRootNode : public XmlCollectionRootNode
+{
+public:
+    VdjRootNode (XmlCollectionRepository* repositoryToUse, const juce::File& fileToRead) : XmlCollectionRootNode (repositoryToUse, fileToRead) {}
+};
+
+class VdjCollectionContentNode : public XmlCollectionContentNode
+{
+public:
+    explicit VdjCollectionContentNode (XmlCollectionRootNode* rootToUse) : XmlCollectionContentNode (rootToUse) {}
+};
+
+class VdjPlaylistsRootNode : public XmlPlaylistsRootNode
+{
+public:
+    explicit VdjPlaylistsRootNode (XmlCollectionRepository* repositoryToUse) : XmlPlaylistsRootNode (repositoryToUse) {}
+};
+
+class VdjPlaylistNode : public ImportedPlaylistNode
+{
+public:
+    VdjPlaylistNode (stuff::Repository* repositoryToUse, XmlPlaylistModel* modelToUse)
+        : ImportedPlaylistNode (XmlCollectionKind::virtualDj, repositoryToUse, modelToUse)
+    {
+    }
+};
+
+class VdjPlaylistFolderNode : public VdjPlaylistNode
+{
+public:
+    using VdjPlaylistNode::VdjPlaylistNode;
+};
+
+
 class RkbRepository : public XmlCollectionRepository
 {
 public:
     RkbRepository() : XmlCollectionRepository (XmlCollectionKind::rekordbox) {}
+    RkbRepository* clone() const override { return new RkbRepository(); }
 };
 
 class TraktorRepository : public XmlCollectionRepository
 {
 public:
     TraktorRepository() : XmlCollectionRepository (XmlCollectionKind::traktor) {}
+    TraktorRepository* clone() const override { return new TraktorRepository(); }
 };
 
 class VdjRepository : public XmlCollectionRepository
 {
 public:
     VdjRepository() : XmlCollectionRepository (XmlCollectionKind::virtualDj) {}
+    VdjRepository* clone() const override { return new VdjRepository(); }
 };
 } // namespace tracks

@@ -27,7 +27,7 @@ namespace p = property;
 
 namespace
 {
-using AttributeMap = std::map<juce::String, juce::String>;
+using AttributeMap = XmlLibraryReader::Attributes;
 
 // Numbers as other programs write them: leading blanks, a sign, the digits up
 // to the first other character; no digits read as 0.
@@ -66,8 +66,10 @@ double leadingReal (const juce::String& text)
 
 const juce::String* find (const AttributeMap& attributes, const char* name)
 {
-    const auto it = attributes.find (name);
-    return it == attributes.end() ? nullptr : &it->second;
+    for (const auto& [attribute, value] : attributes)
+        if (attribute == name)
+            return &value;
+    return nullptr;
 }
 
 lube::Value shortText (const juce::String& s) { return lube::Value::of<lube::LimitedInsensitiveStringType> (s); }
@@ -99,6 +101,8 @@ std::mutex& locationValuesLock()
 const lube::Value& XmlTrackModel::getValue (uint64_t property) const
 {
     static const lube::Value empty;
+    if (property == p::fileType && kindNamesFileType)
+        return findValue (property, empty);
     if (isLocationProperty (property))
     {
         if (! located)
@@ -111,10 +115,33 @@ const lube::Value& XmlTrackModel::getValue (uint64_t property) const
         const auto& made = getLocationValues();
         return property == p::bpm ? made.bpm : made.duration;
     }
+    return findValue (property, empty);
+}
+
+const lube::Value& XmlTrackModel::findValue (uint64_t property, const lube::Value& none) const
+{
     for (const auto& [key, value] : values)
         if (key == property)
             return value;
-    return empty;
+    return none;
+}
+
+void XmlTrackModel::storeValue (uint64_t property, const lube::Value& value)
+{
+    for (auto& [key, held] : values)
+        if (key == property)
+        {
+            held = value;
+            return;
+        }
+    values.emplace_back (property, value);
+}
+
+void XmlTrackModel::setKind (const juce::String& kind)
+{
+    const std::scoped_lock lock (locationValuesLock());
+    storeValue (p::fileType, lube::Value::of<lube::StringType> (kind));
+    kindNamesFileType = true;
 }
 
 void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
@@ -126,17 +153,13 @@ void XmlTrackModel::setValue (uint64_t property, const lube::Value& value)
         hasBpmNumber = false;
     else if (property == p::duration)
         hasDurationNumber = false;
-    for (auto& [key, held] : values)
-        if (key == property)
-        {
-            held = value;
-            return;
-        }
-    values.emplace_back (property, value);
+    storeValue (property, value);
 }
 
 bool XmlTrackModel::hasValue (uint64_t property) const
 {
+    if (property == p::fileType && kindNamesFileType)
+        return true;
     if (isLocationProperty (property))
         return located;
     if ((property == p::bpm && hasBpmNumber) || (property == p::duration && hasDurationNumber))
@@ -165,6 +188,13 @@ void XmlTrackModel::setLocation (const juce::String& path)
     location = path;
     located = true;
     locationValues = nullptr;
+    // A location read after the file's kind names the format by its extension again.
+    if (kindNamesFileType)
+    {
+        values.erase (std::remove_if (values.begin(), values.end(), [] (const auto& entry) { return entry.first == p::fileType; }),
+                      values.end());
+        kindNamesFileType = false;
+    }
 }
 
 const XmlTrackModel::LocationValues& XmlTrackModel::getLocationValues() const
@@ -238,13 +268,14 @@ public:
 
     bool startElement (std::string_view name, const xmlsafe::Attributes& attributes, int depth) override
     {
-        AttributeMap map;
+        // In the element's own order: where two attributes set one value, the later wins.
+        read.clear();
         for (int i = 0; i < attributes.size(); ++i)
         {
             const auto n = attributes.getName (i), v = attributes.getValue (i);
-            map[juce::String::fromUTF8 (n.data(), (int) n.size())] = juce::String::fromUTF8 (v.data(), (int) v.size());
+            read.emplace_back (juce::String::fromUTF8 (n.data(), (int) n.size()), juce::String::fromUTF8 (v.data(), (int) v.size()));
         }
-        return reader.startElement (juce::String::fromUTF8 (name.data(), (int) name.size()), map, depth);
+        return reader.startElement (juce::String::fromUTF8 (name.data(), (int) name.size()), read, depth);
     }
 
     bool endElement (std::string_view name, int depth) override
@@ -272,6 +303,7 @@ public:
 
 private:
     XmlLibraryReader& reader;
+    AttributeMap read; // kept from element to element, so that its room is made once
 };
 
 XmlLibraryReader::XmlLibraryReader (XmlLibrary& libraryToFill) : library (libraryToFill) {}
@@ -350,6 +382,7 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
     else if (attribute == "Album") model.setValue (p::album, shortText (shared (value)));
     else if (attribute == "Grouping") model.setValue (p::grouping, shortText (shared (value)));
     else if (attribute == "Genre") model.setValue (p::genre, lube::Value::of<GenreType> (shared (value)));
+    else if (attribute == "Kind") model.setKind (shared (value));
     else if (attribute == "Size" && readsAsInteger (value, i)) model.setValue (p::size, lube::Value::of<lube::BytesType> (i));
     else if (attribute == "TotalTime" && readsAsInteger (value, i))
     {
@@ -419,7 +452,7 @@ bool RkbLibraryReader::startElement (const juce::String& name, const AttributeMa
     {
         if (depth == 3 && name == "TRACK")
         {
-            current = new XmlTrackModel();
+            current = new RkbTrackModel();
             current->setId (nextTrackId());
             tempos.clear();
             for (const auto& [attribute, value] : attributes)
@@ -493,7 +526,7 @@ bool RkbLibraryReader::startElement (const juce::String& name, const AttributeMa
             openNodes.push_back ({ depth, nullptr });
             return true;
         }
-        XmlPlaylistModel::Ptr model (new XmlPlaylistModel (nextPlaylistId(), type == 0, nameText != nullptr ? *nameText : juce::String()));
+        XmlPlaylistModel::Ptr model (new RkbPlaylistModel (nextPlaylistId(), type == 0, nameText != nullptr ? *nameText : juce::String()));
         if (parent != nullptr)
             parent->children.push_back (model);
         else
@@ -636,7 +669,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
     {
         if (depth == 3)
         {
-            current = new XmlTrackModel();
+            current = new TraktorTrackModel();
             volume = directory = fileName = {};
             cueType = -1;
             cueStart = cueLength = 0.0;
@@ -741,7 +774,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
             shown = "All Samples";
         else if (! folder && shown == "_RECORDINGS")
             shown = "All Recordings";
-        XmlPlaylistModel::Ptr model (new XmlPlaylistModel (nextPlaylistId(), folder, shown));
+        XmlPlaylistModel::Ptr model (new TraktorPlaylistModel (nextPlaylistId(), folder, shown));
         if (underFolder)
             openNodes.back().second->children.push_back (model);
         else
@@ -856,7 +889,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
         inFolder = false;
         if (name == "Song")
         {
-            current = new XmlTrackModel();
+            current = new VdjTrackModel();
             cuePosition = 0.0;
             if (const auto* v = find (attributes, "FilePath"))
                 current->setLocation (*v);
@@ -871,7 +904,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
             if (folderName == nullptr)
                 return true;
             Folder folder;
-            folder.folder = new XmlPlaylistModel (0, true, *folderName);
+            folder.folder = new VdjPlaylistModel (0, true, *folderName);
             const auto* path = find (attributes, "Path");
             folder.folder->path = path != nullptr ? *path : juce::String();
             folder.folder->fullName = folder.folder->path.isNotEmpty() ? folder.folder->path + "/" + *folderName : *folderName;
@@ -974,17 +1007,17 @@ bool VdjLibraryReader::finish (juce::String& whyNot)
     }
     if (folders.empty())
         return true;
-    XmlPlaylistModel::Ptr top (new XmlPlaylistModel (nextPlaylistId(), true, "Virtual-Folders"));
+    XmlPlaylistModel::Ptr top (new VdjPlaylistModel (nextPlaylistId(), true, "Virtual-Folders"));
     library.addPlaylist (top.get());
     library.addTopLevelPlaylist (top.get());
     announcePlaylist (top.get());
     std::vector<XmlPlaylistModel::Ptr> made;
     for (auto& f : folders)
     {
-        XmlPlaylistModel::Ptr folder (new XmlPlaylistModel (nextPlaylistId(), true, f.folder->getName()));
+        XmlPlaylistModel::Ptr folder (new VdjPlaylistModel (nextPlaylistId(), true, f.folder->getName()));
         folder->path = f.folder->path;
         folder->fullName = f.folder->fullName;
-        XmlPlaylistModel::Ptr songs (new XmlPlaylistModel (nextPlaylistId(), false, "Folder-Tracks"));
+        XmlPlaylistModel::Ptr songs (new VdjPlaylistModel (nextPlaylistId(), false, "Folder-Tracks"));
         for (const auto& path : f.paths)
             if (auto found = library.findTrackByLocation (path))
                 songs->tracks.push_back (found);

@@ -66,6 +66,8 @@ public:
         entry is shared; setValue of either property replaces it. */
     void setBpm (double bpm);
     void setDurationSeconds (double seconds);
+    /** rekordbox's "Kind" text: the file type shown until a location (read after it) names the format. */
+    void setKind (const juce::String& kind);
 
     /** The tempo the grid runs at (0: no grid). */
     double tempo = 0.0;
@@ -88,6 +90,9 @@ private:
     double bpmNumber = 0.0, durationSeconds = 0.0;
     bool hasBpmNumber = false, hasDurationNumber = false;
     void setNumber (uint64_t property, double& number, bool& has, double newNumber);
+    const lube::Value& findValue (uint64_t property, const lube::Value& none) const;
+    void storeValue (uint64_t property, const lube::Value& value);
+    bool kindNamesFileType = false;
 
     // The path's three values are made from the location, and the tempo and
     // length from their numbers, the first time one is asked for: kept with
@@ -169,13 +174,41 @@ private:
     std::unordered_map<juce::String, XmlTrackModel*> firstByLocation;
 };
 
-using RkbLibrary = XmlLibrary;
-using RkbTrackModel = XmlTrackModel;
-using TraktorTrackModel = XmlTrackModel;
-using VdjTrackModel = XmlTrackModel;
-using RkbPlaylistModel = XmlPlaylistModel;
-using TraktorPlaylistModel = XmlPlaylistModel;
-using VdjPlaylistModel = XmlPlaylistModel;
+/** rekordbox's library: the one that also keeps the file's PRODUCT. */
+class RkbLibrary : public XmlLibrary
+{
+};
+
+// Each reader makes the models of its format.
+class RkbTrackModel : public XmlTrackModel
+{
+};
+
+class TraktorTrackModel : public XmlTrackModel
+{
+};
+
+class VdjTrackModel : public XmlTrackModel
+{
+};
+
+class RkbPlaylistModel : public XmlPlaylistModel
+{
+public:
+    using XmlPlaylistModel::XmlPlaylistModel;
+};
+
+class TraktorPlaylistModel : public XmlPlaylistModel
+{
+public:
+    using XmlPlaylistModel::XmlPlaylistModel;
+};
+
+class VdjPlaylistModel : public XmlPlaylistModel
+{
+public:
+    using XmlPlaylistModel::XmlPlaylistModel;
+};
 
 /** Told of each model as a reader announces it (on the reader's thread). VirtualDJ gives no total (0). */
 class XmlLibraryReaderListener
@@ -191,6 +224,10 @@ public:
         return true;
     }
 };
+
+using RkbLibraryReaderListener = XmlLibraryReaderListener;
+using TraktorLibraryReaderListener = XmlLibraryReaderListener;
+using VdjLibraryReaderListener = XmlLibraryReaderListener;
 
 /** The reading shared by the three formats: the file is streamed, the models
     go into the library as they are read, playlist entries are looked up once
@@ -215,6 +252,9 @@ public:
     /** Why the last open or read failed; empty after a success. */
     const juce::String& getError() const noexcept { return error; }
 
+    /** An element's attributes, names and values, in the element's order. */
+    using Attributes = std::vector<std::pair<juce::String, juce::String>>;
+
     /** The largest file read (the default is the stream reader's 2 GiB). */
     juce::uint64 maxBytes = juce::uint64 (2) << 30;
 
@@ -223,7 +263,7 @@ protected:
     friend class Handler;
 
     /** The format's reading of one element; depth 1 is the root. */
-    virtual bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) = 0;
+    virtual bool startElement (const juce::String& name, const Attributes& attributes, int depth) = 0;
     virtual void endElement (const juce::String&, int) {}
     virtual void text (const juce::String&, int) {}
     /** After the whole file was read: links playlists; false (with a reason) when the file was not of the kind. */
@@ -256,7 +296,7 @@ public:
     using XmlLibraryReader::XmlLibraryReader;
 
 protected:
-    bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) override;
+    bool startElement (const juce::String& name, const Attributes& attributes, int depth) override;
     void endElement (const juce::String& name, int depth) override;
     bool finish (juce::String& whyNot) override;
 
@@ -289,7 +329,7 @@ public:
     using XmlLibraryReader::XmlLibraryReader;
 
 protected:
-    bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) override;
+    bool startElement (const juce::String& name, const Attributes& attributes, int depth) override;
     void endElement (const juce::String& name, int depth) override;
     bool finish (juce::String& whyNot) override;
 
@@ -318,7 +358,7 @@ public:
     using XmlLibraryReader::XmlLibraryReader;
 
 protected:
-    bool startElement (const juce::String& name, const std::map<juce::String, juce::String>& attributes, int depth) override;
+    bool startElement (const juce::String& name, const Attributes& attributes, int depth) override;
     void endElement (const juce::String& name, int depth) override;
     void text (const juce::String& text, int depth) override;
     bool finish (juce::String& whyNot) override;

@@ -20,6 +20,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackQuality.h>
 #include <tracks/tracks_TrackValueTypes.h>
+#include <tracks/tracks_XmlLibrary.h>
 
 #include <array>
 
@@ -1089,10 +1090,23 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
 
     {
         // One commit (and its syncs) for a whole import instead of one a row;
-        // a drop's own batches are left as they are.
-        const std::lock_guard<std::mutex> held (updateLock);
-        if (updateDepth > 0 && ! inUpdateBracket && ! inInsertBracket && updatingThread == std::this_thread::get_id())
-            inUpdateBracket = database->beginTransaction (true);
+        // a drop's own batches are left as they are. The transaction is begun
+        // outside the update's lock: a thread inside a transaction of its own
+        // takes that lock too, so holding it while waiting for the connection
+        // could leave each thread waiting for the other. Only the updating
+        // thread opens or ends its update's transaction, so nothing changes
+        // between the look and the begin.
+        bool begin = false;
+        {
+            const std::lock_guard<std::mutex> held (updateLock);
+            begin = updateDepth > 0 && ! inUpdateBracket && ! inInsertBracket && updatingThread == std::this_thread::get_id();
+        }
+        if (begin)
+        {
+            const bool begun = database->beginTransaction (true);
+            const std::lock_guard<std::mutex> held (updateLock);
+            inUpdateBracket = begun;
+        }
     }
 
     quiet = true;
@@ -1104,7 +1118,13 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
         if (id.get() == p::status || id.get() == p::artwork)
             continue;
         const auto& value = source->getValue (id);
-        if (value.isDefined())
+        if (! value.isDefined())
+            continue;
+        // Another program may name the format in words ("MP3 File"): the
+        // stored code then comes from the file's extension.
+        if (id.get() == p::fileType && ! value.is<tracks::FileFormatType>())
+            track->setValue (id, lube::Value::of<tracks::FileFormatType> (tracks::fileFormatOfFileKind (source->getFilePath())));
+        else
             track->setValue (id, value);
     }
     track->setValue (lube::Id (p::dateAdded), lube::Value::of<lube::DateAndTimeType> (notification.time.toMilliseconds()));

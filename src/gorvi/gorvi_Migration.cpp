@@ -224,6 +224,36 @@ ImportStep::ImportStep (const char* title, bool inProgressWindow, MigrationState
 {
 }
 
+bool ImportStep::onMessageThread (const std::function<void()>& work)
+{
+    return skarn::handToMessageThread (work);
+}
+
+bool ImportStep::forEachMigratedTrack (skarn::ProgressReporter& progress,
+                                       const std::function<void (lube::Id, tracks_db::CollectionTrack&)>& work)
+{
+    // Big enough that the hand-overs cost nothing beside the writes, small
+    // enough that the window moves on often.
+    constexpr size_t batch = 200;
+    const auto& ids = state.migratedIds;
+    if (ids.empty())
+        progress.setProgress (0, 0);
+    for (size_t first = 0; first < ids.size(); first += batch)
+    {
+        const auto end = std::min (ids.size(), first + batch);
+        const bool handed = onMessageThread ([&]
+                                             {
+                                                 for (auto i = first; i < end; ++i)
+                                                     if (auto* track = state.trackOf (ids[i]))
+                                                         work (ids[i], *track);
+                                             });
+        if (! handed)
+            return false;
+        progress.setProgress ((int64_t) end, (int64_t) ids.size());
+    }
+    return true;
+}
+
 //==============================================================================
 bool LoadingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
 {
@@ -235,20 +265,14 @@ bool AddingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
     const auto& locations = s.library.getTrackLocations();
     if (locations.isEmpty())
         return true;
-    // The import a drop of the files on the target's music would run. The
-    // browser's provider answers for the open collection only, and the
-    // target need not be open yet: the command is made here, on the same
-    // terms (a folder or a track file among the locations).
-    const bool usable = std::any_of (locations.begin(), locations.end(), [] (const juce::String& location)
-    {
-        if (! juce::File::isAbsolutePath (location))
-            return false;
-        const juce::File file (location);
-        return file.isDirectory() || tracks::isTrackFile (file);
-    });
-    if (! usable)
+    // The import a drop of the files on the target's root would run: the
+    // browser's provider offers it when a folder or a track file is among
+    // them, and imports into the collection's music node.
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    auto command = provider != nullptr ? provider->getFilesDropCommand (stuff::Uri (s.collection.getDatabaseKey(), stuff::Path ("/")), locations)
+                                       : nullptr;
+    if (command == nullptr)
         return false;
-    auto command = std::make_unique<stuff::ImportFilesRowsCommand> (s.collection.getMusicUri(), locations, false);
     const auto result = command->execute();
     if (! lube::succeeded (result.get()))
         return false;
@@ -262,18 +286,31 @@ bool AddingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
     return true;
 }
 
+bool PairingImportStep::run()
+{
+    // The paths are read here, on the message thread; the worker only
+    // looks them up in the legacy library.
+    paths.clear();
+    paths.reserve (state.migratedIds.size());
+    for (const auto& id : state.migratedIds)
+        if (auto* track = state.trackOf (id))
+            paths.emplace_back (id, pathOf (*track).replaceCharacter ('\\', '/'));
+    return skarn::Step::run();
+}
+
 bool PairingImportStep::work (MigrationState& s, skarn::ProgressReporter& progress)
 {
     int64_t done = 0;
-    for (const auto& id : s.migratedIds)
+    if (paths.empty())
+        progress.setProgress (0, 0);
+    for (const auto& [id, path] : paths)
     {
-        if (auto* track = s.trackOf (id))
-            if (const auto legacyId = s.library.findTrackIdByLocation (pathOf (*track).replaceCharacter ('\\', '/')); legacyId != 0)
-            {
-                s.legacyToCollection[legacyId] = id;
-                s.collectionToLegacy[id.get()] = legacyId;
-            }
-        progress.setProgress (++done, (int64_t) s.migratedIds.size());
+        if (const auto legacyId = s.library.findTrackIdByLocation (path); legacyId != 0)
+        {
+            s.legacyToCollection[legacyId] = id;
+            s.collectionToLegacy[id.get()] = legacyId;
+        }
+        progress.setProgress (++done, (int64_t) paths.size());
     }
     return true;
 }
@@ -319,18 +356,21 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
     return true;
 }
 
+bool PropertiesImportStep::run()
+{
+    const StepTransaction transaction (state.collection);
+    return skarn::Step::run();
+}
+
 bool PropertiesImportStep::work (MigrationState& s, skarn::ProgressReporter& progress)
 {
     const bool extended = s.library.getState().isExtended();
-    const StepTransaction transaction (s.collection);
-    int64_t done = 0;
-    for (const auto& id : s.migratedIds)
+    return forEachMigratedTrack (progress, [&s, extended] (lube::Id id, tracks_db::CollectionTrack& found)
     {
-        progress.setProgress (++done, (int64_t) s.migratedIds.size());
-        auto* track = s.trackOf (id);
-        const auto* entry = track != nullptr ? s.library.findTrackById (s.legacyIdOf (id)) : nullptr;
+        auto* track = &found;
+        const auto* entry = s.library.findTrackById (s.legacyIdOf (id));
         if (entry == nullptr)
-            continue;
+            return;
 
         writeText (*track, p::name, entry->name);
         writeText (*track, p::artist, entry->artist);
@@ -371,102 +411,111 @@ bool PropertiesImportStep::work (MigrationState& s, skarn::ProgressReporter& pro
         }
         if (entry->gain != 0.0)
             writeIfChanged (*track, p::gainDb, MusicValue::ofReal ((double) (float) entry->gain), Kind::real);
-    }
-    return true;
+    });
 }
 
 bool AnalysesImportStep::run()
 {
     paths.clear();
-    found.clear();
     for (const auto& id : state.migratedIds)
         if (auto* track = state.trackOf (id))
             paths.emplace_back (id, pathOf (*track));
-
-    if (! skarn::Step::run())
-        return false;
-
     const StepTransaction transaction (state.collection);
-    for (auto& peak : found)
-    {
-        auto* track = state.trackOf (peak.id);
-        if (track == nullptr)
-            continue;
-        auto cues = currentCues (*track);
-        applyPeakFileCues (cues, peak.info);
-        writeCuesIfChanged (*track, cues);
-        writeIfChanged (*track, p::bpm, MusicValue::ofReal (peak.info.tempo), Kind::real);
-        writeIfChanged (*track, p::gainDb, MusicValue::ofReal ((double) (float) peak.info.gain), Kind::real);
+    return skarn::Step::run();
+}
 
-        const auto document = peak.peakFile.getSiblingFile (peak.peakFile.getFileNameWithoutExtension() + ".analysis");
-        bool present = document.existsAsFile();
-        if (! present)
+void AnalysesImportStep::apply (Found& peak)
+{
+    auto* track = state.trackOf (peak.id);
+    if (track == nullptr)
+        return;
+    auto cues = currentCues (*track);
+    applyPeakFileCues (cues, peak.info);
+    writeCuesIfChanged (*track, cues);
+    writeIfChanged (*track, p::bpm, MusicValue::ofReal (peak.info.tempo), Kind::real);
+    writeIfChanged (*track, p::gainDb, MusicValue::ofReal ((double) (float) peak.info.gain), Kind::real);
+
+    const auto document = peak.peakFile.getSiblingFile (peak.peakFile.getFileNameWithoutExtension() + ".analysis");
+    bool present = document.existsAsFile();
+    if (! present)
+    {
+        tracks_db::AnalysisDocument made (document, pathOf (*track));
+        tracks_db::AnalysisResult result;
+        result.setTempo (peak.info.tempo);
+        result.setGainDb ((float) peak.info.gain);
+        result.setLengthSeconds (peak.info.columnPeriodMs * (double) peak.info.peakPairs.size() / 1000.0);
+        if (! peak.info.peakPairs.empty())
         {
-            tracks_db::AnalysisDocument made (document, pathOf (*track));
-            tracks_db::AnalysisResult result;
-            result.setTempo (peak.info.tempo);
-            result.setGainDb ((float) peak.info.gain);
-            result.setLengthSeconds (peak.info.columnPeriodMs * (double) peak.info.peakPairs.size() / 1000.0);
-            if (! peak.info.peakPairs.empty())
+            std::vector<uint8_t> left, right;
+            left.reserve (peak.info.peakPairs.size());
+            right.reserve (peak.info.peakPairs.size());
+            for (const auto pair : peak.info.peakPairs)
             {
-                std::vector<uint8_t> left, right;
-                left.reserve (peak.info.peakPairs.size());
-                right.reserve (peak.info.peakPairs.size());
-                for (const auto pair : peak.info.peakPairs)
-                {
-                    left.push_back ((uint8_t) (pair & 0xff));
-                    right.push_back ((uint8_t) (pair >> 8));
-                }
-                result.setPeaks (left.data(), right.data(), (int32_t) left.size(), peak.info.columnPeriodMs);
+                left.push_back ((uint8_t) (pair & 0xff));
+                right.push_back ((uint8_t) (pair >> 8));
             }
-            made.setResult (result, false);
-            result.discardPendingChanges();
-            present = made.save().isEmpty();
+            result.setPeaks (left.data(), right.data(), (int32_t) left.size(), peak.info.columnPeriodMs);
         }
-        if (present && track->getAnalysisStatusKind() != tracks_db::AnalysisStatus::existing)
-            track->setAnalysisStatusKind (tracks_db::AnalysisStatus::existing);
+        made.setResult (result, false);
+        result.discardPendingChanges();
+        present = made.save().isEmpty();
     }
-    return true;
+    if (present && track->getAnalysisStatusKind() != tracks_db::AnalysisStatus::existing)
+        track->setAnalysisStatusKind (tracks_db::AnalysisStatus::existing);
 }
 
 bool AnalysesImportStep::work (MigrationState&, skarn::ProgressReporter& progress)
 {
+    // The peak files of a batch are found and read here, on the worker; what
+    // they hold goes to the tracks on the message thread.
+    constexpr size_t batch = 200;
     auto* finder = obsolete::DpkFinder::getInstance();
-    int64_t done = 0;
-    for (const auto& [id, path] : paths)
+    if (paths.empty())
+        progress.setProgress (0, 0);
+    for (size_t first = 0; first < paths.size(); first += batch)
     {
-        progress.setProgress (++done, (int64_t) paths.size());
-        if (finder == nullptr)
-            continue;
-        const auto file = finder->findPeakFile (path);
-        if (file == juce::File())
-            continue;
-        Found peak { id, file, {} };
-        if (peak.info.read (file))
-            found.push_back (std::move (peak));
+        const auto end = std::min (paths.size(), first + batch);
+        found.clear();
+        for (auto i = first; i < end && finder != nullptr; ++i)
+        {
+            const auto file = finder->findPeakFile (paths[i].second);
+            if (file == juce::File())
+                continue;
+            Found peak { paths[i].first, file, {} };
+            if (peak.info.read (file))
+                found.push_back (std::move (peak));
+        }
+        const bool handed = onMessageThread ([this]
+                                             {
+                                                 for (auto& peak : found)
+                                                     apply (peak);
+                                             });
+        if (! handed)
+            return false;
+        progress.setProgress ((int64_t) end, (int64_t) paths.size());
     }
     return true;
 }
 
-bool QualitiesImportStep::work (MigrationState& s, skarn::ProgressReporter& progress)
+bool QualitiesImportStep::run()
 {
-    const StepTransaction transaction (s.collection);
-    int64_t done = 0;
-    for (const auto& id : s.migratedIds)
-    {
-        progress.setProgress (++done, (int64_t) s.migratedIds.size());
-        if (auto* track = s.trackOf (id))
-            track->updateQuality();
-    }
-    return true;
+    const StepTransaction transaction (state.collection);
+    return skarn::Step::run();
+}
+
+bool QualitiesImportStep::work (MigrationState&, skarn::ProgressReporter& progress)
+{
+    return forEachMigratedTrack (progress, [] (lube::Id, tracks_db::CollectionTrack& track) { track.updateQuality(); });
 }
 
 bool FinalImportStep::work (MigrationState& s, skarn::ProgressReporter&)
 {
-    auto rows = s.collection.getAlbumsRows();
-    if (auto* albums = dynamic_cast<tracks_db::Albums*> (rows.get()))
-        albums->synchronise();
-    return true;
+    return onMessageThread ([&s]
+                            {
+                                auto rows = s.collection.getAlbumsRows();
+                                if (auto* albums = dynamic_cast<tracks_db::Albums*> (rows.get()))
+                                    albums->synchronise();
+                            });
 }
 
 //==============================================================================
@@ -551,7 +600,7 @@ bool Migration::open (const juce::File& targetFile)
     return collection != nullptr && collection->getRootNode() != nullptr;
 }
 
-bool Migration::runSteps (const juce::File& legacyFile)
+bool Migration::runSteps (const juce::File& legacyFile, std::vector<MigrationStepTime>* stepTimes)
 {
     if (! legacyFile.existsAsFile() || collection == nullptr)
         return false;
@@ -569,21 +618,27 @@ bool Migration::runSteps (const juce::File& legacyFile)
     FinalImportStep finishing (*state);
     for (skarn::Step* step : std::initializer_list<skarn::Step*> { &loading, &adding, &pairing, &playlists, &properties,
                                                                    &analyses, &qualities, &finishing })
-        if (! step->run())
+    {
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        const bool succeeded = step->run();
+        if (stepTimes != nullptr)
+            stepTimes->push_back ({ step->getName(), (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0 });
+        if (! succeeded)
         {
             juce::Logger::writeToLog ("Migration of " + legacyFile.getFullPathName() + ": \"" + step->getName() + "\" failed");
             return false;
         }
+    }
     return true;
 }
 
 core::Ref<tracks_db::Collection> Migration::run (const juce::File& legacyFile, const juce::File& targetFile,
-                                                 settings::SettingsManager* settings)
+                                                 settings::SettingsManager* settings, std::vector<MigrationStepTime>* stepTimes)
 {
     core::Ref<Migration> migration (new Migration (settings));
     if (! legacyFile.existsAsFile() || ! migration->open (targetFile))
         return {};
-    if (! migration->runSteps (legacyFile))
+    if (! migration->runSteps (legacyFile, stepTimes))
     {
         migration->getCollection()->close();
         return {};

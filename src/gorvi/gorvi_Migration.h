@@ -19,6 +19,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
 #include <map>
 #include <optional>
 #include <vector>
@@ -61,6 +62,16 @@ public:
     virtual bool work (MigrationState& state, skarn::ProgressReporter& progress) = 0;
 
 protected:
+    /** Runs the work on the message thread; from the window's worker it
+        waits there for it, the window's modal loop running it meanwhile
+        (the collection's tracks are the message thread's). False when the
+        worker was asked to stop first: the work then never runs. */
+    static bool onMessageThread (const std::function<void()>& work);
+    /** The work for each migrated track, a batch at a time on the message
+        thread, with the progress per track; false when the worker was
+        asked to stop. */
+    bool forEachMigratedTrack (skarn::ProgressReporter& progress, const std::function<void (lube::Id, tracks_db::CollectionTrack&)>& work);
+
     MigrationState& state;
 };
 
@@ -81,8 +92,12 @@ public:
 class PairingImportStep final : public ImportStep
 {
 public:
-    explicit PairingImportStep (MigrationState& s) : ImportStep ("Pairing Tracks", false, s) {}
+    explicit PairingImportStep (MigrationState& s) : ImportStep ("Pairing Tracks", true, s) {}
+    bool run() override;
     bool work (MigrationState&, skarn::ProgressReporter&) override;
+
+private:
+    std::vector<std::pair<lube::Id, juce::String>> paths;
 };
 
 class PlaylistImportStep final : public ImportStep
@@ -95,12 +110,13 @@ public:
 class PropertiesImportStep final : public ImportStep
 {
 public:
-    explicit PropertiesImportStep (MigrationState& s) : ImportStep ("Updating Track Properties", false, s) {}
+    explicit PropertiesImportStep (MigrationState& s) : ImportStep ("Updating Track Properties", true, s) {}
+    bool run() override;
     bool work (MigrationState&, skarn::ProgressReporter&) override;
 };
 
 /** The peak files are found and read on the window's worker; what they hold
-    is written to the tracks on the message thread afterwards. */
+    is written to the tracks on the message thread, a batch at a time. */
 class AnalysesImportStep final : public ImportStep
 {
 public:
@@ -115,6 +131,7 @@ private:
         juce::File peakFile;
         legacy::PeakFileInfo info;
     };
+    void apply (Found& peak);
     std::vector<std::pair<lube::Id, juce::String>> paths;
     std::vector<Found> found;
 };
@@ -122,15 +139,23 @@ private:
 class QualitiesImportStep final : public ImportStep
 {
 public:
-    explicit QualitiesImportStep (MigrationState& s) : ImportStep ("Updating Track Qualities", false, s) {}
+    explicit QualitiesImportStep (MigrationState& s) : ImportStep ("Updating Track Qualities", true, s) {}
+    bool run() override;
     bool work (MigrationState&, skarn::ProgressReporter&) override;
 };
 
 class FinalImportStep final : public ImportStep
 {
 public:
-    explicit FinalImportStep (MigrationState& s) : ImportStep ("Finishing", false, s) {}
+    explicit FinalImportStep (MigrationState& s) : ImportStep ("Finishing", true, s) {}
     bool work (MigrationState&, skarn::ProgressReporter&) override;
+};
+
+/** How long each step of a run took, in run order. */
+struct MigrationStepTime
+{
+    juce::String name;
+    double seconds = 0.0;
 };
 
 class Migration : public core::RefCounted
@@ -138,15 +163,17 @@ class Migration : public core::RefCounted
 public:
     /** Migrates the library file into the target collection file (made when
         missing, merged into when it exists) and answers the target
-        collection, open; null when any step failed. Message thread. */
+        collection, open; null when any step failed. Message thread. The
+        steps' times go to stepTimes when given. */
     static core::Ref<tracks_db::Collection> run (const juce::File& legacyFile, const juce::File& targetFile,
-                                                 settings::SettingsManager* settings);
+                                                 settings::SettingsManager* settings,
+                                                 std::vector<MigrationStepTime>* stepTimes = nullptr);
 
     explicit Migration (settings::SettingsManager* settings);
     ~Migration() override;
 
     bool open (const juce::File& targetFile);
-    bool runSteps (const juce::File& legacyFile);
+    bool runSteps (const juce::File& legacyFile, std::vector<MigrationStepTime>* stepTimes = nullptr);
     const core::Ref<tracks_db::Collection>& getCollection() const noexcept { return collection; }
 
 private:

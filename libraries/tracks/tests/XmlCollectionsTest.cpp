@@ -6,6 +6,12 @@
 #include <tracks/tracks_FileExplorer.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_XmlCollections.h>
+#include <tracks/tracks_TrackValueTypes.h>
+
+#include <lube/types/lube_Int64Type.h>
+#include <lube/types/lube_LimitedInsensitiveStringType.h>
+#include <lube/types/lube_StringType.h>
+#include <stuff/stuff_RatingType.h>
 
 #include <stuff/stuff_RepositoryRegistry.h>
 
@@ -159,7 +165,7 @@ TEST (XmlCollections, ReadsARekordboxCollectionWithMarksGridsAndPlaylists)
     EXPECT_EQ (library.findTrackById (3)->getLocation(), "");
 
     // Sixteen marks in slots 9 to 24: cue, loop, nothing, cue ...; the 17th unused.
-    XmlCollectionTracks rows (nullptr);
+    RkbCollectionTracks rows (nullptr);
     XmlCollectionTrack track (&rows, one.get());
     const auto& cues = track.getCueLoops();
     double start = 0, end = 0;
@@ -297,7 +303,7 @@ TEST (XmlCollections, ReadsATraktorCollection)
     EXPECT_EQ (library.findTrackById (2)->getValue (p::bitrate).getNumeric(), 0.0);
     EXPECT_EQ (library.findTrackById (2)->getValue (p::bpm).getNumeric(), 0.0);
 
-    XmlCollectionTracks rows (nullptr);
+    RkbCollectionTracks rows (nullptr);
     XmlCollectionTrack track (&rows, kick.get());
     auto* composed = dynamic_cast<const ComposedBeatGrid*> (&track.getBeatGrid());
     ASSERT_NE (composed, nullptr);
@@ -357,7 +363,7 @@ TEST (XmlCollections, ReadsAVirtualDjDatabase)
     EXPECT_NEAR (other->getValue (p::gainDb).getNumeric(), 0.0, 1e-6);
     EXPECT_FALSE (other->hasValue (p::bpm)); // a beat of no length gives no tempo
 
-    XmlCollectionTracks rows (nullptr);
+    RkbCollectionTracks rows (nullptr);
     XmlCollectionTrack tuneTrack (&rows, tune.get());
     EXPECT_FALSE (tuneTrack.getBeatGrid().isEmpty());
     double start = 0, end = 0;
@@ -467,4 +473,162 @@ TEST (XmlCollections, TheRepositoryShowsAllTracksAndThePlaylistTree)
     EXPECT_EQ (first->getLabel(), "Two");
     EXPECT_EQ (first->getValue (lube::Id (p::trackNo)).getNumeric(), 1.0);
     repository->close();
+}
+
+namespace
+{
+// One small file of each program: two entries, and a folder holding a playlist
+// of the first entry (VirtualDJ's folders are its virtual folders, each with its
+// "Folder-Tracks" list first).
+struct ProgramCase
+{
+    const char* scheme;
+    const char* fileName;
+    juce::String text;
+    // Checks the classes of the tree's nodes, lists and tracks.
+    void (*checkClasses) (stuff::Node& root, stuff::Node& all, stuff::Node& playlists, stuff::Node& folder, stuff::Node& list);
+    std::vector<uint64_t> collectionColumns, playlistColumns;
+    bool fileNameIgnoresCase;
+};
+
+template <class Root, class Content, class PlaylistsRoot, class Folder, class Playlist, class CollectionRows, class CollectionTrack,
+          class PlaylistRows, class PlaylistTrack>
+void checkClassesOf (stuff::Node& root, stuff::Node& all, stuff::Node& playlists, stuff::Node& folder, stuff::Node& list)
+{
+    EXPECT_NE (dynamic_cast<Root*> (&root), nullptr);
+    EXPECT_NE (dynamic_cast<Content*> (&all), nullptr);
+    EXPECT_NE (dynamic_cast<PlaylistsRoot*> (&playlists), nullptr);
+    EXPECT_NE (dynamic_cast<Folder*> (&folder), nullptr);
+    EXPECT_TRUE (folder.isFolder());
+    EXPECT_NE (dynamic_cast<Playlist*> (&list), nullptr);
+    EXPECT_EQ (dynamic_cast<Folder*> (&list), nullptr);
+    EXPECT_FALSE (list.isFolder());
+    auto allRows = all.getRows();
+    EXPECT_NE (dynamic_cast<CollectionRows*> (allRows.get()), nullptr);
+    ASSERT_GT (allRows->getSize().get(), 0);
+    EXPECT_NE (dynamic_cast<CollectionTrack*> (allRows->getRow (lube::Index (0)).get()), nullptr);
+    auto listRows = list.getRows();
+    EXPECT_NE (dynamic_cast<PlaylistRows*> (listRows.get()), nullptr);
+    ASSERT_GT (listRows->getSize().get(), 0);
+    EXPECT_NE (dynamic_cast<PlaylistTrack*> (listRows->getRow (lube::Index (0)).get()), nullptr);
+}
+
+std::vector<uint64_t> columnIdsOf (stuff::Rows& rows)
+{
+    std::vector<uint64_t> ids;
+    const auto& columns = rows.getColumns();
+    for (int i = 0; i < columns.getNumColumns(); ++i)
+        ids.push_back (columns.getColumnId (i).get());
+    return ids;
+}
+
+std::vector<ProgramCase> programCases()
+{
+    return {
+        { "rekordbox-tracks", "rekordbox.xml",
+          juce::String (rekordboxHead)
+              + "<COLLECTION Entries=\"2\"><TRACK TrackID=\"1\" Name=\"One\" Location=\"file://localhost/m/one.wav\"/>"
+                "<TRACK TrackID=\"2\" Name=\"Two\" Location=\"file://localhost/m/two.wav\"/></COLLECTION>"
+                "<PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\"><NODE Type=\"0\" Name=\"Sets\">"
+                "<NODE Name=\"Warm\" Type=\"1\" KeyType=\"0\"><TRACK Key=\"1\"/></NODE></NODE></NODE></PLAYLISTS></DJ_PLAYLISTS>",
+          &checkClassesOf<RkbRootNode, RkbCollectionContentNode, RkbPlaylistsRootNode, XmlPlaylistFolderNode, XmlPlaylistNode,
+                          RkbCollectionTracks, RkbCollectionTrack, RkbPlaylistTracks, RkbPlaylistTrack>,
+          { 43, 1, 2, 3, 32, 13, 4, 17, 29, 5, 18, 24, 26, 30, 11, 7, 10, 21, 34, 22, 19, 25, 6, 9, 8, 20, 23, 12, 15, 14, 31, 27, 28 },
+          { 43, 1, 2, 3, 13, 4, 17, 5, 18, 24, 26, 30, 11, 7, 10, 21, 19, 25, 6, 9, 8, 20, 12, 15, 14, 31, 27, 28 }, false },
+        { "traktor-tracks", "collection.nml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
+          "<COLLECTION ENTRIES=\"2\"><ENTRY TITLE=\"One\"><LOCATION DIR=\"/:m/:\" FILE=\"one.wav\" VOLUME=\"\"/></ENTRY>"
+          "<ENTRY TITLE=\"Two\"><LOCATION DIR=\"/:m/:\" FILE=\"two.wav\" VOLUME=\"\"/></ENTRY></COLLECTION>"
+          "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"FOLDER\" NAME=\"Sets\"><SUBNODES COUNT=\"1\">"
+          "<NODE TYPE=\"PLAYLIST\" NAME=\"Warm\"><PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\">"
+          "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"/:m/:one.wav\"/></ENTRY></PLAYLIST></NODE>"
+          "</SUBNODES></NODE></SUBNODES></NODE></PLAYLISTS></NML>",
+          &checkClassesOf<TraktorRootNode, TraktorCollectionContentNode, TraktorPlaylistsRootNode, TraktorPlaylistFolderNode,
+                          TraktorPlaylistNode, TraktorCollectionTracks, TraktorCollectionTrack, TraktorPlaylistTracks, TraktorPlaylistTrack>,
+          { 1, 2, 3, 4, 29, 32, 13, 17, 23, 5, 18, 24, 30, 16, 26, 11, 7, 10, 21, 22, 34, 19, 6, 9, 8, 20, 12, 15, 14, 31, 27, 28 },
+          { 43, 1, 2, 3, 4, 5, 18, 26, 11, 7, 10, 21, 19, 6, 9, 8, 20, 12, 15, 14, 31, 27, 28 }, true },
+        { "vdj-tracks", "database.xml",
+          "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VirtualDJ_Database Version=\"8\">"
+          "<Song FilePath=\"/m/one.wav\"><Display Title=\"One\"/></Song><Song FilePath=\"/m/two.wav\"><Display Title=\"Two\"/></Song>"
+          "<VirtualFolder Name=\"Sets\"><Song FilePath=\"/m/one.wav\"/></VirtualFolder></VirtualDJ_Database>",
+          &checkClassesOf<VdjRootNode, VdjCollectionContentNode, VdjPlaylistsRootNode, VdjPlaylistFolderNode, VdjPlaylistNode,
+                          VdjCollectionTracks, VdjCollectionTrack, VdjPlaylistTracks, VdjPlaylistTrack>,
+          { 1, 2, 3, 4, 32, 13, 17, 29, 12, 5, 18, 24, 26, 11, 7, 30, 10, 21, 34, 22, 19, 25, 6, 9, 8, 20, 23, 15, 16, 14, 31, 27, 28 },
+          { 43, 1, 2, 3, 4, 5, 18, 26, 7, 10, 21, 19, 6, 9, 8, 20, 15, 27, 28 }, false },
+    };
+}
+} // namespace
+
+TEST (XmlCollections, EachProgramsTreeListsAndTracksAreItsOwnAndListTheirColumnsInTheirOrder)
+{
+    tracks::initialise();
+    tandro::test::TempFolder folder;
+    for (const auto& program : programCases())
+    {
+        SCOPED_TRACE (program.scheme);
+        const auto file = write (folder, program.fileName, program.text);
+        auto repository = stuff::RepositoryRegistry::getRepository (stuff::RepositoryRoot (program.scheme, file.getFullPathName()), true);
+        ASSERT_NE (repository, nullptr);
+        auto root = repository->getRootNode();
+        ASSERT_NE (root, nullptr);
+        root->ensureChildrenLoaded();
+        auto all = root->findChildAt (lube::Id (2));
+        auto playlists = root->findChildAt (lube::Id (3));
+        ASSERT_NE (all, nullptr);
+        ASSERT_NE (playlists, nullptr);
+        playlists->ensureChildrenLoaded();
+        ASSERT_EQ (playlists->getNumChildren(), 1);
+        // VirtualDJ hangs its folders below "Virtual-Folders".
+        auto sets = playlists->getChild (0);
+        if (sets->getName() == "Virtual-Folders")
+        {
+            sets->ensureChildrenLoaded();
+            ASSERT_GE (sets->getNumChildren(), 1);
+            sets = sets->getChild (0);
+        }
+        EXPECT_EQ (sets->getName(), "Sets");
+        sets->ensureChildrenLoaded();
+        ASSERT_GE (sets->getNumChildren(), 1);
+        auto list = sets->getChild (0);
+        program.checkClasses (*root, *all, *playlists, *sets, *list);
+
+        auto allRows = all->getRows();
+        auto listRows = list->getRows();
+        EXPECT_EQ (columnIdsOf (*allRows), program.collectionColumns);
+        EXPECT_EQ (columnIdsOf (*listRows), program.playlistColumns);
+        // The prototypes fix the columns' types: a position is a 64-bit number, a
+        // rating a rating, and only Traktor sorts its file names without case.
+        const auto& listColumns = listRows->getColumns();
+        EXPECT_TRUE (listColumns.getPrototype (lube::Id (p::trackNo)).is<lube::Int64Type>());
+        EXPECT_TRUE (listColumns.getPrototype (lube::Id (p::rating)).is<stuff::RatingType>());
+        EXPECT_EQ (listRows->getRow (lube::Index (0))->getValue (lube::Id (p::trackNo)).getNumeric(), 1.0);
+        const auto& fileName = allRows->getColumns().getPrototype (lube::Id (p::fileName));
+        EXPECT_EQ (fileName.is<lube::LimitedInsensitiveStringType>(), program.fileNameIgnoresCase);
+        EXPECT_EQ (fileName.is<lube::StringType>(), ! program.fileNameIgnoresCase);
+        repository->close();
+    }
+    tracks::shutdown();
+}
+
+TEST (XmlCollections, ARekordboxKindNamesTheFileTypeOnlyWhenItComesAfterTheLocation)
+{
+    tandro::test::TempFolder folder;
+    const auto text = juce::String (rekordboxHead)
+                      + "<COLLECTION Entries=\"3\">"
+                        "<TRACK TrackID=\"1\" Name=\"KindFirst\" Kind=\"MP3 File\" Location=\"file://localhost/m/a.wav\"/>"
+                        "<TRACK TrackID=\"2\" Name=\"KindLast\" Location=\"file://localhost/m/b.wav\" Kind=\"WAV File\"/>"
+                        "<TRACK TrackID=\"3\" Name=\"KindOnly\" Kind=\"AIFF File\"/>"
+                        "</COLLECTION></DJ_PLAYLISTS>";
+    const auto read = readFile<RkbLibraryReader> (write (folder, "kinds.xml", text));
+    ASSERT_TRUE (read->ok) << read->error;
+    auto first = read->library.findTrackById (1);
+    auto last = read->library.findTrackById (2);
+    auto only = read->library.findTrackById (3);
+    ASSERT_TRUE (first != nullptr && last != nullptr && only != nullptr);
+    EXPECT_TRUE (first->getValue (p::fileType).is<FileFormatType>());
+    EXPECT_EQ (first->getValue (p::fileType).getNumeric(), 1.0);
+    EXPECT_EQ (value (*last, p::fileType), "WAV File");
+    EXPECT_EQ (last->getValue (p::fullpath).serialize(), "/m/b.wav");
+    EXPECT_EQ (value (*only, p::fileType), "AIFF File");
+    EXPECT_TRUE (only->hasValue (p::fileType));
 }

@@ -226,6 +226,49 @@ TEST_F (CollectionTracksFixture, RowsInsertedInAnUpdateAreCommittedTogetherAtIts
     EXPECT_DOUBLE_EQ (saved.getTempo(), 128.0);
 }
 
+TEST_F (CollectionTracksFixture, AnImportThreadsUpdateRunsBesideTheMessageThreadsOwnUpdates)
+{
+    // The collection import inserts its rows on its worker inside one update
+    // while the message thread goes on opening and closing updates of its
+    // own: they meet only at the update's lock and the connection's. (The
+    // rows' index itself is not shared between threads: nothing here reads
+    // it before the worker has ended.)
+    auto collection = open();
+    ASSERT_NE (collection, nullptr);
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+    constexpr int imported = 300;
+    std::atomic<bool> done { false };
+    std::atomic<int> accepted { 0 };
+    std::thread importer ([&]
+    {
+        rows->beginUpdate();
+        for (int i = 0; i < imported; ++i)
+        {
+            core::Ref<SourceTrack> source (new SourceTrack());
+            source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/imported" + juce::String (i) + ".mp3");
+            source->values[p::name] = text ("Imported " + juce::String (i));
+            if (rows->insertRow (source.get(), false).accepted)
+                ++accepted;
+        }
+        rows->endUpdate();
+        done = true;
+    });
+    int rounds = 0;
+    while (! done || rounds < 10)
+    {
+        rows->beginUpdate();
+        rows->endUpdate();
+        ++rounds;
+    }
+    importer.join();
+    EXPECT_EQ (accepted.load(), imported);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (imported));
+    ASSERT_TRUE (db.beginTransaction (false)) << "the import's update left its transaction open";
+    ASSERT_TRUE (db.commit());
+}
+
 TEST_F (CollectionTracksFixture, TwoEditsOfOneTrackMakeOneUpdate)
 {
     auto collection = open();

@@ -9,7 +9,9 @@
 # and 10, and under the playlists "import-Rekordbox" > "Sets" > the two
 # lists in order. The same file again asks "Replace" or "Add": Add makes
 # "import-Rekordbox (1)" and asks, once, whether the known tracks take the
-# file's tags ("No" with "Don't ask me again." keeps them). The NML and the
+# file's tags ("No" with "Don't ask me again." keeps them); "Cancel" imports
+# nothing; "Replace" puts a new "import-Rekordbox" in place of the first,
+# and "Yes" to each known track loads the file's tags. The NML and the
 # database give "import-Traktor" (its list holding its track) and
 # "import-VirtualDJ" with a list made from the ".m3u"; a text file named
 # ".xml" shows the identification alert.
@@ -174,6 +176,60 @@ kept=$(query "SELECT name FROM Music ORDER BY name" | paste -sd '|')
 [ "$kept" = "Alpha Tune|Beta Tune|Gamma Tune" ] || fail "the known tracks took the file's tags after \"No\": $kept"
 
 #------------------------------------------------------------------------------
+# 2b. Once more, answered "Cancel": nothing is imported. The File menu opens
+#     again only once the command has ended, so the counts are taken then.
+lists_before=$(query "SELECT count(*) FROM Playlists")
+first_folder=$(playlist_id "import-Rekordbox")
+import_file "$lib/rekordbox.xml"
+wait_until 60 has_window_named "import-Rekordbox" || fail "the third import asked nothing"
+answer_until_gone "import-Rekordbox" Escape 30 || fail "\"Cancel\" did not close the question"
+read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open after \"Cancel\""
+press_key Escape
+has_window_named "track 1.wav" && fail "\"Cancel\" went on to the tracks"
+[ "$(query "SELECT count(*) FROM Playlists")" = "$lists_before" ] \
+  || fail "\"Cancel\" changed the playlists: $(query "SELECT name FROM Playlists" | paste -sd '|')"
+[ -z "$(playlist_id "import-Rekordbox (2)")" ] || fail "\"Cancel\" made \"import-Rekordbox (2)\""
+[ "$(query "SELECT count(*) FROM Music")" = 3 ] || fail "\"Cancel\" changed the tracks"
+
+#------------------------------------------------------------------------------
+# 2c. And "Replace": the first folder goes with its "Sets" and both lists, a
+#     new "import-Rekordbox" takes its place; the known tracks are asked about
+#     one by one and "Yes" loads the file's tags.
+import_file "$lib/rekordbox.xml"
+wait_until 60 has_window_named "import-Rekordbox" || fail "the fourth import asked nothing"
+answer_window "import-Rekordbox" r
+wait_until 60 has_window_named "track 1.wav" || fail "no question about the known track 1.wav after \"Replace\""
+answers=0
+answer_yes() {
+  local n
+  for n in 1 2 3; do
+    if has_window_named "track $n.wav"; then answer_window "track $n.wav" Return; answers=$((answers + 1)); fi
+  done
+  return 0
+}
+replaced() {
+  answer_yes
+  local id
+  id=$(playlist_id "import-Rekordbox")
+  [ -n "$id" ] && [ "$id" != "$first_folder" ] && [ "$(query "SELECT count(*) FROM Playlists WHERE name = 'import-Rekordbox'")" = 1 ] \
+    && [ "$(query "SELECT count(*) FROM Playlists WHERE name IN ('Sets', 'Warm', 'Peak')")" = 6 ] \
+    && [ "$(query "SELECT count(*) FROM Playlists WHERE name = 'Warm' AND parentID IN
+                   (SELECT id FROM Playlists WHERE name = 'Sets' AND parentID = $id)")" = 1 ]
+}
+wait_until 90 replaced || fail "\"Replace\" left: $(query "SELECT id || ':' || name || '<' || parentID FROM Playlists" | paste -sd '|')"
+[ -z "$(query "SELECT id FROM Playlists WHERE parentID = $first_folder")" ] || fail "the replaced folder's lists are still there"
+renamed() { answer_yes; [ "$(query "SELECT name FROM Music ORDER BY name" | paste -sd '|')" = "Alpha Tune|Beta Renamed|Gamma Renamed" ]; }
+wait_until 30 renamed || fail "\"Yes\" did not load the file's tags: $(query "SELECT name FROM Music ORDER BY name" | paste -sd '|')"
+[ "$(query "SELECT count(*) FROM Music")" = 3 ] || fail "\"Replace\" duplicated tracks"
+replaced_warm=$(query "SELECT group_concat(name, ',') FROM (SELECT m.name FROM PlaylistsTracks t JOIN Music m ON m.id = t.trackID
+                       WHERE t.playlistID = (SELECT w.id FROM Playlists w JOIN Playlists s ON s.id = w.parentID
+                                             WHERE w.name = 'Warm' AND s.parentID = $(playlist_id "import-Rekordbox")) ORDER BY t.trackNo)")
+[ "$replaced_warm" = "Gamma Renamed,Alpha Tune" ] || fail "the new \"Warm\" holds $replaced_warm"
+screenshot_window "$home/after_replace.png"
+keep_screenshot "$home/after_replace.png" import_collections_replaced
+
+#------------------------------------------------------------------------------
 # 3. Traktor and VirtualDJ: their folders, and the ".m3u" beside the database.
 # answered_until name key condition...: a key pressed as a question takes
 # the focus can miss it, so while the question stays it is answered again,
@@ -197,7 +253,7 @@ wait_until 60 has_window_named "track 3.wav" || true
 vdj() { [ "$(query "SELECT count(*) FROM Playlists p JOIN Playlists q ON q.id = p.parentID
                     WHERE p.name = 'Night' AND q.name = 'import-VirtualDJ'")" = 1 ]; }
 wait_until 60 answered_until "track 3.wav" Escape vdj || fail "no \"import-VirtualDJ\" > \"Night\": $(query "SELECT name FROM Playlists" | paste -sd '|')"
-night_filled() { [ "$(list_titles Night)" = "Gamma Tune" ]; }
+night_filled() { [ "$(list_titles Night)" = "Gamma Renamed" ]; }
 wait_until 30 night_filled || fail "\"Night\" holds $(list_titles Night)"
 [ "$(query "SELECT count(*) FROM Music")" = 3 ] || fail "the other programs' files duplicated tracks"
 
@@ -214,4 +270,4 @@ answer_until_gone "Import Third Party Database" Return 30 || fail "the alert did
 screenshot_window "$home/after_all.png"
 keep_screenshot "$home/after_all.png" import_collections_after_all
 stop_program
-echo "imported: rekordbox (3 tracks, a cue and a loop, Sets > Warm, Peak), again as \"import-Rekordbox (1)\" with the tags kept, Traktor and VirtualDJ with their lists; a text file refused"
+echo "imported: rekordbox (3 tracks, a cue and a loop, Sets > Warm, Peak), again as \"import-Rekordbox (1)\" with the tags kept, cancelled, replaced with the tags loaded, Traktor and VirtualDJ with their lists; a text file refused"

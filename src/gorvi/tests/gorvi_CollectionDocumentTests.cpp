@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
@@ -121,6 +123,8 @@ protected:
         lube::initialise();
         tracks_db::initialise();
         gorvi::initialise();
+        // The program's start-up sets the browser's providers: "Migrate Now" imports through their files drop.
+        gorvi::registerCommandProviders();
         settingsFile = std::make_unique<settings::SettingsFile> (options, home.getChildFile ("settings/s.settings"));
         settingsFile->createRecentSessionsSettings();
         settingsFile->loadStage (false, false);
@@ -926,4 +930,79 @@ TEST_F (CollectionDocumentTest, ABlankLibraryMigratesToAnEmptyCollectionWithoutM
         (void) stuff::Command::resolveTarget (folderUri, migrated);
         EXPECT_EQ (migrated, nullptr);
     }
+}
+
+TEST_F (CollectionDocumentTest, TheMigrationStepsShowAWindowSaveTheTwoCommandSteps)
+{
+    auto target = tracks_db::Collection::create (home.getChildFile ("steps.tandrodb"));
+    ASSERT_NE (target, nullptr);
+    gorvi::MigrationState state (*target, home.getChildFile ("none.drux"), nullptr);
+    gorvi::LoadingImportStep loading (state);
+    gorvi::AddingImportStep adding (state);
+    gorvi::PairingImportStep pairing (state);
+    gorvi::PlaylistImportStep lists (state);
+    gorvi::PropertiesImportStep properties (state);
+    gorvi::AnalysesImportStep analyses (state);
+    gorvi::QualitiesImportStep qualities (state);
+    gorvi::FinalImportStep finishing (state);
+    const std::vector<std::tuple<skarn::Step*, const char*, bool>> steps {
+        { &loading, "Loading Tracks", true },
+        { &adding, "Adding Tracks", false },
+        { &pairing, "Pairing Tracks", true },
+        { &lists, "Rebuilding Track Lists", false },
+        { &properties, "Updating Track Properties", true },
+        { &analyses, "Updating Track Analyses", true },
+        { &qualities, "Updating Track Qualities", true },
+        { &finishing, "Finishing", true },
+    };
+    for (const auto& [step, title, windowed] : steps)
+    {
+        EXPECT_EQ (step->getName(), title);
+        EXPECT_EQ (step->isRunInProgressWindow(), windowed) << title;
+    }
+    target->close();
+}
+
+namespace
+{
+struct HandOverProbe : gorvi::ImportStep
+{
+    using gorvi::ImportStep::onMessageThread;
+};
+} // namespace
+
+TEST (Migration, AStepsWorkerHandsItsBatchToTheMessageThreadAndGivesUpWhenAskedToStop)
+{
+    // Handed over while the message thread runs its loop: the batch runs there.
+    struct Worker : juce::Thread
+    {
+        Worker() : juce::Thread ("migration step") {}
+        void run() override
+        {
+            handed = HandOverProbe::onMessageThread ([this]
+                                                     {
+                                                         ranOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+                                                         ran = true;
+                                                     });
+        }
+        std::atomic<bool> handed { false }, ran { false }, ranOnMessageThread { false };
+    };
+    {
+        Worker worker;
+        worker.startThread();
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! worker.isThreadRunning(); }));
+        EXPECT_TRUE (worker.handed);
+        EXPECT_TRUE (worker.ran);
+        EXPECT_TRUE (worker.ranOnMessageThread);
+    }
+    // Asked to stop while the message thread is not dispatching (as when the
+    // program quits under the step's window): the worker ends, and the batch
+    // never runs, not even once the messages are dispatched again.
+    Worker worker;
+    worker.startThread();
+    juce::Thread::sleep (100); // mostly already waiting for its batch; either way it must give up
+    EXPECT_TRUE (worker.stopThread (5000));
+    EXPECT_FALSE (worker.handed);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_FALSE (worker.ran);
 }

@@ -10,6 +10,7 @@
 #include <tracks/tracks_FileExplorer.h>
 #include <tracks/tracks_ImportXmlCollection.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks/tracks_TrackValueTypes.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
@@ -77,7 +78,7 @@ protected:
                               "<TRACK TrackID=\"1\" Name=\"One\" Artist=\"A\" AverageBpm=\"124\" TotalTime=\"60\" Location=\"" + location (1) + "\">"
                               "<TEMPO Inizio=\"0.1\" Bpm=\"124\"/><POSITION_MARK Type=\"0\" Start=\"1.5\"/>"
                               "<POSITION_MARK Type=\"4\" Start=\"2\" End=\"4\"/></TRACK>"
-                              "<TRACK TrackID=\"2\" Name=\"" + secondName + "\" Artist=\"" + secondArtist + "\" Location=\"" + location (2) + "\"/>"
+                              "<TRACK TrackID=\"2\" Name=\"" + secondName + "\" Artist=\"" + secondArtist + "\" Location=\"" + location (2) + "\" Kind=\"WAV File\"/>"
                               "<TRACK TrackID=\"3\" Name=\"Three\" Location=\"file://localhost/elsewhere/gone.mp3\"/>"
                               "<TRACK TrackID=\"4\" Name=\"Nowhere\" Location=\"C:/Music/x.mp3\"/>"
                               "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\"><NODE Type=\"0\" Name=\"Sets\">"
@@ -148,6 +149,11 @@ TEST_F (ImportXmlCollectionTest, TracksCuesAndThePlaylistTreeComeIn)
     EXPECT_EQ (titles ("/Playlists/import-Rekordbox/Sets/Warm"), juce::StringArray ("Two", "One"));
     EXPECT_EQ (titles ("/Playlists/import-Rekordbox/Sets/Inner/Deep"), juce::StringArray ("One"));
     EXPECT_TRUE (tagQuestions.isEmpty());
+    // "Kind" names the second entry's format in words; the collection keeps the code of its extension.
+    auto* two = trackNamed ("Two");
+    ASSERT_NE (two, nullptr);
+    EXPECT_TRUE (two->getValue (lube::Id (p::fileType)).is<tracks::FileFormatType>());
+    EXPECT_EQ (two->getValue (lube::Id (p::fileType)).getNumeric(), 1.0);
 }
 
 TEST_F (ImportXmlCollectionTest, ReplaceDeletesTheNestedFoldersAndAddMakesASecondFolder)
