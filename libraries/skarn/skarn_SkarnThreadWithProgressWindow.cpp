@@ -366,8 +366,7 @@ void SkarnThreadWithProgressWindow::ProgressWindow::lookAndFeelChanged()
 
 bool handToMessageThread (const std::function<void()>& work)
 {
-    auto* manager = juce::MessageManager::getInstanceWithoutCreating();
-    if (manager == nullptr || manager->isThisTheMessageThread())
+    if (core::isMessageThread())
     {
         work();
         return true;
