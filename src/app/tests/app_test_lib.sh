@@ -70,15 +70,25 @@ with wave.open(path, "wb") as w:
 PY
 }
 
-# write_tone_steps_wav file: a 40-second 16-bit stereo 44.1 kHz WAV file
-# whose tone changes every 10 seconds: 220, 440, 660, then 880 Hz.
+# write_tone_steps_wav file [bpm]: a 40-second 16-bit stereo 44.1 kHz WAV
+# file whose tone changes every 10 seconds: 220, 440, 660, then 880 Hz; with
+# a tempo, a short kick (a 10 ms burst at 60 Hz, as write_beat_wav's) on every
+# beat under it, so that the tempo analysis finds that tempo (the tone alone
+# has none).
 write_tone_steps_wav() {
-  python3 - "$1" <<'PY'
+  python3 - "$1" "${2:-0}" <<'PY'
 import math, struct, sys, wave
 rate, frames = 44100, bytearray()
+bpm = float(sys.argv[2])
+beat = rate * 60.0 / bpm if bpm > 0 else 0
 for i in range(40 * rate):
     f = (220, 440, 660, 880)[i // (10 * rate)]
-    v = int(0.3 * 32000 * math.sin(2 * math.pi * f * i / rate))
+    x = 0.3 * math.sin(2 * math.pi * f * i / rate)
+    if beat:
+        phase = math.fmod(i, beat)
+        if phase < 0.01 * rate:
+            x += 0.6 * math.sin(2 * math.pi * 60 * phase / rate) * (1 - phase / (0.01 * rate))
+    v = int(x * 32000)
     frames += struct.pack("<hh", v, v)
 with wave.open(sys.argv[1], "wb") as w:
     w.setnchannels(2); w.setsampwidth(2); w.setframerate(rate); w.writeframes(bytes(frames))

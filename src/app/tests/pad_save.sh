@@ -26,7 +26,9 @@ samples="$home/Kept Samples"
 saved="$samples/Hot_Steps.wav"
 set_window_geometry 0 0 1280 800
 collection_holding "$track" "Steps" "Step Artist"
-write_tone_steps_wav "$track"
+# Kicks at 120 BPM under the tones: the capture and the sampler's clock
+# take the track's tempo.
+write_tone_steps_wav "$track" 120
 set_setting "User Samples Directory" "$samples"
 
 # wav_format file: "rate channels bits frames" of a WAV file.
@@ -107,7 +109,7 @@ wait_until 30 is_sample || fail "no sample row \"Hot_Steps.wav\" in the collecti
 read -r rate channels bits frames <<<"$(wav_format "$saved")"
 echo "saved: $rate Hz, $channels channels, $bits bits, $frames frames"
 [ "$rate $channels $bits" = "44100 2 16" ] || fail "the saved file is $rate Hz, $channels channels, $bits bits"
-# Four beats at the 120 BPM a steady tone is given: 2.000 s within 1 ms.
+# Four beats at the track's 120 BPM: 2.000 s within 1 ms.
 [ "$frames" -ge 88156 ] && [ "$frames" -le 88244 ] || fail "the saved file lasts $frames frames, not 2.000 s"
 stored=$(collection_query "SELECT fullpath FROM Music WHERE fileName = 'Hot_Steps.wav';")
 [ "$stored" = "$saved" ] || fail "the sample's row names \"$stored\""
