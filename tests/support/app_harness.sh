@@ -433,12 +433,16 @@ click() {
 open_menu() {
   local try
   for try in 1 2 3; do
-    has_window_named menu && return 0
+    has_window_named menu && { menu_in_probe; return 0; }
     click "$1" "$2" "${3:-1}"
-    wait_until 10 has_window_named menu && return 0
+    wait_until 10 has_window_named menu && { menu_in_probe; return 0; }
   done
   return 1
 }
+# The window shows before the probe's next look has written its entries:
+# a reader of menu_entries right after open_menu would find none.
+has_menu_lines() { grep -q '^menu:' "$probe_file" 2>/dev/null; }
+menu_in_probe() { wait_until 10 has_menu_lines || true; }
 
 # click_menu_entry text: clicks the open popup menu's entry with that text
 # (as menu_entries lists it), once it shows; fails when there is none. The
