@@ -4,7 +4,7 @@
 // Singletons are ended for good by the shut-down, so the pair runs once per
 // process.
 
-#include "quorvel_DevicelessProgram.h"
+#include <quorvel_DevicelessProgram.h>
 
 #include <druvo/druvo_Modules.h>
 
@@ -20,7 +20,7 @@ static void BM_PreInterfaceStartAndShutDown (benchmark::State& state)
         // The program object (its worker threads and message pool) is made
         // and destroyed outside the measured steps.
         state.PauseTiming();
-        auto program = std::make_unique<quorvel::bench::DevicelessProgram>();
+        auto program = std::make_unique<quorvel::test::DevicelessProgram>();
         state.ResumeTiming();
         benchmark::DoNotOptimize (program->initialiseBeforeInterface());
         program->shutdown();

@@ -8,7 +8,7 @@
 // program of its own (bench_quorvel_window). It needs a display: run it
 // under xvfb-run.
 
-#include "../quorvel_DevicelessProgram.h"
+#include <quorvel_DevicelessProgram.h>
 #include "../../maquillage/maquillage_BenchFramework.h"
 
 #include <maquillage/maquillage_LayoutManager.h>
@@ -52,7 +52,7 @@ struct MainWindowSession
     }
     ~MainWindowSession() { program.shutdown(); }
 
-    quorvel::bench::DevicelessProgram program;
+    quorvel::test::DevicelessProgram program;
     skarn::Window window { "main", juce::Colours::black, juce::DocumentWindow::allButtons, true };
     skarn::FullScreenState fullScreen { window };
 };

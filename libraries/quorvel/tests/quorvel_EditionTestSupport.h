@@ -18,7 +18,7 @@
 
 #include "TestSupport.h"
 // The benchmarks' deviceless audio interface.
-#include "../../../bench/quorvel/quorvel_DevicelessProgram.h"
+#include "quorvel_DevicelessProgram.h"
 
 #include <gtest/gtest.h>
 
@@ -168,7 +168,7 @@ template <class Program>
 struct Deviceless : Program
 {
     using Program::Program;
-    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<quorvel::bench::DevicelessAudioFactory>(); }
+    std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<quorvel::test::DevicelessAudioFactory>(); }
 };
 
 /** A program with its settings, a window and an editor over the built-in

@@ -1,7 +1,7 @@
 #pragma once
 
 // The shipped program with an audio interface without device types: the
-// benchmarks start it without a sound card or a sound server.
+// tests and the benchmarks start it without a sound card or a sound server.
 
 #include <quorvel/quorvel_TandroDjKvProgram.h>
 
@@ -9,7 +9,7 @@
 
 #include <memory>
 
-namespace quorvel::bench
+namespace quorvel::test
 {
 struct DevicelessAudioFactory final : druvo::AudioIOFactory
 {
@@ -26,4 +26,4 @@ struct DevicelessProgram final : TandroDjKvReleaseProgram
 {
     std::unique_ptr<druvo::AudioIOFactory> createAudioIOFactory() override { return std::make_unique<DevicelessAudioFactory>(); }
 };
-}
+} // namespace quorvel::test
