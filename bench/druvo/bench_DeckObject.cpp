@@ -11,6 +11,7 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 
+#include "AudioFiles.h"
 #include "RealtimeCheck.h"
 
 #include <benchmark/benchmark.h>
@@ -137,13 +138,14 @@ void BM_CachedWavHandOver (benchmark::State& state)
 {
     auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("bench_deck_handover.wav");
     {
-        file.deleteFile();
-        juce::WavAudioFormat wav;
-        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), 44100.0, 2, 16, {}, 0));
         juce::AudioBuffer<float> buffer (2, 44100 * 3);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (0, i, 0.3f * (float) std::sin (i * 0.05)), buffer.setSample (1, i, 0.3f * (float) std::sin (i * 0.05));
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        if (! tandro::test::writeWav (file, buffer, 44100.0))
+        {
+            state.SkipWithError ("the track could not be written");
+            return;
+        }
     }
     // The media layer's format lists and its loading thread.
     druvo::Engine engine;

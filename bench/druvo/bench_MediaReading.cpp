@@ -12,6 +12,8 @@
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
+#include "AudioFiles.h"
+
 #include <benchmark/benchmark.h>
 
 #include <mpg123.h>
@@ -54,15 +56,14 @@ juce::File pcmFile (juce::AudioFormat& format, const juce::String& extension, in
                           .getChildFile ("bench_media" + (seconds == 30 ? juce::String() : "_" + juce::String (seconds)) + extension);
     if (! file.existsAsFile())
     {
-        auto stream = std::make_unique<juce::FileOutputStream> (file);
-        std::unique_ptr<juce::AudioFormatWriter> writer (format.createWriterFor (stream.get(), 44100.0, 2, 16, {}, format.isCompressed() ? 5 : 0));
-        stream.release();
         juce::AudioBuffer<float> buffer (2, 44100 * seconds);
         juce::Random random (1);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < buffer.getNumSamples(); ++i)
                 buffer.setSample (c, i, std::sin ((float) i * 0.01f * (float) (c + 1)) * 0.5f + random.nextFloat() * 0.01f);
-        writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+        // A file the writer refused is not left half-written for the next run.
+        if (! tandro::test::writeAudioFile (format, file, buffer, 44100.0))
+            file.deleteFile();
     }
     return file;
 }

@@ -26,6 +26,7 @@
 
 #include <rubberband/RubberBandStretcher.h>
 
+#include "AudioFiles.h"
 #include "BenchDeck.h"
 #include "BenchMusic.h"
 
@@ -130,15 +131,13 @@ struct Bench
     explicit Bench (bool realDecks, bool decksPlaying = true)
     {
         lunet::Library::initialise();
-        juce::WavAudioFormat wav;
         auto file = juce::File::createTempFile (".wav");
         {
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), sampleRate, 2, 16, {}, 0));
             juce::AudioSampleBuffer b (2, 10 * 44100);
             for (int c = 0; c < 2; ++c)
                 for (int i = 0; i < b.getNumSamples(); ++i)
                     b.setSample (c, i, 0.3f * musicAt (i, c));
-            writer->writeFromAudioSampleBuffer (b, 0, b.getNumSamples());
+            previewWritten = tandro::test::writeWav (file, b, sampleRate);
         }
         previewFile = file;
 
@@ -218,6 +217,7 @@ struct Bench
     std::unique_ptr<druvo::SessionAudioProcessor> session;
     std::array<druvo::OutputLimiter, 3> limiters;
     juce::File previewFile;
+    bool previewWritten = false;
     juce::AudioSampleBuffer block { 12, blockSize };
     juce::MidiBuffer midi;
     bool loaded = true;
@@ -227,6 +227,11 @@ void runSession (benchmark::State& state, bool realDecks, bool decksPlaying)
 {
     juce::ScopedJuceInitialiser_GUI gui;
     Bench bench (realDecks, decksPlaying);
+    if (! bench.previewWritten)
+    {
+        state.SkipWithError ("the previewed track could not be written");
+        return;
+    }
     if (! bench.loaded)
     {
         state.SkipWithError ("a track's first second never loaded");

@@ -16,6 +16,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include "AudioFiles.h"
 #include "BrowserBench.h"
 
 #include <benchmark/benchmark.h>
@@ -63,11 +64,9 @@ struct GeneratedLibrary
         // One short silent WAV, copied under every name.
         const auto model = folder.getChildFile ("model.wav");
         {
-            juce::WavAudioFormat wav;
-            std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (model), 44100.0, 1, 16, {}, 0));
             juce::AudioBuffer<float> silence (1, 441);
             silence.clear();
-            if (writer == nullptr || ! writer->writeFromAudioSampleBuffer (silence, 0, silence.getNumSamples()))
+            if (! tandro::test::writeWav (model, silence, 44100.0))
                 return;
         }
         legacy::fixtures::TlzLibrary written;
