@@ -19,8 +19,11 @@
 #   declare three or more bool parameters;
 # - druvo_static_accessors: static get/set/current/install/instance
 #   functions declared in the headers of src/druvo;
-# - app_check_sleeps: sleep lines in the app checks (src/app/tests/*.sh),
-#   which wait for what they observe instead.
+# - app_check_sleeps: sleep lines in the app checks (src/app/tests/*.sh)
+#   and their harness (tests/support/app_harness.sh), which wait for what
+#   they observe instead; the time a check spends on purpose (a recording's
+#   length, a button held) goes through the harness's named helpers, each
+#   one sleep line there.
 cmake_minimum_required(VERSION 3.22)
 
 if(NOT ROOT OR NOT IS_DIRECTORY "${ROOT}")
@@ -155,6 +158,9 @@ foreach(file IN LISTS sources)
   endif()
 endforeach()
 file(GLOB checks "${ROOT}/src/app/tests/*.sh")
+if(EXISTS "${ROOT}/tests/support/app_harness.sh")
+  list(APPEND checks "${ROOT}/tests/support/app_harness.sh")
+endif()
 foreach(check IN LISTS checks)
   file(STRINGS "${check}" lines REGEX "(^|[^A-Za-z0-9_])sleep[ \t]")
   list(LENGTH lines n)

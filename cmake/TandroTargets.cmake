@@ -142,7 +142,8 @@ function(tandro_check_sweep)
     "stepNumbered" "src/lib/lib_Steps.cpp:5:"
     "boolSignatures" "bool_signatures: 1, more than the 0 kept"
     "druvoAccessors" "druvo_static_accessors: 1, more than the 0 kept"
-    "appSleeps" "app_check_sleeps: 1, more than the 0 kept")
+    "appSleeps" "app_check_sleeps: 1, more than the 0 kept"
+    "harnessSleeps" "app_check_sleeps: 1, more than the 0 kept")
   while(sweepCases)
     list(POP_FRONT sweepCases sweepCase expected)
     add_test(NAME Sweep.Refuses_${sweepCase}

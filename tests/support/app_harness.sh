@@ -17,7 +17,9 @@
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
 #                    menu_entries, menu_items, menu_ticked, settle (the program's test probe,
 #                    TANDRO_TEST_PROBE: its questions and answers are in app_probe.md)
-#   input            click, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
+#   input            click, nudge, open_menu, click_menu_entry, press_key, type_text, drag, drop_files, drop_files_on_id
+#   time on purpose  record_for, let_run, hold_for, past_double_click, rest_pointer, hand_pace,
+#                    device_pace; stays_for (a watch of what must not happen)
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named, wait_for_window_drawn,
@@ -374,7 +376,7 @@ is_id_shown() {   # id: visible with a size
 # the input sent before, the messages queued and the asynchronous updates
 # they post have all run, nothing moves, and the probe file shows the result
 # (tests/support/app_probe.md). It fails when the program does not answer.
-# Instead of a sleep after a click or a key, before what the next step reads
+# In place of a fixed wait after a click or a key, before what the next step reads
 # or clicks; what the program's timers do (a setting stored a second after a
 # change) is still waited for by what it shows.
 settle_count() { local n; n=$(cat "$probe_file.settled" 2>/dev/null); echo "${n:-0}"; }
@@ -422,9 +424,15 @@ id_inside_window() {
 # click x y [button]: moves the pointer there, then clicks (1 left, 3 right).
 click() {
   xdotool mousemove "$1" "$2"
-  sleep 0.3
+  rest_pointer
   xdotool click "${3:-1}"
 }
+
+# nudge: the pointer moves on a pixel, as a hand on a mouse always does. An
+# idle program may take a button's release only with the next event from the
+# X server (the release can wait in the X library's queue while nothing else
+# wakes the program), so a click or drop may be followed by one.
+nudge() { rest_pointer; xdotool mousemove_relative 1 0; }
 
 # open_menu x y [button]: clicks there until a popup menu (a top-level
 # window named "menu") shows, three tries of 10 s each; false when none
@@ -453,7 +461,7 @@ click_menu_entry() {
   wait_until 10 is_id_shown "$id" || fail "no menu entry \"$1\""
   read -r x y w h _ <<<"$(skin_bounds "$id")"
   xdotool mousemove $((x + w / 2)) $((y + h / 2))
-  sleep 0.5
+  rest_pointer 0.5
   click $((x + w / 2)) $((y + h / 2)) 1
 }
 
@@ -466,13 +474,13 @@ type_text() { xdotool type --delay 30 "$1"; }   # text typed key by key
 drag() {
   local button=${5:-1} i
   xdotool mousemove "$1" "$2"
-  sleep 0.2
+  rest_pointer 0.2
   xdotool mousedown "$button"
   for i in 1 2 3 4 5 6 7 8; do
     xdotool mousemove $(($1 + ($3 - $1) * i / 8)) $(($2 + ($4 - $2) * i / 8))
-    sleep 0.05
+    hand_pace
   done
-  sleep 0.2
+  rest_pointer 0.2
   xdotool mouseup "$button"
 }
 
@@ -489,6 +497,55 @@ drop_files_on_id() {
   wait_for_id "$id" || fail "no visible skin component \"$id\" to drop on"
   read -r x y w h _ <<<"$(skin_bounds "$id")"
   drop_files $((x + w / 2)) $((y + h / 2)) "$@"
+}
+
+#==============================================================================
+# Time a check spends on purpose
+#
+# A check waits for what it observes (wait_until, settle, stays_for), never
+# a fixed time for the program to catch up. The time that stays fixed is
+# time the DJ, a device or the check itself takes on purpose, and each kind
+# has its name here, so that a reader sees which it is (the sweep check
+# counts the sleeps of the app checks and of this file):
+#
+#   record_for s        a recording (the check's own from start_recording, or
+#                       the program's from its record button) takes in that
+#                       many seconds of what plays
+#   let_run s           the program runs on that long with nothing asked of it,
+#                       because the check measures what it does over time: a
+#                       deck plays on, a loop repeats, a clock or a display runs
+#   hold_for s          a button, a pad or a player's key is held down that long
+#   past_double_click   a second click on one place comes later than the
+#                       framework's double-click time (400 ms): it is a click
+#                       of its own, not a double-click
+#   rest_pointer [s]    the pointer rests where it is before it presses or
+#                       moves on (0.3 s unless told), as a hand does: a popup
+#                       menu highlights the entry under the pointer on its own
+#                       timer and takes a click only on that entry, and a
+#                       button looks hovered only once the pointer stayed
+#   hand_pace [s]       between two moves of a hand's drag (50 ms unless told)
+#   device_pace s       between two messages a controller sends on its own
+#                       (a wheel held, a fader swept)
+record_for() { sleep "$1"; }
+let_run() { sleep "$1"; }
+hold_for() { sleep "$1"; }
+past_double_click() { sleep 0.6; }
+rest_pointer() { sleep "${1:-0.3}"; }
+hand_pace() { sleep "${1:-0.05}"; }
+device_pace() { sleep "$1"; }
+
+# stays_for seconds command...: the command holds at every look, 0.1 s
+# apart, for that many seconds; false at the first look it does not. A
+# watch of what must not happen (a warning that must not come, a display
+# that must not change) for as long as it would take to happen.
+stays_for() {
+  local until
+  until=$(awk -v now="$EPOCHREALTIME" -v s="$1" 'BEGIN { printf "%.3f", now + s }'); shift
+  while awk -v now="$EPOCHREALTIME" -v until="$until" 'BEGIN { exit !(now < until) }'; do
+    "$@" || return 1
+    sleep 0.1
+  done
+  "$@"
 }
 
 #==============================================================================

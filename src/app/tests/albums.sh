@@ -100,7 +100,7 @@ star_x=$((rx + 4 + ((2 + rh * 6 / 10) * 5 - 2) * 9 / 10))
 for try in 1 2 3; do
   # A click on the chosen row's cell again opens its editor.
   click $((rx + rw / 2)) $((ry + rh / 2)) 1
-  sleep 0.5
+  past_double_click
   xdotool click 1
   settle
   click "$star_x" $((ry + rh / 2)) 1

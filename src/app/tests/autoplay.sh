@@ -103,7 +103,7 @@ keep_deck B autoplay_second
 read -r x y <<<"$(row_point Tone_660)" || fail "no row \"Tone 660\": $(probe_titles)"
 open_menu "$x" "$y" 3 || fail "the 660 Hz row's menu did not open"
 choose_entry Autoplay
-sleep 5
+record_for 5
 stop_recording
 keep_recording "$home/list_play.wav"
 level_table "$home/list_play.wav" 30 440 550 660 >"$home/list_play.levels"

@@ -86,7 +86,7 @@ wait_until 5 menu_gone || press_key Escape
 grep -qx "Load in Player A (disabled)" <<<"$entries" \
   || step_failed busy "\"Load in Player A\" is not disabled while autoplay runs: $(tr '\n' ',' <<<"$entries")"
 
-sleep 29
+record_for 29
 stop_recording
 
 # The levels of both tones in each quarter second of the recording; where

@@ -41,7 +41,7 @@ idle() { report "$1" 00 00 00 00 00 00 00 80; }
 # A press is held as a finger holds it, a quarter of a second: the player's
 # device keeps only the latest report until its timer reads it, so a press
 # let go at once can pass unseen on a busy machine.
-hold() { sleep 0.25; }
+hold() { hold_for 0.25; }
 load() { report "$1" 00 00 00 00 20 00 00 80; hold; idle "$1"; }
 play() { report "$1" 00 80 00 00 00 00 00 80; hold; idle "$1"; }
 turn() { selector[$1]=$2; idle "$1"; }   # name counter (hex)

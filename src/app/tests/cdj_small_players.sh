@@ -35,7 +35,7 @@ source "$(dirname "$0")/hid_players.sh"
 # player's device keeps only its newest report until the message thread reads
 # it, so a shorter press can pass unseen on a busy machine.
 idle() { report "$1" 00; }
-hold() { sleep 0.5; }
+hold() { hold_for 0.5; }
 load() { report "$1" 00 00 00 00 20; hold; idle "$1"; }
 play() { report "$1" 00 80; hold; idle "$1"; }
 turn() { selector[$1]=$2; idle "$1"; }

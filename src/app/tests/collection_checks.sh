@@ -85,7 +85,7 @@ choose_entry() {   # text (spaces as "_") [hover: open its submenu only]
   wait_until 10 menu_entry "$1" >/dev/null || fail "no menu entry \"$1\": $(menu_entries | paste -sd '|')"
   read -r x y <<<"$(menu_entry "$1")"
   # A menu takes a click once the pointer has rested on the entry.
-  xdotool mousemove $((x - 5)) "$y"; sleep 0.3; xdotool mousemove "$x" "$y"; sleep 0.5
+  xdotool mousemove $((x - 5)) "$y"; rest_pointer; xdotool mousemove "$x" "$y"; rest_pointer 0.5
   [ "${2:-}" = hover ] || xdotool click 1
 }
 # hide_column label property: the header's menu, "Visible Properties", that
@@ -139,7 +139,7 @@ open_cell_editor() {
   point=$(cell_point "$1" "$2") || fail "no $2 cell for \"$1\" in view: $(probe_columns) / $(probe_titles)"
   read -r x y <<<"$point"
   click "$x" "$y" 1
-  sleep 0.6
+  past_double_click
   xdotool click 1
   settle
 }
@@ -421,7 +421,7 @@ turn_gain_up() {
     open_cell_editor "$1" gainDb
     read -r kx ky <<<"$(knob_point "$1")" || fail "no gain cell for \"${1//_/ }\": $(probe_columns)"
     xdotool mousemove "$kx" "$ky" mousedown 1
-    for step in 1 2 3 4 5 6; do xdotool mousemove "$kx" $((ky - step * 8)); sleep 0.05; done
+    for step in 1 2 3 4 5 6; do xdotool mousemove "$kx" $((ky - step * 8)); hand_pace; done
     xdotool mouseup 1
     wait_until 10 gain_above_zero "${1//_/ }" && return 0
     press_key Escape
@@ -521,7 +521,7 @@ drag_to() {
   xdotool mousemove "$3" "$4"; settle
   xdotool mousedown 1
   for i in 1 2 3 4 5 6 7 8 9 10; do
-    xdotool mousemove $(($3 + ($1 - $3) * i / 10)) $(($4 + ($2 - $4) * i / 10)); sleep 0.05
+    xdotool mousemove $(($3 + ($1 - $3) * i / 10)) $(($4 + ($2 - $4) * i / 10)); hand_pace
   done
 }
 # hover x y: a pixel off and back, as a hand holds still over a place.

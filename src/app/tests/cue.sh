@@ -43,9 +43,9 @@ if ! wait_until 20 has_stored_cue; then
 fi
 cue=$(stored_cue)
 start_playing A
-sleep 2
+let_run 2
 press cuePauseSlotA playPauseSlotA   # back to the cue point, paused
-sleep 0.5
+record_for 0.5                   # the paused deck's silence between two stretches
 screenshot_window "$home/returned.png" && keep_screenshot "$home/returned.png" cue_returned
 play_last_stretch A
 # The cue point lies on a beat (the grid's, every 500 ms from 0).

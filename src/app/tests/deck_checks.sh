@@ -70,7 +70,7 @@ load_row() {
       }
       if wait_until 10 entry_drawn "$@"; then
         xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
-        sleep 0.5
+        rest_pointer 0.5
         click $((mx + mw / 2)) $((my + mh / 2)) 1
       fi
     fi
@@ -89,7 +89,7 @@ play() {
   playing_deck=$1
   time_runs() {
     screenshot_id "time$playing_deck" "$home/time_then.png"
-    sleep 1
+    let_run 1
     screenshot_id "time$playing_deck" "$home/time_now.png"
     [ "$(compare -metric AE "$home/time_then.png" "$home/time_now.png" null: 2>&1 | sed 's/ .*//')" != 0 ]
   }
@@ -99,12 +99,6 @@ play() {
   done
   fail "deck $1 does not play"
 }
-
-# nudge: the pointer moves on a pixel, as a hand on a mouse always does. An
-# idle program may take a button's release only with the next event from the
-# X server (the release can wait in the X library's queue while nothing else
-# wakes the program), so a click or drop may be followed by one.
-nudge() { sleep 0.3; xdotool mousemove_relative 1 0; }
 
 # drag_row_onto_deck y letter: the row at that height dragged onto the
 # middle of the deck's waveform and let go.
@@ -182,7 +176,7 @@ load_on_deck_a() {
   local try
   for try in 1 2 3; do
     xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
-    sleep 0.5
+    rest_pointer 0.5
     click $((mx + mw / 2)) $((my + mh / 2)) 1
     menu_closed() { ! has_window_named menu; }
     wait_until 20 menu_closed && break
@@ -247,9 +241,9 @@ segments() { python3 "$here/cue_kicks.py" segments "$1" "${segment_options[@]}" 
 # play_last_stretch letter: the deck plays 2 s and is paused; the recording ends.
 play_last_stretch() {
   start_playing "$1"
-  sleep 2
+  let_run 2
   pause "$1"
-  sleep 0.5
+  record_for 0.5
   stop_recording
 }
 

@@ -97,7 +97,7 @@ menu_choose() {
   # A click that reaches the menu before it takes clicks is tried again.
   for try in 1 2 3; do
     xdotool mousemove $((mx + mw / 3)) $((my + mh / 2))
-    sleep 0.5
+    rest_pointer 0.5
     click $((mx + mw / 3)) $((my + mh / 2)) 1
     nudge
     wait_until 5 menu_gone && return 0

@@ -78,7 +78,7 @@ after_loop() {   # file: the mean brightness from 40 pixels after a quarter to 5
 }
 screenshot_id peakviewA "$home/no_loop.png"
 click_id loopInA
-sleep 1
+let_run 1
 click_id loopOutA
 loop_dims() {
   screenshot_id peakviewA "$home/loop.png" || return 1

@@ -32,8 +32,8 @@ keep_recording() { keep_file "$1" "deck_transport_$(basename "$1")"; keep_file "
 
 # since_play: seconds since the deck was started.
 since_play() { awk -v a="$played_at" -v b="$(date +%s.%N)" 'BEGIN { printf "%.2f", b - a }'; }
-# wait_till s: sleeps until that many seconds after the start.
-wait_till() { local left; left=$(awk -v a="$played_at" -v b="$(date +%s.%N)" -v s="$1" 'BEGIN { d = s - (b - a); printf "%.2f", (d > 0 ? d : 0) }'); sleep "$left"; }
+# wait_till s: the deck plays on until that many seconds after the start.
+wait_till() { local left; left=$(awk -v a="$played_at" -v b="$(date +%s.%N)" -v s="$1" 'BEGIN { d = s - (b - a); printf "%.2f", (d > 0 ? d : 0) }'); let_run "$left"; }
 # play_a: deck A started, the start's time in $played_at.
 play_a() { start_playing A; played_at=$(date +%s.%N); }
 
@@ -66,12 +66,12 @@ wait_till 9.1
 click_id loopInA
 wait_till 9.6
 click_id loopOutA
-sleep 3.5
+let_run 3.5
 screenshot_window "$home/looping.png" && keep_screenshot "$home/looping.png" deck_transport_looping
 click_id autoLoopDecrementButtonA
-sleep 2.5
+let_run 2.5
 click_id loopOnOffA
-sleep 2.5
+record_for 2.5
 stop_recording
 kicks "$home/first.wav" >/dev/null
 
@@ -134,7 +134,7 @@ start_recording "$home/second.wav"
 play_a
 wait_till 2.2
 click_id locator2-A
-sleep 2.5
+record_for 2.5
 stop_recording
 kicks "$home/second.wav" >/dev/null
 target=$(beat_of "$cue2")

@@ -84,7 +84,7 @@ edit_cell() {
   read -r x y <<<"$(cell_point "$1" "$2")" || fail "no $2 cell for \"$1\": $(probe_columns) / $(probe_titles)"
   for try in 1 2 3; do
     click "$x" "$y" 1
-    sleep 0.6
+    past_double_click
     xdotool click 1
     settle
     press_key ctrl+a

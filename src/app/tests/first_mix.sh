@@ -252,10 +252,10 @@ same_picture "$home/tempoA.png" "$home/tempoB_before.png" && fail "decks A and B
 # in it is known to the tens of milliseconds.
 start_recording "$home/sync.wav"
 started=$(date +%s.%N)
-sleep 2
+record_for 2
 click_id syncB
 clicked=$(date +%s.%N)
-sleep 4.2
+record_for 4.2
 stop_recording
 at=$(awk -v a="$started" -v b="$clicked" 'BEGIN { printf "%.3f", b - a }')
 after=$(awk -v t="$at" 'BEGIN { print t + 1 }') until=$(awk -v t="$at" 'BEGIN { print t + 4 }')

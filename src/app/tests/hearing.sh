@@ -93,7 +93,7 @@ PY
 listen() {
   local try
   for try in 1 2 3 4 5; do
-    sleep 0.5   # the stretcher's and the glide's start are not measured
+    let_run 0.5   # the stretcher's and the glide's start are not measured
     record_output 2 "$home/$1.wav"
     tone=$(tone_of "$home/$1.wav")
     [ "$tone" != 0 ] && break

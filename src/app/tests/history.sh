@@ -96,7 +96,7 @@ wait_until 30 shows_rows 2 || fail "the music list shows \"$(probe_titles)\""
 load_on_a Alpha
 wait_until 60 shows_tempo bpmDisplayA || fail "deck A shows no tempo: Alpha was not loaded"
 start_playing A
-sleep 3
+let_run 3
 load_on_a Beta
 
 sessions() { collection_query "SELECT count(*) FROM History WHERE folder = 0"; }

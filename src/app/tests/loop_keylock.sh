@@ -33,10 +33,10 @@ read -r x y w h _ <<<"$(skin_bounds pitchSliderA)"
 drag $((x + w / 2)) $((y + h / 2)) $((x + w / 2)) $((y + h / 2 - h * 415 / 2000))
 start_recording "$home/loop.wav"
 start_playing A
-sleep 3
+let_run 3
 click_id infoAutoLoopA
 # Eight loop lengths of four beats at about 116 BPM, and a little more.
-sleep 20
+record_for 20
 screenshot_window "$home/looping.png" && keep_screenshot "$home/looping.png" loop_keylock_looping
 stop_recording
 python3 "$here/cue_kicks.py" kicks "$home/loop.wav" --cycle "$cycle" --tag-ms 150 >"$home/loop.kicks"

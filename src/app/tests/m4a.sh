@@ -85,10 +85,10 @@ play A
 measure m4a
 holds "t440 > w - 0.5 && t440 < w + 0.5" -v w="$wav_level" \
   || step_failed m4a "the M4A tone is heard at $tone440 dB, the WAV at $wav_level dB"
-sleep 2
+let_run 2
 # The deck's seek button jumps ahead.
 click_id seekForwardA
-sleep 3
+record_for 3
 stop_recording
 keep_recording "$home/played.wav"
 

@@ -58,7 +58,7 @@ echo "deck A plays at rms $full"
 # Down from 127 to 0, one controller message after another.
 sweep() {
   local v
-  for v in "$@"; do midi_bytes "$fader_in" b0 07 "$(printf %02x "$v")"; sleep 0.005; done
+  for v in "$@"; do midi_bytes "$fader_in" b0 07 "$(printf %02x "$v")"; device_pace 0.005; done
 }
 sweep $(seq 127 -1 0)
 silent() {

@@ -101,7 +101,7 @@ echo "the knob got its tab in $((SECONDS - plugged)) s, online, every switch ena
 # while the input is closed the FIFO has no reader.
 notes_for() {
   local end=$((SECONDS + $1))
-  while [ $SECONDS -lt $end ]; do timeout 0.5 bash -c 'printf "\x90\x20\x64" >"$1"' _ "$knob_in"; sleep 0.03; done
+  while [ $SECONDS -lt $end ]; do timeout 0.5 bash -c 'printf "\x90\x20\x64" >"$1"' _ "$knob_in"; device_pace 0.03; done
 }
 # stays_green name seconds: green at every look for that long.
 stays_green() {

@@ -77,9 +77,9 @@ wait_until 10 loud || fail "releasing the jog left deck A at rms $level"
 echo "jog released: rms $level"
 
 # The pitch wheel pushed up and kept there: a message every 20 ms.
-( for _ in $(seq 150); do midi_bytes "$jog_in" b0 22 7f; sleep 0.02; done ) &
+( for _ in $(seq 150); do midi_bytes "$jog_in" b0 22 7f; device_pace 0.02; done ) &
 wheel_pid=$!
-sleep 0.5
+let_run 0.5   # the bend's start is not measured
 measure 1.5 bent
 kill "$wheel_pid" 2>/dev/null; wait "$wheel_pid" 2>/dev/null
 bent=$frequency

@@ -144,7 +144,7 @@ start_program
 load_on_deck_a
 start_recording "$home/played.wav"
 start_playing A
-sleep 4
+record_for 4
 stop_recording
 levels=$(tone_levels "$home/played.wav" 1 3.5 440 550 660)
 echo "$levels"

@@ -109,7 +109,7 @@ load_row() {
   read -r mx my mw mh _ <<<"$(skin_bounds "menu:$2")"
   for try in 1 2 3; do
     xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
-    sleep 0.5
+    rest_pointer 0.5
     click $((mx + mw / 2)) $((my + mh / 2)) 1
     wait_until 5 has_no_menu && return 0
   done

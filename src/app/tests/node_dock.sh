@@ -50,8 +50,6 @@ entries_before=$(dock_count)
 read -r dx dy dw dh <<<"$(awk '$1 ~ /^dockEntry:1:/ { print $2, $3, $4, $5; exit }' "$probe_file")"
 [ -n "$dh" ] || fail "no second dock entry: \"$(dock_entries)\""
 
-nudge() { sleep 0.3; xdotool mousemove_relative 1 0; }
-
 # "Warmup" from the tree over the top quarter of the second entry: a place
 # between the first two.
 read -r wx wy <<<"$(tree_node_point Warmup)" || fail "the tree shows no \"Warmup\": $(tree_nodes)"

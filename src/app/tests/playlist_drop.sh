@@ -57,7 +57,6 @@ screenshot_window "$home/drag_onto.png"
 keep_screenshot "$home/drag_onto.png" playlist_drop_onto
 keep_screenshot "$home/row_drag.png" playlist_drop_onto_row
 xdotool mouseup 1
-nudge() { sleep 0.3; xdotool mousemove_relative 1 0; }
 nudge
 warm_up() { collection_query "SELECT group_concat(m.name) FROM (SELECT * FROM PlaylistsTracks ORDER BY trackNo) t
                               JOIN Music m ON m.id = t.trackID JOIN Playlists p ON p.id = t.playlistID

@@ -55,7 +55,7 @@ awk -v a="$m440" 'BEGIN { exit !(a < -60) }' || step_failed master "the preview 
 read -r bx by bw bh _ <<<"$(skin_bounds ON/OFF)"
 blinks() {
   screenshot "$home/blink1.png" "$bx" "$by" "$bw" "$bh"
-  sleep 0.3
+  let_run 0.3
   screenshot "$home/blink2.png" "$bx" "$by" "$bw" "$bh"
   compare -metric AE "$home/blink1.png" "$home/blink2.png" null: 2>/dev/null
   [ $? = 1 ]

@@ -51,7 +51,7 @@ click "$row_x" "$(row_y 1)" 1
 wait_until 10 panel_enabled || fail "selecting the track did not enable the preview panel"
 start_recording "$home/cue.wav" '^JUCEJack:out_[34]$'
 click_id ON/OFF
-sleep 3
+record_for 3
 stop_recording
 onset=$(cd "$here" && python3 -c '
 import sys

@@ -91,9 +91,9 @@ play A
 [ "$(wav_count "$recordings")" = 0 ] || fail "a recording exists before the record button was clicked"
 start_recording "$home/heard.wav"
 click_id toggleRecord
-sleep 1.5
+let_run 1.5
 screenshot_id recordTime "$home/time_early.png"
-sleep 2
+let_run 2
 screenshot_id recordTime "$home/time.png"
 keep_screenshot "$home/time.png" record_time
 screenshot_window "$home/recording.png" && keep_screenshot "$home/recording.png" record_recording
@@ -126,7 +126,7 @@ set_setting recInput 5
 run_deck
 play A
 click_id toggleRecord
-sleep 3
+record_for 3
 click_id toggleRecord
 stems_written() { [ "$(wav_count "$recordings")" = 2 ]; }
 wait_until 20 stems_written || step_failed stems "the stems are $(wav_files "$recordings")"
@@ -148,10 +148,10 @@ set_setting recAutoStart 1
 run_deck
 click_id toggleRecord
 armed_at=$(date +%s.%N)
-sleep 3
+let_run 3
 played_at=$(date +%s.%N)
 play A
-sleep 3
+record_for 3
 click_id toggleRecord
 stopped_at=$(date +%s.%N)
 wait_until 20 test "$(wav_count "$recordings")" = 1 || step_failed auto "the recordings folder holds $(wav_files "$recordings")"

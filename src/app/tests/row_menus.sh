@@ -52,7 +52,7 @@ choose() {
   read -r mx my mw mh _ <<<"$(skin_bounds "menu:$1")"
   for try in 1 2 3; do
     xdotool mousemove $((mx + mw / 3)) $((my + mh / 2))
-    sleep 0.5
+    rest_pointer 0.5
     click $((mx + mw / 3)) $((my + mh / 2)) 1
     nudge
     wait_until 5 menu_gone && return 0

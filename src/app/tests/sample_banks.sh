@@ -108,11 +108,11 @@ screenshot_id sampler1 "$home/sampler.png" && keep_screenshot "$home/sampler.png
 read -r p1x p1y <<<"$(pad_point S1P1-Pad)"
 read -r p2x p2y <<<"$(pad_point S1P2-Pad)"
 start_recording "$home/out.wav"
-sleep 1
-click "$p1x" "$p1y"; sleep 3; click "$p1x" "$p1y"
-sleep 1
-click "$p2x" "$p2y"; sleep 3; click "$p2x" "$p2y"
-sleep 1
+record_for 1
+click "$p1x" "$p1y"; let_run 3; click "$p1x" "$p1y"
+record_for 1
+click "$p2x" "$p2y"; let_run 3; click "$p2x" "$p2y"
+record_for 1
 stop_recording
 keep_file "$home/out.wav" sample_banks_pads.wav
 # level from to hz [file]: the tone's level (dB) in the recording.
@@ -139,9 +139,9 @@ settle
 pad_1_sounds() {
   local file="$home/$1.wav" on off
   start_recording "$file"
-  sleep 1
-  click "$p1x" "$p1y"; sleep 3; click "$p1x" "$p1y"
-  sleep 1
+  record_for 1
+  click "$p1x" "$p1y"; let_run 3; click "$p1x" "$p1y"
+  record_for 1
   stop_recording
   keep_file "$file" "sample_banks_$1.wav"
   on=$(level 2.0 3.5 "$2" "$file"); off=$(level 2.0 3.5 "$3" "$file")

@@ -43,12 +43,12 @@ click "$row_x" "$row_y" 1
 open_menu "$row_x" "$row_y" 3 || fail "the row's menu did not open"
 wait_until 10 is_id_shown "menu:Load_to_Sampler_C" || fail "no \"Load to Sampler C\": $(menu_items | paste -sd '|')"
 read -r lx ly lw lh _ <<<"$(skin_bounds "menu:Load_to_Sampler_C")"
-xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2)); sleep 0.5
-xdotool mousemove $((lx + lw - 5)) $((ly + lh / 2)); sleep 0.5
+xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2)); rest_pointer 0.5
+xdotool mousemove $((lx + lw - 5)) $((ly + lh / 2)); rest_pointer 0.5
 wait_until 10 is_id_shown "menu:Pad_1" || fail "\"Load to Sampler C\" opened no pads: $(menu_items | paste -sd '|')"
 read -r ex ey ew eh _ <<<"$(skin_bounds "menu:Pad_1")"
-xdotool mousemove $((ex + 10)) $((ey + eh / 2)); sleep 0.5
-xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)); sleep 0.5
+xdotool mousemove $((ex + 10)) $((ey + eh / 2)); rest_pointer 0.5
+xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)); rest_pointer 0.5
 xdotool click 1
 wait_until 30 pad_changed || fail "the pad does not show the loaded sample"
 has_window_named "Track Loading Error" && fail "the pad refused the track"
@@ -62,11 +62,11 @@ read -r px py <<<"$(pad_point)"
 
 # Toggle: on at the first click, off at the second.
 start_recording "$home/out.wav"
-sleep 1
+record_for 1
 click "$px" "$py"
-sleep 3
+let_run 3
 click "$px" "$py"
-sleep 2
+record_for 2
 stop_recording
 keep_file "$home/out.wav" sample_pads_toggle.wav
 silent_before=$(level 0.1 0.9); playing=$(level 1.8 3.6); silent_after=$(level 5.0 5.8)
@@ -80,13 +80,13 @@ click_id S1P1-PlayMode
 click_id S1P1-PlayMode
 settle
 start_recording "$home/out.wav"
-sleep 1
+record_for 1
 xdotool mousemove "$px" "$py"
-sleep 0.3
+rest_pointer
 xdotool mousedown 1
-sleep 2.5
+hold_for 2.5
 xdotool mouseup 1
-sleep 2
+record_for 2
 stop_recording
 keep_file "$home/out.wav" sample_pads_hold.wav
 held=$(level 1.8 3.2); released=$(level 4.6 5.4)

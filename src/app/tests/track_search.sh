@@ -112,7 +112,7 @@ edit_cell() {
   read -r x y <<<"$(cell_point "$1" "$2")" || fail_kept "no $2 cell of \"$1\": $(probe_titles)"
   for try in 1 2 3; do
     click "$x" "$y" 1
-    sleep 0.5
+    past_double_click
     xdotool click 1
     settle
     press_key ctrl+a
