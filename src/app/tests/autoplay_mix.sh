@@ -75,7 +75,8 @@ printf '\x90\x10\x7f' >"$pad_in"
 printf '\x80\x10\x00' >"$pad_in"
 
 # While autoplay runs a deck is not loaded by hand.
-sleep 3
+autoplay_loaded_a() { screenshot_id infoSlotA "$home/infoSlotA_now.png" && ! same_picture "$home/empty_infoSlotA.png" "$home/infoSlotA_now.png" >/dev/null; }
+wait_until 30 autoplay_loaded_a || step_failed autoplay "autoplay put no track on deck A"
 read -r x y <<<"$(row_point Tone_660)" || fail "no row \"Tone 660\": $(probe_titles)"
 open_menu "$x" "$y" 3 || step_failed menu "the row's menu did not open while autoplay runs"
 load_a_listed() { menu_entries | grep -q "^Load in Player A"; }

@@ -123,7 +123,7 @@ play B
 wait_until 10 meter_shows apart || fail "the main sync meter does not show the playing decks apart ($(meter_colours "$home/meter.png"))"
 keep_screenshot "$home/meter.png" beat_matcher_meter_apart
 click_id syncB
-sleep 1
+settle
 synced() { screenshot "$home/synced.png" "$bx" "$by" "$bw" "$bh" && aligned "$home/synced.png"; }
 wait_until 10 synced || fail "after sync the halves' beat marks stand apart: above $(paste -sd ' ' "$home/upper"), below $(paste -sd ' ' "$home/lower")"
 keep_screenshot "$home/synced.png" beat_matcher_synced

@@ -33,9 +33,9 @@ load_on_deck_a
 echo "loaded; the cue point is set and played"
 start_recording "$home/first.wav"
 start_playing A
-sleep 1.8
+let_run 1.8
 pause A
-sleep 2                          # the paused deck arms its cue button
+wait_until 20 stands_still A || fail "deck A's time still runs after the pause"   # the paused deck arms its cue button
 click_id cuePauseSlotA           # sets the cue point here
 if ! wait_until 20 has_stored_cue; then
   screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" cue_not_set

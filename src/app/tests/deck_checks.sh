@@ -219,6 +219,15 @@ press() {
 }
 start_playing() { press "playPauseSlot$1" "time$1"; }   # letter
 pause() { press "playPauseSlot$1" "playPauseSlot$1"; }   # letter
+# stands_still letter: the deck's time display shows one picture at two
+# looks half a second apart (a paused deck has stopped; its cue button is
+# then armed).
+stands_still() {
+  screenshot_id "time$1" "$home/still_then.png"
+  let_run 0.5
+  screenshot_id "time$1" "$home/still_now.png"
+  ! differs "$home/still_then.png" "$home/still_now.png"
+}
 
 # The cue point
 

@@ -132,10 +132,12 @@ playing_b() {
 wait_until 30 playing_b || failed_step "deck B's time does not run after its play button"
 menu_choose 3 Load_in_Player_B
 menu_choose 1 Load_in_Player_B
-sleep 2
-screenshot_id infoSlotB "$home/infoB_after_refusals.png"
-differs "$home/deckB_track.png" "$home/infoB_after_refusals.png" \
-  && { keep_screenshot "$home/infoB_after_refusals.png" deck_load_refused; fail "deck B took a track while playing with the security setting on"; }
+# A deck decides at once whether it takes a load; one it took would show
+# the track a moment later, which the display is watched for.
+settle
+deck_b_keeps_its_track() { screenshot_id infoSlotB "$home/infoB_after_refusals.png" && ! differs "$home/deckB_track.png" "$home/infoB_after_refusals.png"; }
+stays_for 3 deck_b_keeps_its_track \
+  || { keep_screenshot "$home/infoB_after_refusals.png" deck_load_refused; fail "deck B took a track while playing with the security setting on"; }
 error_shown && fail "a refused load showed a loading error"
 
 # Stopped, deck B tries the track whose file is gone: the program says why

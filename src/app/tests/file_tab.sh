@@ -55,7 +55,7 @@ imported() { [ "$(collection_query "SELECT count(*) FROM Music WHERE fullpath = 
 wait_until 30 imported || fail "\"Load in Player A\" put no track of $track into the collection"
 [ "$(collection_query "SELECT count(*) FROM Music;")" = 1 ] || fail "the load imported more than the one track"
 wait_for_id playPauseSlotA || fail "no play button on deck A"
-sleep 2
+wait_until 60 shows_tempo bpmDisplayA || fail "deck A shows no tempo: the File tab's track was not loaded"
 start_playing A
 hear playing "t440 > -30" "deck A plays the 440 Hz track from the File tab"
 stop_program

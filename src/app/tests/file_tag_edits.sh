@@ -133,7 +133,8 @@ wait_for_layout || fail "the skin did not fill the window after the restart"
 wait_until 30 shows_rows 2 || fail "after the restart the table shows \"$(probe_titles)\""
 wait_until 10 shows_column rating || show_column Rating rating
 rate_cell Rated 1 rated_51 || fail "with tag writing off the MP3's rating is \"$(stored Rated.mp3 rating)\" after the first star was clicked"
-sleep 3 # the tag writer writes a second after the last edit
-[ "$(md5sum "$mp3" "$flac")" = "$before" ] || fail "with \"Write in files tags\" off the files changed: $(id3_frames "$mp3" | paste -sd '|')"
+# The tag writer writes a second after the last edit: the files are watched longer.
+files_kept() { [ "$(md5sum "$mp3" "$flac")" = "$before" ]; }
+stays_for 3 files_kept || fail "with \"Write in files tags\" off the files changed: $(id3_frames "$mp3" | paste -sd '|')"
 stop_program
 echo "a rating picked, a tempo and a comment typed in the program went into the files' tags, and with \"Write in files tags\" off into the collection only"

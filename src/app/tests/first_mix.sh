@@ -271,7 +271,7 @@ offset=$(kicks --offset "$home/sync.wav" "$after" "$until")
 echo "after SYNC: $offset"
 read -r _ _ _ worst _ <<<"$offset"
 awk -v w="$worst" 'BEGIN { exit !(w >= -10 && w <= 10) }' || fail "after SYNC deck B's kicks are $worst ms from deck A's"
-sleep 0.5
+settle
 digits bpmDisplayB "$home/tempoB.png"
 same_picture "$home/tempoA.png" "$home/tempoB.png" || fail "after SYNC deck B's tempo display differs from deck A's"
 screenshot_window "$home/synced.png" && keep_screenshot "$home/synced.png" first_mix_synced
@@ -288,7 +288,7 @@ listen key_lock
 near "$tone" 440 0.01 || fail "at +8 % with key lock the tone is at $tone Hz, not 440 Hz"
 click_id pitchModeA   # HYBRID
 nudge
-sleep 1
+settle
 click_id pitchModeA   # SPEED: key lock off
 nudge
 listen speed
@@ -304,16 +304,16 @@ back_at_120() { digits bpmDisplayA "$home/tempo_reset.png" && same_picture "$hom
 wait_until 10 back_at_120 || fail "the pitch reset did not bring deck A back to its track's tempo"
 segment_options=(--channel 0 --kick-ms 20) cue_track=kicks120.wav
 start_recording "$home/cue.wav"
-sleep 1
+record_for 1
 pause A
-sleep 2                          # the paused deck arms its cue button
+wait_until 20 stands_still A || fail "deck A's time still runs after the pause"   # the paused deck arms its cue button
 click_id cuePauseSlotA           # sets the cue point here
 wait_until 20 has_stored_cue || fail "the collection file holds no cue point after \"Cue\""
 cue=$(stored_cue)
 start_playing A
-sleep 2
+let_run 2
 press cuePauseSlotA playPauseSlotA   # back to the cue point, paused
-sleep 0.5
+record_for 0.5                   # the paused deck's silence between two stretches
 play_last_stretch A
 stretches "$home/cue.wav" 3
 printf '  %s\n' "${found[@]}"

@@ -164,7 +164,7 @@ crossfade left
 hear left "t440 > e - 1 && t440 < e + 1 && t660 < -60" \
   "with the crossfader left only deck A's tone is heard, at $expect_a dB" -v e="$expect_a"
 xdotool mousemove 5 700
-sleep 0.5
+settle
 screenshot_window "$home/left.png" && keep_screenshot "$home/left.png" mix_crossfader_left
 crossfade right
 hear right "t660 > e - 1 && t660 < e + 1 && t440 < -60" \

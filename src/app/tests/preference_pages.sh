@@ -51,8 +51,9 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 drop_on_deck A "$home/Music/kicks.wav" || fail "deck A took no drop"
 wait_until 60 test -e "$home/Music/Quorvel/Peak/kicks.wav.analysis" || fail "deck A's track was not analysed"
-# The waveform with its grid.
-sleep 2
+# The waveform with its grid, once the analysis reached the deck.
+wait_until 60 shows_tempo bpmDisplayA || fail "deck A shows no tempo after its track was analysed"
+settle
 screenshot_id waveformZoneA "$home/grid_on.png"
 keep_screenshot "$home/grid_on.png" preference_pages_grid_on
 
@@ -128,13 +129,12 @@ click_id part:Channel_A
 settle
 keep_page recording_before
 
-click_id playPauseSlotA
-sleep 1
+play A
 click_id toggleRecord
 locked() { disabled Channel_A && disabled recAudioFormat && disabled recBasePath; }
 wait_until 10 locked || fail "the Recording page is not greyed while recording"
 keep_page recording_locked
-sleep 2
+record_for 2
 click_id toggleRecord
 unlocked() { enabled Channel_A && enabled recAudioFormat; }
 wait_until 20 unlocked || fail "the Recording page stayed greyed after the recording"
@@ -145,7 +145,8 @@ flac_files | grep -q ' Channel A\.flac$' || fail "no \"... Channel A.flac\" amon
 flac_files | grep -q ' Master Mix\.flac$' || fail "no \"... Master Mix.flac\" among $(flac_files | tr '\n' ' ')"
 echo "Recording: FLAC with A and Mix gives $(flac_files | tr '\n' ',' | sed 's/,$//')"
 
-sleep 1.5   # a changed setting reaches the stored properties a second later
+# The quit stores every setting changed, also those of the last second.
+settle
 stop_program
 for pair in "Security Mode=0" "History Naming Pattern=%Y-%%" "Show BeatGrid=0" "recAudioFormat=3" "recInput=5"; do
   key=${pair%%=*} want=${pair#*=}

@@ -58,7 +58,8 @@ open_preferences
 wid=$(timeout 10 xwininfo -root -tree | grep "^ *0x[0-9a-f]* \"$title\":" | head -n 1 | awk '{print $1}')
 xdotool windowmove "$wid" 1300 200
 wait_until 30 at "1300 200" || fail "the preferences window did not move: $(window_origin "$title")"
-sleep 1.5   # a changed setting reaches the stored properties a second later
+# The quit stores the bounds the program has taken from the move.
+settle
 # A quit from SIGTERM asks nothing, though "Always Ask Before Quitting" is on.
 stop_program
 [ "$(setting PreferencesWindowLastBounds)" = "1300 200 600 634" ] \

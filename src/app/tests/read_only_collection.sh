@@ -32,24 +32,16 @@ start_program
 warning="Collection opened read-only"
 wait_until 60 has_window_named "$warning" || fail "no \"$warning\" warning"
 refused="Change not saved"
-for _ in $(seq 1 20); do
-  has_window_named "$refused" && fail "\"$refused\" came with the opening"
-  sleep 0.1
-done
+no_refusal() { ! has_window_named "$refused"; }
+stays_for 2 no_refusal || fail "\"$refused\" came with the opening"
 answer_until_gone "$warning" Return 30 || fail "the warning did not close"
 wait_until 30 shows_rows 1 || fail "the table shows \"$(probe_titles)\", one row expected"
 # What the program does by itself for some seconds: no refused write is told.
-for _ in $(seq 1 50); do
-  has_window_named "$refused" && fail "\"$refused\" came before any change"
-  sleep 0.1
-done
+stays_for 5 no_refusal || fail "\"$refused\" came before any change"
 # Loading a track on a deck and playing it changes nothing the DJ asked for.
 load_on_deck_a
 play A
-for _ in $(seq 1 50); do
-  has_window_named "$refused" && fail "\"$refused\" came after a deck load and play"
-  sleep 0.1
-done
+stays_for 5 no_refusal || fail "\"$refused\" came after a deck load and play"
 # A title the DJ types shows for the session (the opening said that no
 # change is saved), and no refused write is told for it.
 retitled() { shows_titles Renamed; }
@@ -62,10 +54,7 @@ for try in 1 2 3; do
 done
 retitled || fail "the typed title did not show: $(probe_titles)"
 # The collection's writer tries what is waiting every few seconds.
-for _ in $(seq 1 80); do
-  has_window_named "$refused" && fail "\"$refused\" came after the title"
-  sleep 0.1
-done
+stays_for 8 no_refusal || fail "\"$refused\" came after the title"
 unmount
 kill -0 "$pid" || fail "the program ended"
 stop_program

@@ -23,16 +23,15 @@ wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 wait_until 30 grep -q '^trackColumn:name ' "$probe_file" || fail "the probe shows no track table"
 read -r tx ty tw th <<<"$(awk '$1 == "trackColumn:name" { print $2, $3, $4, $5; exit }' "$probe_file")"
-# Six tries: a window that has just shown may not answer its first drop.
-dropped=0
-for try in 1 2 3 4 5 6; do
+# Tried again for two minutes: a window that has just shown may not answer
+# its first drop.
+drop_on_table() {
   xdotool mousemove $((tx + tw / 2)) $((ty + 80))
-  sleep 1
+  settle
   "$TANDRO_XDND_DROP" --timeout 30 $((tx + tw / 2)) $((ty + 80)) "$home/Music/kicks/kicks120.wav" "$home/Music/kicks/kicks126.wav" \
-    "$home/Music/kicks/kicks98.wav" && { dropped=1; break; }
-  sleep "$try"
-done
-[ "$dropped" = 1 ] || fail "the drop on the track table failed"
+    "$home/Music/kicks/kicks98.wav"
+}
+wait_until 120 drop_on_table || fail "the drop on the track table failed"
 imported() { [ "$(collection_query "SELECT count(*) FROM Music")" = 3 ]; }
 wait_until 60 imported || fail "the dropped files did not reach the collection"
 # The rows show once the list is read again (the node chosen anew) when

@@ -204,8 +204,7 @@ mkfifo "$banks_in"
 bytes "$banks_in" 90 20 7f 80 20 00
 wait_until 20 has_window_named menu || fail "the controller's browse did not open the bank list"
 no_menu() { ! has_window_named menu; }
-sleep 1
-has_window_named menu || fail "the bank list closed within a second of the move"
+stays_for 1 has_window_named menu || fail "the bank list closed within a second of the move"
 wait_until 10 no_menu || fail "the bank list stayed open after the browse"
 # Three moves (New Sample Bank, New Hot Bank, 01 - Tones), then the load.
 bytes "$banks_in" 90 20 7f 80 20 00

@@ -99,7 +99,7 @@ run_pair() {
   has_window_named "Track Loading Error" && fail "a deck refused its track"
   play A
   play B
-  sleep 1
+  settle
   digits bpmDisplayA "$home/tempoA_$1.png"
   digits bpmDisplayB "$home/tempoB_before_$1.png"
   screenshot_window "$home/playing_$1.png"
@@ -109,14 +109,14 @@ run_pair() {
   start_recording "$home/rec_$1.wav"
   local started clicked
   started=$(date +%s.%N)
-  sleep 2
+  record_for 2
   click_id "$1"
   clicked=$(date +%s.%N)
-  sleep 4.2
+  record_for 4.2
   stop_recording
   at=$(awk -v a="$started" -v b="$clicked" 'BEGIN { printf "%.3f", b - a }')
   echo "$1 clicked at $at s into the recording"
-  sleep 0.5
+  settle
   digits bpmDisplayB "$home/tempoB_$1.png"
   screenshot_window "$home/window_$1.png"
   keep_screenshot "$home/window_$1.png" "sync_$1"
