@@ -180,17 +180,18 @@ row_point() {
 }
 
 # analyse_all count: every row selected and analysed from the track menu
-# ("Analyze" > "Analyze All"); once the command is taken the statuses leave
-# "MI" (three tries: a click can be lost on a loaded machine); then waits
-# until that many tracks have the status "EX" (120 s).
+# ("Analyze" > "Analyze All"); once the command is taken the statuses of
+# that many rows leave "MI" (three tries: a click or the select-all key can
+# be lost on a loaded machine, and the command then takes only the clicked
+# row); then waits until that many tracks have the status "EX" (120 s).
 # choose_analyze_all condition...: every row selected and "Analyze All"
 # chosen from the track menu until the condition holds (20 s a try, three
 # tries); fails when it never does.
 has_keyboard_focus() { [ "$(printf '0x%x' "$(xdotool getwindowfocus 2>/dev/null || echo 0)")" = "$(window_id)" ]; }
 analysed_count() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus = 'EX'")" = "$1" ]; }
-analysis_taken() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus <> 'MI'")" != 0 ]; }
+analysis_taken_by() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus <> 'MI'")" -ge "$1" ]; }
 analyse_all() {
-  choose_analyze_all analysis_taken
+  choose_analyze_all analysis_taken_by "$1"
   wait_until 120 analysed_count "$1" || fail "not every track was analysed: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
 }
 choose_analyze_all() {
