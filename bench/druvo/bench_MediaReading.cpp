@@ -2,11 +2,15 @@
 // library (goal: at least 0.9 of the plain rate, compare the "framesPerSec"
 // counters of a pair), opening a 6-minute MP3 (the full scan), and the memory
 // a streamed stereo file holds in its block cache and read-ahead window
-// ("bytes", goal ≤ 17 MiB), and a media source rendering 256-frame blocks at
-// 48 kHz from memory and streamed ("framesPerSec").
+// ("bytes", goal ≤ 17 MiB), a media source rendering 256-frame blocks at
+// 48 kHz from memory and streamed ("framesPerSec"), and the memory copy a deck
+// makes of a 5-minute MP3 on the loading thread against the reader decoding
+// the same file ("ofReaderDecode", goal ≤ 1.2; "cpuOfReaderDecode" is the
+// loading thread's processor time alone against the same).
 
 #include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/media/druvo_CachedAudioReader.h>
 #include <druvo/media/druvo_MP3AudioFormatMPG123.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
@@ -18,7 +22,10 @@
 
 #include <mpg123.h>
 
+#include <chrono>
 #include <map>
+#include <time.h>
+#include <unistd.h>
 
 namespace tandro::test
 {
@@ -251,6 +258,132 @@ void MediaSource_Memory_Block256 (benchmark::State& s) { MediaSource_Block256 (s
 void MediaSource_Streamed_Block256 (benchmark::State& s) { MediaSource_Block256 (s, true); }
 BENCHMARK (MediaSource_Memory_Block256)->Unit (benchmark::kMicrosecond);
 BENCHMARK (MediaSource_Streamed_Block256)->Unit (benchmark::kMicrosecond);
+
+/** Seconds of the calling thread's processor time. */
+double threadCpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + (double) t.tv_nsec * 1e-9;
+}
+
+/** Processor seconds the program's MP3 reader takes to decode the whole file in 4096-frame reads. */
+double readerDecodeSeconds (const juce::File& file)
+{
+    druvo::MP3AudioFormatMPG123 format;
+    const auto began = threadCpuSeconds();
+    std::unique_ptr<juce::AudioFormatReader> reader (
+        format.createReaderFor (new juce::BufferedInputStream (new juce::FileInputStream (file), 4096, true), true));
+    juce::AudioBuffer<float> block (2, 4096);
+    int* dest[] = { reinterpret_cast<int*> (block.getWritePointer (0)), reinterpret_cast<int*> (block.getWritePointer (1)), nullptr };
+    for (juce::int64 start = 0; start < reader->lengthInSamples; start += 4096)
+        reader->readSamples (dest, 2, 0, start, 4096);
+    benchmark::DoNotOptimize (block.getSample (0, 7));
+    return threadCpuSeconds() - began;
+}
+
+/** What the kernel counts for each thread of the process: seconds on a
+    processor and seconds ready but waiting for one. */
+struct ThreadTimes
+{
+    double running = 0.0, waiting = 0.0;
+};
+
+std::map<juce::String, ThreadTimes> threadTimes()
+{
+    std::map<juce::String, ThreadTimes> times;
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        const auto fields = juce::StringArray::fromTokens (task.getChildFile ("schedstat").loadFileAsString(), false);
+        if (fields.size() >= 2)
+            times[task.getFileName()] = { (double) fields[0].getLargeIntValue() * 1e-9, (double) fields[1].getLargeIntValue() * 1e-9 };
+    }
+    return times;
+}
+
+/** The times between two snapshots of the thread, other than the calling one,
+    that ran longest in between: the loading thread, the only busy one. */
+ThreadTimes busiestThreadBetween (const std::map<juce::String, ThreadTimes>& before, const std::map<juce::String, ThreadTimes>& after)
+{
+    const auto self = juce::String ((int) gettid());
+    ThreadTimes busiest;
+    for (const auto& [tid, times] : after)
+    {
+        if (tid == self)
+            continue;
+        const auto earlier = before.find (tid);
+        const ThreadTimes delta { times.running - (earlier != before.end() ? earlier->second.running : 0.0),
+                                  times.waiting - (earlier != before.end() ? earlier->second.waiting : 0.0) };
+        if (delta.running > busiest.running)
+            busiest = delta;
+    }
+    return busiest;
+}
+
+/** A deck's track: a 5-minute MP3 opened through the media format manager,
+    timed from the open until the loading thread's memory copy is complete.
+    Each iteration also decodes the same file with the reader alone on the
+    benchmark's thread, so that the ratios compare figures taken under the same
+    load: "ofReaderDecode" the copy's wall time to the reader's processor time,
+    "cpuOfReaderDecode" the loading thread's processor time to it. The copy's
+    time splits into the loading thread's processor time ("loaderCpuMs"), its
+    time ready but without a processor ("loaderQueuedMs", the machine's load)
+    and the rest, its pauses between passes ("loaderPausedMs"). */
+void Mp3_DeckMemoryCopy (benchmark::State& state)
+{
+    const auto file = longMp3 (300);
+    druvo::MediaFormatManager::setAudioCacheLimit (60);
+    druvo::Engine engine;
+    auto& manager = engine.getMediaFormatManager();
+    double copySeconds = 0.0, decodeSeconds = 0.0, loaderCpu = 0.0, loaderQueued = 0.0;
+    juce::int64 frames = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        decodeSeconds += readerDecodeSeconds (file);
+        const auto before = threadTimes();
+        state.ResumeTiming();
+
+        const auto began = std::chrono::steady_clock::now();
+        int32_t error = 0;
+        std::unique_ptr<druvo::MediaSource> source (manager.createMediaSource (file.getFullPathName(), error));
+        if (source == nullptr)
+        {
+            state.SkipWithError ("the file did not open");
+            return;
+        }
+        // Bounded: a copy that never completes is an error, not a long wait.
+        const auto deadline = began + std::chrono::seconds (60);
+        while (source->getLoadedRange().length < 1.0)
+        {
+            if (std::chrono::steady_clock::now() > deadline)
+            {
+                state.SkipWithError ("the memory copy did not complete within 60 s");
+                return;
+            }
+            juce::Thread::sleep (1);
+        }
+        copySeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - began).count();
+        frames = source->getTotalLength();
+
+        state.PauseTiming();
+        const auto loader = busiestThreadBetween (before, threadTimes());
+        loaderCpu += loader.running;
+        loaderQueued += loader.waiting;
+        source.reset();
+        state.ResumeTiming();
+    }
+    const auto n = (double) state.iterations();
+    state.counters["copyMs"] = copySeconds * 1000.0 / n;
+    state.counters["readerDecodeMs"] = decodeSeconds * 1000.0 / n;
+    state.counters["loaderCpuMs"] = loaderCpu * 1000.0 / n;
+    state.counters["loaderQueuedMs"] = loaderQueued * 1000.0 / n;
+    state.counters["loaderPausedMs"] = (copySeconds - loaderCpu - loaderQueued) * 1000.0 / n;
+    state.counters["ofReaderDecode"] = decodeSeconds > 0.0 ? copySeconds / decodeSeconds : 0.0;
+    state.counters["cpuOfReaderDecode"] = decodeSeconds > 0.0 ? loaderCpu / decodeSeconds : 0.0;
+    state.counters["framesPerSec"] = copySeconds > 0.0 ? (double) frames * n / copySeconds : 0.0;
+}
+BENCHMARK (Mp3_DeckMemoryCopy)->Unit (benchmark::kMillisecond)->Iterations (5);
 
 void Streamed_SourceMemory (benchmark::State& state)
 {

@@ -1,10 +1,27 @@
 #include <rec/rec_MultiChannelFifo.h>
 
+#include <algorithm>
+#include <cstring>
+#include <new>
+
 namespace rec
 {
-MultiChannelFifo::MultiChannelFifo (int channels, int s)
-    : size (s), ringLength (s + 1), numChannels (channels), ring ((size_t) channels * (size_t) (s + 1), 0.0f)
+MultiChannelFifo::MultiChannelFifo (int channels, int s) : size (s), ringLength (s + 1), numChannels (0)
 {
+    allocateRing (channels);
+}
+
+void MultiChannelFifo::allocateRing (int channels)
+{
+    // The channels kept keep their samples, new ones start silent.
+    const auto floats = (size_t) std::max (channels, 0) * (size_t) ringLength;
+    std::unique_ptr<float[], Free> grown (static_cast<float*> (std::calloc (std::max<size_t> (floats, 1), sizeof (float))));
+    if (grown == nullptr)
+        throw std::bad_alloc();
+    if (ring != nullptr)
+        std::memcpy (grown.get(), ring.get(), (size_t) std::min (channels, numChannels) * (size_t) ringLength * sizeof (float));
+    ring = std::move (grown);
+    numChannels = channels;
 }
 
 int MultiChannelFifo::getReady() const noexcept
@@ -68,7 +85,7 @@ void MultiChannelFifo::reset() noexcept
 
 void MultiChannelFifo::setNumChannels (int channels)
 {
-    numChannels = channels;
-    ring.resize ((size_t) channels * (size_t) ringLength, 0.0f);
+    if (channels != numChannels)
+        allocateRing (channels);
 }
 } // namespace rec

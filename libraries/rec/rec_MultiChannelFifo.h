@@ -8,7 +8,8 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <atomic>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 namespace rec
 {
@@ -38,10 +39,18 @@ private:
     const int size;
     const int ringLength; // one frame more than it holds: full and empty differ
     // Plain memory, not an AudioBuffer: its "is clear" flag would be written
-    // by one side and read by the other.
+    // by one side and read by the other. Zeroed by the system, not by a
+    // pass over it: a recorder's ring is megabytes that stay untouched, and
+    // so out of the program's resident memory, until something is recorded.
+    struct Free
+    {
+        void operator() (float* block) const noexcept { std::free (block); }
+    };
+    void allocateRing (int channels);
+
     int numChannels;
-    std::vector<float> ring;
-    float* channel (int c) noexcept { return ring.data() + (size_t) c * (size_t) ringLength; }
+    std::unique_ptr<float[], Free> ring;
+    float* channel (int c) noexcept { return ring.get() + (size_t) c * (size_t) ringLength; }
     std::atomic<int> writePosition { 0 }, readPosition { 0 };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiChannelFifo)

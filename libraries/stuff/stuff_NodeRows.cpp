@@ -2,6 +2,7 @@
 
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_Query.h>
+#include <stuff/stuff_RowValuesAhead.h>
 
 #include <atomic>
 #include <memory>
@@ -351,10 +352,11 @@ bool NodeRows::containsId (lube::Id id) const
 
 void NodeRows::forEachValue (lube::Id column, const std::function<void (int64_t, const lube::Value&)>& visit) const
 {
-    // The store holds every row; a visit must not change the list.
-    const auto& rows = store->rows;
-    for (size_t i = 0; i < rows.size(); ++i)
-        visit ((int64_t) i, rows[i] != nullptr ? rows[i]->getValue (column) : Row::getEmptyValue());
+    // The store holds every row; a visit must not change the list. The rows,
+    // their values and their texts lie apart in memory: the walk asks for
+    // those of later positions while it hands out the earlier ones.
+    RowValuesAhead ahead (*this, { column });
+    ahead.forEach ([&] (int64_t i, const lube::Value* const* values) { visit (i, *values[0]); });
 }
 
 bool NodeRows::forEachRow (const std::function<void (int64_t, const Row*)>& visit) const

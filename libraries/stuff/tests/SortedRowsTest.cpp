@@ -289,3 +289,27 @@ TEST (RowValuesAheadWalk, GivesEveryPositionsValuesInOrder)
         EXPECT_EQ (next, list->getSize().get());
     }
 }
+
+// A node's list hands out its values in place and in order, for lists shorter
+// and longer than the walk looks ahead, with the empty value for a column a
+// row lacks (the bulk read of a query on one column relies on both).
+TEST (RowValuesAheadWalk, ANodesListVisitsEveryValueInPlace)
+{
+    for (const size_t n : { 0u, 1u, 2u, 3u, 7u, 13u, 45u })
+    {
+        SCOPED_TRACE (n);
+        auto values = drawnTexts (n, 3);
+        if (n > 2)
+            values[1] = lube::Value(); // a row without the column
+        auto rows = rowsHolding (values);
+        for (const auto column : { lube::Id (sortColumn), lube::Id (99) })
+        {
+            int64_t next = 0;
+            rows->forEachValue (column, [&] (int64_t position, const lube::Value& value) {
+                ASSERT_EQ (position, next++);
+                EXPECT_EQ (&value, &rows->getRow (position)->getValue (column)) << "position " << position;
+            });
+            EXPECT_EQ (next, (int64_t) n);
+        }
+    }
+}

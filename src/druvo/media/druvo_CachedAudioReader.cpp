@@ -68,6 +68,8 @@ bool CachedAudioReader::loadNextChunk()
     // A failed decode leaves zeros in memory; the file still counts as loaded
     // so that readers are not held up for ever.
     memory.fillFromReader (*source, request);
+    if (loaded + n >= lengthInSamples)
+        memory.releaseScratch();
     samplesLoaded.store (loaded + n, std::memory_order_release);
     return true;
 }

@@ -5,6 +5,9 @@
 
 #include <mpg123.h>
 
+#include <algorithm>
+#include <cstring>
+#include <initializer_list>
 #include <mutex>
 
 namespace druvo
@@ -152,34 +155,73 @@ void Mpg123MP3Reader::zeroDestinations (int* const* destChannels, int numDestCha
             lunet::zeroInt32 (destChannels[c] + offset, count);
 }
 
-bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
-                                   juce::int64 startSampleInFile, int numSamples)
+namespace
 {
-    if (numSamples <= 0 || destChannels == nullptr)
-        return true;
-
-    std::fill (std::begin (channelTable), std::end (channelTable), nullptr);
-    int lead = 0, tail = 0, wanted = numSamples;
-    juce::int64 position = startSampleInFile;
-    if (startSampleInFile < 0)
+/** A request split into zeros before the file, frames to decode and zeros after it. */
+struct RequestSpan
+{
+    RequestSpan (juce::int64 start, int count, juce::int64 length) : position (start), wanted (count)
     {
-        lead = (int) juce::jmin (-startSampleInFile, (juce::int64) numSamples);
-        wanted = numSamples - lead;
-        position = 0;
-    }
-    const auto requestEnd = startSampleInFile + numSamples;
-    if (requestEnd > lengthInSamples)
-    {
-        tail = (int) juce::jmin ((juce::int64) wanted, requestEnd - lengthInSamples);
-        wanted -= tail;
+        if (start < 0)
+        {
+            lead = (int) juce::jmin (-start, (juce::int64) count);
+            wanted = count - lead;
+            position = 0;
+        }
+        const auto requestEnd = start + count;
+        if (requestEnd > length)
+            wanted -= (int) juce::jmin ((juce::int64) wanted, requestEnd - length);
     }
 
+    juce::int64 position;
+    int wanted;
+    int lead = 0;
+};
+
+/** Source channel c of interleaved 16-bit frames into outRows[c]; a mono
+    piece goes to both rows, and a stereo piece for a single row is its mid,
+    as readSamples gives one destination. */
+void storeInterleaved (std::int16_t* const* outRows, int offset, const std::int16_t* in, int channels, int frames, bool singleRow)
+{
+    auto* left = outRows[0] != nullptr ? outRows[0] + offset : nullptr;
+    auto* right = outRows[1] != nullptr ? outRows[1] + offset : nullptr;
+    if (channels == 1)
+    {
+        for (auto* row : { left, right })
+            if (row != nullptr)
+                std::memcpy (row, in, (size_t) frames * sizeof (std::int16_t));
+        return;
+    }
+    if (singleRow)
+    {
+        if (left != nullptr)
+            for (int f = 0; f < frames; ++f)
+            {
+                // (L + R) / 2, halves rounded away from zero.
+                const int sum = in[2 * f] + in[2 * f + 1];
+                left[f] = (std::int16_t) ((sum + (sum > 0) - (sum < 0)) / 2);
+            }
+        return;
+    }
+    if (left != nullptr && right != nullptr)
+        for (int f = 0; f < frames; ++f)
+        {
+            left[f] = in[2 * f];
+            right[f] = in[2 * f + 1];
+        }
+    else if (left != nullptr)
+        for (int f = 0; f < frames; ++f)
+            left[f] = in[2 * f];
+    else if (right != nullptr)
+        for (int f = 0; f < frames; ++f)
+            right[f] = in[2 * f + 1];
+}
+} // namespace
+
+template <typename Deliver>
+int Mpg123MP3Reader::decode (juce::int64 position, int wanted, Deliver&& deliver)
+{
     positionKnown = positionKnown && nextPosition == position;
-
-    // The deinterleaver serves one or two destinations; more than two are
-    // zeroed below, so a stream that changes its channel count never writes
-    // beyond the channels the caller gave.
-    const int served = juce::jmin (numDestChannels, 2);
     int done = 0;
     int formatChanges = 0;
     if (handle == nullptr || sampleRate <= 0)
@@ -187,18 +229,13 @@ bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels
 
     while (done < wanted)
     {
-        for (int c = 0; c < served; ++c)
-            channelTable[c] = destChannels[c] != nullptr
-                                  ? reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer + lead + done
-                                  : nullptr;
-        if (served == 2 && channelTable[0] == nullptr)
-            std::swap (channelTable[0], channelTable[1]);
-
         const int channels = juce::jmax (1, (int) numChannels);
-        // One decoding step covers at most a million frames, so the decode
-        // buffer stays bounded for any request.
-        const auto remaining = juce::jmin (wanted - done, 1 << 20);
-        if (! ensureDecodeCapacity (channels * juce::jmin (wanted, 1 << 20)))
+        // One decoding step covers at most 4096 frames: the decode buffer
+        // stays small and in the processor's cache until its samples are
+        // stored, and a request of any size asks the library the same way.
+        constexpr int stepFrames = 4096;
+        const auto remaining = juce::jmin (wanted - done, stepFrames);
+        if (! ensureDecodeCapacity (2 * stepFrames))
             break;
         const size_t bytes = (size_t) channels * (size_t) remaining * 2;
 
@@ -238,8 +275,8 @@ bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels
             numChannels = (unsigned int) newChannels;
         }
 
-        if (frames > 0 && channelTable[0] != nullptr)
-            lunet::convertInt16InterleavedToFloat (channelTable, decodeBuffer, channels, frames);
+        if (frames > 0)
+            deliver (done, decodeBuffer, channels, frames);
         done += frames;
         // After a failure the stream position is no longer what was asked for.
         positionKnown = ! failed;
@@ -247,6 +284,34 @@ bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels
         if (frames <= 0 && code != MPG123_NEW_FORMAT)
             break;
     }
+    return done;
+}
+
+bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
+                                   juce::int64 startSampleInFile, int numSamples)
+{
+    if (numSamples <= 0 || destChannels == nullptr)
+        return true;
+
+    std::fill (std::begin (channelTable), std::end (channelTable), nullptr);
+    const RequestSpan span (startSampleInFile, numSamples, lengthInSamples);
+    const int lead = span.lead;
+
+    // The deinterleaver serves one or two destinations; more than two are
+    // zeroed below, so a stream that changes its channel count never writes
+    // beyond the channels the caller gave.
+    const int served = juce::jmin (numDestChannels, 2);
+    const int done = decode (span.position, span.wanted, [&] (int at, const std::int16_t* in, int channels, int frames)
+    {
+        for (int c = 0; c < served; ++c)
+            channelTable[c] = destChannels[c] != nullptr
+                                  ? reinterpret_cast<float*> (destChannels[c]) + startOffsetInDestBuffer + lead + at
+                                  : nullptr;
+        if (served == 2 && channelTable[0] == nullptr)
+            std::swap (channelTable[0], channelTable[1]);
+        if (channelTable[0] != nullptr)
+            lunet::convertInt16InterleavedToFloat (channelTable, in, channels, frames);
+    });
 
     zeroDestinations (destChannels, numDestChannels, startOffsetInDestBuffer, lead);
     zeroDestinations (destChannels, numDestChannels, startOffsetInDestBuffer + lead + done, numSamples - lead - done);
@@ -254,5 +319,25 @@ bool Mpg123MP3Reader::readSamples (int* const* destChannels, int numDestChannels
         if (destChannels[c] != nullptr)
             lunet::zeroInt32 (destChannels[c] + startOffsetInDestBuffer, numSamples);
     return true;
+}
+
+void Mpg123MP3Reader::readInt16 (std::int16_t* const* outRows, int numRows, juce::int64 start, int count)
+{
+    if (count <= 0 || outRows == nullptr || numRows <= 0)
+        return;
+    std::int16_t* served[2] = { outRows[0], numRows > 1 ? outRows[1] : nullptr };
+    const RequestSpan span (start, count, lengthInSamples);
+    const int done = decode (span.position, span.wanted, [&] (int at, const std::int16_t* in, int channels, int frames)
+    {
+        storeInterleaved (served, span.lead + at, in, channels, frames, numRows == 1);
+    });
+    for (int r = 0; r < numRows; ++r)
+        if (auto* row = outRows[r])
+        {
+            std::fill (row, row + span.lead, (std::int16_t) 0);
+            std::fill (row + span.lead + done, row + count, (std::int16_t) 0);
+            if (r >= 2)
+                std::fill (row, row + count, (std::int16_t) 0);
+        }
 }
 } // namespace druvo

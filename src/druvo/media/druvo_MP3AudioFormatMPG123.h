@@ -5,6 +5,7 @@
 // by a sample-accurate seek; it delivers float samples.
 
 #include <druvo/media/druvo_PreferredBlockSize.h>
+#include <druvo/media/druvo_SampleBuffer.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -35,7 +36,7 @@ public:
     }
 };
 
-class Mpg123MP3Reader : public juce::AudioFormatReader, public PreferredBlockSize
+class Mpg123MP3Reader : public juce::AudioFormatReader, public PreferredBlockSize, public Int16FrameReader
 {
 public:
     /** Opens the stream (which the base reader owns); sampleRate stays 0 when
@@ -48,6 +49,10 @@ public:
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
+    /** The decoder's 16-bit samples as they are, on the same terms as
+        readSamples with numRows destinations. */
+    void readInt16 (std::int16_t* const* rows, int numRows, juce::int64 start, int count) override;
+
     int getPreferredBlockSize() const noexcept override { return 4096; }
 
     /** mpg123's seek callback over a juce::InputStream: whence 0 from the start,
@@ -59,6 +64,11 @@ public:
 
 private:
     bool ensureDecodeCapacity (int samples);
+    /** Decodes wanted frames from position, handing each piece to deliver
+        (frames done before it, the interleaved samples, channels, frames);
+        the frames decoded. */
+    template <typename Deliver>
+    int decode (juce::int64 position, int wanted, Deliver&& deliver);
     void zeroDestinations (int* const* destChannels, int numDestChannels, int offset, int count) const;
 
     mpg123_handle_struct* handle = nullptr;

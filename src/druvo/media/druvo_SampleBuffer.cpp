@@ -1,9 +1,14 @@
 #include <druvo/media/druvo_SampleBuffer.h>
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 
+#include <lunet/lunet_Library.h>
 #include <lunet/lunet_Primitives.h>
 
 #include <limits>
+
+#if JUCE_LINUX
+ #include <sys/mman.h>
+#endif
 
 namespace druvo
 {
@@ -35,6 +40,19 @@ template class AudioBuffer<std::int16_t>;
 template class AudioBuffer<std::uint8_t>;
 
 //==============================================================================
+CachedAudioSampleBuffer::CachedAudioSampleBuffer (std::int32_t numChannels, std::int32_t lengthToUse)
+    : AudioBuffer (numChannels, lengthToUse)
+{
+#if JUCE_LINUX
+    // Only the whole large pages inside the block; the rest keeps small ones.
+    constexpr std::uintptr_t largePage = 2u << 20;
+    const auto begin = (reinterpret_cast<std::uintptr_t> (data) + largePage - 1) & ~(largePage - 1);
+    const auto end = (reinterpret_cast<std::uintptr_t> (data) + (std::uintptr_t) totalBytes) & ~(largePage - 1);
+    if (data != nullptr && end > begin)
+        madvise (reinterpret_cast<void*> (begin), end - begin, MADV_HUGEPAGE);
+#endif
+}
+
 bool CachedAudioSampleBuffer::fillFromReader (juce::AudioFormatReader& reader, const FillRequest& request)
 {
     const int count = request.count;
@@ -57,34 +75,73 @@ bool CachedAudioSampleBuffer::fillFromReader (juce::AudioFormatReader& reader, c
     else
         sourceForRow[0] = 1;
 
-    std::int32_t* temp[2] = { lunet::allocateInt32 (count, 32), lunet::allocateInt32 (count, 32) };
-    bool result = false;
-    if (temp[0] != nullptr && temp[1] != nullptr)
+    // A 16-bit decoder's samples go straight into the rows. Through float they
+    // would come back unchanged under the accelerated kernels (x / 32768,
+    // then x 32768, rounded), so this is the same copy without the trip; the
+    // generic kernels scale by 32767 and keep the float route.
+    if (auto* sixteen = dynamic_cast<Int16FrameReader*> (&reader); sixteen != nullptr && lunet::Library::acceleratedInForce())
     {
-        result = reader.read (temp, 2, request.sourceStart, count, true);
+        std::int16_t* bySource[2] = {};
         for (int row = 0; row < 2 && row < channels; ++row)
-        {
-            if (sourceForRow[row] < 0)
-                continue;
-            auto* out = rows[(std::size_t) row] + request.destinationStart;
-            const auto* in = temp[sourceForRow[row]];
-            if (reader.usesFloatingPointData)
-            {
-                const auto replaced = zeroNonFiniteSamples (reinterpret_cast<float*> (temp[sourceForRow[row]]), count);
-                if (replaced > 0)
-                    nonFiniteSamples.fetch_add (replaced, std::memory_order_relaxed);
-                lunet::convertFloatToInt16 (out, reinterpret_cast<const float*> (in), count);
-            }
-            else
-                lunet::convertInt32ToInt16 (out, in, count);
-        }
+            if (sourceForRow[row] >= 0)
+                bySource[sourceForRow[row]] = rows[(std::size_t) row] + request.destinationStart;
+        // As many rows as the float route's read takes from the reader.
+        sixteen->readInt16 (bySource, stereoReader ? 2 : 1, request.sourceStart, count);
         if (channels > 1 && sourceForRow[1] < 0)
             lunet::copyInt16 (rows[1] + request.destinationStart, rows[0] + request.destinationStart, count);
+        return true;
     }
-    lunet::freeAligned (temp[0]);
-    lunet::freeAligned (temp[1]);
+
+    if (! ensureScratch (count))
+        return false;
+    std::int32_t* temp[2] = { scratch[0], scratch[1] };
+    const bool result = reader.read (temp, 2, request.sourceStart, count, true);
+    for (int row = 0; row < 2 && row < channels; ++row)
+    {
+        if (sourceForRow[row] < 0)
+            continue;
+        auto* out = rows[(std::size_t) row] + request.destinationStart;
+        const auto* in = temp[sourceForRow[row]];
+        if (reader.usesFloatingPointData)
+        {
+            const auto replaced = zeroNonFiniteSamples (reinterpret_cast<float*> (temp[sourceForRow[row]]), count);
+            if (replaced > 0)
+                nonFiniteSamples.fetch_add (replaced, std::memory_order_relaxed);
+            lunet::convertFloatToInt16 (out, reinterpret_cast<const float*> (in), count);
+        }
+        else
+            lunet::convertInt32ToInt16 (out, in, count);
+    }
+    if (channels > 1 && sourceForRow[1] < 0)
+        lunet::copyInt16 (rows[1] + request.destinationStart, rows[0] + request.destinationStart, count);
     return result;
 }
+
+bool CachedAudioSampleBuffer::ensureScratch (int count)
+{
+    if (count <= scratchCapacity)
+        return true;
+    releaseScratch();
+    scratch[0] = lunet::allocateInt32 (count, 32);
+    scratch[1] = lunet::allocateInt32 (count, 32);
+    if (scratch[0] == nullptr || scratch[1] == nullptr)
+    {
+        releaseScratch();
+        return false;
+    }
+    scratchCapacity = count;
+    return true;
+}
+
+void CachedAudioSampleBuffer::releaseScratch() noexcept
+{
+    lunet::freeAligned (scratch[0]);
+    lunet::freeAligned (scratch[1]);
+    scratch[0] = scratch[1] = nullptr;
+    scratchCapacity = 0;
+}
+
+CachedAudioSampleBuffer::~CachedAudioSampleBuffer() { releaseScratch(); }
 
 void CachedAudioSampleBuffer::copyToFloat (const CopyRequest& r, juce::AudioBuffer<float>& destination) const
 {

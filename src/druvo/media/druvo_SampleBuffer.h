@@ -46,6 +46,22 @@ public:
     virtual ~IBuffer() = default;
 };
 
+/** A reader whose samples are 16-bit at heart (a decoder with 16-bit output):
+    it hands them over as they are, so that a 16-bit copy of the file costs no
+    trip through float and no scan for numbers that cannot occur. */
+class Int16FrameReader
+{
+public:
+    /** count frames from start, source channel c into rows[c] (null rows are
+        skipped, rows from the third on get zeros); a mono part goes to both
+        rows, a stereo part for a single row (numRows 1) is its mid. Zeros
+        before 0, after the end and where decoding fails. */
+    virtual void readInt16 (std::int16_t* const* rows, int numRows, juce::int64 start, int count) = 0;
+
+protected:
+    ~Int16FrameReader() = default;
+};
+
 /** Rows of samples in one 32-byte-aligned block. A failed allocation leaves an
     empty (0 channels, 0 length) but valid buffer. Never resized by its own
     operations. */
@@ -83,10 +99,19 @@ protected:
 class CachedAudioSampleBuffer : public AudioBuffer<std::int16_t>
 {
 public:
-    CachedAudioSampleBuffer (std::int32_t numChannels, std::int32_t lengthToUse) : AudioBuffer (numChannels, lengthToUse) {}
+    /** A track's worth of rows asks the system for large pages, where it has
+        them: the copy's first touch of its memory then costs a few faults
+        instead of one per 4 KiB. */
+    CachedAudioSampleBuffer (std::int32_t numChannels, std::int32_t lengthToUse);
+    ~CachedAudioSampleBuffer() override;
 
-    /** Float samples that are no finite number are stored as 0 and counted. */
+    /** Float samples that are no finite number are stored as 0 and counted.
+        A 16-bit reader's samples are stored as they are where the kernels in
+        force would give the same (their float round trip is exact). */
     bool fillFromReader (juce::AudioFormatReader& reader, const FillRequest& request) override;
+    /** Gives back the fill's scratch rows (kept between fills, so that a copy
+        in many chunks asks for them once). */
+    void releaseScratch() noexcept;
     void copyToFloat (const CopyRequest& request, juce::AudioBuffer<float>& destination) const override;
 
     /** Samples filled in that were no finite number, stored as 0 (any thread). */
@@ -106,7 +131,11 @@ public:
     static std::int16_t toSample (float x) noexcept;
 
 private:
+    bool ensureScratch (int count);
+
     std::atomic<juce::int64> nonFiniteSamples { 0 };
+    std::int32_t* scratch[2] {};
+    int scratchCapacity = 0;
 };
 
 class AudioPeakSampleBuffer : public AudioBuffer<std::uint8_t>

@@ -4,6 +4,9 @@
 // (-t: no Xing/LAME header, so copies can be joined into longer streams).
 
 #include <druvo/media/druvo_MP3AudioFormatMPG123.h>
+#include <druvo/media/druvo_SampleBuffer.h>
+
+#include <lunet/lunet_Library.h>
 
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
@@ -431,4 +434,138 @@ TEST (Mp3Format, ReadsAfterASeekEqualASequentialDecode)
             manager.releaseReader (shared);
         }
     }
+}
+
+namespace
+{
+/** The same decoder seen only as a float reader, so that a fill takes the
+    float route (read as floats, then stored as 16 bits). It keeps the channel
+    count the file opened with, as the copy's rows do: the framework's read
+    would otherwise copy a first channel over the second for a whole request
+    in which a stream turned mono. */
+class FloatOnlyReader : public juce::AudioFormatReader
+{
+public:
+    explicit FloatOnlyReader (std::unique_ptr<juce::AudioFormatReader> wrapped)
+        : juce::AudioFormatReader (nullptr, "Float only"), reader (std::move (wrapped))
+    {
+        sampleRate = reader->sampleRate;
+        lengthInSamples = reader->lengthInSamples;
+        numChannels = reader->numChannels;
+        bitsPerSample = 32;
+        usesFloatingPointData = true;
+    }
+
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int count) override
+    {
+        return reader->readSamples (dest, numDest, offset, start, count);
+    }
+
+private:
+    std::unique_ptr<juce::AudioFormatReader> reader;
+};
+} // namespace
+
+TEST (Mp3Format, ItsSixteenBitCopyHoldsWhatTheFloatRouteGives)
+{
+    druvo::test::TempFolder folder;
+    juce::MemoryBlock stereo, mono;
+    mediaFixture ("stereo44.mp3").loadFileAsData (stereo);
+    mediaFixture ("mono22.mp3").loadFileAsData (mono);
+    const auto write = [&] (const char* name, std::initializer_list<juce::MemoryBlock> parts)
+    {
+        juce::MemoryBlock data;
+        for (const auto& part : parts)
+            data.append (part.getData(), part.getSize());
+        const auto file = druvo::test::fileIn (folder, name);
+        EXPECT_TRUE (file.replaceWithData (data.getData(), data.getSize()));
+        return file;
+    };
+    // A stream whose channel count changes on the way is compared only for
+    // its start, and only where the routes differ: from the change on, the
+    // float route's framework read copies a first channel over the second for
+    // the whole request, where the 16-bit route keeps what the decoder gives.
+    struct Case
+    {
+        juce::File file;
+        bool changesChannels;
+    };
+    const Case files[] = {
+        { write ("stereo.mp3", { stereo, stereo, stereo }), false },
+        { write ("mono.mp3", { mono, mono }), false },
+        { write ("mono then stereo.mp3", { mono, stereo }), true },
+        { write ("stereo then mono.mp3", { stereo, mono }), true },
+        { write ("cut mid-frame.mp3", { stereo, juce::MemoryBlock (stereo.getData(), 5000) }), false },
+    };
+
+    struct Fill
+    {
+        juce::int64 sourceStart;
+        bool left, right;
+        std::int32_t destinationStart, count;
+    };
+    const Fill fills[] = {
+        { 0, true, true, 0, 65536 },      // a whole chunk, straight on
+        { 65536, true, true, 65536, 30000 },
+        { -300, true, true, 0, 5000 },    // zeros before the file
+        { 100000, true, true, 3, 40000 }, // past the end
+        { 7000, true, false, 10, 9000 },  // one channel
+        { 7000, false, true, 10, 9000 },
+        { 4095, true, true, 1, 4097 },    // across the pieces the decoder is asked for
+    };
+
+    const auto acceleratedBefore = lunet::Library::acceleratedInForce();
+    for (const bool generic : { false, true })
+    {
+        SCOPED_TRACE (generic ? "generic kernels" : "accelerated kernels");
+        if (generic)
+            lunet::Library::useGenericKernels();
+        else
+            lunet::Library::initDispatchTable (lunet::Library::kernelsAccelerated);
+        for (const auto& [file, changesChannels] : files)
+        {
+            SCOPED_TRACE (file.getFileName());
+            if (changesChannels && generic)
+                continue; // both readers on the float route, compared above for what differs
+            auto direct = openMp3 (file);
+            auto other = openMp3 (file);
+            ASSERT_NE (direct, nullptr);
+            ASSERT_NE (other, nullptr);
+            ASSERT_NE (dynamic_cast<druvo::Int16FrameReader*> (direct.get()), nullptr);
+            FloatOnlyReader floatRoute (std::move (other));
+            const auto length = (std::int32_t) direct->lengthInSamples + 100000;
+            druvo::CachedAudioSampleBuffer sixteen (2, length), expected (2, length);
+            for (const auto& f : fills)
+            {
+                SCOPED_TRACE (f.sourceStart);
+                const druvo::IBuffer::FillRequest request { f.sourceStart, f.left, f.right, f.destinationStart, f.count };
+                // Nothing outside the request is written.
+                for (auto* buffer : { &sixteen, &expected })
+                    for (int row = 0; row < 2; ++row)
+                        std::fill (buffer->getRow (row), buffer->getRow (row) + length, (std::int16_t) 12345);
+                EXPECT_TRUE (sixteen.fillFromReader (*direct, request));
+                EXPECT_TRUE (expected.fillFromReader (floatRoute, request));
+                for (int row = 0; row < 2; ++row)
+                    for (std::int32_t i = 0; i < length; ++i)
+                    {
+                        const bool inside = i >= f.destinationStart && i < f.destinationStart + f.count;
+                        if (! inside)
+                        {
+                            ASSERT_EQ (sixteen.getRow (row)[i], 12345) << "row " << row << " frame " << i;
+                        }
+                        else if (! changesChannels)
+                        {
+                            ASSERT_EQ (sixteen.getRow (row)[i], expected.getRow (row)[i]) << "row " << row << " frame " << i;
+                        }
+                    }
+                if (changesChannels)
+                    break; // the first fill, up to the change, compared below
+            }
+            for (int row = 0; changesChannels && row < 2; ++row)
+                for (std::int32_t i = 0; i < 8000; ++i)
+                    ASSERT_EQ (sixteen.getRow (row)[i], expected.getRow (row)[i]) << "row " << row << " frame " << i;
+        }
+    }
+    if (acceleratedBefore)
+        lunet::Library::initDispatchTable (lunet::Library::kernelsAccelerated);
 }
