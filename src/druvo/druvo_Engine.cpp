@@ -192,6 +192,9 @@ Engine::Engine (Options options)
     jassert (current() == nullptr);
     EngineSlot<Engine>::fill (*this);
     media.object->setPitchShifterFactory (makeStretcherShifter);
+    // Captures are at most 44.1 kHz: their first transposed read then finds
+    // the transforms planned.
+    preparePhaseVocoderEngines (44100.0f);
 }
 
 Engine::~Engine()

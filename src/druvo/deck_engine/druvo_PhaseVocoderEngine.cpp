@@ -132,12 +132,14 @@ struct FftwArray
     size_t size;
 };
 
+int windowFor (float rate) noexcept { return rate > 50000.0f ? 4096 : 2048; }
+
 class PhaseVocoderEngine final : public StretchEngine
 {
 public:
     PhaseVocoderEngine (int blockSizeToUse, int channelsToUse, float rate)
         : blockSize (std::max (1, blockSizeToUse)), channels (std::clamp (channelsToUse, 1, 2)),
-          size (rate > 50000.0f ? 4096 : 2048), bins (size / 2 + 1), plans (plansFor (size)),
+          size (windowFor (rate)), bins (size / 2 + 1), plans (plansFor (size)),
           frame ((size_t) size), spectrum ((size_t) bins * 2)
     {
         if (plans.forward == nullptr || plans.inverse == nullptr)
@@ -404,6 +406,11 @@ private:
     bool first = true;
 };
 } // namespace
+
+void preparePhaseVocoderEngines (float sampleRate)
+{
+    plansFor (windowFor (sampleRate));
+}
 
 int createPhaseVocoderEngine (int blockSize, int channels, float sampleRate, int, std::unique_ptr<StretchEngine>& engine)
 {

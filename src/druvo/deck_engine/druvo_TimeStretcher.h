@@ -49,6 +49,9 @@ int createRubberBandEngine (int blockSize, int channels, float sampleRate, int m
 /** A phase vocoder for one ratio at a time (1/4 to 4; a new one starts the
     stream again) that never shifts the pitch: the captures' fixed ratio. */
 int createPhaseVocoderEngine (int blockSize, int channels, float sampleRate, int mode, std::unique_ptr<StretchEngine>& engine);
+/** Plans the phase vocoder's transforms for a rate ahead of its first engine
+    (planning takes milliseconds, once per program and size). Not the audio thread. */
+void preparePhaseVocoderEngines (float sampleRate);
 
 class TimeStretcher
 {
