@@ -10,11 +10,11 @@
 // output frame is the tempo exactly, with no drift. The magnitude peaks
 // advance by the frequency their phase change shows, and the bins around
 // each peak keep their phase relation to it (identity phase locking), which
-// keeps a steady tone at its pitch and level and a click about as short as
-// the decks' stretcher keeps it. Output is aligned with the input, output frame t being input frame
-// t ÷ ratio, without start delay. Everything is allocated when the engine is
-// made (the transforms' plans once per size for the whole program); the
-// processing takes no lock and allocates nothing.
+// keeps a steady tone at its pitch and level and a click at least as short
+// as Rubber Band's engine keeps it. Output is aligned with the input, output
+// frame t being input frame t ÷ ratio, without start delay. Everything is
+// allocated when the engine is made (the transforms' plans once per size for
+// the whole program); the processing takes no lock and allocates nothing.
 
 #include <druvo/deck_engine/druvo_TimeStretcher.h>
 
@@ -29,6 +29,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <new>
 #include <vector>
 
 namespace druvo
@@ -119,7 +120,7 @@ Plans plansFor (int size)
 template <class T>
 struct FftwArray
 {
-    explicit FftwArray (size_t n) : data (static_cast<T*> (fftwf_malloc (sizeof (T) * n))), size (n)
+    explicit FftwArray (size_t n) : data (static_cast<T*> (fftwf_malloc (sizeof (T) * n)))
     {
         if (data == nullptr)
             throw std::bad_alloc();
@@ -129,7 +130,6 @@ struct FftwArray
     FftwArray (const FftwArray&) = delete;
     FftwArray& operator= (const FftwArray&) = delete;
     T* data;
-    size_t size;
 };
 
 int windowFor (float rate) noexcept { return rate > 50000.0f ? 4096 : 2048; }
@@ -237,8 +237,9 @@ public:
     void setFactors (float stretch, float& pitch, bool) override
     {
         pitch = 1.0f;
-        if (stretch > 0.0f && (double) stretch != ratio)
+        if (stretch > 0.0f && stretch != givenStretch)
         {
+            givenStretch = stretch;
             setRatio ((double) stretch);
             reset();
         }
@@ -398,6 +399,7 @@ private:
     std::vector<int> peaks;
     Channel state[2];
     double ratio = 1.0;
+    float givenStretch = 1.0f;
     int hop = 512;
     int inputCapacity = 0, inputFill = 0;
     long long inputStart = 0, consumed = 0, outputStart = 0, nextFrame = 0;

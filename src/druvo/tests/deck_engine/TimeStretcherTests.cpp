@@ -555,13 +555,13 @@ TEST (PhaseVocoder, RenderingAndResetsDoNotAllocateOrLock)
     EXPECT_TRUE (check.realtimeSafe()) << check.summary();
 }
 
-TEST (PhaseVocoder, AClickStaysAboutAsShortAsInTheDecksStretcher)
+TEST (PhaseVocoder, AClickStaysAtLeastAsShortAsInRubberBandsEngine)
 {
     // Clicks every quarter second over a quiet tone, stretched by 1.5: the
     // share of each click's energy (over the tone's) within 3.4 ms of where
-    // it belongs, out of the 90 ms around it. The decks' stretcher in its
-    // fixed-ratio mode keeps 0.09 to 0.41 of it there, the phase vocoder 0.36
-    // to 0.50.
+    // it belongs, out of the 90 ms around it. Rubber Band's engine in the
+    // fixed-ratio mode keeps 0.09 to 0.41 of it there, the phase vocoder
+    // 0.36 to 0.50.
     const Signal clicks = [] (long long f) { return (f % 11025 == 5000 ? 0.9f : 0.0f) + 0.05f * sineSignal (440.0) (f); };
     const float tempo = 1.0f / 1.5f;
     const auto out = stretch (tempo, clicks, 4 * 44100);
