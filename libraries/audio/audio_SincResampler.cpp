@@ -229,6 +229,11 @@ std::shared_ptr<const FixedRatioResampler::Table> FixedRatioResampler::makeFixed
     {
         const double phase = (double) k / phases;
         double sum = 0.0;
+        // sin (pi x) along the row by rotation, x growing by 2 cutoff a tap:
+        // the table is made where a capture's first read waits for it.
+        const double first = pi * 2.0 * cutoff * ((double) (1 - t->half) - phase);
+        double sine = std::sin (first), cosine = std::cos (first);
+        const double stepSine = std::sin (pi * 2.0 * cutoff), stepCosine = std::cos (pi * 2.0 * cutoff);
         for (int j = 0; j < taps; ++j)
         {
             const double d = (double) (j - t->half + 1) - phase;
@@ -237,11 +242,14 @@ std::shared_ptr<const FixedRatioResampler::Table> FixedRatioResampler::makeFixed
             if (std::abs (r) < 1.0)
             {
                 const double x = 2.0 * cutoff * d;
-                const double sinc = x == 0.0 ? 1.0 : std::sin (pi * x) / (pi * x);
+                const double sinc = x == 0.0 ? 1.0 : sine / (pi * x);
                 v = 2.0 * cutoff * sinc * besselI0 (beta * std::sqrt (1.0 - r * r)) / i0Beta;
             }
             row[(size_t) j] = v;
             sum += v;
+            const double nextSine = sine * stepCosine + cosine * stepSine;
+            cosine = cosine * stepCosine - sine * stepSine;
+            sine = nextSine;
         }
         // Every phase passes a constant as it is.
         auto* forward = t->rows.data() + (size_t) k * (size_t) taps;

@@ -38,15 +38,15 @@ Engine::Member<Object>::~Member()
 
 namespace
 {
-// Captures are transposed by a time stretch by the pitch factor (the decks'
-// stretcher, which then never resamples) and a band-limited resampler of that
-// one fixed ratio. Going up the resampler comes first and going down last, so
+// Captures are transposed by a time stretch by the pitch factor (a phase
+// vocoder made for that one ratio) and a band-limited resampler of the same
+// fixed ratio. Going up the resampler comes first and going down last, so
 // that the stretcher always makes the shorter of the two streams. Beyond two
-// octaves the stretcher shifts the pitch itself.
+// octaves the decks' stretcher shifts the pitch itself.
 class StretcherShifter : public PitchShifter
 {
 public:
-    StretcherShifter (int semitones, double rate, int blockSize) : stretcher (2)
+    StretcherShifter (int semitones, double rate, int blockSize) : stretcher (2, makeEngine)
     {
         // The resampler's step is what the stretcher's float tempo makes of
         // the factor, so that the two never drift apart.
@@ -130,6 +130,13 @@ public:
     }
 
 private:
+    // The fixed ratio's own phase vocoder; the stretcher's general engine when it shifts the pitch.
+    static int makeEngine (int blockSize, int channels, float sampleRate, int mode, std::unique_ptr<StretchEngine>& engine)
+    {
+        return mode == TimeStretcher::fixedRatio ? createPhaseVocoderEngine (blockSize, channels, sampleRate, mode, engine)
+                                                 : createRubberBandEngine (blockSize, channels, sampleRate, mode, engine);
+    }
+
     static const float* readPointer (const juce::AudioSourceChannelInfo& info, int channel)
     {
         return info.buffer->getReadPointer (juce::jmin (channel, info.buffer->getNumChannels() - 1), info.startSample);
@@ -185,6 +192,9 @@ Engine::Engine (Options options)
     jassert (current() == nullptr);
     EngineSlot<Engine>::fill (*this);
     media.object->setPitchShifterFactory (makeStretcherShifter);
+    // Captures are at most 44.1 kHz: their first transposed read then finds
+    // the transforms planned.
+    preparePhaseVocoderEngines (44100.0f);
 }
 
 Engine::~Engine()

@@ -1,5 +1,7 @@
 #include <druvo/analysis/druvo_BeatTracker.h>
 
+#include <druvo/base/druvo_FftwPlanner.h>
+
 #include <juce_core/juce_core.h>
 
 #include <fftw3.h>
@@ -23,13 +25,6 @@ namespace
 {
 constexpr int tableSize = 200000;
 std::atomic<float*> magnitudeTable { nullptr };
-
-// FFTW's planner is not thread-safe; plans run safely side by side.
-std::mutex& plannerLock()
-{
-    static std::mutex m;
-    return m;
-}
 
 // To the nearest integer, halves up.
 inline int64_t roundHalfUp (double x) noexcept { return (int64_t) std::floor (x + 0.5); }
@@ -243,7 +238,7 @@ struct MagnitudeSpectrum::Plan
 MagnitudeSpectrum::MagnitudeSpectrum (int fftOrder) : order (fftOrder), length (1 << fftOrder), plan (std::make_unique<Plan>())
 {
     useVector = chooseMagnitudeRoutine();
-    const std::lock_guard<std::mutex> held (plannerLock());
+    const std::lock_guard<std::mutex> held (fftwPlannerLock());
     plan->input = fftwf_alloc_real ((size_t) length);
     plan->output = fftwf_alloc_complex ((size_t) length / 2 + 1);
     plan->plan = fftwf_plan_dft_r2c_1d (length, plan->input, plan->output, FFTW_ESTIMATE);
@@ -251,7 +246,7 @@ MagnitudeSpectrum::MagnitudeSpectrum (int fftOrder) : order (fftOrder), length (
 
 MagnitudeSpectrum::~MagnitudeSpectrum()
 {
-    const std::lock_guard<std::mutex> held (plannerLock());
+    const std::lock_guard<std::mutex> held (fftwPlannerLock());
     fftwf_destroy_plan (plan->plan);
     fftwf_free (plan->input);
     fftwf_free (plan->output);

@@ -52,7 +52,8 @@ void TimeStretcher::configure (double rate, int size)
         fresh = true;
         advancedFrames = 0;
         if (engine != nullptr)
-            maxFramesNeeded = engine->getFramesNeededAt (0.1f, 1.0f);
+            // A fixed ratio needs room for its own tempo only.
+            maxFramesNeeded = engine->getFramesNeededAt (mode == fixedRatio ? 1.0f / tempo.load() : 0.1f, 1.0f);
     }
     sampleRate = rate;
 }

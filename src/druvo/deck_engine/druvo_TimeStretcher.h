@@ -46,6 +46,13 @@ using StretchEngineFactory = std::function<int (int blockSize, int channels, flo
 /** The program's engine over Rubber Band's real-time stretcher. */
 int createRubberBandEngine (int blockSize, int channels, float sampleRate, int mode, std::unique_ptr<StretchEngine>& engine);
 
+/** A phase vocoder for one ratio at a time (1/4 to 4; a new one starts the
+    stream again) that never shifts the pitch: the captures' fixed ratio. */
+int createPhaseVocoderEngine (int blockSize, int channels, float sampleRate, int mode, std::unique_ptr<StretchEngine>& engine);
+/** Plans the phase vocoder's transforms for a rate ahead of its first engine
+    (planning takes milliseconds, once per program and size). Not the audio thread. */
+void preparePhaseVocoderEngines (float sampleRate);
+
 class TimeStretcher
 {
 public:
@@ -53,7 +60,8 @@ public:
     /** The decks' mode: tempo and pitch change at any time, on the audio thread. */
     static constexpr int anyRatio = 0;
     /** One tempo, given before configure and kept (a capture's transposition):
-        the engine prepares for no other, resets phases at transients only
+        the engine prepares for no other and the stretcher makes room for
+        that tempo only. Over Rubber Band it resets phases at transients only
         above the range of fundamentals and treats every bin on its own,
         which keeps steady tones at their pitch and level. */
     static constexpr int fixedRatio = 1;

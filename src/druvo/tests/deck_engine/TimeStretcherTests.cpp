@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <thread>
 #include <vector>
 
@@ -392,4 +393,190 @@ TEST_F (TimeStretcherRubberBand, RenderingAndResetsDoNotAllocate)
         block();
     }
     EXPECT_TRUE (check.realtimeSafe()) << check.summary();
+}
+
+//==============================================================================
+namespace
+{
+/** Input frame f of both channels. */
+using Signal = std::function<float (long long)>;
+
+Signal sineSignal (double frequency)
+{
+    return [frequency] (long long f) { return (float) (0.5 * std::sin (2.0 * juce::MathConstants<double>::pi * frequency * (double) f / 44100.0)); };
+}
+
+/** What the phase vocoder makes of a signal at a fixed tempo, asked for in
+    blocks of the given sizes in turn (at most 512); the input taken too. */
+struct Stretched
+{
+    std::vector<float> left, right;
+    long long consumed = 0, advanced = 0;
+    int longestNeed = 0, bufferFrames = 0;
+};
+
+Stretched stretch (float tempo, const Signal& signal, int outputFrames, const std::vector<int>& blocks = { 512, 300, 300 }, StretchEngineFactory factory = createPhaseVocoderEngine)
+{
+    TimeStretcher s (2, factory);
+    s.setMode (TimeStretcher::fixedRatio);
+    s.setTempo (tempo);
+    s.configure (44100.0, 512);
+    Stretched result;
+    result.bufferFrames = s.getMaxFramesNeeded();
+    juce::AudioSampleBuffer in (2, juce::jmax (1, s.getMaxFramesNeeded())), out (2, 512);
+    for (size_t b = 0; (int) result.left.size() < outputFrames; ++b)
+    {
+        const int frames = blocks[b % blocks.size()];
+        const int n = s.getFramesNeeded (frames);
+        result.longestNeed = std::max (result.longestNeed, n);
+        for (int i = 0; i < std::min (n, in.getNumSamples()); ++i)
+        {
+            in.setSample (0, i, signal (result.consumed + i));
+            in.setSample (1, i, -signal (result.consumed + i));
+        }
+        result.consumed += n;
+        s.tryLock();
+        s.process (juce::AudioSourceChannelInfo (&in, 0, std::min (n, in.getNumSamples())), juce::AudioSourceChannelInfo (&out, 0, frames));
+        s.unlock();
+        result.advanced += s.takeAdvancedFrames();
+        result.left.insert (result.left.end(), out.getReadPointer (0), out.getReadPointer (0) + frames);
+        result.right.insert (result.right.end(), out.getReadPointer (1), out.getReadPointer (1) + frames);
+    }
+    return result;
+}
+
+double rmsDb (const std::vector<float>& x, size_t from, size_t to)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i)
+        sum += (double) x[i] * x[i];
+    return 10.0 * std::log10 (sum / (double) (to - from));
+}
+} // namespace
+
+TEST (PhaseVocoder, KeepsASteadyToneAtItsPitchAndLevel)
+{
+    struct Case
+    {
+        float tempo;
+        double hz;
+    };
+    // Lengthening and shortening by up to two octaves, low and high tones.
+    const Case cases[] { { 1.0f, 440.0 }, { 0.6674f, 440.0 }, { 1.4983f, 440.0 }, { 0.5f, 220.0 }, { 2.0f, 1760.0 },
+                         { 0.25f, 100.0 }, { 4.0f, 5000.0 }, { 0.8f, 15000.0 }, { 1.2599f, 60.0 } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto out = stretch (c.tempo, sineSignal (c.hz), 3 * 44100);
+        const std::vector<float> middle (out.left.begin() + 44100, out.left.begin() + 2 * 44100);
+        EXPECT_NEAR (estimateFrequency (middle, 44100.0), c.hz, c.hz * 0.001);
+        // A 0.5 sine is -9.03 dB RMS.
+        EXPECT_NEAR (rmsDb (out.left, 44100, 2 * 44100), -9.03, 0.1);
+        EXPECT_NEAR (rmsDb (out.right, 44100, 2 * 44100), -9.03, 0.1);
+    }
+}
+
+TEST (PhaseVocoder, AtTempoOneTheOutputIsTheInputFrameByFrame)
+{
+    // Past the stretcher's short crossfade from the dry input.
+    const auto tone = [] (long long f) { return sineSignal (440.0) (f) * 0.5f + sineSignal (3111.0) (f) * 0.3f; };
+    const auto out = stretch (1.0f, tone, 20000);
+    for (int i = TimeStretcher::fadeFrames; i < 20000; ++i)
+    {
+        ASSERT_NEAR (out.left[(size_t) i], tone (i), 2.0e-5f) << i;
+        ASSERT_NEAR (out.right[(size_t) i], -tone (i), 2.0e-5f) << i;
+    }
+}
+
+TEST (PhaseVocoder, TheOutputDoesNotDependOnTheBlockSizes)
+{
+    juce::Random random (7);
+    std::vector<float> noise (200000);
+    for (auto& v : noise)
+        v = random.nextFloat() - 0.5f;
+    const Signal music = [&noise] (long long f) { return noise[(size_t) f] * 0.3f + sineSignal (330.0) (f); };
+    for (const float tempo : { 0.7f, 1.3f })
+    {
+        SCOPED_TRACE (tempo);
+        const auto even = stretch (tempo, music, 44100, { 512 });
+        const auto ragged = stretch (tempo, music, 44100, { 1, 511, 128, 37, 400 });
+        for (size_t i = 0; i < 44100; ++i)
+            ASSERT_EQ (even.left[i], ragged.left[i]) << i;
+    }
+}
+
+TEST (PhaseVocoder, TakesTheTempoTimesItsOutputWithoutDriftOrGaps)
+{
+    for (const float tempo : { 0.25f, 0.6674f, 1.0f, 1.4983f, 4.0f })
+    {
+        SCOPED_TRACE (tempo);
+        const int frames = 20 * 44100;
+        const auto out = stretch (tempo, sineSignal (440.0), frames);
+        const auto delivered = (double) out.left.size();
+        EXPECT_NEAR ((double) out.advanced, delivered * tempo, 1.0);
+        // The input taken stays a bounded look-ahead in front: half a window
+        // of input and half a window of output, and a block.
+        EXPECT_GE (out.consumed, out.advanced);
+        EXPECT_LE (out.consumed - out.advanced, 1024 + (1024 + 512) * tempo + 2);
+        EXPECT_LE (out.longestNeed, out.bufferFrames);
+        int silentRun = 0, longestSilentRun = 0;
+        for (size_t i = 44100; i < out.left.size(); ++i)
+        {
+            silentRun = std::abs (out.left[i]) < 1.0e-4f ? silentRun + 1 : 0;
+            longestSilentRun = std::max (longestSilentRun, silentRun);
+        }
+        EXPECT_LT (longestSilentRun, 4);
+    }
+}
+
+TEST (PhaseVocoder, RenderingAndResetsDoNotAllocateOrLock)
+{
+    TimeStretcher s (2, createPhaseVocoderEngine);
+    s.setMode (TimeStretcher::fixedRatio);
+    s.setTempo (0.6674f);
+    s.configure (44100.0, 512);
+    juce::AudioSampleBuffer in (2, s.getMaxFramesNeeded()), out (2, 512);
+    SineSource sine;
+    auto block = [&] {
+        const int n = s.getFramesNeeded (512);
+        sine.getNextAudioBlock (juce::AudioSourceChannelInfo (&in, 0, n));
+        s.tryLock();
+        s.process (juce::AudioSourceChannelInfo (&in, 0, n), juce::AudioSourceChannelInfo (&out, 0, 512));
+        s.unlock();
+    };
+    block();
+    tandro::test::ScopedRealtimeCheck check;
+    for (int b = 0; b < 300; ++b)
+    {
+        if (b % 37 == 0)
+            s.reset();
+        block();
+    }
+    EXPECT_TRUE (check.realtimeSafe()) << check.summary();
+}
+
+TEST (PhaseVocoder, AClickStaysAtLeastAsShortAsInRubberBandsEngine)
+{
+    // Clicks every quarter second over a quiet tone, stretched by 1.5: the
+    // share of each click's energy (over the tone's) within 3.4 ms of where
+    // it belongs, out of the 90 ms around it. Rubber Band's engine in the
+    // fixed-ratio mode keeps 0.09 to 0.41 of it there, the phase vocoder
+    // 0.36 to 0.50.
+    const Signal clicks = [] (long long f) { return (f % 11025 == 5000 ? 0.9f : 0.0f) + 0.05f * sineSignal (440.0) (f); };
+    const float tempo = 1.0f / 1.5f;
+    const auto out = stretch (tempo, clicks, 4 * 44100);
+    for (int n = 1; n < 8; ++n)
+    {
+        SCOPED_TRACE (n);
+        const auto at = (size_t) std::lround ((5000 + 11025 * n) / tempo);
+        double near = 0.0, around = 0.0;
+        for (size_t i = at - 2000; i < at + 2000; ++i)
+        {
+            const double e = std::max (0.0, (double) out.left[i] * out.left[i] - 0.05 * 0.05 / 2.0);
+            around += e;
+            if (i + 150 >= at && i <= at + 150)
+                near += e;
+        }
+        EXPECT_GT (near / around, 0.3);
+    }
 }
