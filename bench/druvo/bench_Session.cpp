@@ -159,7 +159,7 @@ druvo::MediaSource* loadedSource (int seconds, bool& loaded, PadReader::Signal m
 }
 
 /** What a Bench renders. */
-struct Setup
+struct SessionSetup
 {
     bool realDecks = true;
     bool decksPlaying = true;
@@ -169,8 +169,8 @@ struct Setup
 
 struct Bench
 {
-    explicit Bench (bool realDecks, bool decksPlaying = true) : Bench (Setup { realDecks, decksPlaying, false }) {}
-    explicit Bench (Setup s) : setup (s)
+    explicit Bench (bool realDecks, bool decksPlaying = true) : Bench (SessionSetup { realDecks, decksPlaying, false }) {}
+    explicit Bench (SessionSetup s) : setup (s)
     {
         const bool realDecks = setup.realDecks, decksPlaying = setup.decksPlaying;
         lunet::Library::initialise();
@@ -298,7 +298,7 @@ struct Bench
 
     // The device stage of an as-played bench, at 512 frames on two outputs.
     static constexpr int deviceBlock = 512;
-    Setup setup;
+    SessionSetup setup;
     druvo::VirtualAudioIO stage { nullptr };
     tandro::bench::StandInDevice device { sampleRate, deviceBlock, 2 };
     std::vector<float> silentInput = std::vector<float> ((size_t) deviceBlock, 0.0f);
@@ -380,7 +380,7 @@ void BM_SessionAsPlayed (benchmark::State& state)
 {
     const bool paced = state.range (0) != 0;
     juce::ScopedJuceInitialiser_GUI gui;
-    Bench bench (Setup { true, true, true });
+    Bench bench (SessionSetup { true, true, true });
     if (! bench.loaded)
     {
         state.SkipWithError ("a track's first second never loaded");
