@@ -91,7 +91,8 @@ write_mp3 "$home/Music/two.mp3" 128 2
 sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES
   ('One', 'Tester', '$home/Music/one.mp3', 'one.mp3'),
   ('Two', 'Tester', '$home/Music/two.mp3', 'two.mp3');" || fail "the tracks could not be put into the collection"
-set_setting pitchRangePlayerAv2 2   # 8 %
+set_setting pitchRangePlayerAv2 2   # 8 % on both decks
+set_setting pitchRangePlayerBv2 2
 
 source "$here/deck_checks.sh"
 start_program
@@ -101,12 +102,14 @@ read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
 row_x=$((cx + 900))
 load_row $((cy + 57)) Load_in_Player_A bpmDisplayA
 load_row $((cy + 73)) Load_in_Player_B bpmDisplayB
+play A
+play B
+# Each slider pulled past its end: +8 % (the deck plays faster downwards).
 for deck in A B; do
-  play "$deck"
   read -r x y w h _ <<<"$(skin_bounds "pitchSlider$deck")"
-  drag $((x + w / 2)) $((y + h / 2)) $((x + w / 2)) $((y + h + 200))
+  drag $((x + w / 2)) $((y + h / 2)) $((x + w / 2)) $((y + h + 60))
+  settle
 done
-settle
 screenshot_window "$out_dir/audio_thread_load.png"
 
 # Each thread's utime + stime (clock ticks) by thread id: "tid ticks name".
