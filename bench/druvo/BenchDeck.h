@@ -10,14 +10,15 @@
 
 namespace tandro::bench
 {
-/** Plays the loaded deck from 1 s inside a 40 s loop at +10 % (pitch range
-    ±10 %), key-locked (time-stretching) or resampling. */
-inline void playInLoop (druvo::PlayerAudioProcessor& deck, bool keyLock)
+/** Plays the loaded deck from 1 s inside a 40 s loop at the end of its pitch
+    range (the range's index among 4, 6, 8, 10, 16, 32 and 100 %: ±10 %
+    unless told), key-locked (time-stretching) or resampling. */
+inline void playInLoop (druvo::PlayerAudioProcessor& deck, bool keyLock, int pitchRangeIndex = 3)
 {
     using P = druvo::PlayerAudioProcessor;
     deck.setParameter (P::pitchModeParam, keyLock ? 0.5f : 0.0f);
-    deck.setParameter (P::pitchRangeParam, 3.0f / 6.0f); // ±10 %
-    deck.setTempo (0.0);                                  // +10 %
+    deck.setParameter (P::pitchRangeParam, (float) pitchRangeIndex / 6.0f);
+    deck.setTempo (0.0); // the slider's end: the range's top
     druvo::LoopRecord loop;
     loop.startMs = 1000.0;
     loop.lengthMs = 40000.0;

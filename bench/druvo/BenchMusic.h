@@ -25,6 +25,37 @@ inline float musicAt (juce::int64 f, int c, double rate = 44100.0)
     return (float) (0.4 * std::sin (twoPi * 220.0 * t) + 0.2 * std::sin (twoPi * (c == 0 ? 1234.0 : 987.0) * t));
 }
 
+/** Music-like material at 124 BPM, as a DJ's track sounds: a kick on every
+    beat, a hat of noise on the off-beat, a bass line in eighths and a chord
+    that changes every four bars, a little wider on the right. */
+inline float songAt (juce::int64 f, int c, double rate = 44100.0)
+{
+    const double twoPi = 2.0 * juce::MathConstants<double>::pi;
+    const double beat = rate * 60.0 / 124.0;
+    const auto bar = (juce::int64) ((double) f / (4.0 * beat));
+    static constexpr double roots[] = { 110.0, 87.31, 130.81, 98.0 };
+    const double root = roots[(bar / 4) % 4];
+    const double t = (double) f / rate;
+    const double inBeat = std::fmod ((double) f, beat) / rate;
+    const double inHalf = std::fmod ((double) f, beat / 2.0) / rate;
+    const double afterOff = std::fmod ((double) f + beat / 2.0, beat) / rate;
+
+    double v = 0.0;
+    if (inBeat < 0.15)
+        v += 0.6 * std::sin (twoPi * (50.0 + 80.0 * std::exp (-inBeat * 40.0)) * inBeat) * std::exp (-inBeat * 25.0);
+    if (afterOff < 0.04)
+    {
+        // A fixed noise: the same hat on every off-beat.
+        const auto k = (std::uint32_t) (afterOff * rate) * 2654435761u;
+        v += (c == 0 ? 0.07 : 0.1) * ((double) (k >> 8) / 8388608.0 - 1.0) * std::exp (-afterOff * 120.0);
+    }
+    const double bass = ((juce::int64) ((double) f / (beat / 2.0)) % 2) == 0 ? root / 2.0 : root * 0.75;
+    v += 0.22 * std::sin (twoPi * bass * inHalf) * std::min (1.0, inHalf * 200.0) * std::exp (-inHalf * 6.0);
+    for (double step : { 2.0, 2.0 * 1.1892, 2.0 * 1.4983 })
+        v += (c == 0 ? 0.03 : 0.027) * std::sin (twoPi * root * step * t);
+    return (float) v;
+}
+
 /** A long media source over a precomputed loop of music, forward or backward. */
 struct Media : druvo::ReversibleAudioSource
 {

@@ -8,6 +8,7 @@
 #include <druvo/session/druvo_SessionRoutingAudioProcessor.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
 
+#include "BenchAudioDevice.h"
 #include "BenchBlock.h"
 
 #include <benchmark/benchmark.h>
@@ -30,31 +31,6 @@ struct PassThrough : druvo::DruvoAudioProcessor
     druvo::SessionRoutingAudioProcessor routing { nullptr };
 };
 
-/** A stand-in device that only answers what the stage asks at start. */
-struct BenchDevice : juce::AudioIODevice
-{
-    BenchDevice() : juce::AudioIODevice ("Bench", "Bench") {}
-    juce::StringArray getOutputChannelNames() override { return { "1", "2", "3", "4", "5", "6" }; }
-    juce::StringArray getInputChannelNames() override { return { "1", "2", "3", "4", "5", "6" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { sampleRate }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { blockSize }; }
-    int getDefaultBufferSize() override { return blockSize; }
-    juce::String open (const juce::BigInteger&, const juce::BigInteger&, double, int) override { return {}; }
-    void close() override {}
-    bool isOpen() override { return true; }
-    void start (juce::AudioIODeviceCallback*) override {}
-    void stop() override {}
-    bool isPlaying() override { return true; }
-    juce::String getLastError() override { return {}; }
-    int getCurrentBufferSizeSamples() override { return blockSize; }
-    double getCurrentSampleRate() override { return sampleRate; }
-    int getCurrentBitDepth() override { return 32; }
-    juce::BigInteger getActiveOutputChannels() const override { return 63; }
-    juce::BigInteger getActiveInputChannels() const override { return 63; }
-    int getOutputLatencyInSamples() override { return 0; }
-    int getInputLatencyInSamples() override { return 0; }
-};
-
 void runCallback (benchmark::State& state, bool limiters)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -63,7 +39,7 @@ void runCallback (benchmark::State& state, bool limiters)
         druvo::VirtualAudioIO stage (nullptr);
         stage.setLimiterEnabled (limiters);
         stage.setProcessor (&graph);
-        BenchDevice device;
+        tandro::bench::StandInDevice device (sampleRate, blockSize);
         stage.audioDeviceAboutToStart (&device);
 
         std::vector<float> in (6 * blockSize), out (6 * blockSize);

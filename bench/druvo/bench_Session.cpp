@@ -10,12 +10,26 @@
 // measured twice: alone (BM_TwoRealDecksAlone) and as the session block with
 // the decks playing less the same block with them loaded but stopped
 // (BM_SessionBlockRealDecksStopped).
+//
+// BM_SessionAsPlayed renders what the program renders when a DJ plays two
+// tracks: the session as the program starts it (both effect slots off, the
+// previewer and the pads idle), both real decks key-locked at +8 % (pitch
+// range 8 %, the slider at its end) over music-like tracks, through the
+// device stage (two sub-blocks of 256 per device block of 512 frames, the
+// three limiters, the output routing onto two outputs). "paced:1" renders one
+// device block per device period and waits for the next, as a sound server
+// calls the program, so that the caches and the processor are as cold as
+// they are in the program's audio thread; "paced:0" renders back to back.
+// "periodPercent" is the thread's CPU time per device block in percent of
+// the device period: paced, the figure to set beside the program's audio
+// thread read from /proc (bench/druvo/audio_thread_load.sh).
 
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/device/druvo_OutputLimiter.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/deck_engine/druvo_ReversibleAudioTransportSource.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
@@ -27,6 +41,7 @@
 #include <rubberband/RubberBandStretcher.h>
 
 #include "AudioFiles.h"
+#include "BenchAudioDevice.h"
 #include "BenchDeck.h"
 #include "BenchMusic.h"
 
@@ -35,9 +50,12 @@
 #include <benchmark/benchmark.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -47,6 +65,8 @@ using tandro::bench::blockPeriodNs;
 using tandro::bench::reportPeriod;
 using Music = tandro::bench::Media;
 using tandro::bench::musicAt;
+using tandro::bench::songAt;
+using tandro::bench::threadMs;
 
 /** A deck as the session sees it: a key-locked chain (stretch mode) at speed 1.1. */
 struct KeyLockedDeck : druvo::DruvoAudioProcessor, druvo::BeatClock, druvo::SessionDeck
@@ -96,10 +116,17 @@ struct KeyLockedDeck : druvo::DruvoAudioProcessor, druvo::BeatClock, druvo::Sess
     double positionMs = 0.0;
 };
 
-/** Music at 120 BPM, in memory: two seconds for a pad, longer for a deck. */
+/** The bench's music at half its level. */
+float padMusicAt (juce::int64 f, int c)
+{
+    return 0.5f * musicAt (f, c);
+}
+
+/** Music made as it is read: two seconds for a pad, longer for a deck. */
 struct PadReader : juce::AudioFormatReader
 {
-    explicit PadReader (int seconds = 2) : juce::AudioFormatReader (nullptr, "Pad")
+    using Signal = float (*) (juce::int64 frame, int channel);
+    explicit PadReader (int seconds = 2, Signal music = padMusicAt) : juce::AudioFormatReader (nullptr, "Pad"), signal (music)
     {
         sampleRate = ::sampleRate;
         bitsPerSample = 32;
@@ -112,24 +139,41 @@ struct PadReader : juce::AudioFormatReader
         for (int c = 0; c < numDest; ++c)
             if (dest[c] != nullptr)
                 for (int i = 0; i < n; ++i)
-                    reinterpret_cast<float*> (dest[c])[offset + i] = start + i < lengthInSamples ? 0.5f * musicAt (start + i, c) : 0.0f;
+                    reinterpret_cast<float*> (dest[c])[offset + i] = start + i < lengthInSamples ? signal (start + i, c) : 0.0f;
         return true;
     }
+    Signal signal;
 };
+
+float deckSongAt (juce::int64 f, int c)
+{
+    return songAt (f, c);
+}
 
 /** A memory-resident source once its first second is loaded (the player
     owns it); `loaded` turns false when that second never comes. */
-druvo::MediaSource* loadedSource (int seconds, bool& loaded)
+druvo::MediaSource* loadedSource (int seconds, bool& loaded, PadReader::Signal music = padMusicAt)
 {
-    auto* source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new PadReader (seconds)), nullptr);
+    auto* source = new druvo::MediaSource (new druvo::ExtendedCachedAudioFormatReader (new PadReader (seconds, music)), nullptr);
     loaded = tandro::bench::waitForFirstSecond (*source) && loaded;
     return source;
 }
 
+/** What a Bench renders. */
+struct SessionSetup
+{
+    bool realDecks = true;
+    bool decksPlaying = true;
+    /** As the program plays two tracks (see BM_SessionAsPlayed), through the device stage. */
+    bool asPlayed = false;
+};
+
 struct Bench
 {
-    explicit Bench (bool realDecks, bool decksPlaying = true)
+    explicit Bench (bool realDecks, bool decksPlaying = true) : Bench (SessionSetup { realDecks, decksPlaying, false }) {}
+    explicit Bench (SessionSetup s) : setup (s)
     {
+        const bool realDecks = setup.realDecks, decksPlaying = setup.decksPlaying;
         lunet::Library::initialise();
         auto file = juce::File::createTempFile (".wav");
         {
@@ -146,6 +190,26 @@ struct Bench
             decks = druvo::PlayerSessionDeck::createFactory();
         session = std::make_unique<druvo::SessionAudioProcessor> (std::move (decks), nullptr, druvo::createRubberBandEngine, &formats);
         session->setControlMediaManager (&controlMedia);
+        if (setup.asPlayed)
+        {
+            // The stage prepares the session for its device, as the program's does.
+            stage.setProcessor (session.get());
+            stage.audioDeviceAboutToStart (&device);
+            for (int c = 0; c < 2; ++c)
+            {
+                deviceOutputs[(size_t) c].resize ((size_t) deviceBlock);
+                outputPointers[(size_t) c] = deviceOutputs[(size_t) c].data();
+            }
+            for (int d = 0; d < 2; ++d)
+            {
+                auto& deck = dynamic_cast<druvo::PlayerSessionDeck&> (*session->getDeck (d)).getPlayer();
+                tandro::bench::handOver (deck, loadedSource (60, loaded, deckSongAt), [this] { render(); });
+                tandro::bench::playInLoop (deck, true, 2); // ±8 %: +8 %
+            }
+            for (int i = 0; i < 64; ++i)
+                render();
+            return;
+        }
         session->prepareToPlay (sampleRate, blockSize);
         if (realDecks)
             for (int d = 0; d < 2; ++d)
@@ -193,13 +257,23 @@ struct Bench
                     tandro::bench::handOver (deck, nullptr, [this] { render(); });
                     delete source;
                 }
-        session->releaseResources();
+        if (setup.asPlayed)
+            stage.audioDeviceStopped();
+        else
+            session->releaseResources();
         session.reset();
         previewFile.deleteFile();
     }
 
     void render()
     {
+        if (setup.asPlayed)
+        {
+            // A sound server's block: six silent inputs, the device's two outputs.
+            stage.audioDeviceIOCallbackWithContext (inputPointers.data(), (int) inputPointers.size(), outputPointers.data(), 2,
+                                                    deviceBlock, context);
+            return;
+        }
         block.clear();
         session->processBlock (block, midi);
         for (int pair = 0; pair < 3; ++pair)
@@ -221,6 +295,18 @@ struct Bench
     juce::AudioSampleBuffer block { 12, blockSize };
     juce::MidiBuffer midi;
     bool loaded = true;
+
+    // The device stage of an as-played bench, at 512 frames on two outputs.
+    static constexpr int deviceBlock = 512;
+    SessionSetup setup;
+    druvo::VirtualAudioIO stage { nullptr };
+    tandro::bench::StandInDevice device { sampleRate, deviceBlock, 2 };
+    std::vector<float> silentInput = std::vector<float> ((size_t) deviceBlock, 0.0f);
+    std::array<const float*, 6> inputPointers { silentInput.data(), silentInput.data(), silentInput.data(),
+                                                silentInput.data(), silentInput.data(), silentInput.data() };
+    std::array<std::vector<float>, 2> deviceOutputs;
+    std::array<float*, 2> outputPointers {};
+    juce::AudioIODeviceCallbackContext context;
 };
 
 void runSession (benchmark::State& state, bool realDecks, bool decksPlaying)
@@ -264,6 +350,59 @@ void BM_SessionBlockRealDecksStopped (benchmark::State& state)
     runSession (state, true, false);
 }
 BENCHMARK (BM_SessionBlockRealDecksStopped);
+
+/** Runs one device block of 512 frames per iteration, timed by the thread's
+    CPU time; paced, each iteration waits for the next device period as a
+    sound server's thread does. "periodPercent": the CPU time per block in
+    percent of the period. */
+template <typename Render>
+void runDevicePeriods (benchmark::State& state, bool paced, Render&& render)
+{
+    const double periodSeconds = Bench::deviceBlock / sampleRate;
+    const auto period = std::chrono::duration_cast<std::chrono::steady_clock::duration> (std::chrono::duration<double> (periodSeconds));
+    auto next = std::chrono::steady_clock::now();
+    double spentMs = 0.0;
+    for (auto _ : state)
+    {
+        const double before = threadMs();
+        render();
+        const double ms = threadMs() - before;
+        spentMs += ms;
+        state.SetIterationTime (ms / 1000.0);
+        if (paced)
+        {
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+    if (state.iterations() > 0)
+        state.counters["periodPercent"] = spentMs / 1000.0 / ((double) state.iterations() * periodSeconds) * 100.0;
+}
+
+/** The session as the program plays two tracks, one device block per
+    iteration (see the top of this file); timed by the thread's CPU time. */
+void BM_SessionAsPlayed (benchmark::State& state)
+{
+    const bool paced = state.range (0) != 0;
+    juce::ScopedJuceInitialiser_GUI gui;
+    Bench bench (SessionSetup { true, true, true });
+    if (! bench.loaded)
+    {
+        state.SkipWithError ("a track's first second never loaded");
+        return;
+    }
+    for (int d = 0; d < 2; ++d)
+        if (! bench.session->getDeck (d)->isPlaying())
+        {
+            state.SkipWithError ("a deck does not play");
+            return;
+        }
+    runDevicePeriods (state, paced, [&bench] {
+        bench.render();
+        benchmark::DoNotOptimize (bench.deviceOutputs[0][0]);
+    });
+}
+BENCHMARK (BM_SessionAsPlayed)->ArgName ("paced")->Arg (0)->Arg (1)->UseManualTime();
 
 /** The two real decks of BM_SessionBlock/realDecks:1 alone: made by the
     session's factory, prepared, loaded and set playing as there, and rendered
@@ -408,4 +547,41 @@ void BM_RubberBandAloneTwiceOn16BitAudio (benchmark::State& state)
     runRubberBandAloneTwice (state, [] (Music& music) { tandro::bench::holdIn16Bits (music, 0.5f); });
 }
 BENCHMARK (BM_RubberBandAloneTwiceOn16BitAudio);
+
+/** Rubber Band alone for the two decks of BM_SessionAsPlayed: two
+    stretchers at +8 % over the 16-bit music, two sub-blocks of 256 frames
+    each per device block of 512, back to back or paced (see
+    runDevicePeriods): what the decks cannot cost less than. */
+void BM_RubberBandAloneTwiceAsPlayed (benchmark::State& state)
+{
+    lunet::Library::initialise();
+    using RB = RubberBand::RubberBandStretcher;
+    struct One
+    {
+        RB stretcher { (size_t) sampleRate, 2, RB::OptionProcessRealTime | RB::OptionEngineFaster | RB::OptionThreadingNever, 1.0 / 1.08 };
+        Music music;
+        juce::AudioSampleBuffer in { 2, 2048 }, out { 2, blockSize };
+        One()
+        {
+            stretcher.setMaxProcessSize (2048);
+            tandro::bench::holdIn16Bits (music, 0.5f);
+        }
+        void pull() { tandro::bench::pullStretchedBlock (stretcher, music, in, out, blockSize); }
+    };
+    One a, b;
+    for (int i = 0; i < 64; ++i)
+    {
+        a.pull();
+        b.pull();
+    }
+    runDevicePeriods (state, state.range (0) != 0, [&] {
+        for (int sub = 0; sub < Bench::deviceBlock / blockSize; ++sub)
+        {
+            a.pull();
+            b.pull();
+        }
+        benchmark::DoNotOptimize (a.out.getReadPointer (0)[0]);
+    });
+}
+BENCHMARK (BM_RubberBandAloneTwiceAsPlayed)->ArgName ("paced")->Arg (0)->Arg (1)->UseManualTime();
 } // namespace

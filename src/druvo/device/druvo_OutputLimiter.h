@@ -27,6 +27,9 @@ public:
     void process (juce::AudioBuffer<float>& stereo) noexcept;
     /** Nothing to release: the state is cleared by the next prepare. */
     void reset() noexcept {}
+    /** Audio thread: starts afresh (an empty look-ahead, no gain reduction),
+        as after prepare. */
+    void clearState() noexcept { core.reset(); }
 
     void setParameters (double threshold, double ceiling, double releaseSeconds);
     /** The lowest smoothed gain of the last block (1 when nothing was limited). */

@@ -83,9 +83,22 @@ void RoutingAudioProcessor::prepareToPlay (double, int maximumBlockSize)
     copyData.calloc (static_cast<std::size_t> (maxChannels) * static_cast<std::size_t> (copyCapacity));
 }
 
+bool RoutingAudioProcessor::isSourceRouted (int source) const noexcept
+{
+    if (source < 0 || source >= maxChannels)
+        return false;
+    const auto& table = slots[static_cast<std::size_t> (front)];
+    return table.destination[static_cast<std::size_t> (source)] >= 0;
+}
+
 void RoutingAudioProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
 {
     adoptPublished();
+    routeAdopted (buffer);
+}
+
+void RoutingAudioProcessor::routeAdopted (juce::AudioBuffer<float>& buffer) noexcept
+{
     const auto& table = slots[static_cast<std::size_t> (front)];
     const int channels = juce::jmin (buffer.getNumChannels(), maxChannels);
     const int total = buffer.getNumSamples();

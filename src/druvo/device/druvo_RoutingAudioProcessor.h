@@ -49,6 +49,15 @@ public:
         message-thread edits replace it again. Real-time safe. */
     void applyTableNow (const RouteTable& table) noexcept;
 
+    /** Audio thread: adopts a table published since the last block, as
+        processBlock does first. routeAdopted then routes by the table in
+        force without taking a newer one, so that a caller that asked
+        isSourceRouted before routes by the table it was answered from. */
+    void adoptPublishedTable() noexcept { adoptPublished(); }
+    /** Audio thread: the table in force routes the source channel somewhere. */
+    bool isSourceRouted (int source) const noexcept;
+    void routeAdopted (juce::AudioBuffer<float>& buffer) noexcept;
+
     void prepareToPlay (double sampleRate, int blockSize) override;
     void releaseResources() override {}
     void processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi) override;

@@ -188,17 +188,29 @@ void VirtualAudioIO::renderChunk (const float* const* inputs, int numIn, float* 
     if (remaining > 0)
         run (position, remaining);
 
+    // The limiters and the routing below see one route table.
+    outputRouter.adoptPublishedTable();
     for (int p = 0; p < numPairs; ++p)
     {
         if (! limiterEnabled[(std::size_t) p].load (std::memory_order_relaxed))
             continue;
+        auto& resting = limiterResting[(std::size_t) p];
+        if (! outputRouter.isSourceRouted (2 * p) && ! outputRouter.isSourceRouted (2 * p + 1))
+        {
+            resting = true;
+            continue;
+        }
+        // What it held from before its rest would sound now.
+        if (resting)
+            limiters[(std::size_t) p].clearState();
+        resting = false;
         channelPointers[0] = workBuffer.getWritePointer (2 * p);
         channelPointers[1] = workBuffer.getWritePointer (2 * p + 1);
         pairView.setDataToReferTo (channelPointers.data(), 2, n);
         limiters[(std::size_t) p].process (pairView);
     }
 
-    outputRouter.processBlock (workBuffer, midi);
+    outputRouter.routeAdopted (workBuffer);
 
     int next = 0;
     for (int c = 0; c < numOut; ++c)

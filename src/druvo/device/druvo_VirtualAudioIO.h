@@ -5,6 +5,9 @@
 // device block into sub-blocks (256 frames below 88.2 kHz, 512 from there
 // on), limits the three stereo output pairs and places them on the device's
 // active output pairs in the order of the "outputChannelOrder" setting.
+// A pair that no active output takes is not heard: its limiter rests (the
+// stereo card's usual case, where two of the three pairs go nowhere) and
+// starts afresh when the pair is routed again.
 //
 // The processor is handed over by the message thread (setProcessor, prepared
 // there) and adopted by the audio thread at the start of the next block.
@@ -52,6 +55,9 @@ public:
     void setOutputOrder (int order);
     int getOutputOrder() const noexcept { return outputOrder; }
     OutputLimiter& getLimiter (int pair) noexcept { return limiters[(std::size_t) pair]; }
+    /** Audio thread (and tests between blocks): the pair went nowhere in the
+        last block, so its limiter did not run. */
+    bool isLimiterResting (int pair) const noexcept { return limiterResting[(std::size_t) pair]; }
 
     int getSubBlockSize() const noexcept { return subBlockSize; }
     int getSplitThreshold() const noexcept { return splitThreshold; }
@@ -77,6 +83,7 @@ private:
     RoutingAudioProcessor outputRouter { 6, 6 };
     std::array<OutputLimiter, numPairs> limiters;
     std::array<std::atomic<bool>, numPairs> limiterEnabled;
+    std::array<bool, numPairs> limiterResting {}; // audio thread: skipped while its pair went nowhere
     juce::AudioIODevice* currentDevice = nullptr;
     int outputOrder = 0;
     int subBlockSize = 0;

@@ -167,6 +167,129 @@ TEST (VirtualAudioIO, LimiterSettingSwitchesAllThreePairs)
     rig.device->stop();
 }
 
+namespace
+{
+/** Loud and different on every work channel, by absolute frame: channel c
+    at frame f is (1.5 + 0.1 c) sin (0.01 (f + 37 c)), peaks the limiters cut. */
+float loudAt (juce::int64 f, int c)
+{
+    return (1.5f + 0.1f * (float) c) * std::sin (0.01f * (float) (f + 37 * c));
+}
+
+struct LoudProbe : ProbeProcessor
+{
+    void processBlock (juce::AudioBuffer<float>& b, juce::MidiBuffer&) override
+    {
+        for (int c = 0; c < b.getNumChannels(); ++c)
+            for (int i = 0; i < b.getNumSamples(); ++i)
+                b.setSample (c, i, loudAt (frame + i, c));
+        frame += b.getNumSamples();
+    }
+    juce::int64 frame = 0;
+};
+
+/** A limiter of its own over one graph pair's signal, from a frame on. */
+struct ReferencePair
+{
+    ReferencePair (int graphPair, juce::int64 from) : pair (graphPair), frame (from) { limiter.prepare (44100.0, 512); }
+    juce::AudioBuffer<float> next (int n)
+    {
+        juce::AudioBuffer<float> b (2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                b.setSample (c, i, loudAt (frame + i, 2 * pair + c));
+        frame += n;
+        limiter.process (b);
+        return b;
+    }
+    int pair;
+    juce::int64 frame;
+    OutputLimiter limiter;
+};
+} // namespace
+
+TEST (VirtualAudioIO, APairNoOutputTakesRestsItsLimiterAndWhatIsHeardStaysTheSame)
+{
+    // Sample by sample, each heard output is what a limiter of its own makes
+    // of its graph pair, whichever pairs rest.
+    const struct
+    {
+        juce::BigInteger outputs;
+        std::vector<int> heardPairs; // graph pair per active device pair (order 0)
+        std::array<bool, 3> resting;
+    } cases[] = {
+        { 63, { 0, 1, 2 }, { false, false, false } },
+        { 3, { 0 }, { false, true, true } },         // a stereo card
+        { 0b110011, { 0, 1 }, { false, false, true } },
+        { 1, {}, { true, true, true } },             // one output: no pair
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.outputs.toString (2));
+        VirtualAudioIO vio (nullptr);
+        LoudProbe loud;
+        vio.setProcessor (&loud);
+        Rig rig (44100.0, 512, c.outputs);
+        rig.device->start (&vio);
+        std::vector<std::unique_ptr<ReferencePair>> references;
+        for (int pair : c.heardPairs)
+            references.push_back (std::make_unique<ReferencePair> (pair, 0));
+        for (int block = 0; block < 8; ++block)
+        {
+            ASSERT_TRUE (rig.device->render (512));
+            const auto& out = rig.device->getLastOutput();
+            for (size_t k = 0; k < references.size(); ++k)
+            {
+                const auto expected = references[k]->next (512);
+                for (int ch = 0; ch < 2; ++ch)
+                    for (int i = 0; i < 512; ++i)
+                        ASSERT_EQ (out.getSample (2 * (int) k + ch, i), expected.getSample (ch, i))
+                            << "block " << block << ", device pair " << k << ", channel " << ch << ", frame " << i;
+            }
+        }
+        for (int p = 0; p < 3; ++p)
+            EXPECT_EQ (vio.isLimiterResting (p), c.resting[(size_t) p]) << "pair " << p;
+        rig.device->stop();
+    }
+}
+
+TEST (VirtualAudioIO, APairRoutedAgainAfterItsRestIsLimitedAfresh)
+{
+    // A stereo card plays graph pair 2 (order 2: 2, 1, 3), then pair 1
+    // (order 0) while pair 2 rests, then pair 2 again: from that block on the
+    // output is a fresh limiter's over pair 2, not what its limiter held
+    // from before its rest; pair 1 rests in its turn.
+    EngineSettings settings;
+    VirtualAudioIO vio (&settings.manager);
+    LoudProbe loud;
+    vio.setProcessor (&loud);
+    Rig rig (44100.0, 512, 3);
+    settings.setInt (SettingIds::outputChannelOrder, 2);
+    rig.device->start (&vio);
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE (rig.device->render (512));
+    EXPECT_TRUE (vio.isLimiterResting (0));
+    settings.setInt (SettingIds::outputChannelOrder, 0);
+    for (int block = 0; block < 4; ++block)
+        ASSERT_TRUE (rig.device->render (512));
+    EXPECT_TRUE (vio.isLimiterResting (1));
+
+    settings.setInt (SettingIds::outputChannelOrder, 2);
+    ReferencePair reference (1, loud.frame);
+    for (int block = 0; block < 4; ++block)
+    {
+        ASSERT_TRUE (rig.device->render (512));
+        const auto expected = reference.next (512);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < 512; ++i)
+                ASSERT_EQ (rig.device->getLastOutput().getSample (ch, i), expected.getSample (ch, i))
+                    << "block " << block << ", channel " << ch << ", frame " << i;
+    }
+    EXPECT_FALSE (vio.isLimiterResting (1));
+    EXPECT_TRUE (vio.isLimiterResting (0));
+    rig.device->stop();
+}
+
 TEST (VirtualAudioIO, AProcessorHandedOverWhileRunningIsPreparedAtOnceAndRendersNext)
 {
     VirtualAudioIO vio (nullptr);
