@@ -54,7 +54,8 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 drop_and_see_loaded A "$home/Music/tone.wav" || fail "deck A did not load the track"
 in_collection() { [ "$(collection_query "SELECT count(*) FROM Music;")" = 1 ]; }
-wait_until 30 in_collection || fail "the dropped file is not in the collection: $(collection_query "SELECT count(*), group_concat(fileName) FROM Music;")"
+refused() { has_window_named "Track Loading Error" && echo " (deck A refused it)"; }
+wait_until 30 in_collection || fail "the dropped file is not in the collection: $(collection_query "SELECT count(*), group_concat(fileName) FROM Music;")$(refused)"
 title=$(collection_query "SELECT name FROM Music;")
 # The track's analysis is done before the players come (its results are
 # written on the message thread, which would hold the players' first update).
