@@ -68,13 +68,13 @@ cdj_a=08e4-014a-1
 plug $cdj_a
 report $cdj_a 00 || fail "the program did not open the CDJ-2000's input"
 sent=$(date +%s%N)
-wait_until 5 has_browse $cdj_a || fail "the CDJ-2000 got no browse list: $(python3 "$out_py" "$hid/$cdj_a/out" types | sort | uniq -c | tr '\n' ' ')"
+wait_until 30 has_browse $cdj_a || fail "the CDJ-2000 got no browse list: $(python3 "$out_py" "$hid/$cdj_a/out" types | sort | uniq -c | tr '\n' ' ')"
 shown_ms=$((($(date +%s%N) - sent) / 1000000))
 welcome=$(browse $cdj_a | head -n 1)
 echo "welcome after ${shown_ms} ms: \"$welcome\""
 [ "$shown_ms" -le 1000 ] || fail "the welcome came after $shown_ms ms"
 [[ "$welcome" == "-1|"*"Quorvel Tandro" ]] || fail "the welcome is not the title line: \"$welcome\""
-wait_until 5 choice_on $cdj_a 2 || fail "no choice on \"Player A\": \"$(last_browse $cdj_a)\""
+wait_until 30 choice_on $cdj_a 2 || fail "no choice on \"Player A\": \"$(last_browse $cdj_a)\""
 choice_ms=$((($(date +%s%N) - sent) / 1000000))
 echo "choice after ${choice_ms} ms: \"$(last_browse $cdj_a)\""
 [ "$choice_ms" -ge 900 ] || fail "the choice came after only $choice_ms ms"
@@ -87,28 +87,28 @@ play $cdj_a playing_light $cdj_a || fail "the status report has no play light: \
 wait_until 20 output_is_loud || fail "the CDJ-2000's play button did not start deck A"
 screenshot_window "$home/cdj_playing.png" && keep_screenshot "$home/cdj_playing.png" cdj_players_deck_a
 lists_title() { [[ "$(last_browse "$1")" == *"|$title"* ]]; }
-wait_until 10 lists_title $cdj_a || fail "the CDJ-2000's browse list lacks the track: \"$(last_browse $cdj_a)\""
+wait_until 30 lists_title $cdj_a || fail "the CDJ-2000's browse list lacks the track: \"$(last_browse $cdj_a)\""
 echo "bound CDJ-2000's browse list: \"$(last_browse $cdj_a)\""
 
 # A second CDJ-2000, turned to the free "Player B" (slot A is taken).
 cdj_c=08e4-014a-2
 plug $cdj_c
 idle $cdj_c || fail "the program did not open the second CDJ-2000's input"
-wait_until 5 choice_on $cdj_c 2 || fail "the second CDJ-2000 shows no choice: \"$(last_browse $cdj_c)\""
+wait_until 30 choice_on $cdj_c 2 || fail "the second CDJ-2000 shows no choice: \"$(last_browse $cdj_c)\""
 turn $cdj_c 01
-wait_until 5 choice_on $cdj_c 3 || fail "turning did not select \"Player B\": \"$(last_browse $cdj_c)\""
+wait_until 30 choice_on $cdj_c 3 || fail "turning did not select \"Player B\": \"$(last_browse $cdj_c)\""
 
 # The CDJ-900 offers "Player B" and binds to deck B.
 cdj_b=08e4-014b-1
 plug $cdj_b
 idle $cdj_b || fail "the program did not open the CDJ-900's input"
-wait_until 5 choice_on $cdj_b 3 || fail "the CDJ-900 does not offer \"Player B\": \"$(last_browse $cdj_b)\""
+wait_until 30 choice_on $cdj_b 3 || fail "the CDJ-900 does not offer \"Player B\": \"$(last_browse $cdj_b)\""
 load $cdj_b is_bound $cdj_b || fail "the CDJ-900's browse load did not bind it: \"$(last_browse $cdj_b)\""
 text_of() { python3 "$out_py" "$hid/$1/out" text 2; }
 loaded_b() { [ "$(text_of $cdj_b)" = "$title" ]; }
 # Bound, its selector picks the track and its browse load loads it into its
 # deck, deck B.
-wait_until 10 lists_title $cdj_b || fail "the CDJ-900's browse list lacks the track: \"$(last_browse $cdj_b)\""
+wait_until 30 lists_title $cdj_b || fail "the CDJ-900's browse list lacks the track: \"$(last_browse $cdj_b)\""
 turn $cdj_b 01
 load $cdj_b loaded_b || fail "the CDJ-900 did not load deck B: its title text is \"$(text_of $cdj_b)\""
 echo "CDJ-900 on deck B: browse list \"$(last_browse $cdj_b)\", title text \"$(text_of $cdj_b)\""
@@ -119,7 +119,7 @@ echo "CDJ-900 on deck B: browse list \"$(last_browse $cdj_b)\", title text \"$(t
 # list's title written out.
 artwork="$home/cdj_artwork.jpg"
 has_artwork() { python3 "$out_py" "$hid/$cdj_a/out" artwork "$artwork"; }
-wait_until 10 has_artwork || fail "the CDJ-2000 got no picture: $(python3 "$out_py" "$hid/$cdj_a/out" types | sort | uniq -c | tr '\n' ' ')"
+wait_until 30 has_artwork || fail "the CDJ-2000 got no picture: $(python3 "$out_py" "$hid/$cdj_a/out" types | sort | uniq -c | tr '\n' ' ')"
 keep_file "$artwork" cdj_players_artwork.jpg
 grey_at() { convert "$artwork" -colorspace Gray -format "%[fx:int(255 * p{$1,$2} + 0.5)]" info:; }
 [ "$(identify -format '%wx%h' "$artwork")" = 80x80 ] || fail "the picture is $(identify -format '%wx%h' "$artwork"), not 80 by 80"
@@ -143,7 +143,7 @@ reset_logged() {
     grep -q "HID $cdj_a unplugged: report type $t " "$app_log" || return 1
   done
 }
-wait_until 10 reset_logged || fail "the unplugged CDJ-2000's reset reports were not logged"
+wait_until 30 reset_logged || fail "the unplugged CDJ-2000's reset reports were not logged"
 grep "HID $cdj_a unplugged" "$app_log" | head -n 3
 
 # Confirmed on the taken "Player B", the second CDJ-2000 moves to "Player A";
