@@ -155,6 +155,14 @@ TEST_F (SequenceTest, TwoStepsOf500MsBlinkWithTheSlowBlinker)
     EXPECT_TRUE (s.isAttached());
     EXPECT_EQ (s.getBlinker(), slow);
     EXPECT_FALSE (s.isTimerRunning());
+    // Attaching turned the shared blinker's phase on and asked for a frame;
+    // the refresh manager hands that phase on at its next frame, which comes
+    // at once when the manager has been running since an earlier test. That
+    // frame is let through first, and the blinker's own turns are held, so
+    // that only the two phases below reach the sequence.
+    slow->stopTimer();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! slow->isDirty(); }, 10000));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     bursts.bursts.clear();
     s.blink (true);
     s.blink (false);

@@ -159,9 +159,13 @@ drop_on_deck() {
 
 # drop_and_see_loaded letter file: drops the file on the deck and waits (at
 # most 60 s) until the deck's information display changes; fails otherwise.
+# The display is looked at before the drop once what waits to be painted is
+# painted: a slow start could otherwise show it half drawn, and its first
+# whole picture would pass for the track.
 drop_and_see_loaded() {
   local slot="infoSlot$1"
   wait_for_id "$slot" || fail "no information display on deck $1"
+  settle
   screenshot_id "$slot" "$home/info_before.png"
   drop_on_deck "$1" "$2" || fail "deck $1 took no drop"
   deck_info_changed() {

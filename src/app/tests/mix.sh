@@ -65,30 +65,25 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-# The rows lie 19 px apart under the column titles.
-row_x=$((cx + 900)) row1_y=$((cy + 57)) row2_y=$((cy + 76))
+# Each track's row where the program's probe places it ("trackRow:<place>:
+# <title>", spaces as "_"), looked up each time before a load: the table may
+# order the rows either way, and orders them again when a track's analysis
+# changes its row. A look at the screen would tell them apart only once the
+# rows are drawn as they now stand.
+row_x=$((cx + 900))
+row_of() {   # a or b: the y of the middle of that track's row, empty while it is not listed
+  local title=Kicks_440
+  [ "$1" = b ] && title=Kicks_660_under_a_title_long_enough_to_tell
+  awk -v t="$title" '$1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { print $3 + int($5 / 2); exit } }' "$probe_file" 2>/dev/null
+}
 title_shown() {   # y: the title's letters spread the cell's grey
   screenshot "$home/title.png" $((row_x - 20)) $(($1 - 8)) 60 16 \
     && [ "$(convert "$home/title.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
-wait_until 60 title_shown "$row2_y" || fail "the tracks' rows did not show"
+rows_shown() { local a b; a=$(row_of a) b=$(row_of b); [ -n "$a" ] && [ -n "$b" ] && title_shown "$a" && title_shown "$b"; }
+wait_until 60 rows_shown || fail "the tracks' rows did not show: $(grep '^trackRow:' "$probe_file" | paste -sd ' ')"
 
-# The row of deck B's track has the long title: its letters reach past the
-# end of the other's, and spread the grey there more than the other row's
-# plain (or selected) background does. Rows are told apart so each time
-# before a load: the table may order them either way.
-title_end_spread() {   # y
-  screenshot "$home/title_end.png" $((row_x + 40)) $(($1 - 5)) 150 10 \
-    && convert "$home/title_end.png" -format '%[fx:standard_deviation]' info:
-}
-row_of() {   # a or b: the y of that track's row
-  local s1 s2 long short
-  s1=$(title_end_spread "$row1_y") s2=$(title_end_spread "$row2_y")
-  if awk -v a="$s1" -v b="$s2" 'BEGIN { exit !(a > b) }'; then long=$row1_y short=$row2_y; else long=$row2_y short=$row1_y; fi
-  [ "$1" = b ] && echo "$long" || echo "$short"
-}
-
-# load_row y entry: the row's menu entry ("Load_in_Player_A"), once the test
+# load_row a|b entry: that track's row's menu entry ("Load_in_Player_A"), once the test
 # probe lists it inside the menu that opened (the probe may still hold an
 # earlier menu's entries a moment). The menu takes a click only once the
 # pointer has been over the entry a moment: the click is repeated (three
@@ -101,11 +96,21 @@ entry_in_menu() {   # entry
   [ -n "$ox" ] && [ -n "$ow" ] && [ "$my" -ge "$oy" ] && [ $((my + mh)) -le $((oy + oh)) ] \
     && [ "$mx" -ge "$ox" ] && [ $((mx + mw)) -le $((ox + ow)) ]
 }
-load_row() {
-  click "$row_x" "$1" 1
-  open_menu "$row_x" "$1" 3 || step_failed "load_$2" "the row's menu did not open"
+load_row() {   # a or b, entry
+  local y mx my mw mh try
+  for try in 1 2 3; do
+    y=$(row_of "$1")
+    [ -n "$y" ] || step_failed "load_$2" "the probe lists no row of track $1"
+    click "$row_x" "$y" 1
+    open_menu "$row_x" "$y" 3 || step_failed "load_$2" "the row's menu did not open"
+    # The menu is for the row under the pointer: the track's still, once the
+    # probe has written the open menu (and the rows as they stand with it).
+    [ "$(row_of "$1")" = "$y" ] && break
+    [ "$try" = 3 ] && step_failed "load_$2" "track $1's row moved under each click"
+    press_key Escape
+    wait_until 5 has_no_menu
+  done
   wait_until 10 entry_in_menu "$2" || step_failed "load_$2" "the row's menu has no \"$2\": $(menu_entries)"
-  local mx my mw mh try
   read -r mx my mw mh _ <<<"$(skin_bounds "menu:$2")"
   for try in 1 2 3; do
     xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
@@ -117,11 +122,11 @@ load_row() {
 }
 has_no_menu() { ! has_window_named menu; }
 a_analysed() { [ "$(collection_query "SELECT count(*) FROM Music WHERE fileName = 'a440.wav' AND gainDb IS NOT NULL")" = 1 ]; }
-load_row "$(row_of a)" Load_in_Player_A
+load_row a Load_in_Player_A
 # Deck A's load analyses its track, which changes its row: deck B's row is
 # looked for once that is done.
-wait_until 60 a_analysed || step_failed loaded "deck A's track was not analysed: $(collection_query "SELECT name, bpm, gainDb FROM Music")"
-load_row "$(row_of b)" Load_in_Player_B
+wait_until 60 a_analysed || step_failed loaded "deck A's track was not analysed: $(collection_query "SELECT name, bpm, gainDb, analysisStatus FROM Music" | paste -sd ' ')"
+load_row b Load_in_Player_B
 has_window_named "Track Loading Error" && fail "a deck refused its track"
 
 # The master meter is dark before anything plays.
@@ -131,7 +136,7 @@ screenshot_meter "$home/meter_silent.png"
 
 # The analysis of a loaded track gives it its gain, which the deck applies.
 analysed() { [ "$(collection_query "SELECT count(*) FROM Music WHERE gainDb IS NOT NULL AND bpm > 0")" = 2 ]; }
-wait_until 60 analysed || step_failed loaded "the tracks were not analysed: $(collection_query "SELECT name, bpm, gainDb FROM Music")"
+wait_until 60 analysed || step_failed loaded "the tracks were not analysed: $(collection_query "SELECT name, bpm, gainDb, analysisStatus FROM Music" | paste -sd ' ')"
 gain_a=$(collection_query "SELECT gainDb FROM Music WHERE fileName = 'a440.wav'")
 gain_b=$(collection_query "SELECT gainDb FROM Music WHERE fileName = 'b660.wav'")
 

@@ -76,6 +76,7 @@ public:
     NolvaActionPerformer& getActionPerformer() noexcept { return *actionPerformer; }
     /** Another port than 1077 for the servers made from now on (checks on a shared machine). */
     void setServerPort (int portToUse) noexcept { serverPort = portToUse; }
+    int getServerPort() const noexcept { return serverPort; }
     /** False when the last server could not listen (the port is in use). */
     bool isListening() const noexcept { return listening; }
 

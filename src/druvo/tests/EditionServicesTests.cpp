@@ -197,15 +197,33 @@ TEST (KnownAudioDevices, AValidatorGivesItsFormatAndValidatorsAreMadeOnce)
     EXPECT_TRUE (error.isNotEmpty());
 }
 
+namespace
+{
+/** 0 when the card manager is made, enabled, and gives null for good once
+    deleted; else the failed step. */
+int cardManagerEndsForGood()
+{
+    auto* manager = druvo::U46Manager::getInstance();
+    if (manager == nullptr)
+        return 1;
+    manager->setEnabled (true);
+    if (! manager->isEnabled())
+        return 2;
+    druvo::U46Manager::deleteInstance();
+    const int failed = druvo::U46Manager::getInstance() != nullptr ? 3 : 0;
+    juce::DeletedAtShutdown::deleteAll();
+    return failed;
+}
+} // namespace
+
 TEST (KnownAudioDevices, NoKnownCardMatchesADeviceOfThisPlatform)
 {
     // The manager and the validators: once deleted, their getters give null.
-    auto* manager = druvo::U46Manager::getInstance();
-    ASSERT_NE (manager, nullptr);
-    manager->setEnabled (true);
-    EXPECT_TRUE (manager->isEnabled());
-    druvo::U46Manager::deleteInstance();
-    EXPECT_EQ (druvo::U46Manager::getInstance(), nullptr);
+    // In a child process started afresh: the manager is made once a run and
+    // never again once deleted, which would leave the tests after this one
+    // without it.
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    EXPECT_EXIT (std::exit (cardManagerEndsForGood()), ::testing::ExitedWithCode (0), "");
 }
 
 namespace

@@ -123,7 +123,23 @@ TEST (BuiltInLayout, EveryEditionDocumentLoadsWithoutADroppedAlias)
 {
     core::Ref<mapped::Plugin> plugin (new mapped::Plugin);
     midi::registerChips (*plugin);
-    auto* previous = mapped::getPlugin();
+    // The plug-in and the presets are the process's: left as found, even
+    // when an assertion ends the test early. The presets go into the registry
+    // family by family, not in the program's order of ids; a registry that
+    // was empty is left empty, so that a later start-up registers them as the
+    // program does.
+    struct LeftAsFound
+    {
+        mapped::Plugin* plugin = mapped::getPlugin();
+        midi::MidiPresetRegistry* registry = midi::MidiPresetRegistry::getInstance();
+        const bool wasEmpty = registry != nullptr && registry->size() == 0;
+        ~LeftAsFound()
+        {
+            mapped::setPlugin (plugin);
+            if (wasEmpty)
+                registry->clear();
+        }
+    } leftAsFound;
     mapped::setPlugin (plugin.get());
     midi::registerButtonPresets();
     midi::registerFaderPresets();
@@ -168,5 +184,4 @@ TEST (BuiltInLayout, EveryEditionDocumentLoadsWithoutADroppedAlias)
         EXPECT_NE (out->findSequence (control::ControlAddress (control::PlayerFamily, 1, druvo::PlayerControlIds::playPause).toString() + " == true"),
                    nullptr) << name;
     }
-    mapped::setPlugin (previous);
 }

@@ -22,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace tandro::test
@@ -89,10 +90,21 @@ bool waitForCard (Condition condition, int ms = 5000)
     return true;
 }
 
-struct CardChangeCounter : juce::ChangeListener
+/** Notes whether a change message reached it once the card stood as the
+    condition says. The framework merges messages sent before the first is
+    delivered, so their number says nothing; what a listener is promised is
+    to hear of the card after its last change. */
+struct CardChangeHeard : juce::ChangeListener
 {
-    void changeListenerCallback (juce::ChangeBroadcaster*) override { ++count; }
+    explicit CardChangeHeard (std::function<bool()> c) : condition (std::move (c)) {}
+    void changeListenerCallback (juce::ChangeBroadcaster*) override
+    {
+        ++count;
+        heardWhenTrue = heardWhenTrue || condition();
+    }
+    std::function<bool()> condition;
     int count = 0;
+    bool heardWhenTrue = false;
 };
 } // namespace
 
@@ -122,7 +134,10 @@ TEST (U46, AReturningCardGetsTheMixTwiceAndTheFileKeepsIt)
     auto card = folder.makeCard();
     ASSERT_TRUE (card->isBound());
     EXPECT_FALSE (card->isConnected());
-    CardChangeCounter changes;
+    // Told once the card is there with its switch states and the mix was sent twice.
+    CardChangeHeard changes ([&] {
+        return card->isConnected() && card->getInputStatus (0) == 2 && folder.calls ("SetOutput56").size() >= 2;
+    });
     card->addChangeListener (&changes);
 
     folder.setCard (true, 3, 2);
@@ -137,7 +152,7 @@ TEST (U46, AReturningCardGetsTheMixTwiceAndTheFileKeepsIt)
     EXPECT_EQ (folder.calls ("SetInput12")[0], "SetInput12 0 0 0");
     EXPECT_TRUE (card->takeSettingsApplied());
     EXPECT_FALSE (card->takeSettingsApplied());
-    EXPECT_TRUE (waitForCard ([&] { return changes.count >= 3; }));
+    EXPECT_TRUE (waitForCard ([&] { return changes.heardWhenTrue; })) << changes.count << " change messages heard";
 
     // Unplugged, then back: the whole mix twice again.
     folder.setCard (false);

@@ -11,8 +11,6 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <thread>
 
@@ -22,11 +20,26 @@ using druvo::DruvoHttpServer;
 using druvo::HttpServer;
 using druvo::HttpServerRequest;
 
-int remoteTestPort (int offset)
+/** A port of the loop-back address that nothing listens on now, as the
+    system hands one out. Test programs run side by side on one machine, so
+    any number a test picks itself may be another's. */
+int freeLoopBackPort()
 {
-    // Apart from other processes' checks on the same machine, and below the
-    // ephemeral ports that the clients' own connections take.
-    return 20000 + (int) (::getpid() % 10000) + offset;
+    juce::StreamingSocket probe;
+    return probe.createListener (0, "127.0.0.1") ? probe.getBoundPort() : -1;
+}
+
+/** Tells the server a free port, as the program tells it its own, and starts
+    it; another one when that was taken between the look and the start. */
+bool startOnAFreePort (HttpServer& server)
+{
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        server.setPort (freeLoopBackPort());
+        if (server.start())
+            return true;
+    }
+    return false;
 }
 
 /** Echoes what it was given. */
@@ -86,18 +99,18 @@ std::string httpBody (const std::string& got)
 struct ServedEcho
 {
     RemoteEchoServer server;
-    int port;
-    explicit ServedEcho (int offset) : port (remoteTestPort (offset))
+    int port = -1;
+    ServedEcho()
     {
-        server.setPort (port);
-        EXPECT_TRUE (server.start());
+        EXPECT_TRUE (startOnAFreePort (server));
+        port = server.getPort();
     }
 };
 } // namespace
 
 TEST (HttpServer, RequestLinesAndLengthsAreReadAsTheyStand)
 {
-    ServedEcho s (1);
+    ServedEcho s;
     const struct
     {
         const char* request;
@@ -117,7 +130,7 @@ TEST (HttpServer, RequestLinesAndLengthsAreReadAsTheyStand)
 
 TEST (HttpServer, TextAnswersCarryTheirHeadersInOrder)
 {
-    ServedEcho s (2);
+    ServedEcho s;
     const auto got = talkHttp (s.port, "POST /t HTTP/1.1\r\nContent-Length: 0\r\n\r\n");
     juce::StringArray lines;
     lines.addLines (juce::String (got));
@@ -134,7 +147,7 @@ TEST (HttpServer, TextAnswersCarryTheirHeadersInOrder)
 
 TEST (HttpServer, FilesAreSentWithTheirTypeOrNotFound)
 {
-    ServedEcho s (3);
+    ServedEcho s;
     const auto folder = juce::File::createTempFile ("http");
     folder.createDirectory();
     const auto file = folder.getChildFile ("song.html");
@@ -164,7 +177,7 @@ TEST (HttpServer, FilesAreSentWithTheirTypeOrNotFound)
 
 TEST (HttpServer, OversizedAndBrokenRequestsAreRefusedUnread)
 {
-    ServedEcho s (4);
+    ServedEcho s;
     s.server.limits.requestMs = 1500;
     s.server.limits.byteWaitMs = 1000;
     const struct
@@ -214,7 +227,7 @@ TEST (HttpServer, OversizedAndBrokenRequestsAreRefusedUnread)
 
 TEST (HttpServer, ASilentClientIsClosedAndAThousandConnectionsDoNotStopIt)
 {
-    ServedEcho s (5);
+    ServedEcho s;
     s.server.limits.firstDataMs = 300;
     EXPECT_EQ (talkHttp (s.port, {}, 3000), "");
     // A burst of connections that send nothing: at most maxJobs are served at once, the rest closed.
@@ -241,10 +254,9 @@ TEST (HttpServer, ASilentClientIsClosedAndAThousandConnectionsDoNotStopIt)
 
 TEST (HttpServer, ThePortIsFreeAfterStop)
 {
-    const int port = remoteTestPort (6);
     RemoteEchoServer first;
-    first.setPort (port);
-    ASSERT_TRUE (first.start());
+    ASSERT_TRUE (startOnAFreePort (first));
+    const int port = first.getPort();
     RemoteEchoServer second;
     second.setPort (port);
     EXPECT_FALSE (second.start()); // in use
@@ -256,7 +268,7 @@ TEST (HttpServer, ThePortIsFreeAfterStop)
 
 TEST (HttpServer, ListensOnlyOnTheLoopBackAddress)
 {
-    ServedEcho s (7);
+    ServedEcho s;
     juce::StreamingSocket other;
     const auto addresses = juce::IPAddress::getAllAddresses();
     for (const auto& a : addresses)
@@ -366,12 +378,12 @@ namespace
 struct RemoteProtocol
 {
     DruvoHttpServer server;
-    int port;
-    explicit RemoteProtocol (int offset) : port (remoteTestPort (offset))
+    int port = -1;
+    RemoteProtocol()
     {
         DruvoHttpServer::setParseErrorsPrinted (false);
-        server.setPort (port);
-        EXPECT_TRUE (server.start());
+        EXPECT_TRUE (startOnAFreePort (server));
+        port = server.getPort();
     }
     ~RemoteProtocol() { DruvoHttpServer::setParseErrorsPrinted (true); }
 
@@ -385,7 +397,7 @@ struct RemoteProtocol
 
 TEST (DruvoHttpServer, WithoutACollectionEveryRequestGetsTheEmptyAnswer)
 {
-    RemoteProtocol p (8);
+    RemoteProtocol p;
     EXPECT_EQ (p.post ("<Nolva_Collection><Query_type>notification</Query_type><Notification>itunes</Notification></Nolva_Collection>"), "");
     EXPECT_EQ (p.post ("<Nolva_Collection><Query_type>loadA</Query_type><Track_ID>1</Track_ID></Nolva_Collection>"), "");
     EXPECT_TRUE (p.server.takePendingAction().empty());
@@ -461,7 +473,7 @@ std::vector<uint64_t> selectedIds (const stuff::Uri& uri)
 TEST (DruvoHttpServer, ServesTheCollectionsFilesAndQueuesItsLoads)
 {
     RemoteServedCollection c;
-    RemoteProtocol p (9);
+    RemoteProtocol p;
     p.server.openDatabase();
     ASSERT_TRUE (p.server.isCollectionAvailable());
     ASSERT_NE (p.server.getSmartlistsNode(), nullptr);
@@ -532,7 +544,7 @@ TEST (DruvoHttpServer, ServesTheCollectionsFilesAndQueuesItsLoads)
 TEST (DruvoHttpServer, RequestsFromManyThreadsWhileTheCollectionIsRebound)
 {
     RemoteServedCollection c;
-    RemoteProtocol p (10);
+    RemoteProtocol p;
     p.server.openDatabase();
     const auto path = juce::URL::addEscapeChars (c.first.getFullPathName(), false).toStdString();
     std::atomic<int> loads { 0 };
@@ -637,18 +649,24 @@ TEST (WebCollection, ServesFromConnectionToDisconnectionAndFollowsTheCollection)
     tandro::test::TempFolder libraryFolder;
     nolva::Module module (libraryFolder.getFile());
     druvo::WebCollection web (&module);
-    const int port = remoteTestPort (11);
-    web.setServerPort (port);
-    const auto notification = [port] {
+    // The program's own port is taken when the program runs: told a free one.
+    EXPECT_EQ (web.getServerPort(), druvo::WebCollection::port);
+    int port = -1;
+    const auto notification = [&port] {
         const auto body = juce::URL::addEscapeChars (
             remoteDocument ("<Query_type>notification</Query_type><Notification>itunes</Notification>"), true).toStdString();
         return httpBody (talkHttp (port, "POST / HTTP/1.1\r\nContent-Length: " + std::to_string (body.size()) + "\r\n\r\n" + body));
     };
 
     // Connected while no collection is open: served, but no document is answered.
-    web.remoteConnected();
+    for (int attempt = 0; attempt < 20 && (attempt == 0 || ! web.isListening()); ++attempt)
+    {
+        web.setServerPort (freeLoopBackPort());
+        web.remoteConnected();
+    }
     ASSERT_NE (web.getServer(), nullptr);
     EXPECT_TRUE (web.isListening());
+    port = web.getServer()->getPort();
     EXPECT_EQ (notification(), "");
     {
         RemoteServedCollection c;
@@ -672,9 +690,9 @@ TEST (WebCollection, APortInUseIsSaidAndLogged)
     tandro::test::TempFolder libraryFolder;
     nolva::Module module (libraryFolder.getFile());
     druvo::WebCollection web (&module);
-    const int port = remoteTestPort (12);
     juce::StreamingSocket holder;
-    ASSERT_TRUE (holder.createListener (port, "127.0.0.1"));
+    ASSERT_TRUE (holder.createListener (0, "127.0.0.1"));
+    const int port = holder.getBoundPort();
     web.setServerPort (port);
     web.remoteConnected();
     EXPECT_FALSE (web.isListening());
