@@ -94,8 +94,16 @@ read_preset_list() { read -r lx ly lw _ <<<"$(skin_bounds text:Available_Presets
 # find_row id words: the search field given the words, the tree's nodes
 # opened one by one until the component shows; its row's "x y w h" in row.
 find_row() {
-  local tx ty k y rx ry
-  click_id part:EventMappingSearch
+  local tx ty k y rx ry try
+  # The words go to the window that has the keyboard focus: after a learn
+  # dialog closed, the preferences window takes it back a moment later (or
+  # with the click on its search field).
+  for try in 1 2 3; do
+    click_id part:EventMappingSearch
+    wait_until 10 has_focus_named "$title" && break
+  done
+  has_focus_named "$title" || fail "the \"$title\" window did not take the keyboard focus"
+  settle
   press_key ctrl+a
   type_text "$2"
   settle
