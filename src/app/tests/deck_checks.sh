@@ -80,12 +80,12 @@ load_row() {
   fail "\"$2\" of the row at $1 showed no tempo on $3"
 }
 
-# play letter: a click on the deck's play button until its time display
-# runs (two pictures of it 1 s apart differ; a click that comes as the
-# track menu closes can go astray, and a busy machine redraws the display
-# late); three tries.
+# play letter: the deck's play button clicked until the program shows the
+# click (press: its button lights or its time moves; a click that comes as
+# the track menu closes can go astray), then its time display runs (two
+# pictures of it 1 s apart differ). A click is given again only when nothing
+# showed it: a second click on a deck whose display comes late pauses it.
 play() {
-  local try
   playing_deck=$1
   time_runs() {
     screenshot_id "time$playing_deck" "$home/time_then.png"
@@ -93,11 +93,10 @@ play() {
     screenshot_id "time$playing_deck" "$home/time_now.png"
     [ "$(compare -metric AE "$home/time_then.png" "$home/time_now.png" null: 2>&1 | sed 's/ .*//')" != 0 ]
   }
-  for try in 1 2 3; do
-    click_id "playPauseSlot$1"
-    wait_until 15 time_runs && return 0
-  done
-  fail "deck $1 does not play"
+  start_playing "$1"
+  # A lit button can show the press before the release is read.
+  settle
+  wait_until 60 time_runs || fail "deck $1 does not play"
 }
 
 # drag_row_onto_deck y letter: the row at that height dragged onto the

@@ -27,9 +27,19 @@ differs() { compare -metric AE "$1" "$2" null: 2>/dev/null; [ $? = 1 ]; }   # tw
 # Deck A's tempo display, which stands still while the deck does, shows the track's tempo.
 tempo_shown() { screenshot_id bpmDisplayA "$home/bpm_loaded.png" && differs "$home/bpm_empty.png" "$home/bpm_loaded.png"; }
 wait_until 30 tempo_shown || fail "deck A shows no tempo for its track"
-# Read once it stands still: two looks in a row the same.
-stands_still() { cp "$home/bpm_loaded.png" "$home/bpm_before.png"; screenshot_id bpmDisplayA "$home/bpm_loaded.png" && ! differs "$home/bpm_before.png" "$home/bpm_loaded.png"; }
-wait_until 10 stands_still || fail "deck A's tempo display does not stand still"
+# The tempo the deck keeps is the analysis's: read once the collection holds
+# the track analysed and the display stands still (ten looks in a row the
+# same); a slow program shows a tempo before its analysis ends.
+analysed() { [ "$(collection_query "SELECT analysisStatus FROM Music WHERE fileName = 'kicks.wav';")" = EX ]; }
+wait_until 60 analysed || fail "the collection does not hold kicks.wav analysed: $(collection_query "SELECT fileName || '=' || analysisStatus FROM Music;" | paste -sd ' ')"
+looks_alike=0
+stands_still() {
+  cp "$home/bpm_loaded.png" "$home/bpm_before.png"
+  screenshot_id bpmDisplayA "$home/bpm_loaded.png" || return 1
+  if differs "$home/bpm_before.png" "$home/bpm_loaded.png"; then looks_alike=0; else looks_alike=$((looks_alike + 1)); fi
+  [ "$looks_alike" -ge 10 ]
+}
+wait_until 30 stands_still || fail "deck A's tempo display does not stand still"
 same_track() { screenshot_id bpmDisplayA "$home/bpm_now.png" && ! differs "$home/bpm_loaded.png" "$home/bpm_now.png"; }
 
 for name in empty.mp3 "random bytes.mp3"; do

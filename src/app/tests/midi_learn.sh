@@ -93,12 +93,29 @@ read_preset_list() { read -r lx ly lw _ <<<"$(skin_bounds text:Available_Presets
 
 # find_row id words: the search field given the words, the tree's nodes
 # opened one by one until the component shows; its row's "x y w h" in row.
+# The words go to the window and the component that have the keyboard focus:
+# after a learn dialog closed, the preferences window takes it back a moment
+# later, and a click or a key that comes first can go astray. The words are
+# typed again (over the whole field, so typing twice does no harm) until the
+# field shows other text than before: more pixels differ than a caret.
+search_shows_other_text() {
+  screenshot_id part:EventMappingSearch "$home/search_now.png" || return 1
+  [ "$(compare -metric AE -fuzz 10% "$home/search_before.png" "$home/search_now.png" null: 2>&1 | sed 's/ .*//')" -gt 40 ]
+}
 find_row() {
-  local tx ty k y rx ry
-  click_id part:EventMappingSearch
-  press_key ctrl+a
-  type_text "$2"
-  settle
+  local tx ty k y rx ry try typed=""
+  screenshot_id part:EventMappingSearch "$home/search_before.png" || fail "no mapping search field"
+  for try in 1 2 3; do
+    click_id part:EventMappingSearch
+    wait_until 10 has_focus_named "$title" || continue
+    settle
+    press_key ctrl+a
+    type_text "$2"
+    settle
+    wait_until 5 search_shows_other_text && { typed=1; break; }
+    echo "the search field did not show \"$2\" after try $try: typing it again"
+  done
+  [ -n "$typed" ] || { keep_window "$title" "not_typed_${2// /_}"; fail "the search field did not take \"$2\""; }
   read -r tx ty _ <<<"$(skin_bounds part:EventMappingTree)" || fail "no mapping tree"
   for k in 0 1 2 3 4 5 6 7 8 9 10 11; do
     y=$((ty + 14 + 28 * k))
@@ -113,6 +130,7 @@ find_row() {
     fi
     click $((tx + 8)) "$y" 1
   done
+  keep_window "$title" "not_found_${2// /_}"
   return 1
 }
 # open_dialog prefix x y: clicks there until the learn window shows.

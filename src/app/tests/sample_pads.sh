@@ -101,6 +101,9 @@ settle
 press_key ctrl+a
 type_text 128
 press_key Return
+# The typed text is taken with the Return: the picture after that is the
+# tempo shown, not the text as it was being typed.
+settle
 bpm_shows() { screenshot_id bpmEditor1 "$home/bpm_now.png" && ! compare -metric AE "$1" "$home/bpm_now.png" null: 2>/dev/null; }
 wait_until 10 bpm_shows "$home/bpm_120.png" || fail "the typed tempo does not show"
 cp "$home/bpm_now.png" "$home/bpm_128.png"
@@ -112,6 +115,9 @@ xdotool mousedown 1
 wait_until 10 bpm_shows "$home/bpm_128.png" || { xdotool mouseup 1; fail "holding \"pitchBendUp1\" did not bend the tempo"; }
 keep_screenshot "$home/bpm_now.png" sample_pads_bent
 xdotool mouseup 1
+# An idle program can leave the release in the X library's queue until
+# another event wakes it: the settle reads it.
+settle
 same_as_128() { screenshot_id bpmEditor1 "$home/bpm_now.png" && compare -metric AE "$home/bpm_128.png" "$home/bpm_now.png" null: 2>/dev/null; }
 wait_until 10 same_as_128 || fail "the tempo did not return after the bend"
 stop_program

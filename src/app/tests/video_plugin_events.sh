@@ -73,18 +73,33 @@ open_view() {
   press_key Right
   wait_until 10 eval 'menu_items | grep -q "^Beatmatcher$"'
 }
+menu_closed() { ! has_window_named menu; }
 view_opens() {
   local try
   for try in 1 2 3; do
     open_view && return 0
     press_key Escape
+    wait_until 10 menu_closed || press_key Escape
+    settle
   done
   return 1
 }
+# choose_view_entry text: the View menu's entry chosen once. The menu is
+# opened only once the one before has gone and the probe no longer lists its
+# entries (a slow program closes it late: a Right pressed into it, or a click
+# at its entries' places, would miss). A second click only while the menu
+# still shows: a second choice of a switch would switch it back.
 choose_view_entry() {
+  local try
+  wait_until 20 menu_closed || fail "a menu stayed open before \"$1\""
+  settle
   view_opens || fail "the \"View\" menu did not open"
   wait_until 10 eval "menu_items | grep -qx '$1'" || fail "the \"View\" menu lacks \"$1\": $(menu_items | paste -sd '|')"
-  click_menu_entry "$1"
+  for try in 1 2 3; do
+    click_menu_entry "$1"
+    wait_until 20 menu_closed && return 0
+  done
+  fail "three clicks on \"$1\" left the \"View\" menu open"
 }
 output_is_silent() {
   record_output 1.5 "$home/silent.wav"

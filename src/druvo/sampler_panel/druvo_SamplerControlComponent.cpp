@@ -206,8 +206,12 @@ void BeatClockEditor::timerCallback (int id)
         setTempo (shownTempo - 1.0);
     else if (id == tempoTimer && ! bpmLabel.isBeingEdited() && sampler != nullptr)
     {
+        // Until the next block takes a tempo this editor asked for, the clock
+        // still holds the one before: showing it would undo what was asked
+        // (a released bend shown at its bent tempo).
         auto& clock = sampler->getClock();
-        if (clock.getTempo (false) != shownTempo && ! clock.isTempoChangePending() && getStepDirection() == 0 && bendDirection == 0)
+        if (clock.getTempo (false) != shownTempo && ! clock.isTempoChangePending() && ! clock.isTempoRequestPending()
+            && getStepDirection() == 0 && bendDirection == 0)
             showTempo (clock.getTempo (false));
     }
 }

@@ -53,6 +53,8 @@ public:
     double getSampleRate() const noexcept { return sampleRate.load (std::memory_order_relaxed); }
     bool isPositionChangePending() const noexcept { return positionChanged.load() != 0; }
     bool isTempoChangePending() const noexcept { return tempoChanged.load() != 0; }
+    /** A tempo asked for with requestTempo that no block has taken yet. */
+    bool isTempoRequestPending() const noexcept { return tempoRequested.load (std::memory_order_acquire); }
     bool isJumpPending() const noexcept { return jumped.load() != 0; }
 
     // BeatClock

@@ -603,6 +603,23 @@ TEST_F (ClockEditorFixture, ABendMovesTheTempoByTheBendValueAndAnOverlappingBend
     EXPECT_EQ (editor.getBendDirection(), 0);
 }
 
+TEST_F (ClockEditorFixture, AReleasedBendShowsTheSavedTempoWhileNoBlockHasTakenItYet)
+{
+    ASSERT_DOUBLE_EQ (tempoAfterBlock(), 120.0);
+    editor.startBendUp();
+    ASSERT_NEAR (tempoAfterBlock(), 121.2, 1e-9);
+    // The bent tempo has been told: nothing is pending but the release's request.
+    sampler.getClock().dispatchTempoChange (sampler.getClock().getTempo (false));
+    editor.endBend();
+    ASSERT_TRUE (sampler.getClock().isTempoRequestPending());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (350); // the editor's tempo timer looks
+    EXPECT_EQ (editor.getBpmLabel().getText(), "120.00");
+    EXPECT_NEAR (tempoAfterBlock(), 120.0, 1e-9);
+    EXPECT_FALSE (sampler.getClock().isTempoRequestPending());
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (250);
+    EXPECT_EQ (editor.getBpmLabel().getText(), "120.00");
+}
+
 TEST_F (ClockEditorFixture, TypedTempiAreClampedAndTextThatIsNoNumberIsZero)
 {
     struct Case { const char* typed; double tempo; const char* shown; };
