@@ -178,16 +178,13 @@ bool readAnswer (int pipe, pid_t reader, double deadline, MediaInfoAnswer& answe
 // handling and an empty signal mask.
 bool askMediaInfo (const juce::File& file, bool withCover, MediaInfoAnswer& answer)
 {
-    juce::File program;
+    const auto program = getMediaInfoReader();
     double deadlineMs = mediaInfoDeadlineMs;
     {
         auto& setting = readerSetting();
         const std::lock_guard<std::mutex> held (setting.lock);
-        program = setting.program;
         deadlineMs = setting.deadlineMs;
     }
-    if (program == juce::File())
-        program = getMediaInfoReader();
 
     std::vector<std::string> arguments { program.getFullPathName().toStdString(),
                                          toMediaLibraryPath (file),
