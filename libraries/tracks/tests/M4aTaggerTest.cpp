@@ -38,6 +38,24 @@ struct M4aTags : ::testing::Test
         return file;
     }
 
+    /** The video's bytes with an edit list claiming four billion entries:
+        MediaInfoLib loops over them and takes memory until it has none
+        (gigabytes within seconds). Empty when the video has no edit list. */
+    static juce::MemoryBlock endlessVideo (const juce::File& video)
+    {
+        juce::MemoryBlock bytes;
+        video.loadFileAsData (bytes);
+        const auto* data = static_cast<const char*> (bytes.getData());
+        for (size_t at = 0; at + 12 <= bytes.getSize(); ++at)
+            if (std::memcmp (data + at, "elst", 4) == 0)
+            {
+                for (size_t i = 0; i < 4; ++i)
+                    bytes[at + 8 + i] = (char) (i < 3 ? 0xFF : 0x7F);
+                return bytes;
+            }
+        return {};
+    }
+
     static void tag (const juce::File& file, const std::function<void (TrackFileInfo&)>& edits)
     {
         TrackFileInfo info (file, false);
@@ -443,18 +461,8 @@ TEST_F (M4aTags, mediaInfoReadsAVideoAndGivesUpOnOneThatWouldNotEnd)
     EXPECT_EQ (read.videoResolution, "64x48");
     EXPECT_NEAR (read.duration, 2000.0, 100.0);
 
-    // An edit list claiming four billion entries: MediaInfoLib loops over
-    // them and takes memory until it has none (gigabytes within seconds).
-    juce::MemoryBlock bytes;
-    video.loadFileAsData (bytes);
-    const auto* data = static_cast<const char*> (bytes.getData());
-    int elst = -1;
-    for (size_t i = 0; i + 12 <= bytes.getSize() && elst < 0; ++i)
-        if (std::memcmp (data + i, "elst", 4) == 0)
-            elst = (int) i;
-    ASSERT_GT (elst, 0);
-    for (int i = 0; i < 4; ++i)
-        bytes[(size_t) elst + 8 + (size_t) i] = (char) (i < 3 ? 0xFF : 0x7F);
+    const auto bytes = endlessVideo (video);
+    ASSERT_FALSE (bytes.isEmpty());
     for (const auto* name : { "endless.mp4", "endless.mkv" })
     {
         SCOPED_TRACE (name);
@@ -513,6 +521,39 @@ TEST_F (M4aTags, theMediaInfoReaderAnswersTheValuesAskedInRecords)
     ASSERT_TRUE (wrong.start (juce::StringArray { getMediaInfoReader().getFullPathName(), video.getFullPathName(), "lots" }));
     ASSERT_TRUE (wrong.waitForProcessToFinish (60000));
     EXPECT_EQ (wrong.getExitCode(), 1u) << "a command line that is not the reader's";
+}
+
+TEST_F (M4aTags, theMediaInfoReaderHoldsItselfToItsMemoryAndProcessorTime)
+{
+    const auto bytes = endlessVideo (m4a ("clip.mp4", { "--video-only", "--size", "64x48" }));
+    ASSERT_FALSE (bytes.isEmpty());
+    const auto endless = folder.getChildFile ("endless.mp4");
+    ASSERT_TRUE (endless.replaceWithData (bytes.getData(), bytes.getSize()));
+    // Each limit alone ends it: a little memory with time to spare, or a
+    // second of processor time with room for what it takes meanwhile. The
+    // shell says how it ended (128 and the signal for a signal). Out of
+    // memory MediaInfoLib fails (2), or under AddressSanitizer its allocator
+    // ends the program with its own status (1).
+    const struct
+    {
+        const char* name;
+        const char* memory;
+        const char* seconds;
+        int status, orStatus;
+    } cases[] = {
+        { "memory", "67108864", "30", 2, 1 },
+        { "processor time", "2147483648", "1", 128 + SIGXCPU, 128 + SIGKILL },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ChildProcess reader;
+        ASSERT_TRUE (reader.start (juce::StringArray { "/bin/sh", "-c", "\"$0\" \"$@\" > /dev/null; echo $?", getMediaInfoReader().getFullPathName(),
+                                                       endless.getFullPathName(), c.memory, c.seconds, "1000", "cover", "General:Title" },
+                                   juce::ChildProcess::wantStdOut));
+        const auto status = reader.readAllProcessOutput().trim().getIntValue();
+        EXPECT_TRUE (status == c.status || status == c.orStatus) << status;
+    }
 }
 
 TEST_F (M4aTags, aVideoIsUnreadableWhenItsReaderIsMissingFailsOrNeverAnswers)
