@@ -21,7 +21,8 @@ function(tandro_add_path_functions target file)
 endfunction()
 
 # tandro_library(<name> [DEPS <targets>...] [PRIVATE_DEPS <targets>...] [HEADER_DEPS <libraries>...]
-#                [NO_RTTI_SOURCES <files>...] [FOLDER_LAYERS <floor>...] [GUI_FREE <folders>...])
+#                [NO_RTTI_SOURCES <files>...] [FOLDER_LAYERS <floor>...] [GUI_FREE <folders>...]
+#                [PROGRAM_FOLDERS <folders>...])
 #
 # Declares the static library of the folder that calls it: every *.cpp of the
 # folder (not of its tests/ folder) is compiled into it, and the folder above
@@ -39,10 +40,16 @@ endfunction()
 # library's root files. GUI_FREE folders include no GUI module or library and
 # no folder of the library that is not GUI_FREE too. The include check
 # (cmake/CheckLibraryGraph.cmake) enforces both.
+# PROGRAM_FOLDERS hold the sources of programs of their own (with their own
+# main()) that the folder's CMakeLists.txt declares: they are not compiled
+# into the library.
 function(tandro_library name)
-  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;HEADER_DEPS;NO_RTTI_SOURCES;TEST_DEPS;FOLDER_LAYERS;GUI_FREE" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS;HEADER_DEPS;NO_RTTI_SOURCES;TEST_DEPS;FOLDER_LAYERS;GUI_FREE;PROGRAM_FOLDERS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.cpp" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.cpp")
   list(FILTER sources EXCLUDE REGEX "/tests/")
+  foreach(folder IN LISTS ARG_PROGRAM_FOLDERS)
+    list(FILTER sources EXCLUDE REGEX "^${CMAKE_CURRENT_SOURCE_DIR}/${folder}/")
+  endforeach()
   file(GLOB headers CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/*.h" "${CMAKE_CURRENT_SOURCE_DIR}/*/*.h")
   list(FILTER headers EXCLUDE REGEX "/tests/")
   if(NOT sources)

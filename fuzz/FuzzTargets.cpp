@@ -63,6 +63,11 @@
 #include <functional>
 #include <memory>
 
+namespace tandro::test
+{
+const char* mediaInfoReaderPath() noexcept;
+}
+
 namespace tandro::fuzz
 {
 namespace
@@ -827,6 +832,11 @@ int fuzzMediaFile (const uint8_t* data, size_t size)
 
 int fuzzTagFiles (const uint8_t* data, size_t size)
 {
+    // This program does not sit beside the MediaInfo reader as the program does.
+    [[maybe_unused]] static const bool readerSet = [] {
+        tracks::setMediaInfoReader (juce::File (tandro::test::mediaInfoReaderPath()));
+        return true;
+    }();
     // The first byte picks the extension, so every tagger sees every input;
     // the record is read with its picture, then the picture alone.
     static const char* const extensions[] = { ".mp3", ".m4a", ".flac", ".ogg", ".mp4", ".wav" };

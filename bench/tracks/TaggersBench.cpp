@@ -12,6 +12,7 @@ namespace tandro::test
 {
 const char* writeAacToolPath() noexcept;
 const char* tracksTestDataPath() noexcept;
+const char* mediaInfoReaderPath() noexcept;
 }
 
 namespace
@@ -95,6 +96,8 @@ BENCHMARK (BM_M4aReadAll)->Unit (benchmark::kMillisecond);
 void BM_VideoReadAllThroughMediaInfo (benchmark::State& state)
 {
     static const auto file = written ("clip.mp4", { "--video-only", "--seconds", "10", "--size", "1280x720" });
+    // A benchmark does not sit beside the reader as the program does.
+    tracks::setMediaInfoReader (juce::File (tandro::test::mediaInfoReaderPath()));
     readAllOf (state, file);
 }
 BENCHMARK (BM_VideoReadAllThroughMediaInfo)->Unit (benchmark::kMillisecond);

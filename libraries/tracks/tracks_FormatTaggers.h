@@ -176,14 +176,34 @@ private:
     bool setProgramItem (const juce::String& text);
 };
 
-/** Memory MediaInfoLib may take for one file beyond what the program has
-    mapped, and the time it may take; past either the file counts as unreadable. */
+/** What MediaInfoLib may take for one file: the memory beyond what its
+    reader program maps at its start, and the processor time; past either the
+    file counts as unreadable. */
 constexpr size_t mediaInfoMemoryLimit = (size_t) 768 << 20;
-constexpr double mediaInfoTimeLimitMs = 4000.0;
+constexpr int mediaInfoCpuSeconds = 4;
+/** How long the reader's answer may take in all (wall-clock time). A read
+    takes some tens of milliseconds; this one only ends a reader that waits
+    without computing (a stalled mount, a stopped process), and leaves room
+    for the processor time above on a machine loaded several times over. */
+constexpr double mediaInfoDeadlineMs = 20000.0;
+
+/** The name of the program that reads a file through MediaInfoLib for the
+    MediaInfoTagger; it is installed beside the program's executable. */
+constexpr const char* mediaInfoReaderName = "tandro_mediainfo_reader";
+
+/** The reader program MediaInfoTagger starts: the one set last, else the one
+    named mediaInfoReaderName beside the running program's executable. */
+juce::File getMediaInfoReader();
+/** Sets the reader program (for programs that do not sit beside it, such as
+    tests and tools) and the deadline of its answer; an empty file puts the
+    default back. Safe from any thread; a read under way keeps its own. */
+void setMediaInfoReader (const juce::File& program, double deadlineMs = mediaInfoDeadlineMs);
 
 /** Video containers and other media (kinds 15 to 25), through MediaInfoLib:
     tags, audio and video properties and the cover; writes nothing.
-    MediaInfoLib reads each file in a child process held to the limits above. */
+    MediaInfoLib reads each file in a reader program of its own, held to the
+    limits above; a reader that is missing, fails or runs out of time leaves
+    the file unreadable. */
 class MediaInfoTagger : public MediaTagger
 {
 public:

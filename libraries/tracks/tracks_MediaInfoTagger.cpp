@@ -1,5 +1,8 @@
-// The one unit that includes MediaInfoLib: its build flags define UNICODE,
-// which no other unit of the library sees (CMakeLists.txt).
+// MediaInfoLib reads media files in a program of its own (the reader,
+// reader/tracks_MediaInfoReaderMain.cpp), started for each file: on a
+// damaged file it may loop or take memory without bound, which the reader's
+// limits and the deadline here hold, and a process forked from this one could
+// run nothing but async-signal-safe calls before it execs a program anyway.
 
 #include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_FormatTaggers.h>
@@ -7,54 +10,41 @@
 #include <tracks/tracks_TrackFileInfo.h>
 #include <lube/objects/lube_ImageLoading.h>
 
-#include <MediaInfo/MediaInfo.h>
-#include <ZenLib/Ztring.h>
-
 #include <cerrno>
-#include <csignal>
 #include <cmath>
-#include <cstdio>
 #include <cstring>
-#include <cwchar>
+#include <mutex>
+#include <string>
+#include <vector>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/resource.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 namespace tracks
 {
 namespace
 {
-using MediaInfoLib::Stream_Audio;
-using MediaInfoLib::Stream_General;
-using MediaInfoLib::Stream_Video;
-
-// What is asked of MediaInfoLib, in this order; the child answers with the
-// same list.
-struct Field
-{
-    MediaInfoLib::stream_t kind;
-    const wchar_t* name;
+// What is asked of MediaInfoLib, in this order; the reader answers with one
+// record for each.
+const char* const queries[] = {
+    "General:Album",         "General:Title",   "General:Performer",  "General:Author",
+    "General:Comment",       "General:Genre",   "General:Year",       "General:Producer",
+    "General:Label",         "Audio:Duration",  "Video:Duration",     "Audio:SamplingRate",
+    "Audio:BitDepth",        "Audio:BitRate",   "Video:Width",        "Video:Height",
+    "Video:DisplayAspectRatio_String",          "Video:Codec_String", "Video:Format",
+    "Video:BitDepth_String", "Video:FrameRate", "Video:BitRate",      "General:Cover",
+    "General:Cover_Data",
 };
-const Field fields[] = {
-    { Stream_General, L"Album" },       { Stream_General, L"Title" },     { Stream_General, L"Performer" },
-    { Stream_General, L"Author" },      { Stream_General, L"Comment" },   { Stream_General, L"Genre" },
-    { Stream_General, L"Year" },        { Stream_General, L"Producer" },  { Stream_General, L"Label" },
-    { Stream_Audio, L"Duration" },      { Stream_Video, L"Duration" },    { Stream_Audio, L"SamplingRate" },
-    { Stream_Audio, L"BitDepth" },      { Stream_Audio, L"BitRate" },     { Stream_Video, L"Width" },
-    { Stream_Video, L"Height" },        { Stream_Video, L"DisplayAspectRatio_String" },
-    { Stream_Video, L"Codec_String" },  { Stream_Video, L"Format" },      { Stream_Video, L"BitDepth_String" },
-    { Stream_Video, L"FrameRate" },     { Stream_Video, L"BitRate" },     { Stream_General, L"Cover" },
-};
-constexpr int fieldCount = (int) (sizeof (fields) / sizeof (fields[0]));
-
-juce::String parameter (MediaInfoLib::MediaInfo& info, MediaInfoLib::stream_t kind, const wchar_t* name)
-{
-    const ZenLib::Ztring text (info.Get (kind, 0, name));
-    return juce::String::fromUTF8 (text.To_UTF8().c_str());
-}
+constexpr int queryCount = (int) (sizeof (queries) / sizeof (queries[0]));
+// The cover comes as Base64 (four characters for three bytes, and line
+// breaks): a longer text is sent empty, as the picture would be refused.
+constexpr size_t longestValue = lube::largestImageFileSize / 2 * 3;
+constexpr size_t longestAnswer = longestValue + ((size_t) 1 << 20);
 
 void storeWhenNotEmpty (juce::String& field, const juce::String& text)
 {
@@ -62,105 +52,85 @@ void storeWhenNotEmpty (juce::String& field, const juce::String& text)
         field = text;
 }
 
-/** What MediaInfoLib said of one file: the fields' texts and the cover's bytes. */
+/** What MediaInfoLib said of one file, one text for each query. */
 struct MediaInfoAnswer
 {
     juce::StringArray texts;
-    juce::MemoryBlock cover;
 
-    juce::String get (MediaInfoLib::stream_t kind, const wchar_t* name) const
+    juce::String get (const char* query) const
     {
-        for (int i = 0; i < fieldCount; ++i)
-            if (fields[i].kind == kind && std::wcscmp (fields[i].name, name) == 0)
+        for (int i = 0; i < queryCount; ++i)
+            if (std::strcmp (queries[i], query) == 0)
                 return texts[i];
         return {};
     }
+
+    /** The cover's bytes, when it has one that is not too large. */
+    juce::MemoryBlock cover() const
+    {
+        juce::MemoryBlock bytes;
+        if (get ("General:Cover").equalsIgnoreCase ("yes"))
+            if (! decodeBase64 (get ("General:Cover_Data"), bytes) || bytes.getSize() > lube::largestImageFileSize)
+                bytes.reset();
+        return bytes;
+    }
 };
 
-void writeAll (int pipe, const void* data, size_t size)
+struct ReaderSetting
 {
-    const auto* at = static_cast<const char*> (data);
-    while (size > 0)
-    {
-        const auto written = ::write (pipe, at, size);
-        if (written <= 0)
-        {
-            if (written < 0 && errno == EINTR)
-                continue;
-            ::_exit (3);
-        }
-        at += written;
-        size -= (size_t) written;
-    }
+    std::mutex lock;
+    juce::File program;
+    double deadlineMs = mediaInfoDeadlineMs;
+};
+
+ReaderSetting& readerSetting()
+{
+    static ReaderSetting setting;
+    return setting;
 }
 
-void writeRecord (int pipe, const void* data, uint32_t size)
+// A reader that cannot be started is said once in the log, not for every file.
+void logUnstartable (const juce::File& program, int error)
 {
-    writeAll (pipe, &size, sizeof (size));
-    writeAll (pipe, data, size);
+    static std::mutex lock;
+    static juce::String said;
+    const std::lock_guard<std::mutex> held (lock);
+    if (said == program.getFullPathName())
+        return;
+    said = program.getFullPathName();
+    juce::Logger::writeToLog ("The MediaInfo reader \"" + said + "\" cannot be started (" + juce::String (std::strerror (error))
+                              + "): videos and other media read through it are unreadable");
 }
 
-// The child's whole life: MediaInfoLib reads the file, the answer goes down
-// the pipe, and the child ends without running anything of the parent's.
-[[noreturn]] void answerInChild (int pipe, const std::string& path, bool withCover)
+// Splits the reader's records into the answer; false unless there is one
+// whole record for each query and nothing after them.
+bool parseAnswer (const juce::MemoryBlock& bytes, MediaInfoAnswer& answer)
 {
-    // A fault ends the child only: the program's crash reporter is not its own.
-    for (const int fault : { SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP, SIGSYS, SIGPIPE })
-        std::signal (fault, SIG_DFL);
-    // Room for the library on top of what the parent had mapped already.
-    struct rlimit limit {};
-    if (::getrlimit (RLIMIT_AS, &limit) == 0)
+    size_t at = 0;
+    const auto* data = static_cast<const char*> (bytes.getData());
+    for (int i = 0; i < queryCount; ++i)
     {
-        size_t mapped = 0;
-        if (FILE* status = std::fopen ("/proc/self/statm", "r"))
-        {
-            unsigned long pages = 0;
-            if (std::fscanf (status, "%lu", &pages) == 1)
-                mapped = (size_t) pages * (size_t) ::sysconf (_SC_PAGESIZE);
-            std::fclose (status);
-        }
-        const auto wanted = (rlim_t) (mapped + mediaInfoMemoryLimit);
-        if (mapped > 0 && (limit.rlim_max == RLIM_INFINITY || wanted <= limit.rlim_max))
-        {
-            limit.rlim_cur = wanted;
-            ::setrlimit (RLIMIT_AS, &limit);
-        }
+        uint32_t size = 0;
+        if (bytes.getSize() - at < sizeof (size))
+            return false;
+        std::memcpy (&size, data + at, sizeof (size));
+        at += sizeof (size);
+        if (bytes.getSize() - at < size)
+            return false;
+        answer.texts.add (juce::String::fromUTF8 (data + at, (int) size));
+        at += size;
     }
-    try
-    {
-        MediaInfoLib::MediaInfo media;
-        // MediaInfoLib hands the cover's bytes over only when asked to.
-        if (withCover)
-            media.Option (L"Cover_Data", L"base64");
-        media.Open (ZenLib::Ztring().From_UTF8 (path));
-        for (const auto& field : fields)
-        {
-            const auto text = ZenLib::Ztring (media.Get (field.kind, 0, field.name)).To_UTF8();
-            writeRecord (pipe, text.data(), (uint32_t) text.size());
-        }
-        juce::MemoryBlock bytes;
-        if (withCover && parameter (media, Stream_General, L"Cover").equalsIgnoreCase ("yes"))
-            if (! decodeBase64 (parameter (media, Stream_General, L"Cover_Data"), bytes) || bytes.getSize() > lube::largestImageFileSize)
-                bytes.reset();
-        writeRecord (pipe, bytes.getData(), (uint32_t) bytes.getSize());
-        media.Close();
-    }
-    catch (...)
-    {
-        ::_exit (2);
-    }
-    ::close (pipe);
-    ::_exit (0);
+    return at == bytes.getSize();
 }
 
-// Reads the child's answer until it ends, fails or runs out of time.
-bool readAnswer (int pipe, pid_t child, MediaInfoAnswer& answer)
+// Reads the reader's answer until it ends, fails or runs out of time, and
+// waits for the reader's end; false unless it answered whole and ended with 0.
+bool readAnswer (int pipe, pid_t reader, double deadline, MediaInfoAnswer& answer)
 {
     juce::MemoryBlock bytes;
-    const auto deadline = juce::Time::getMillisecondCounterHiRes() + mediaInfoTimeLimitMs;
     char chunk[65536];
     bool ended = false;
-    while (! ended)
+    for (;;)
     {
         const auto left = deadline - juce::Time::getMillisecondCounterHiRes();
         if (left <= 0)
@@ -175,72 +145,111 @@ bool readAnswer (int pipe, pid_t child, MediaInfoAnswer& answer)
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
+        {
             ended = got == 0;
-        else if (bytes.getSize() + (size_t) got > lube::largestImageFileSize + (1u << 20))
             break;
-        else
-            bytes.append (chunk, (size_t) got);
-        if (got <= 0)
+        }
+        if (bytes.getSize() + (size_t) got > longestAnswer)
             break;
+        bytes.append (chunk, (size_t) got);
     }
-    if (! ended)
-        ::kill (child, SIGKILL);
+    // The reader closes its output as it ends: it is given until the deadline
+    // to be gone, then ended.
     int status = 0;
-    while (::waitpid (child, &status, 0) < 0 && errno == EINTR)
+    pid_t gone = 0;
+    while (ended && (gone = ::waitpid (reader, &status, WNOHANG)) == 0 && juce::Time::getMillisecondCounterHiRes() < deadline)
+        juce::Thread::sleep (1);
+    if (gone == 0)
     {
-    }
-    if (! ended || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        ::kill (reader, SIGKILL);
+        while ((gone = ::waitpid (reader, &status, 0)) < 0 && errno == EINTR)
+        {
+        }
         return false;
-
-    // fieldCount texts, then the cover.
-    size_t at = 0;
-    const auto* data = static_cast<const char*> (bytes.getData());
-    for (int i = 0; i <= fieldCount; ++i)
-    {
-        uint32_t size = 0;
-        if (bytes.getSize() - at < sizeof (size))
-            return false;
-        std::memcpy (&size, data + at, sizeof (size));
-        at += sizeof (size);
-        if (bytes.getSize() - at < size)
-            return false;
-        if (i < fieldCount)
-            answer.texts.add (juce::String::fromUTF8 (data + at, (int) size));
-        else
-            answer.cover.replaceAll (data + at, size);
-        at += size;
     }
-    return at == bytes.getSize();
+    if (gone < 0 || ! WIFEXITED (status) || WEXITSTATUS (status) != 0)
+        return false;
+    return parseAnswer (bytes, answer);
 }
 
-// MediaInfoLib may loop or take memory without bound on a damaged file
-// (a crafted MPEG-4 video stream does both): it reads each file in a child
-// process of its own, with a memory limit, which is ended when it runs out
-// of time. A file it fails on is one the tagger cannot read.
+// Starts the reader on the file with its output into a pipe and reads its
+// answer. posix_spawn creates the process and execs the reader at once; the
+// reader gets no descriptor of this program but the pipe, default signal
+// handling and an empty signal mask.
 bool askMediaInfo (const juce::File& file, bool withCover, MediaInfoAnswer& answer)
 {
-    const auto path = toMediaLibraryPath (file);
+    const auto program = getMediaInfoReader();
+    double deadlineMs = mediaInfoDeadlineMs;
+    {
+        auto& setting = readerSetting();
+        const std::lock_guard<std::mutex> held (setting.lock);
+        deadlineMs = setting.deadlineMs;
+    }
+
+    std::vector<std::string> arguments { program.getFullPathName().toStdString(),
+                                         toMediaLibraryPath (file),
+                                         std::to_string (mediaInfoMemoryLimit),
+                                         std::to_string (mediaInfoCpuSeconds),
+                                         std::to_string (longestValue),
+                                         withCover ? "cover" : "no-cover" };
+    for (const auto* query : queries)
+        arguments.emplace_back (query);
+    std::vector<char*> argv;
+    for (auto& argument : arguments)
+        argv.push_back (argument.data());
+    argv.push_back (nullptr);
+
     int ends[2];
     if (::pipe2 (ends, O_CLOEXEC) != 0)
         return false;
-    const pid_t child = ::fork();
-    if (child < 0)
+    posix_spawn_file_actions_t actions;
+    posix_spawnattr_t attributes;
+    posix_spawn_file_actions_init (&actions);
+    posix_spawnattr_init (&attributes);
+    posix_spawn_file_actions_adddup2 (&actions, ends[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addopen (&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addclosefrom_np (&actions, STDERR_FILENO + 1);
+    sigset_t none, all;
+    sigemptyset (&none);
+    sigfillset (&all);
+    posix_spawnattr_setsigmask (&attributes, &none);
+    posix_spawnattr_setsigdefault (&attributes, &all);
+    posix_spawnattr_setflags (&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t reader = 0;
+    const int error = ::posix_spawn (&reader, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawnattr_destroy (&attributes);
+    posix_spawn_file_actions_destroy (&actions);
+    ::close (ends[1]);
+    if (error != 0)
     {
         ::close (ends[0]);
-        ::close (ends[1]);
+        logUnstartable (program, error);
         return false;
     }
-    if (child == 0)
-    {
-        ::close (ends[0]);
-        answerInChild (ends[1], path, withCover);
-    }
-    ::close (ends[1]);
-    const bool read = readAnswer (ends[0], child, answer);
+    const bool read = readAnswer (ends[0], reader, juce::Time::getMillisecondCounterHiRes() + deadlineMs, answer);
     ::close (ends[0]);
     return read;
 }
 } // namespace
+
+juce::File getMediaInfoReader()
+{
+    {
+        auto& setting = readerSetting();
+        const std::lock_guard<std::mutex> held (setting.lock);
+        if (setting.program != juce::File())
+            return setting.program;
+    }
+    return juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile (mediaInfoReaderName);
+}
+
+void setMediaInfoReader (const juce::File& program, double deadlineMs)
+{
+    auto& setting = readerSetting();
+    const std::lock_guard<std::mutex> held (setting.lock);
+    setting.program = program;
+    setting.deadlineMs = deadlineMs;
+}
 
 bool decodeBase64 (const juce::String& text, juce::MemoryBlock& bytes)
 {
@@ -260,55 +269,55 @@ bool MediaInfoTagger::readAll (bool readArtworkToo)
     if (! askMediaInfo (info.file, readArtworkToo, media))
         return false;
 
-    storeWhenNotEmpty (info.album, media.get (Stream_General, L"Album"));
-    storeWhenNotEmpty (info.title, media.get (Stream_General, L"Title"));
-    auto artist = media.get (Stream_General, L"Performer");
+    storeWhenNotEmpty (info.album, media.get ("General:Album"));
+    storeWhenNotEmpty (info.title, media.get ("General:Title"));
+    auto artist = media.get ("General:Performer");
     if (artist.isEmpty())
-        artist = media.get (Stream_General, L"Author");
+        artist = media.get ("General:Author");
     storeWhenNotEmpty (info.artist, artist);
-    storeWhenNotEmpty (info.comments, media.get (Stream_General, L"Comment"));
-    storeWhenNotEmpty (info.genre, media.get (Stream_General, L"Genre"));
-    if (const auto year = media.get (Stream_General, L"Year"); year.isNotEmpty())
+    storeWhenNotEmpty (info.comments, media.get ("General:Comment"));
+    storeWhenNotEmpty (info.genre, media.get ("General:Genre"));
+    if (const auto year = media.get ("General:Year"); year.isNotEmpty())
         info.year = year.getIntValue();
-    storeWhenNotEmpty (info.producer, media.get (Stream_General, L"Producer"));
-    storeWhenNotEmpty (info.label, media.get (Stream_General, L"Label"));
+    storeWhenNotEmpty (info.producer, media.get ("General:Producer"));
+    storeWhenNotEmpty (info.label, media.get ("General:Label"));
 
-    auto duration = media.get (Stream_Audio, L"Duration");
+    auto duration = media.get ("Audio:Duration");
     if (duration.isEmpty())
-        duration = media.get (Stream_Video, L"Duration");
+        duration = media.get ("Video:Duration");
     if (duration.isNotEmpty())
         info.duration = duration.getDoubleValue();
-    if (const auto rate = media.get (Stream_Audio, L"SamplingRate"); rate.isNotEmpty())
+    if (const auto rate = media.get ("Audio:SamplingRate"); rate.isNotEmpty())
         info.sampleRate = rate.getIntValue();
-    if (const auto depth = media.get (Stream_Audio, L"BitDepth"); depth.isNotEmpty())
+    if (const auto depth = media.get ("Audio:BitDepth"); depth.isNotEmpty())
         info.bitDepth = (int16_t) depth.getIntValue();
-    if (const auto bits = media.get (Stream_Audio, L"BitRate"); bits.isNotEmpty())
+    if (const auto bits = media.get ("Audio:BitRate"); bits.isNotEmpty())
         info.bitRate = bits.getIntValue() / 1000;
 
-    const auto width = media.get (Stream_Video, L"Width");
-    const auto height = media.get (Stream_Video, L"Height");
+    const auto width = media.get ("Video:Width");
+    const auto height = media.get ("Video:Height");
     if (width.isNotEmpty() && height.isNotEmpty())
     {
         info.videoResolution = width + "x" + height;
         info.mediaType = 1;
-        auto ratio = media.get (Stream_Video, L"DisplayAspectRatio_String");
+        auto ratio = media.get ("Video:DisplayAspectRatio_String");
         if (ratio.isNotEmpty() && ! ratio.containsChar (':'))
             ratio << ":1";
         info.aspectRatio = ratio;
     }
     // MediaInfoLib 23.04 leaves the old codec text empty; its format names the codec then.
-    auto codec = media.get (Stream_Video, L"Codec_String");
+    auto codec = media.get ("Video:Codec_String");
     if (codec.isEmpty())
-        codec = media.get (Stream_Video, L"Format");
+        codec = media.get ("Video:Format");
     storeWhenNotEmpty (info.videoCodec, codec);
-    storeWhenNotEmpty (info.colorBitDepth, media.get (Stream_Video, L"BitDepth_String"));
-    if (const auto fps = media.get (Stream_Video, L"FrameRate"); fps.isNotEmpty())
+    storeWhenNotEmpty (info.colorBitDepth, media.get ("Video:BitDepth_String"));
+    if (const auto fps = media.get ("Video:FrameRate"); fps.isNotEmpty())
         info.frameRate = fps.getDoubleValue();
-    if (const auto bits = media.get (Stream_Video, L"BitRate"); bits.isNotEmpty())
+    if (const auto bits = media.get ("Video:BitRate"); bits.isNotEmpty())
         info.videoBitRate = bits.getIntValue() / 1000;
 
     if (readArtworkToo)
-        info.artwork = coverOf (media.get (Stream_General, L"Cover"), media.cover);
+        info.artwork = coverOf (media.get ("General:Cover"), media.cover());
     return true;
 }
 
@@ -331,6 +340,6 @@ juce::Image MediaInfoTagger::readCover()
     MediaInfoAnswer media;
     if (! askMediaInfo (fileInfo.file, true, media))
         return {};
-    return coverOf (media.get (Stream_General, L"Cover"), media.cover);
+    return coverOf (media.get ("General:Cover"), media.cover());
 }
 } // namespace tracks

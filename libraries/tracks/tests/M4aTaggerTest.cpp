@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <csignal>
 #include <cstring>
 
 namespace tandro::test
@@ -34,6 +36,24 @@ struct M4aTags : ::testing::Test
         juce::ChildProcess writer;
         EXPECT_TRUE (writer.start (command) && writer.waitForProcessToFinish (60000) && writer.getExitCode() == 0);
         return file;
+    }
+
+    /** The video's bytes with an edit list claiming four billion entries:
+        MediaInfoLib loops over them and takes memory until it has none
+        (gigabytes within seconds). Empty when the video has no edit list. */
+    static juce::MemoryBlock endlessVideo (const juce::File& video)
+    {
+        juce::MemoryBlock bytes;
+        video.loadFileAsData (bytes);
+        const auto* data = static_cast<const char*> (bytes.getData());
+        for (size_t at = 0; at + 12 <= bytes.getSize(); ++at)
+            if (std::memcmp (data + at, "elst", 4) == 0)
+            {
+                for (size_t i = 0; i < 4; ++i)
+                    bytes[at + 8 + i] = (char) (i < 3 ? 0xFF : 0x7F);
+                return bytes;
+            }
+        return {};
     }
 
     static void tag (const juce::File& file, const std::function<void (TrackFileInfo&)>& edits)
@@ -441,18 +461,8 @@ TEST_F (M4aTags, mediaInfoReadsAVideoAndGivesUpOnOneThatWouldNotEnd)
     EXPECT_EQ (read.videoResolution, "64x48");
     EXPECT_NEAR (read.duration, 2000.0, 100.0);
 
-    // An edit list claiming four billion entries: MediaInfoLib loops over
-    // them and takes memory until it has none (gigabytes within seconds).
-    juce::MemoryBlock bytes;
-    video.loadFileAsData (bytes);
-    const auto* data = static_cast<const char*> (bytes.getData());
-    int elst = -1;
-    for (size_t i = 0; i + 12 <= bytes.getSize() && elst < 0; ++i)
-        if (std::memcmp (data + i, "elst", 4) == 0)
-            elst = (int) i;
-    ASSERT_GT (elst, 0);
-    for (int i = 0; i < 4; ++i)
-        bytes[(size_t) elst + 8 + (size_t) i] = (char) (i < 3 ? 0xFF : 0x7F);
+    const auto bytes = endlessVideo (video);
+    ASSERT_FALSE (bytes.isEmpty());
     for (const auto* name : { "endless.mp4", "endless.mkv" })
     {
         SCOPED_TRACE (name);
@@ -464,6 +474,158 @@ TEST_F (M4aTags, mediaInfoReadsAVideoAndGivesUpOnOneThatWouldNotEnd)
         MediaInfoTagger tagger (info);
         EXPECT_FALSE (tagger.readCover().isValid());
     }
+}
+
+/** Another reader program and deadline for the scope. */
+struct ReaderInstead
+{
+    ReaderInstead (const juce::File& program, double deadlineMs) { setMediaInfoReader (program, deadlineMs); }
+    ~ReaderInstead() { setMediaInfoReader (before); }
+    const juce::File before = getMediaInfoReader();
+};
+
+TEST (MediaInfoReader, theProgramLooksBesideItsOwnExecutable)
+{
+    const ReaderInstead byDefault ({}, mediaInfoDeadlineMs);
+    EXPECT_EQ (getMediaInfoReader(),
+               juce::File::getSpecialLocation (juce::File::currentExecutableFile).getSiblingFile ("tandro_mediainfo_reader"));
+}
+
+TEST_F (M4aTags, theMediaInfoReaderAnswersTheValuesAskedInRecords)
+{
+    const auto video = m4a ("clip.mp4", { "--video-only", "--size", "64x48" });
+    juce::ChildProcess reader;
+    ASSERT_TRUE (reader.start (juce::StringArray { getMediaInfoReader().getFullPathName(), video.getFullPathName(), "100000000", "4",
+                                                   "1000", "no-cover", "Video:Width", "Video:Height", "Nowhere:Width", "General" },
+                               juce::ChildProcess::wantStdOut));
+    juce::MemoryOutputStream out;
+    char chunk[4096];
+    while (const int got = reader.readProcessOutput (chunk, (int) sizeof (chunk)))
+        out.write (chunk, (size_t) got);
+    ASSERT_TRUE (reader.waitForProcessToFinish (60000));
+    EXPECT_EQ (reader.getExitCode(), 0u);
+    juce::StringArray texts;
+    const auto block = out.getMemoryBlock();
+    const auto* data = static_cast<const char*> (block.getData());
+    for (size_t at = 0; at + 4 <= block.getSize();)
+    {
+        uint32_t size = 0;
+        std::memcpy (&size, data + at, 4);
+        ASSERT_LE (at + 4 + size, block.getSize());
+        texts.add (juce::String::fromUTF8 (data + at + 4, (int) size));
+        at += 4 + size;
+    }
+    EXPECT_EQ (texts.joinIntoString ("|"), "64|48||") << "an unknown stream and a query without a parameter answer empty";
+
+    juce::ChildProcess wrong;
+    ASSERT_TRUE (wrong.start (juce::StringArray { getMediaInfoReader().getFullPathName(), video.getFullPathName(), "lots" }));
+    ASSERT_TRUE (wrong.waitForProcessToFinish (60000));
+    EXPECT_EQ (wrong.getExitCode(), 1u) << "a command line that is not the reader's";
+}
+
+TEST_F (M4aTags, theMediaInfoReaderHoldsItselfToItsMemoryAndProcessorTime)
+{
+    const auto bytes = endlessVideo (m4a ("clip.mp4", { "--video-only", "--size", "64x48" }));
+    ASSERT_FALSE (bytes.isEmpty());
+    const auto endless = folder.getChildFile ("endless.mp4");
+    ASSERT_TRUE (endless.replaceWithData (bytes.getData(), bytes.getSize()));
+    // Each limit alone ends it: a little memory with time to spare, or a
+    // second of processor time with room for what it takes meanwhile. The
+    // shell says how it ended (128 and the signal for a signal). Out of
+    // memory MediaInfoLib fails (2), or under AddressSanitizer its allocator
+    // ends the program with its own status (1).
+    const struct
+    {
+        const char* name;
+        const char* memory;
+        const char* seconds;
+        int status, orStatus;
+    } cases[] = {
+        { "memory", "67108864", "30", 2, 1 },
+        { "processor time", "2147483648", "1", 128 + SIGXCPU, 128 + SIGKILL },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::ChildProcess reader;
+        ASSERT_TRUE (reader.start (juce::StringArray { "/bin/sh", "-c", "\"$0\" \"$@\" > /dev/null; echo $?", getMediaInfoReader().getFullPathName(),
+                                                       endless.getFullPathName(), c.memory, c.seconds, "1000", "cover", "General:Title" },
+                                   juce::ChildProcess::wantStdOut));
+        const auto status = reader.readAllProcessOutput().trim().getIntValue();
+        EXPECT_TRUE (status == c.status || status == c.orStatus) << status;
+    }
+}
+
+TEST_F (M4aTags, aVideoIsUnreadableWhenItsReaderIsMissingFailsOrNeverAnswers)
+{
+    const auto video = m4a ("clip.mp4", { "--video-only", "--size", "64x48" });
+    const auto real = getMediaInfoReader().getFullPathName();
+    const auto pidFile = folder.getChildFile ("reader.pid");
+    const struct
+    {
+        const char* name;
+        juce::String script; // empty: no reader at all
+        bool reads;
+        double deadlineMs; // how long a reader that waits is given
+    } cases[] = {
+        { "the real one, through a script", "exec '" + real + "' \"$@\"", true, mediaInfoDeadlineMs },
+        { "missing", {}, false, mediaInfoDeadlineMs },
+        { "never answers", "echo $$ > '" + pidFile.getFullPathName() + "'\nexec sleep 60", false, 1000.0 },
+        { "answers, then never ends", "'" + real + "' \"$@\"\nexec sleep 60 > /dev/null", false, 1000.0 },
+        { "answers nothing", "exit 0", false, mediaInfoDeadlineMs },
+        { "fails after answering", "'" + real + "' \"$@\"\nexit 2", false, mediaInfoDeadlineMs },
+        { "answers half", "'" + real + "' \"$@\" | head -c 40", false, mediaInfoDeadlineMs },
+        { "answers more", "'" + real + "' \"$@\"\nprintf x", false, mediaInfoDeadlineMs },
+    };
+    int number = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto program = folder.getChildFile ("reader" + juce::String (++number));
+        if (c.script.isNotEmpty())
+        {
+            ASSERT_TRUE (program.replaceWithText ("#!/bin/sh\n" + c.script + "\n", false, false, "\n"));
+            ASSERT_TRUE (program.setExecutePermission (true));
+        }
+        pidFile.deleteFile();
+        const ReaderInstead instead (program, c.deadlineMs);
+        TrackFileInfo info (video, true);
+        EXPECT_EQ (info.wasRead(), c.reads);
+        EXPECT_EQ (info.videoResolution, c.reads ? "64x48" : "");
+        MediaInfoTagger tagger (info);
+        EXPECT_FALSE (tagger.readCover().isValid());
+        EXPECT_EQ (pidFile.existsAsFile(), c.script.contains ("$$"));
+        if (pidFile.existsAsFile())
+        {
+            // Ended at the deadline, and waited for: no process is left.
+            const auto pid = pidFile.loadFileAsString().trim().getIntValue();
+            ASSERT_GT (pid, 0);
+            EXPECT_EQ (::kill (pid, 0), -1);
+            EXPECT_EQ (errno, ESRCH);
+        }
+    }
+}
+
+TEST_F (M4aTags, aMissingMediaInfoReaderIsSaidOnceInTheLog)
+{
+    struct Lines : juce::Logger
+    {
+        void logMessage (const juce::String& message) override { lines.add (message); }
+        juce::StringArray lines;
+    } log;
+    auto* const before = juce::Logger::getCurrentLogger();
+    const auto video = m4a ("clip.mp4", { "--video-only", "--size", "64x48" });
+    const auto missing = folder.getChildFile ("no reader here");
+    {
+        const ReaderInstead instead (missing, 2000.0);
+        juce::Logger::setCurrentLogger (&log);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE (TrackFileInfo (video, false).wasRead());
+        juce::Logger::setCurrentLogger (before);
+    }
+    ASSERT_EQ (log.lines.size(), 1) << log.lines.joinIntoString ("\n");
+    EXPECT_TRUE (log.lines[0].contains (missing.getFullPathName())) << log.lines[0];
+    EXPECT_TRUE (TrackFileInfo (video, false).wasRead()) << "the build's reader reads it again";
 }
 
 TEST_F (M4aTags, theLengthAndRateAreThoseTheDecksPlay)
