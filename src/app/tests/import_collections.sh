@@ -150,7 +150,7 @@ wait_until 60 has_window_named "import-Rekordbox" || fail "the second import ask
 read -r qx qy <<<"$(window_origin "import-Rekordbox")"; read -r qw qh <<<"$(window_size "import-Rekordbox")"
 screenshot "$home/replace_or_add.png" "$qx" "$qy" "$qw" "$qh"
 keep_screenshot "$home/replace_or_add.png" import_collections_replace_or_add
-answer_window "import-Rekordbox" a
+answer_until_gone "import-Rekordbox" a 60 || fail "\"Add\" (its key a) did not close the question"
 wait_until 60 has_window_named "track 1.wav" || fail "no question about the known track 1.wav"
 read -r qx qy <<<"$(window_origin "track 1.wav")"; read -r qw qh <<<"$(window_size "track 1.wav")"
 screenshot "$home/load_tags.png" "$qx" "$qy" "$qw" "$qh"
@@ -198,7 +198,7 @@ has_window_named "track 1.wav" && fail "\"Cancel\" went on to the tracks"
 #     one by one and "Yes" loads the file's tags.
 import_file "$lib/rekordbox.xml"
 wait_until 60 has_window_named "import-Rekordbox" || fail "the fourth import asked nothing"
-answer_window "import-Rekordbox" r
+answer_until_gone "import-Rekordbox" r 60 || fail "\"Replace\" (its key r) did not close the question"
 wait_until 60 has_window_named "track 1.wav" || fail "no question about the known track 1.wav after \"Replace\""
 answers=0
 answer_yes() {
