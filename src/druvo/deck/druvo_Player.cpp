@@ -612,7 +612,11 @@ void Player::announce (PostedNotification::Operation operation, const PostedArgu
 
 void Player::drainPostedNotifications()
 {
-    for (;;)
+    // What waits when the drain starts is delivered; what is posted meanwhile
+    // (by the audio thread, or by a listener announcing again) waits for the
+    // next refresh, which the post asks for. Draining until empty would keep
+    // the message thread here for as long as another thread posts.
+    for (int waiting = queue.size(); waiting > 0; --waiting)
     {
         PostedNotification record;
         {

@@ -204,6 +204,40 @@ TEST (DeckAnnouncingDeathTest, WithoutAMessageManagerAnotherThreadsChangesArrive
         ::testing::ExitedWithCode (0), "");
 }
 
+TEST (DeckAnnouncing, ARefreshDeliversWhatWaitedAndLeavesWhatIsPostedMeanwhile)
+{
+    druvo::test::ScopedEngine engine;
+    core::Ref<Player> deck (new Player (1));
+    // Another thread announces again each time the listener hears (as an
+    // audio thread that never pauses would): each refresh delivers what
+    // waited once, and what was posted meanwhile waits for the next.
+    struct Reannouncing : DeckLog
+    {
+        Player* deck = nullptr;
+        void bendStateChanged (Player* p, bool up, bool down) override
+        {
+            DeckLog::bendStateChanged (p, up, down);
+            std::thread ([this, up] { deck->announceBendStateChanged (! up, false); }).join();
+        }
+    } view;
+    view.deck = deck.get();
+    deck->addListener (&view);
+    std::thread ([&] {
+        deck->announceBendStateChanged (true, false);
+        deck->announceGainChanged (0.5f);
+    }).join();
+    deck->refresh (0.0);
+    EXPECT_EQ (view.count ("bend"), 1);
+    EXPECT_EQ (view.count ("gain"), 1);
+    EXPECT_EQ (deck->getPostedNotifications().size(), 1);
+    deck->refresh (0.0);
+    EXPECT_EQ (view.count ("bend"), 2);
+    EXPECT_EQ (view.count ("gain"), 1);
+    deck->removeListener (&view);
+    deck->refresh (0.0);
+    EXPECT_TRUE (deck->getPostedNotifications().isEmpty());
+}
+
 TEST (DeckAnnouncing, PostsWhileListenersComeAndGo)
 {
     druvo::test::ScopedEngine engine;
