@@ -121,7 +121,6 @@ keep_deck B deck_load
 # The decks show their own tracks.
 differs "$home/loaded_infoSlotA.png" "$home/loaded_infoSlotB.png" || fail "both decks show the same title"
 differs "$home/loaded_bpmDisplayA.png" "$home/loaded_bpmDisplayB.png" || fail "both decks show the same tempo"
-cp "$home/loaded_infoSlotB.png" "$home/deckB_track.png"
 
 # Deck B plays: with the security setting on it takes no other track.
 click_id playPauseSlotB
@@ -130,6 +129,20 @@ playing_b() {
   screenshot_id timeB "$home/timeB_now.png" && differs "$home/loaded_timeB.png" "$home/timeB_now.png"
 }
 wait_until 30 playing_b || failed_step "deck B's time does not run after its play button"
+# What deck B shows before the refusals: its title drawn (below the drop
+# zone's top edge, which a drag's highlight can still mark in the look the
+# load was seen in) and two looks in a row the same.
+titled_b() {
+  [ -f "$home/deckB_track.png" ] && cp "$home/deckB_track.png" "$home/deckB_before.png"
+  screenshot_id infoSlotB "$home/deckB_track.png" || return 1
+  convert "$home/deckB_track.png" -crop +0+3 +repage "$home/deckB_body.png"
+  convert "$home/empty_infoSlotB.png" -crop +0+3 +repage "$home/emptyB_body.png"
+  differs "$home/emptyB_body.png" "$home/deckB_body.png" && [ -f "$home/deckB_before.png" ] \
+    && ! differs "$home/deckB_before.png" "$home/deckB_track.png"
+}
+rm -f "$home/deckB_track.png"
+settle
+wait_until 30 titled_b || { keep_screenshot "$home/deckB_track.png" deck_load_untitled; fail "deck B shows no steady title while it plays"; }
 menu_choose 3 Load_in_Player_B
 menu_choose 1 Load_in_Player_B
 # A deck decides at once whether it takes a load; one it took would show
