@@ -89,6 +89,10 @@ wait_until 60 test -f "$collection_file" || fail "no collection file"
 # name, a second Return opens it.
 import_file() {
   local mx my mh fx fy fw fh
+  # The menu bar takes a click once the last import's progress window has
+  # gone and its command has ended.
+  wait_until 60 no_progress_window || fail "the last import's progress window stayed"
+  settle
   read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
   open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
   click_menu_entry "Import Third Party Database..."
