@@ -96,12 +96,7 @@ set_setting pitchRangePlayerBv2 2
 
 source "$here/deck_checks.sh"
 start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-row_x=$((cx + 900))
-load_row $((cy + 57)) Load_in_Player_A bpmDisplayA
-load_row $((cy + 73)) Load_in_Player_B bpmDisplayB
+load_rows_on_decks A B
 play A
 play B
 # Each slider pulled past its end: +8 % (the deck plays faster downwards).

@@ -39,11 +39,7 @@ on_failure() {
 }
 
 start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-row_x=$((cx + 900))
-load_row $((cy + 57)) Load_in_Player_A bpmDisplayA
+load_rows_on_decks A
 
 # View > Beatmatcher shows the hud block with the view.
 show_beat_matcher

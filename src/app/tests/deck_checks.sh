@@ -80,6 +80,21 @@ load_row() {
   fail "\"$2\" of the row at $1 showed no tempo on $3"
 }
 
+# load_rows_on_decks letter...: once the skin is laid out, the collection's
+# first row loaded on the first deck named, its second row on the next, each
+# through its row's menu (load_row); cx, cy and row_x stay set for the check.
+load_rows_on_decks() {
+  wait_for_layout || fail "the skin did not fill the window"
+  wait_for_id collection || fail "no collection panel"
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  row_x=$((cx + 900))
+  local deck y=$((cy + 57))
+  for deck in "$@"; do
+    load_row "$y" "Load_in_Player_$deck" "bpmDisplay$deck"
+    y=$((y + 16))
+  done
+}
+
 # play letter: the deck's play button clicked until the program shows the
 # click (press: its button lights or its time moves; a click that comes as
 # the track menu closes can go astray), then its time display runs (two
