@@ -88,6 +88,27 @@ bool giveKeyboardFocus (juce::Component& component, int timeoutMs)
                                 timeoutMs);
 }
 
+::testing::AssertionResult pressMovesFocus (juce::Component& from, const juce::KeyPress& key, juce::Component& to, int timeoutMs)
+{
+    bool taken = true;
+    const bool reached = runMessageLoopUntil ([&] {
+        if (! giveKeyboardFocus (from, timeoutMs))
+            return false;
+        taken = from.keyPressed (key);
+        return ! taken || to.hasKeyboardFocus (false);
+    },
+                                              timeoutMs);
+    if (! taken)
+        return ::testing::AssertionFailure() << "\"" << from.getName() << "\" did not take " << key.getTextDescription();
+    if (! reached)
+    {
+        auto* focused = juce::Component::getCurrentlyFocusedComponent();
+        return ::testing::AssertionFailure() << key.getTextDescription() << " in \"" << from.getName() << "\" left the focus on "
+                                             << (focused != nullptr ? "\"" + focused->getName() + "\"" : juce::String ("nobody"));
+    }
+    return ::testing::AssertionSuccess();
+}
+
 PeerInput::PeerInput (juce::Component& t) : target (t), time (juce::Time::currentTimeMillis()) {}
 
 juce::Point<float> PeerInput::toPeer (juce::Point<int> position) const

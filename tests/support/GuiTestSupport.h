@@ -8,6 +8,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <gtest/gtest.h>
+
 namespace tandro::test
 {
 /** A borderless window on the desktop whose content is the given component
@@ -31,6 +33,14 @@ private:
     hold the X focus: the framework then gives the focus to nobody, so the
     window's focus is asked for again until the component has it. */
 bool giveKeyboardFocus (juce::Component& component, int timeoutMs = 5000);
+
+/** Gives `from` the keyboard focus and presses the key there, as often as it
+    takes for the focus to reach `to`: another program's window may take the X
+    focus between the two, and the press then moves the focus to nobody. Fails
+    at once when `from` does not take the key, and after the time-out when the
+    focus never reaches `to`, saying where it is. */
+::testing::AssertionResult pressMovesFocus (juce::Component& from, const juce::KeyPress& key, juce::Component& to,
+                                            int timeoutMs = 5000);
 
 /** While one exists, this process owns the display's pointer. Test programs
     running in parallel share one display and its one pointer, and the

@@ -127,11 +127,8 @@ TEST (ControllerInfoWindow, TabAndShiftTabMoveBetweenTheFields)
     auto& editor = window.getEditor();
     auto& first = editor.getPropertyEditor (0)->getTextEditor();
     auto& second = editor.getPropertyEditor (1)->getTextEditor();
-    ASSERT_TRUE (tandro::test::giveKeyboardFocus (first));
-    EXPECT_TRUE (first.keyPressed (juce::KeyPress (juce::KeyPress::tabKey)));
-    EXPECT_TRUE (second.hasKeyboardFocus (false));
-    EXPECT_TRUE (second.keyPressed (juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0)));
-    EXPECT_TRUE (first.hasKeyboardFocus (false));
+    EXPECT_TRUE (tandro::test::pressMovesFocus (first, juce::KeyPress (juce::KeyPress::tabKey), second));
+    EXPECT_TRUE (tandro::test::pressMovesFocus (second, juce::KeyPress (juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0), first));
     EXPECT_EQ (first.getText(), "Pad") << "Tab is not typed into the field";
 }
 

@@ -66,7 +66,6 @@ click_deck() {
 }
 
 has_no_menu() { ! has_window_named menu; }
-chooser_gone() { ! has_window_named "Import Files"; }
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
@@ -125,8 +124,7 @@ wait_until 10 has_no_menu || fail "the menu did not close"
 click_deck A
 press_key ctrl+i
 wait_until 30 has_window_named "Import Files" || step_failed ctrl_i "ctrl + I opened no file chooser"
-answer_window "Import Files" Escape
-wait_until 10 chooser_gone || fail "the file chooser did not close"
+answer_until_gone "Import Files" Escape 10 || fail "the file chooser did not close"
 stop_program
 
 # The built-in layout in use was never written, and the user has no other.

@@ -135,8 +135,7 @@ stop_program
 card_is 0
 rm -f "$drivers"/out-*.wav
 start_waiting_program
-answer_window "$waiting" Escape
-wait_until 10 no_wait || fail "Escape did not close the waiting window"
+answer_until_gone "$waiting" Escape 10 || fail "Escape did not close the waiting window"
 wait_for_window "$pid" || fail "no main window after the cancelled wait"
 said() { grep -q "Unable to find the Tirvo soundcard." "$app_log"; }
 wait_until 30 said || problem "the program did not say it cannot find the card: $(tail -n 5 "$app_log")"

@@ -149,9 +149,7 @@ click_id part:OK
 wait_until 20 has_window_named "Change event mapping" || { keep_window "$dialog" p_ok; fail "OK after P asked no \"Change event mapping\""; }
 wait_for_window_drawn "Change event mapping" || fail "the question is not drawn"
 keep_window "Change event mapping" question
-answer_window "Change event mapping" Escape
-question_closed() { ! has_window_named "Change event mapping"; }
-wait_until 10 question_closed || fail "Cancel did not close the question"
+answer_until_gone "Change event mapping" Escape 10 || fail "Cancel did not close the question"
 has_window_named "$dialog" || fail "Cancel in the question closed the dialog"
 click_id part:Cancel
 wait_until 10 dialog_closed || fail "Cancel did not close the dialog"

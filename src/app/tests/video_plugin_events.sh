@@ -167,9 +167,7 @@ click $((px + pw - 62)) $((ly + lh / 2))
 wait_until 30 has_window_named "Unload video plugin" || fail "unticking \"Use Video Plugin\" asked nothing: $(journal_lines)"
 journal_has "isDeckInUse 1" || fail "the unload did not ask the plug-in about deck A"
 screenshot_window "$home/question.png" 2>/dev/null && keep_screenshot "$home/question.png" video_plugin_events_question
-answer_window "Unload video plugin" Escape
-question_gone() { ! has_window_named "Unload video plugin"; }
-wait_until 20 question_gone || fail "the question stayed after Cancel"
+answer_until_gone "Unload video plugin" Escape 20 || fail "the question stayed after Cancel"
 journal_has aboutToDetach && fail "Cancel still detached the plug-in: $(journal_lines)"
 wait_until 20 output_is_loud || fail "deck A fell silent after the cancelled unload"
 wait_for_id "text:Stand-in_1.0" 10 || fail "the Video page lost the plug-in's footer after Cancel"
