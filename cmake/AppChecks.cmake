@@ -18,7 +18,10 @@
 # while a track is analysed, and a check's waits for a window assume the
 # program gets its turns soon), so that "ctest -j N" runs about N/6 at once:
 # at N/3, three of 3967 tests a run failed on a busy machine, each a window
-# that came later than its check waited, each a different one. That also keeps
+# that came later than its check waited, each a different one. The test command
+# counts one as about half its jobs below twelve, so that a machine of two or
+# four to eleven cores still runs two at once (one at a time, the checks'
+# waits add up end to end: on two cores they were half the run). That also keeps
 # one run's JACK servers (one a check, and the test command's own) well under
 # the machine's limit of eight, which every program on the machine shares (the
 # harness waits a minute for a free one, then fails). LOCKS names what a check shares with
