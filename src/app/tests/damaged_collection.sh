@@ -5,6 +5,11 @@
 # the damaged bytes; a new collection offered after a refusal can be
 # cancelled, and File > "Create collection..." then makes one.
 source "$(dirname "$0")/app_test_lib.sh"
+# A failed step keeps the screen and the program's log.
+on_failure() {
+  screenshot "$home/failure.png" && keep_screenshot "$home/failure.png" damaged_collection_failure
+  keep_file "$app_log" damaged_collection_app.log
+}
 start_dummy_jack_or_skip
 
 folder="$home/Music/Quorvel"
@@ -56,10 +61,12 @@ cmp -s "$collection_file" "$home/damaged" || fail "the damaged collection was wr
 # 2. Return opens the repaired copy: the readable tracks under the
 #    collection's name, the damaged bytes kept beside it.
 start_until_asked
-# A message box takes keys once it has the focus: Return until it goes. The
-# main window is made (unmapped) before the question: wait for the answer's
-# work, then for the window.
-repaired() { damaged_window && press_key Return; [ -f "$kept" ] && [ -f "$collection_file" ] && ! damaged_window; }
+# A message box takes keys once it has the focus; a key pressed again while
+# it closes would reach the next window, so it is answered again only while
+# it stays a while. The main window is made (unmapped) before the question:
+# wait for the answer's work, then for the window.
+answer_until_gone "Damaged Collection" Return 120 || { cat "$app_log"; fail "the question about the damage stayed"; }
+repaired() { [ -f "$kept" ] && [ -f "$collection_file" ]; }
 wait_until 120 repaired || { cat "$app_log"; fail "no repaired copy"; }
 wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the repair"; }
 wait_for_id collection || fail "no collection panel after the repair"
@@ -93,12 +100,10 @@ wait_until 120 foreign_message || { cat "$app_log"; fail "no word about the fore
 [ "$(rss_mb "$pid")" -lt "$limit" ] || fail "$(rss_mb "$pid") MB while telling"
 # Then a new collection is offered; Cancel there still leaves File >
 # "Create collection..." to make one.
-foreign_told() { foreign_message && press_key Return; ! foreign_message; }
-wait_until 60 foreign_told || fail "the word about the foreign file stayed"
+answer_until_gone "Collection opening failed" Return 60 || fail "the word about the foreign file stayed"
 naming() { has_window_named "Create New Collection"; }
 wait_until 60 naming || { cat "$app_log"; fail "no new collection offered after the foreign file"; }
-cancelled() { naming && press_key Escape; ! naming; }
-wait_until 60 cancelled || fail "Escape did not cancel the new collection"
+answer_until_gone "Create New Collection" Escape 60 || fail "Escape did not cancel the new collection"
 wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the cancel"; }
 wait_for_layout || fail "the skin does not fill the window after the cancel"
 wait_for_id menuBar || fail "no menu bar after the cancel"
@@ -116,8 +121,7 @@ read -r nx ny nw nh _ <<<"$(skin_bounds "part:NameEditor")"
 click $((nx + nw / 2)) $((ny + nh / 2)) 1
 press_key ctrl+a
 type_text "Rescue"
-named() { naming && press_key Return; ! naming; }
-wait_until 60 named || fail "the name was not taken"
+answer_until_gone "Create New Collection" Return 60 || fail "the name was not taken"
 wait_until 60 test -f "$folder/Rescue.tandrodb" || fail "no Rescue collection made: $(ls "$folder")"
 wait_until 30 is_id_shown collection || fail "no collection panel with the new collection"
 screenshot_window "$home/rescue.png"; keep_screenshot "$home/rescue.png" damaged_collection_rescue
