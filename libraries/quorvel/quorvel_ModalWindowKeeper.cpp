@@ -140,11 +140,11 @@ bool ModalWindowKeeper::isKeyboardWithNoWindow() const
 #endif
 }
 
-bool ModalWindowKeeper::giveKeyboardBack()
+ModalWindowKeeper::KeyboardBack ModalWindowKeeper::giveKeyboardBack()
 {
 #if JUCE_LINUX
     if (display == nullptr || windowManager)
-        return true;
+        return KeyboardBack::settled;
     auto* d = xDisplay (display);
     ::Window focus = 0;
     int revert = 0;
@@ -153,18 +153,18 @@ bool ModalWindowKeeper::giveKeyboardBack()
     // program's window may have it, or a closing window of the program's
     // until the X server reverts it to the root: asked again a moment later.
     if (ownWindows().contains (focus))
-        return true;
+        return KeyboardBack::settled;
     if (! isNoWindow (d, focus) && ! ownWindows (true).contains (focus))
-        return false;
+        return KeyboardBack::withAnotherProgram;
     const auto top = topmostOwnWindow (d);
     XWindowAttributes attributes {};
     if (top == 0 || XGetWindowAttributes (d, top, &attributes) == 0 || attributes.map_state != IsViewable)
-        return false;
+        return KeyboardBack::later;
     XSetInputFocus (d, top, RevertToParent, CurrentTime);
     XSync (d, 0);
-    return true;
+    return KeyboardBack::settled;
 #else
-    return true;
+    return KeyboardBack::settled;
 #endif
 }
 
@@ -175,7 +175,13 @@ bool ModalWindowKeeper::keepModalWindowInFront()
     {
         kept = nullptr;
         if (keyboardToGiveBack > 0)
-            keyboardToGiveBack = giveKeyboardBack() ? 0 : keyboardToGiveBack - 1;
+        {
+            const auto back = giveKeyboardBack();
+            if (back == KeyboardBack::settled)
+                keyboardToGiveBack = 0;
+            else if (back == KeyboardBack::later)
+                --keyboardToGiveBack;
+        }
         return false;
     }
     auto* window = modal->getTopLevelComponent();

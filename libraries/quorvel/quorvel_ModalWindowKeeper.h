@@ -8,7 +8,9 @@
 // and once the modal window has gone it gives the keyboard back to the
 // program's topmost window (the X server would leave it with the root
 // window, so that the next click on the main window only focuses it and
-// keys go nowhere). Message thread.
+// keys go nowhere). Another program's window that has the keyboard keeps it:
+// the keeper waits until it leaves the keyboard with no window. Message
+// thread.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,12 +42,19 @@ public:
 
 private:
     void timerCallback() override { keepModalWindowInFront(); }
+    enum class KeyboardBack
+    {
+        settled,            ///< given, or a showing window of the program's has it
+        later,              ///< none of the program's windows shows to take it
+        withAnotherProgram, ///< left there; looked at again while it stays
+    };
     /** Gives the keyboard to the program's topmost window when it is with no
-        window or with one of the program's hidden ones; true when it is
-        given or a showing window of the program's has it. */
-    bool giveKeyboardBack();
+        window or with one of the program's hidden ones. */
+    KeyboardBack giveKeyboardBack();
     /** How many looks (2 s) the keyboard is watched for after a modal window
-        has gone: with another program's window it is left there. */
+        has gone while none of the program's windows shows to take it. While another program's window has it,
+        the looks go on uncounted: when that window closes, the X server
+        leaves the keyboard with no window, and the program takes it then. */
     static constexpr int giveBackTries = 20;
 
     juce::Component::SafePointer<juce::Component> kept;

@@ -120,3 +120,48 @@ TEST (ModalWindowKeeper, AModalPartOfAWindowLeavesThatWindowAndWhatItShowsAsThey
     alert.exitModalState (1);
     panel.exitModalState (0);
 }
+
+// Xlib's macros (KeyPress, Success, ...) would clash with the framework's
+// names: included after them, in a file kept out of the unity batches.
+#include <X11/Xlib.h>
+
+TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesTheMainWindowTakesIt)
+{
+    juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
+    showMainWindow (main);
+    quorvel::ModalWindowKeeper keeper;
+    if (keeper.hasWindowManager())
+        GTEST_SKIP() << "a window manager focuses the windows here";
+
+    auto alert = std::make_unique<juce::AlertWindow> ("Files Not Added", "1 file was not added.", juce::MessageBoxIconType::WarningIcon);
+    alert->addButton ("OK", 1);
+    alert->enterModalState (true);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (keeper.keepModalWindowInFront());
+
+    // Another program, on a connection of its own, maps a window and takes
+    // the keyboard while the alert closes, and keeps it for longer than the
+    // keeper watches the program's own closing windows.
+    Display* other = XOpenDisplay (nullptr);
+    ASSERT_NE (other, nullptr);
+    const auto window = XCreateSimpleWindow (other, DefaultRootWindow (other), 700, 0, 100, 100, 0, 0, 0);
+    XMapRaised (other, window);
+    XSync (other, False);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        XWindowAttributes attributes {};
+        return XGetWindowAttributes (other, window, &attributes) != 0 && attributes.map_state == IsViewable;
+    }));
+    XSetInputFocus (other, window, RevertToParent, CurrentTime);
+    XSync (other, False);
+    alert->exitModalState (1);
+    alert.reset();
+    tandro::test::runMessageLoopFor (3000);
+
+    // Closed: the X server leaves the keyboard with the root window, and the
+    // main window takes it.
+    XDestroyWindow (other, window);
+    XSync (other, False);
+    XCloseDisplay (other);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (main); }));
+    EXPECT_FALSE (keeper.isKeyboardWithNoWindow());
+}
