@@ -16,6 +16,29 @@ void showMainWindow (juce::DocumentWindow& main)
     main.setVisible (true);
     ASSERT_TRUE (tandro::test::runPendingMessages());
 }
+
+/** The main window shown, then a modal alert above it that the keeper keeps. */
+struct AlertOverMain
+{
+    juce::DocumentWindow main { "main", juce::Colours::black, 0, true };
+    std::unique_ptr<quorvel::ModalWindowKeeper> keeper;
+    std::unique_ptr<juce::AlertWindow> alert;
+};
+
+/** False where a window manager focuses the windows (the keeper then leaves them). */
+bool showAlertOverMain (AlertOverMain& scene)
+{
+    showMainWindow (scene.main);
+    scene.keeper = std::make_unique<quorvel::ModalWindowKeeper>();
+    if (scene.keeper->hasWindowManager())
+        return false;
+    scene.alert = std::make_unique<juce::AlertWindow> ("Files Not Added", "1 file was not added.", juce::MessageBoxIconType::WarningIcon);
+    scene.alert->addButton ("OK", 1);
+    scene.alert->enterModalState (true);
+    EXPECT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (scene.keeper->keepModalWindowInFront());
+    return true;
+}
 } // namespace
 
 TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboard)
@@ -52,17 +75,11 @@ TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboar
 
 TEST (ModalWindowKeeper, TheKeyboardGoesBackToTheMainWindowWhenTheAlertHasGone)
 {
-    juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
-    showMainWindow (main);
-    quorvel::ModalWindowKeeper keeper;
-    if (keeper.hasWindowManager())
+    AlertOverMain scene;
+    if (! showAlertOverMain (scene))
         GTEST_SKIP() << "a window manager focuses the windows here";
-
-    auto alert = std::make_unique<juce::AlertWindow> ("Files Not Added", "1 file was not added.", juce::MessageBoxIconType::WarningIcon);
-    alert->addButton ("OK", 1);
-    alert->enterModalState (true);
-    ASSERT_TRUE (tandro::test::runPendingMessages());
-    EXPECT_TRUE (keeper.keepModalWindowInFront());
+    auto& [main, keeperOwner, alert] = scene;
+    auto& keeper = *keeperOwner;
     // The keyboard goes to the alert (unless a test beside this one on the
     // same display holds it).
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (*alert) || ! keeper.hasInputFocus (main); }));
@@ -127,21 +144,15 @@ TEST (ModalWindowKeeper, AModalPartOfAWindowLeavesThatWindowAndWhatItShowsAsThey
 
 TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesTheMainWindowTakesIt)
 {
-    juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
-    showMainWindow (main);
-    quorvel::ModalWindowKeeper keeper;
-    if (keeper.hasWindowManager())
+    AlertOverMain scene;
+    if (! showAlertOverMain (scene))
         GTEST_SKIP() << "a window manager focuses the windows here";
-
-    auto alert = std::make_unique<juce::AlertWindow> ("Files Not Added", "1 file was not added.", juce::MessageBoxIconType::WarningIcon);
-    alert->addButton ("OK", 1);
-    alert->enterModalState (true);
-    ASSERT_TRUE (tandro::test::runPendingMessages());
-    EXPECT_TRUE (keeper.keepModalWindowInFront());
+    auto& [main, keeperOwner, alert] = scene;
+    auto& keeper = *keeperOwner;
 
     // Another program, on a connection of its own, maps a window and takes
     // the keyboard while the alert closes, and keeps it for longer than the
-    // keeper watches the program's own closing windows.
+    // keeper's 20 looks (2 s) after a modal window.
     Display* other = XOpenDisplay (nullptr);
     ASSERT_NE (other, nullptr);
     const auto window = XCreateSimpleWindow (other, DefaultRootWindow (other), 700, 0, 100, 100, 0, 0, 0);
