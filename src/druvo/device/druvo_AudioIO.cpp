@@ -77,6 +77,7 @@ std::unique_ptr<AudioIO> ConcreteAudioIOFactory::createAudioIO()
     options.showWarning = showWarning;
     options.recorder = recorder;
     options.validators = getDeviceManagerValidators();
+    options.openRetries = 3;
     return std::make_unique<ConcreteAudioIO> (std::move (options));
 }
 
@@ -89,11 +90,19 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
     pace::installAsioDeviceType (asioInstalled.exchange (true));
     deviceManager = std::make_unique<DruvoAudioDeviceManager> (options.validators, options.deviceTypes);
 
-    initialError = deviceManager->initialiseDevice (options.numInputChannels, options.numOutputChannels, nullptr, true);
-    // The framework may report success without opening anything (no device
-    // at all): that is a failed start too, never a silent one.
-    if (initialError.isEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
-        initialError = TRANS ("Can't start device.");
+    for (int attempt = 0;; ++attempt)
+    {
+        initialError = deviceManager->initialiseDevice (options.numInputChannels, options.numOutputChannels, nullptr, true);
+        // The framework may report success without opening anything (no
+        // device at all): that is a failed start too, never a silent one.
+        if (initialError.isEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
+            initialError = TRANS ("Can't start device.");
+        if (initialError.isEmpty() || attempt >= options.openRetries)
+            break;
+        juce::Thread::sleep (options.openRetryPauseMs);
+        for (auto* type : deviceManager->getAvailableDeviceTypes())
+            type->scanForDevices();
+    }
 
     if (initialError.isNotEmpty())
         showWarning (openFailureText (initialError));

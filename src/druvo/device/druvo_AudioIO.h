@@ -134,6 +134,12 @@ public:
         DruvoAudioDeviceManager::DeviceTypeFactory deviceTypes;  // default: ALSA and JACK
         RecorderHooks* recorder = nullptr;                       // not owned
         int refreshPeriodMs = 2000;
+        /** A first open that fails is tried again this many times, each after
+            the pause and a new scan of the device types, before its warning
+            shows: a sound server busy for a moment (a JACK server refusing
+            the scan's client on a loaded machine) is ridden over. */
+        int openRetries = 0;
+        int openRetryPauseMs = 500;
         /** Shows the warning of a failed first open, and of a device that
             stopped by itself (titled with the application's name); without
             it the warnings go to the log. */

@@ -557,3 +557,94 @@ TEST (AudioSettingsGroup, StoresAndRestoresTheDeviceThroughTheProgramsOpenPath)
     EXPECT_EQ (io.getCurrentDevice()->getName(), "Offline Device");
     EXPECT_EQ (notices, juce::StringArray (result.getErrorMessage()));
 }
+
+namespace
+{
+/** A sound server that is busy for its first scans: it lists no device (as a
+    JACK server that refuses the scan's client on a loaded machine), then the
+    offline device. */
+class BusyServerType final : public juce::AudioIODeviceType
+{
+public:
+    explicit BusyServerType (int busyScans) : juce::AudioIODeviceType ("Busy"), busy (busyScans) {}
+
+    void scanForDevices() override
+    {
+        ++scans;
+        inner.scanForDevices();
+    }
+    juce::StringArray getDeviceNames (bool wantInputNames) const override
+    {
+        return scans > busy ? inner.getDeviceNames (wantInputNames) : juce::StringArray();
+    }
+    int getDefaultDeviceIndex (bool forInput) const override { return inner.getDefaultDeviceIndex (forInput); }
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override { return inner.getIndexOfDevice (device, asInput); }
+    bool hasSeparateInputsAndOutputs() const override { return false; }
+    juce::AudioIODevice* createDevice (const juce::String& output, const juce::String& input) override
+    {
+        return scans > busy ? inner.createDevice (output, input) : nullptr;
+    }
+
+    int scans = 0;
+
+private:
+    const int busy;
+    tandro::test::OfflineAudioIODeviceType inner { "Busy", { OfflineDeviceSpec() } };
+};
+} // namespace
+
+TEST (ConcreteAudioIO, AFirstOpenThatFailsIsTriedAgainBeforeItsWarningShows)
+{
+    struct Outcome
+    {
+        bool opened = false;
+        juce::String error;
+        int warnings = 0, scans = 0;
+    };
+    const auto start = [] (int busyScans, int retries) {
+        BusyServerType* type = nullptr;
+        ConcreteAudioIO::Options options;
+        options.deviceTypes = [&] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (type = new BusyServerType (busyScans)); };
+        options.openRetries = retries;
+        options.openRetryPauseMs = 1;
+        Outcome outcome;
+        options.showWarning = [&] (const juce::String&, const juce::String&) { ++outcome.warnings; };
+        ConcreteAudioIO io (options);
+        outcome.opened = io.getDeviceManager().getCurrentAudioDevice() != nullptr;
+        outcome.error = io.getInitialError();
+        outcome.scans = type != nullptr ? type->scans : -1;
+        return outcome;
+    };
+    // How often the first attempt scans the types (the framework scans too):
+    // a server busy for that long fails it; each attempt after it scans once.
+    const auto never = start (1000000, 0);
+    EXPECT_FALSE (never.opened);
+    EXPECT_EQ (never.warnings, 1);
+    const int perAttempt = never.scans;
+    ASSERT_GE (perAttempt, 1);
+
+    struct Case
+    {
+        int busyScans, retries;
+        bool opens;
+    };
+    const Case cases[] = {
+        { 0, 0, true },                        // ready at once
+        { perAttempt, 0, false },              // no retries: the first failure shows its warning
+        { perAttempt, 1, true },               // ridden over by the next attempt
+        { perAttempt + 2, 3, true },           // busy for three attempts, the fourth opens
+        { 1000000, 3, false },                 // never ready: the warning once, after every attempt
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (testing::Message() << "busy for " << c.busyScans << " scans, " << c.retries << " retries");
+        const auto outcome = start (c.busyScans, c.retries);
+        EXPECT_EQ (outcome.opened, c.opens);
+        EXPECT_EQ (outcome.error.isEmpty(), c.opens) << outcome.error;
+        EXPECT_EQ (outcome.warnings, c.opens ? 0 : 1);
+        if (! c.opens)
+        {
+            EXPECT_EQ (outcome.scans, perAttempt + c.retries) << "every attempt scans again";
+        }
+    }
+}
