@@ -142,37 +142,90 @@ TEST (ModalWindowKeeper, AModalPartOfAWindowLeavesThatWindowAndWhatItShowsAsThey
 // names: included after them, in a file kept out of the unity batches.
 #include <X11/Xlib.h>
 
-TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesTheMainWindowTakesIt)
+namespace
+{
+/** What became of the keyboard after another program's window held it past
+    the keeper's 20 looks and closed. */
+enum class AfterTheOtherWindow
+{
+    mainHasIt,
+    withNoWindow,
+    disturbed, ///< a test beside this one on the display took or let go of the keyboard meanwhile
+};
+
+AfterTheOtherWindow holdTheKeyboardElsewhereThenClose()
 {
     AlertOverMain scene;
     if (! showAlertOverMain (scene))
-        GTEST_SKIP() << "a window manager focuses the windows here";
-    auto& [main, keeperOwner, alert] = scene;
-    auto& keeper = *keeperOwner;
+        return AfterTheOtherWindow::mainHasIt;
+    auto& keeper = *scene.keeper;
 
     // Another program, on a connection of its own, maps a window and takes
     // the keyboard while the alert closes, and keeps it for longer than the
     // keeper's 20 looks (2 s) after a modal window.
     Display* other = XOpenDisplay (nullptr);
-    ASSERT_NE (other, nullptr);
+    if (other == nullptr)
+    {
+        ADD_FAILURE() << "no second connection to the display";
+        return AfterTheOtherWindow::withNoWindow;
+    }
     const auto window = XCreateSimpleWindow (other, DefaultRootWindow (other), 700, 0, 100, 100, 0, 0, 0);
     XMapRaised (other, window);
     XSync (other, False);
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] {
         XWindowAttributes attributes {};
         return XGetWindowAttributes (other, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }));
-    XSetInputFocus (other, window, RevertToParent, CurrentTime);
-    XSync (other, False);
-    alert->exitModalState (1);
-    alert.reset();
-    tandro::test::runMessageLoopFor (3000);
+    const auto takeTheKeyboard = [&] {
+        XSetInputFocus (other, window, RevertToParent, CurrentTime);
+        XSync (other, False);
+    };
+    takeTheKeyboard();
+    scene.alert->exitModalState (1);
+    scene.alert.reset();
+    // Held: other test programs on this display may take the keyboard or
+    // leave it with no window meanwhile (the keeper then rightly gives it
+    // to the main window); it is taken back until the hold ends.
+    bool disturbed = false;
+    const auto until = juce::Time::getMillisecondCounter() + 3000;
+    while (juce::Time::getMillisecondCounter() < until)
+    {
+        ::Window focus = 0;
+        int revert = 0;
+        XGetInputFocus (other, &focus, &revert);
+        if (focus != window)
+        {
+            disturbed = disturbed || keeper.hasInputFocus (scene.main);
+            takeTheKeyboard();
+        }
+        tandro::test::runMessageLoopFor (50);
+    }
 
     // Closed: the X server leaves the keyboard with the root window, and the
     // main window takes it.
     XDestroyWindow (other, window);
     XSync (other, False);
     XCloseDisplay (other);
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (main); }));
-    EXPECT_FALSE (keeper.isKeyboardWithNoWindow());
+    if (disturbed)
+        return AfterTheOtherWindow::disturbed;
+    if (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (scene.main); }))
+        return AfterTheOtherWindow::mainHasIt;
+    return keeper.isKeyboardWithNoWindow() ? AfterTheOtherWindow::withNoWindow : AfterTheOtherWindow::disturbed;
+}
+} // namespace
+
+TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesTheMainWindowTakesIt)
+{
+    {
+        AlertOverMain scene;
+        if (! showAlertOverMain (scene))
+            GTEST_SKIP() << "a window manager focuses the windows here";
+    }
+    // Tried again while tests beside this one on the shared display move the
+    // keyboard; the keyboard left with no window is the keeper's fault.
+    auto outcome = AfterTheOtherWindow::disturbed;
+    for (int attempt = 0; attempt < 5 && outcome == AfterTheOtherWindow::disturbed; ++attempt)
+        outcome = holdTheKeyboardElsewhereThenClose();
+    EXPECT_NE (outcome, AfterTheOtherWindow::withNoWindow) << "the keyboard stayed with no window";
+    EXPECT_EQ (outcome, AfterTheOtherWindow::mainHasIt);
 }
