@@ -52,9 +52,10 @@ private:
         window or with one of the program's hidden ones. */
     KeyboardBack giveKeyboardBack();
     /** How many looks (2 s) the keyboard is watched for after a modal window
-        has gone while none of the program's windows shows to take it. While another program's window has it,
-        the looks go on uncounted: when that window closes, the X server
-        leaves the keyboard with no window, and the program takes it then. */
+        has gone while none of the program's windows shows to take it. While
+        another program's window has it, the looks go on uncounted: when that
+        window closes, the X server leaves the keyboard with no window, and
+        the program takes it then. */
     static constexpr int giveBackTries = 20;
 
     juce::Component::SafePointer<juce::Component> kept;

@@ -150,7 +150,7 @@ enum class AfterTheOtherWindow
 {
     mainHasIt,
     withNoWindow,
-    disturbed, ///< a test beside this one on the display took or let go of the keyboard meanwhile
+    disturbed, ///< a test beside this one on the display moved the keyboard meanwhile
 };
 
 AfterTheOtherWindow holdTheKeyboardElsewhereThenClose()
@@ -176,28 +176,21 @@ AfterTheOtherWindow holdTheKeyboardElsewhereThenClose()
         XWindowAttributes attributes {};
         return XGetWindowAttributes (other, window, &attributes) != 0 && attributes.map_state == IsViewable;
     }));
-    const auto takeTheKeyboard = [&] {
-        XSetInputFocus (other, window, RevertToParent, CurrentTime);
-        XSync (other, False);
-    };
-    takeTheKeyboard();
+    XSetInputFocus (other, window, RevertToParent, CurrentTime);
+    XSync (other, False);
     scene.alert->exitModalState (1);
     scene.alert.reset();
-    // Held: other test programs on this display may take the keyboard or
-    // leave it with no window meanwhile (the keeper then rightly gives it
-    // to the main window); it is taken back until the hold ends.
+    // Held, never taken back: a test beside this one on the display that
+    // takes the keyboard or leaves it with no window meanwhile makes the
+    // attempt tell nothing.
     bool disturbed = false;
     const auto until = juce::Time::getMillisecondCounter() + 3000;
-    while (juce::Time::getMillisecondCounter() < until)
+    while (juce::Time::getMillisecondCounter() < until && ! disturbed)
     {
         ::Window focus = 0;
         int revert = 0;
         XGetInputFocus (other, &focus, &revert);
-        if (focus != window)
-        {
-            disturbed = disturbed || keeper.hasInputFocus (scene.main);
-            takeTheKeyboard();
-        }
+        disturbed = focus != window;
         tandro::test::runMessageLoopFor (50);
     }
 
@@ -216,16 +209,16 @@ AfterTheOtherWindow holdTheKeyboardElsewhereThenClose()
 
 TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesTheMainWindowTakesIt)
 {
-    {
-        AlertOverMain scene;
-        if (! showAlertOverMain (scene))
-            GTEST_SKIP() << "a window manager focuses the windows here";
-    }
+    if (quorvel::ModalWindowKeeper().hasWindowManager())
+        GTEST_SKIP() << "a window manager focuses the windows here";
     // Tried again while tests beside this one on the shared display move the
-    // keyboard; the keyboard left with no window is the keeper's fault.
+    // keyboard; the keyboard left with no window after an undisturbed hold is
+    // the keeper's fault.
     auto outcome = AfterTheOtherWindow::disturbed;
     for (int attempt = 0; attempt < 5 && outcome == AfterTheOtherWindow::disturbed; ++attempt)
         outcome = holdTheKeyboardElsewhereThenClose();
+    if (outcome == AfterTheOtherWindow::disturbed)
+        GTEST_SKIP() << "tests beside this one moved the keyboard in each of five attempts";
     EXPECT_NE (outcome, AfterTheOtherWindow::withNoWindow) << "the keyboard stayed with no window";
     EXPECT_EQ (outcome, AfterTheOtherWindow::mainHasIt);
 }
