@@ -389,10 +389,16 @@ juce::Component* QuorvelProgram::createSplashScreen()
     if (! picture.isValid() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
         return nullptr;
     const auto& running = getVersion();
+    // The framework counts the splash's time from the making of its window;
+    // here it counts from the first paint, so that a window slow to show (a
+    // busy machine) still stays its whole time on the screen.
+    const auto asked = juce::Time::getCurrentTime();
     auto* splash = new FramedSplashScreen (getMakerName(), getName(), running.toString (false, false),
                                            running.getChannelName (true), picture);
-    splash->deleteAfterDelay (juce::RelativeTime::milliseconds (1500), true);
-    return splash->paintNow() ? splash : nullptr;
+    if (! splash->paintNow())
+        return nullptr;
+    splash->deleteAfterDelay (juce::RelativeTime::milliseconds (1500) + (juce::Time::getCurrentTime() - asked), true);
+    return splash;
 }
 
 juce::Component* QuorvelProgram::createAboutWindow()
