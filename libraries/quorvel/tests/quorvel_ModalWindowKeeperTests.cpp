@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace
 {
 void showMainWindow (juce::DocumentWindow& main)
@@ -209,6 +211,11 @@ AfterTheOtherWindow holdTheKeyboardElsewhereThenClose()
 
 TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesTheMainWindowTakesIt)
 {
+    // It holds the keyboard for seconds, which the GUI tests on a shared
+    // display disturb: CTest runs it on a display of its own (see the
+    // library's CMakeLists.txt).
+    if (std::getenv ("TANDRO_DISPLAY_OF_ITS_OWN") == nullptr)
+        GTEST_SKIP() << "runs on a display of its own, as ModalWindowKeeper.AnotherProgramsWindowOnADisplayOfItsOwn";
     if (quorvel::ModalWindowKeeper().hasWindowManager())
         GTEST_SKIP() << "a window manager focuses the windows here";
     // Tried again while tests beside this one on the shared display move the
