@@ -7,7 +7,10 @@
 //         connects one input to each, then records until n seconds are taken
 //         (600 unless told) or SIGINT/SIGTERM comes, and writes a 32-bit float
 //         WAV file of one channel per port, in the order JACK lists them.
-//         Prints "recording <ports>" on stdout once connected.
+//         Prints "recording <ports>" on stdout once connected, and on each
+//         SIGUSR1 "mark <frames> <rate>": the frames recorded so far, which
+//         place a moment in the recording also when the server runs behind
+//         the clock (a busy machine).
 //     tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c] [--phase degrees]
 //         A client (default "tandro_tone") with outputs out_1.. playing a sine
 //         wave (441 Hz, 0.5, two channels unless told) until SIGINT/SIGTERM;
@@ -49,10 +52,17 @@
 namespace
 {
 std::atomic<bool> stopRequested { false };
+std::atomic<int> marksRequested { 0 };
+static_assert (std::atomic<int>::is_always_lock_free);
 
 extern "C" void onStopSignal (int)
 {
     stopRequested.store (true);
+}
+
+extern "C" void onMarkSignal (int)
+{
+    marksRequested.fetch_add (1);
 }
 
 void catchStopSignals()
@@ -196,12 +206,22 @@ int record (const std::string& pattern, double waitSeconds, double seconds, cons
             std::fprintf (stderr, "tandro_jack_record: cannot connect %s\n", sources[i].c_str());
         names += (i > 0 ? " " : "") + sources[i];
     }
+    std::signal (SIGUSR1, onMarkSignal);
     r.running.store (true, std::memory_order_release);
     std::printf ("recording %s\n", names.c_str());
     std::fflush (stdout);
 
+    int marked = 0;
     while (! stopRequested.load() && r.frames.load (std::memory_order_acquire) < r.capacityFrames)
-        std::this_thread::sleep_for (std::chrono::milliseconds (10));
+    {
+        if (const int asked = marksRequested.load(); asked != marked)
+        {
+            marked = asked;
+            std::printf ("mark %zu %u\n", r.frames.load (std::memory_order_acquire), (unsigned) rate);
+            std::fflush (stdout);
+        }
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+    }
     r.running.store (false, std::memory_order_release);
     jack_deactivate (client);
     const size_t frames = r.frames.load();

@@ -13,7 +13,8 @@
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
 #   sound            start_dummy_jack, start_dummy_jack_or_skip, record_output,
-#                    start_recording, stop_recording, audio_stats, tone_levels
+#                    start_recording, recording_mark, record_until, stop_recording,
+#                    audio_stats, tone_levels
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
 #                    menu_entries, menu_items, menu_ticked, settle (the program's test probe,
 #                    TANDRO_TEST_PROBE: its questions and answers are in app_probe.md)
@@ -296,9 +297,37 @@ record_output() {
 # from the moment it returns; stop_recording ends it and writes the file.
 start_recording() {
   need_jack_tool
+  # The last recording's log said "recording" too: it goes first, so that
+  # only this recorder's word is waited for.
+  rm -f "$home/recorder.log"
   "$TANDRO_JACK_RECORD" record --ports "${2:-^JUCEJack:out_}" "$1" >"$home/recorder.log" 2>&1 &
   recorder_pid=$!
   wait_until 60 grep -q '^recording' "$home/recorder.log" || { cat "$home/recorder.log"; fail "the recorder did not connect"; }
+}
+# recording_mark: how far the recording has come at this moment, in seconds
+# of its own (the frames the recorder has taken): where something just done
+# lies in it; called as at=$(recording_mark) || fail "...". The sound
+# server's time, not the clock's: on a busy machine the dummy server runs
+# behind the clock, by most of a second over a few.
+marks_past() { [ "$(grep -c '^mark ' "$home/recorder.log")" -gt "$1" ]; }
+recording_mark() {
+  local before
+  before=$(grep -c '^mark ' "$home/recorder.log")
+  kill -USR1 "$recorder_pid" || fail "no recorder to mark"
+  wait_until 10 marks_past "$before" || { cat "$home/recorder.log" >&2; fail "the recorder did not mark the recording"; }
+  grep '^mark ' "$home/recorder.log" | tail -n 1 | awk '{ printf "%.3f", $2 / $3 }'
+}
+# record_until seconds: records on until the recording holds that many of
+# its own seconds (recording_mark), whatever the clock says meanwhile.
+record_until() {
+  local deadline=$((SECONDS + 60)) left mark
+  for (( ; ; )); do
+    mark=$(recording_mark) || fail "the recorder did not mark the recording"
+    left=$(awk -v t="$1" -v m="$mark" 'BEGIN { if (t > m) printf "%.3f", t - m }')
+    [ -n "$left" ] || return 0
+    [ "$SECONDS" -lt "$deadline" ] || fail "the recording did not reach $1 s in 60 s"
+    record_for "$left"
+  done
 }
 stop_recording() {
   kill -TERM "$recorder_pid" 2>/dev/null

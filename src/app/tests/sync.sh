@@ -104,17 +104,15 @@ run_pair() {
   digits bpmDisplayB "$home/tempoB_before_$1.png"
   screenshot_window "$home/playing_$1.png"
   keep_screenshot "$home/playing_$1.png" "sync_playing_$1"
-  # One recording from 2 s before the click to 4 s after it; the click's
-  # time in it is known to the tens of milliseconds.
+  # One recording from 2 s before the click to 4 s after it, in the
+  # recording's own time; the click's place in it is known to a few
+  # milliseconds (the recorder's mark right after it).
   start_recording "$home/rec_$1.wav"
-  local started clicked
-  started=$(date +%s.%N)
-  record_for 2
+  record_until 2
   click_id "$1"
-  clicked=$(date +%s.%N)
-  record_for 4.2
+  at=$(recording_mark) || fail "the recorder did not mark the recording"
+  record_until "$(awk -v t="$at" 'BEGIN { print t + 4.2 }')"
   stop_recording
-  at=$(awk -v a="$started" -v b="$clicked" 'BEGIN { printf "%.3f", b - a }')
   echo "$1 clicked at $at s into the recording"
   settle
   digits bpmDisplayB "$home/tempoB_$1.png"

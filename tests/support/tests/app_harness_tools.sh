@@ -55,11 +55,18 @@ awk '$1 == "tone" && $2 == 441 { t = $3 } $1 == "tone" && $2 == 660 { o = $3 }
      $1 == "below" && $2 == 600 { a = $3 } $1 == "below" && $2 == 300 { b = $3 }
      END { exit !(t > -6.12 && t < -5.92 && o < -80 && a > -6.12 && a < -5.92 && b < -60) }' <<<"$levels" \
   || fail "the tone's levels: $levels"
+# Started right after another recording (whose log said "recording" too), it
+# marks where it has come: the marks grow, reach what was waited for, and
+# the file holds at least as much.
 start_recording "$home/background.wav" '^harness_tone:'
-sleep 0.5
+record_until 0.5
+first=$(recording_mark) || fail "recording_mark: no mark"
+second=$(recording_mark) || fail "recording_mark: no second mark"
 stop_recording
-read -r _ channels _ <<<"$(audio_stats "$home/background.wav")"
+read -r _ channels _ frames _ rate _ <<<"$(audio_stats "$home/background.wav")"
 [ "$channels" = 1 ] || fail "the background recording: $(audio_stats "$home/background.wav")"
+awk -v a="$first" -v b="$second" -v n="$frames" -v r="$rate" 'BEGIN { exit !(a >= 0.5 && b >= a && n / r >= b) }' \
+  || fail "recording_mark: $first s, then $second s, in a recording of $frames frames at $rate"
 kill -TERM "$tone_pid"; wait "$tone_pid"
 # With --phase the second channel lags the first: a quarter period (25
 # frames of 441 Hz at 44.1 kHz) for 90 degrees, so the two are uncorrelated
