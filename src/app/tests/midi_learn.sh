@@ -19,6 +19,9 @@ source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 export TANDRO_MIDI_SETTINGS_MODE=0
 on_failure() {
+  screenshot "$home/failure.png" && keep_screenshot "$home/failure.png" midi_learn_failure
+  keep_file "$app_log" midi_learn_app.log
+  keep_file "$probe_file" midi_learn_probe.txt
   grep -i "midi\|controller\|mapping" "$app_log" | tail -20
   grep "^part:\|^text:" "$probe_file" | cut -d" " -f1 | tr "\n" " " | tail -c 3000
   timeout 10 xwininfo -root -tree 2>/dev/null | grep -i mapping
