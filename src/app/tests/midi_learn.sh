@@ -111,6 +111,13 @@ find_row() {
   for try in 1 2 3; do
     click_id part:EventMappingSearch
     wait_until 10 has_focus_named "$title" || continue
+    # A click that brought the window to the front may have left the field
+    # without the keyboard, and the words then reach the keyboard's own
+    # mapping (its space expands the collection over the decks, which a
+    # restart keeps): once the window has the keyboard the field is clicked
+    # again.
+    settle
+    click_id part:EventMappingSearch
     settle
     press_key ctrl+a
     type_text "$2"
