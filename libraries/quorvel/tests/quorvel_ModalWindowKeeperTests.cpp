@@ -218,9 +218,10 @@ TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesThe
         GTEST_SKIP() << "runs on a display of its own, as ModalWindowKeeper.AnotherProgramsWindowOnADisplayOfItsOwn";
     if (quorvel::ModalWindowKeeper().hasWindowManager())
         GTEST_SKIP() << "a window manager focuses the windows here";
-    // Tried again while tests beside this one on the shared display move the
-    // keyboard; the keyboard left with no window after an undisturbed hold is
-    // the keeper's fault.
+    // On its own display nothing else moves the keyboard; an attempt that
+    // something did disturb all the same (a run on a shared display) is tried
+    // again. The keyboard left with no window after an undisturbed hold is the
+    // keeper's fault.
     auto outcome = AfterTheOtherWindow::disturbed;
     for (int attempt = 0; attempt < 5 && outcome == AfterTheOtherWindow::disturbed; ++attempt)
         outcome = holdTheKeyboardElsewhereThenClose();

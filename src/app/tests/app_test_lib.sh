@@ -135,6 +135,20 @@ PY
 
 # The decks
 
+# record_click file id: the program's output recorded from 2 s before a
+# click on the skin component to 4.2 s after it, in the recording's own time
+# (the dummy server runs behind the clock on a busy machine); the click's
+# place in it, in seconds, in $clicked_at, known to a few milliseconds (the
+# recorder's mark right after the click).
+record_click() {
+  start_recording "$1"
+  record_until 2
+  click_id "$2"
+  clicked_at=$(recording_mark) || fail "the recorder did not mark the recording"
+  record_until "$(awk -v t="$clicked_at" 'BEGIN { print t + 4.2 }')"
+  stop_recording
+}
+
 # output_is_loud: 1.5 s of the JACK output recorded, louder than rms 0.01 (a
 # deck plays); prints the level.
 output_is_loud() {

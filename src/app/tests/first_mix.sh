@@ -248,15 +248,9 @@ steady() {
 digits bpmDisplayA "$home/tempoA.png"
 digits bpmDisplayB "$home/tempoB_before.png"
 same_picture "$home/tempoA.png" "$home/tempoB_before.png" && fail "decks A and B showed one tempo before the sync"
-# One recording from 2 s before the click to 4 s after it, in the
-# recording's own time; the click's place in it is known to a few
-# milliseconds (the recorder's mark right after it).
-start_recording "$home/sync.wav"
-record_until 2
-click_id syncB
-at=$(recording_mark) || fail "the recorder did not mark the recording"
-record_until "$(awk -v t="$at" 'BEGIN { print t + 4.2 }')"
-stop_recording
+# One recording from 2 s before the click to 4 s after it.
+record_click "$home/sync.wav" syncB
+at=$clicked_at
 after=$(awk -v t="$at" 'BEGIN { print t + 1 }') until=$(awk -v t="$at" 'BEGIN { print t + 4 }')
 echo "SYNC clicked at $at s into the recording"
 a_gap=$(kicks --gaps "$home/sync.wav" 0 | sort -n | awk '{ g[NR] = $1 } END { print (NR ? g[int((NR + 1) / 2)] : 0) }')

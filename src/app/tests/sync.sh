@@ -104,15 +104,9 @@ run_pair() {
   digits bpmDisplayB "$home/tempoB_before_$1.png"
   screenshot_window "$home/playing_$1.png"
   keep_screenshot "$home/playing_$1.png" "sync_playing_$1"
-  # One recording from 2 s before the click to 4 s after it, in the
-  # recording's own time; the click's place in it is known to a few
-  # milliseconds (the recorder's mark right after it).
-  start_recording "$home/rec_$1.wav"
-  record_until 2
-  click_id "$1"
-  at=$(recording_mark) || fail "the recorder did not mark the recording"
-  record_until "$(awk -v t="$at" 'BEGIN { print t + 4.2 }')"
-  stop_recording
+  # One recording from 2 s before the click to 4 s after it.
+  record_click "$home/rec_$1.wav" "$1"
+  at=$clicked_at
   echo "$1 clicked at $at s into the recording"
   settle
   digits bpmDisplayB "$home/tempoB_$1.png"
