@@ -77,6 +77,9 @@ settled_look() { look && cp "$home/look.rgb" "$home/first.rgb" && look && cmp -s
 pictures=0 last_index=-1 came_back=-1 deadline=$((SECONDS + 20))
 declare -A seen_at
 while [ "$came_back" -lt 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
+  # A picture is timed by the look that first finds it, before the picture is
+  # kept: writing it out takes long on a loaded machine.
+  looked_at=$(now_ms)
   settled_look || continue
   index=-1
   for ((i = 0; i < pictures; i++)); do cmp -s "$home/look.rgb" "$home/picture$i.rgb" && { index=$i; break; }; done
@@ -84,11 +87,11 @@ while [ "$came_back" -lt 0 ] && [ "$SECONDS" -lt "$deadline" ]; do
   if [ "$index" -lt 0 ]; then
     index=$pictures; pictures=$((pictures + 1))
     cp "$home/look.rgb" "$home/picture$index.rgb"
+    seen_at[$index]=$looked_at
     import -window "$wait_id" "$home/wait$index.png" 2>/dev/null && keep_screenshot "$home/wait$index.png" "known_cards_wait$index"
-    seen_at[$index]=$(now_ms)
   else
     came_back=$index
-    period=$(($(now_ms) - seen_at[$index]))
+    period=$((looked_at - seen_at[$index]))
   fi
   last_index=$index
 done
@@ -145,7 +148,20 @@ notice_shot() {
   read -r w h <<<"$(window_size "Audio device")"
   screenshot "$home/notice.png" "$x" "$y" "$w" "$h" && keep_screenshot "$home/notice.png" known_cards_not_found
 }
-wait_for_window_drawn "Audio device" && notice_shot || problem "no \"Audio device\" notice"
+# Without the notice, what shows instead: the windows top first with their
+# map states, the whole screen, the sound server, and the program's words.
+no_notice() {
+  local id
+  echo "the program's windows, top first:"
+  xwininfo -root -children 2>/dev/null | grep '^ *0x' | while read -r id _; do
+    echo "  $(xwininfo -id "$id" 2>/dev/null | sed -n 's/^xwininfo: Window id: //p;s/^ *Map State: /    map state /p;s/^ *-geometry /    at /p' | paste -sd ' ')"
+  done
+  screenshot "$home/no_notice.png" && keep_screenshot "$home/no_notice.png" known_cards_no_notice
+  jack_answers && echo "the sound server answers" || echo "the sound server does not answer"
+  echo "the program's log:"; tail -n 20 "$app_log"
+  problem "no \"Audio device\" notice"
+}
+wait_for_window_drawn "Audio device" && notice_shot || no_notice
 [ -s "$drivers/out-44100.wav" ] && problem "the card's driver opened although the card was off"
 stop_program
 
