@@ -12,7 +12,7 @@
 #   start and quit   start_program, quit_program, stop_program, wait_for_window,
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
-#   sound            start_dummy_jack, start_dummy_jack_or_skip, record_output,
+#   sound            start_dummy_jack, start_dummy_jack_or_skip, keep_dummy_jack, record_output,
 #                    start_recording, recording_mark, record_until, stop_recording,
 #                    audio_stats, tone_levels
 #   the skin         skin_bounds, wait_for_layout, wait_for_id, click_id, id_inside_window,
@@ -277,6 +277,25 @@ start_dummy_jack_or_skip() {
     echo "SKIPPED: no JACK server could be started"
     exit 77
   fi
+}
+
+# keep_dummy_jack option...: between two starts of the program, when the
+# check's JACK server no longer answers (it ended, or its files went), says
+# so with the end of its log and starts another with the options, so that
+# the next start finds the sound the check set up; the output keeps the
+# loss. The program must not be running: its client would stay with the old
+# server.
+keep_dummy_jack() {
+  jack_answers && return 0
+  local state="it ended"
+  [ -n "$jack_pid" ] && kill -0 "$jack_pid" 2>/dev/null && state="its process still runs"
+  echo "the JACK server no longer answers ($state); its log ends:"
+  tail -n 20 "$home/jackd.log"
+  if [ "$state" != "it ended" ]; then kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null; fi
+  jack_pid=""
+  mv "$home/jackd.log" "$home/jackd.log.gone"
+  start_dummy_jack "$@"
+  echo "a new JACK server answers"
 }
 
 # jack_tool mode argument...: runs tandro_jack_record (see its source). A

@@ -16,7 +16,10 @@
 source "$(dirname "$0")/app_test_lib.sh"
 [ -f "${TANDRO_ASIO_STANDIN:-}" ] || fail "TANDRO_ASIO_STANDIN does not name the built stand-in driver"
 [ -f "${TANDRO_TIRVOCTL_STANDIN:-}" ] || fail "TANDRO_TIRVOCTL_STANDIN does not name the built stand-in control library"
-start_dummy_jack_or_skip -r 44100 -p 512 -P 6 -C 4
+# The JACK server is the device the program falls back on when the card is
+# missing, and the notice names it.
+sound=(-r 44100 -p 512 -P 6 -C 4)
+start_dummy_jack_or_skip "${sound[@]}"
 
 drivers="$home/AsioDrivers"
 mkdir -p "$drivers"
@@ -137,6 +140,7 @@ stop_program
 # The card off again: Escape cancels the wait.
 card_is 0
 rm -f "$drivers"/out-*.wav
+keep_dummy_jack "${sound[@]}"
 start_waiting_program
 answer_until_gone "$waiting" Escape 10 || fail "Escape did not close the waiting window"
 wait_for_window "$pid" || fail "no main window after the cancelled wait"
@@ -149,7 +153,7 @@ notice_shot() {
   screenshot "$home/notice.png" "$x" "$y" "$w" "$h" && keep_screenshot "$home/notice.png" known_cards_not_found
 }
 # Without the notice, what shows instead: the windows top first with their
-# map states, the whole screen, the sound server, and the program's words.
+# map states, the whole screen, the JACK server, and the program's words.
 no_notice() {
   local id
   echo "the program's windows, top first:"
@@ -157,7 +161,7 @@ no_notice() {
     echo "  $(xwininfo -id "$id" 2>/dev/null | sed -n 's/^xwininfo: Window id: //p;s/^ *Map State: /    map state /p;s/^ *-geometry /    at /p' | paste -sd ' ')"
   done
   screenshot "$home/no_notice.png" && keep_screenshot "$home/no_notice.png" known_cards_no_notice
-  jack_answers && echo "the sound server answers" || echo "the sound server does not answer"
+  jack_answers && echo "the JACK server answers" || { echo "the JACK server does not answer; its log ends:"; tail -n 20 "$home/jackd.log"; }
   echo "the program's log:"; tail -n 20 "$app_log"
   problem "no \"Audio device\" notice"
 }
@@ -168,6 +172,7 @@ stop_program
 #------------------------------------------------------------------------------
 # The card's system device saved, the card off: no wait, the same words.
 set_setting audioDeviceManager '<DEVICESETUP deviceType="ALSA" audioOutputDeviceName="U46DJ" audioInputDeviceName="U46DJ"/>'
+keep_dummy_jack "${sound[@]}"
 start_program
 wait_until 30 said || problem "for the saved \"U46DJ\" the program did not say it cannot find the card: $(tail -n 5 "$app_log")"
 has_wait && problem "the card's system device waited for the card"

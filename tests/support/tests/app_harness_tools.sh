@@ -4,8 +4,9 @@
 # the program's JACK outputs recorded and a known tone measured, a file
 # dropped on the collection's track table (XDND) reaching the collection
 # file, which the harness reads but cannot write, the quit's exit code, and
-# at the next start the track's menu listed by the probe, and the probe's
-# settle counter answering once the menu's Escape has run.
+# at the next start the track's menu listed by the probe, the probe's
+# settle counter answering once the menu's Escape has run, and a JACK server
+# that has gone started again between two starts.
 source "$(dirname "$0")/../app_harness.sh"
 start_dummy_jack
 set_window_geometry 0 0 1280 720
@@ -147,4 +148,15 @@ settle
 no_menu() { ! has_window_named menu; }
 wait_until 10 no_menu || fail "the menu stayed open"
 stop_program
+
+# keep_dummy_jack: a server that answers is kept as it is, quietly; one that
+# has gone is said gone and another started, which answers.
+first_server=$jack_pid
+[ -z "$(keep_dummy_jack)" ] || fail "keep_dummy_jack spoke with the server answering"
+keep_dummy_jack
+[ "$jack_pid" = "$first_server" ] || fail "keep_dummy_jack replaced a server that answered"
+kill "$jack_pid" && wait "$jack_pid" 2>/dev/null
+keep_dummy_jack >"$home/keep.txt" || fail "keep_dummy_jack: $(cat "$home/keep.txt")"
+grep -q "^the JACK server no longer answers (it ended)" "$home/keep.txt" || fail "keep_dummy_jack said: $(cat "$home/keep.txt")"
+[ "$jack_pid" != "$first_server" ] && jack_answers || fail "no new JACK server answers"
 echo "the harness works the program"
