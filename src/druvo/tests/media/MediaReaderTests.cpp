@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <thread>
 
 using druvo::test::testSignal;
@@ -21,7 +22,7 @@ using druvo::test::testSignal;
 namespace
 {
 /** A reader of the test signal, computed: no file, any length, and reads that
-    can be made to fail. Counts its reads. */
+    can be made to fail or to wait. Counts its reads. */
 class SignalReader : public juce::AudioFormatReader, public druvo::PreferredBlockSize
 {
 public:
@@ -37,6 +38,10 @@ public:
     bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int count) override
     {
         ++reads;
+        // A held reader answers from its held frame on only once released
+        // (a minute at most: a failed test never hangs the run).
+        if (start + count > heldFrom.load())
+            released.wait (60000);
         if (failReads.load())
             return false;
         for (int c = 0; c < numDest; ++c)
@@ -54,6 +59,8 @@ public:
 
     std::atomic<int> reads { 0 };
     std::atomic<bool> failReads { false };
+    std::atomic<juce::int64> heldFrom { std::numeric_limits<juce::int64>::max() };
+    juce::WaitableEvent released { true };
     int preferredSize;
 };
 
@@ -144,20 +151,27 @@ TEST (CachedAudioReader, AnswersPartlyLoadedAndOutOfRangeReads)
 TEST (CachedAudioReader, ReadsBeyondWhatIsLoadedGiveZerosAndFalse)
 {
     druvo::test::ScopedEngine engine;
-    // A source too slow to finish while the reads below are made: its reads
-    // fail until released, so the first chunk never lands... instead, build a
-    // cached reader and check the boundaries at the loaded count as it grows.
-    auto* source = new SignalReader (3 * druvo::CachedAudioReader::chunkFrames, 1);
+    // The source is held after its first chunk, so that the reads below meet
+    // the edge of what is loaded (a quick loader could otherwise have loaded
+    // the whole file before the first look, and the edge be the file's end).
+    const auto chunk = (juce::int64) druvo::CachedAudioReader::chunkFrames;
+    auto* source = new SignalReader (3 * chunk, 1);
+    source->heldFrom = chunk;
     druvo::CachedAudioReader reader (source);
+    struct Release
+    {
+        SignalReader& held;
+        ~Release() { held.released.signal(); }
+    } release { *source };
     ASSERT_TRUE (tandro::test::waitUntil ([&] { return reader.getSamplesLoaded() > 0; }, 20000));
     const auto loaded = reader.getSamplesLoaded();
-    if (loaded < reader.lengthInSamples)
-    {
-        auto atEdge = readFrom (reader, loaded, 10, 1);
-        EXPECT_FALSE (atEdge.ok);
-        auto straddling = readFrom (reader, loaded - 10, 20, 1);
-        EXPECT_FALSE (straddling.ok);
-    }
+    ASSERT_EQ (loaded, chunk);
+    auto atEdge = readFrom (reader, loaded, 10, 1);
+    EXPECT_FALSE (atEdge.ok);
+    auto acrossTheEdge = readFrom (reader, loaded - 10, 20, 1);
+    EXPECT_FALSE (acrossTheEdge.ok);
+
+    source->released.signal();
     ASSERT_TRUE (waitForLoad (reader));
     auto straddling = readFrom (reader, loaded - 10, 20, 1);
     EXPECT_TRUE (straddling.ok);
