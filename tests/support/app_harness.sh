@@ -334,7 +334,9 @@ recording_mark() {
   before=$(grep -c '^mark ' "$home/recorder.log")
   kill -USR1 "$recorder_pid" || fail "no recorder to mark"
   wait_until 10 marks_past "$before" || { cat "$home/recorder.log" >&2; fail "the recorder did not mark the recording"; }
-  grep '^mark ' "$home/recorder.log" | tail -n 1 | awk '{ printf "%.3f", $2 / $3 }'
+  # Rounded down to the millisecond: the recording holds at least that much
+  # (rounded up, a recording stopped right after the mark held less).
+  grep '^mark ' "$home/recorder.log" | tail -n 1 | awk '{ printf "%.3f", int ($2 * 1000 / $3) / 1000 }'
 }
 # record_until seconds: records on until the recording holds that many of
 # its own seconds (recording_mark), whatever the clock says meanwhile.
