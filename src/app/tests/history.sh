@@ -156,7 +156,11 @@ node_menu "$first_node" "Delete History" last
 wait_until 20 has_window_named Delete || fail "no question before the deletion"
 answer_window Delete Return
 gone() { [ "$(collection_query "SELECT count(*) FROM History WHERE name = '$first' AND folder = 0")" = 0 ]; }
-wait_until 20 gone || fail "the session is still stored"
+# As long as the export is given: the checked build on a loaded machine is
+# several times slower. Still stored, the sessions left say whether another
+# one went in its place.
+wait_until 60 gone \
+  || fail "the session is still stored; the sessions: $(collection_query "SELECT group_concat(name, '|') FROM History WHERE folder = 0")"
 [ "$(collection_query "SELECT count(*) FROM HistoryTracks")" = 1 ] || fail "the deleted session's entry stayed"
 [ "$(collection_query "SELECT count(*) FROM Playlists WHERE name = '$first'")" = 1 ] || fail "the exported playlist went with it"
 stop_program
