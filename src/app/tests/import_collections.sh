@@ -162,16 +162,28 @@ screenshot "$home/replace_or_add.png" "$qx" "$qy" "$qw" "$qh"
 keep_screenshot "$home/replace_or_add.png" import_collections_replace_or_add
 answer_until_gone "import-Rekordbox" a 60 || fail "\"Add\" (its key a) did not close the question"
 wait_until 60 has_window_named "track 1.wav" || fail "no question about the known track 1.wav"
+# The question is listed before it is drawn where it stays (the last
+# question's pixels can still be there): it is placed once drawn and settled.
+wait_for_window_drawn "track 1.wav" || fail "the question about track 1.wav is not drawn"
+wait_until 10 has_focus_named "track 1.wav" || true
+settle
 read -r qx qy <<<"$(window_origin "track 1.wav")"; read -r qw qh <<<"$(window_size "track 1.wav")"
 screenshot "$home/load_tags.png" "$qx" "$qy" "$qw" "$qh"
 keep_screenshot "$home/load_tags.png" import_collections_load_tags
-# The toggle sits above the buttons, at the left: its text is clicked.
-wait_until 10 has_focus_named "track 1.wav" || true
-click $((qx + 110)) $((qy + qh - 70)) 1
-settle
-screenshot "$home/load_tags_ticked.png" "$qx" "$qy" "$qw" "$qh"
+# The toggle sits above the buttons, at the left: its text is clicked, once
+# more if the first click was lost (the picture did not change).
+ticked() {
+  screenshot "$home/load_tags_ticked.png" "$qx" "$qy" "$qw" "$qh" \
+    && ! [ "$(compare -metric AE "$home/load_tags.png" "$home/load_tags_ticked.png" null: 2>&1)" = 0 ]
+}
+for try in 1 2; do
+  click $((qx + 110)) $((qy + qh - 70)) 1
+  settle
+  ticked && break
+done
+ticked || fail "clicking \"Don't ask me again.\" did not tick it"
 keep_screenshot "$home/load_tags_ticked.png" import_collections_load_tags_ticked
-press_key Escape
+answer_until_gone "track 1.wav" Escape 30 || fail "Escape did not close the question about track 1.wav"
 added() { [ -n "$(playlist_id "import-Rekordbox (1)")" ] && [ "$(query "SELECT count(*) FROM Playlists WHERE name = 'Peak'")" = 2 ]; }
 asked_again=0
 watch_questions() {
