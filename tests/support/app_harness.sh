@@ -24,7 +24,7 @@
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named, wait_for_window_drawn,
-#                    has_focus_named, answer_window, answer_until_gone
+#                    has_focus_named, answer_window, answer_until_gone, move_window
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
 #   files            write_silent_wav
@@ -703,6 +703,23 @@ answer_until_gone() {
     local until=$((SECONDS + 3))
     while has_window_named "$name" && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
   done
+}
+
+# move_window name x y until command...: moves the top-level window with
+# that name to x y, as a window manager does for a DJ's drag, until the
+# command (what shows the program has taken the place) succeeds; false when
+# it has not within 30 s. A move that comes while the program still places a
+# window it has just shown is undone by it: the move is made again every 3 s.
+move_window() {
+  local name=$1 x=$2 y=$3 deadline=$((SECONDS + 30)) wid
+  shift 3
+  [ "${1:-}" = until ] && shift
+  while [ "$SECONDS" -lt "$deadline" ]; do
+    wid=$(window_line "$name" | awk '{print $1}')
+    [ -n "$wid" ] && xdotool windowmove "$wid" "$x" "$y"
+    wait_until 3 "$@" && return 0
+  done
+  return 1
 }
 
 #==============================================================================

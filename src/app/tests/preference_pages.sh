@@ -60,10 +60,8 @@ keep_screenshot "$home/grid_on.png" preference_pages_grid_on
 click_id preferences
 wait_until 30 shown || fail "the \"preferences\" button opened no window \"$title\""
 # Out of the main window's way, so that its record button can be clicked.
-wid=$(timeout 10 xwininfo -root -tree | grep "^ *0x[0-9a-f]* \"$title\":" | head -n 1 | awk '{print $1}')
-xdotool windowmove "$wid" 1300 200
 probe_moved() { local x y; read -r x y _ <<<"$(skin_bounds "$probe_id")"; [ "$x $y" = "1300 200" ]; }
-wait_until 30 probe_moved || fail "the preferences window did not move: $(window_origin "$title")"
+move_window "$title" 1300 200 until probe_moved || fail "the preferences window did not move: $(window_origin "$title")"
 
 #------------------------------------------------------------------------------
 # General

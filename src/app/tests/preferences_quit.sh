@@ -55,9 +55,7 @@ echo "the preferences window opens centred, 600 x 634, and a second click hides 
 
 # Moved beside the main window: it opens there after a restart.
 open_preferences
-wid=$(timeout 10 xwininfo -root -tree | grep "^ *0x[0-9a-f]* \"$title\":" | head -n 1 | awk '{print $1}')
-xdotool windowmove "$wid" 1300 200
-wait_until 30 at "1300 200" || fail "the preferences window did not move: $(window_origin "$title")"
+move_window "$title" 1300 200 until at "1300 200" || fail "the preferences window did not move: $(window_origin "$title")"
 # The quit stores the bounds the program has taken from the move.
 settle
 # A quit from SIGTERM asks nothing, though "Always Ask Before Quitting" is on.

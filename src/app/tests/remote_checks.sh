@@ -28,11 +28,8 @@ open_remote_page() {
   probe_id="window:${title// /_}"
   click_id preferences
   wait_until 30 is_id_shown "$probe_id" || fail "the \"preferences\" button opened no window"
-  local wid
-  wid=$(timeout 10 xwininfo -root -tree | grep "^ *0x[0-9a-f]* \"$title\":" | head -n 1 | awk '{print $1}')
-  xdotool windowmove "$wid" 1300 200
   probe_moved() { local x y; read -r x y _ <<<"$(skin_bounds "$probe_id")"; [ "$x $y" = "1300 200" ]; }
-  wait_until 30 probe_moved || fail "the preferences window did not move"
+  move_window "$title" 1300 200 until probe_moved || fail "the preferences window did not move: $(window_origin "$title")"
   wait_for_id part:Remote 30 || fail "Preferences shows no \"Remote\" button"
   click_id part:Remote
   wait_for_id part:enablerLabel 30 || fail "the Remote page did not show"
