@@ -154,7 +154,9 @@ keep_screenshot "$home/tree.png" history_exported
 # "Delete History", answered "OK": the session's row and its entry go.
 node_menu "$first_node" "Delete History" last
 wait_until 20 has_window_named Delete || fail "no question before the deletion"
-answer_window Delete Return
+# A key can be lost as the question takes the keyboard: it is answered
+# until it closes.
+answer_until_gone Delete Return 30 || fail "Return did not close the question before the deletion"
 gone() { [ "$(collection_query "SELECT count(*) FROM History WHERE name = '$first' AND folder = 0")" = 0 ]; }
 # As long as the export is given: the checked build on a loaded machine is
 # several times slower. Still stored, the sessions left say whether another
