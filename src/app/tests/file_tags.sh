@@ -51,9 +51,10 @@ video=$(collection_query "SELECT videoResolution || ' ' || mediaType FROM Music 
 rating=$(collection_query "SELECT rating FROM Music WHERE fileName = 'Covered.mp3'")
 [ "$rating" = 64 ] || fail "the MP3's rating is \"$rating\" in the collection, 64 expected"
 
-# The MP3's cover is in the collection (the artwork column's picture).
-[ "$(collection_query "SELECT length(artwork) > 0 FROM Music WHERE fileName = 'Covered.mp3'")" = 1 ] \
-  || fail "the collection holds no cover for the MP3"
+# The MP3's cover is in the collection (the artwork column's picture), which
+# may be stored a moment after the tags.
+covered() { [ "$(collection_query "SELECT length(artwork) > 0 FROM Music WHERE fileName = 'Covered.mp3'")" = 1 ]; }
+wait_until 30 covered || fail "the collection holds no cover for the MP3"
 # and its artwork cell draws it: most of the cell is the cover's red, as
 # the track lists it and again after a restart (read from the collection).
 track_cell() {   # title property: "x y w h" of that cell of the row
