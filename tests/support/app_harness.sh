@@ -708,8 +708,8 @@ answer_until_gone() {
 # move_window name x y until command...: moves the top-level window with
 # that name to x y, as a window manager does for a DJ's drag, until the
 # command (what shows the program has taken the place) succeeds; false when
-# it has not within 30 s. A move that comes while the program still places a
-# window it has just shown is undone by it: the move is made again every 3 s.
+# it has not within 30 s. A move made right after the window showed can be
+# lost: the move is made again every 3 s.
 move_window() {
   local name=$1 x=$2 y=$3 deadline=$((SECONDS + 30)) wid
   shift 3
