@@ -9,8 +9,8 @@
 // setCollectionAvailable) run on the message thread under the same lock, so
 // no request uses a collection that is going away.
 
-#include <druvo/base/druvo_HttpServer.h>
-#include <druvo/session_view/druvo_CoverThumbnails.h>
+#include <druvo/remote/druvo_CoverThumbnails.h>
+#include <druvo/remote/druvo_HttpServer.h>
 
 #include <stuff/stuff_Uri.h>
 #include <tracks_db/tracks_db_Collection.h>

@@ -10,7 +10,7 @@
 // served "Music" table, and then quoted; words and names only as bound
 // parameters.
 
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
 
 #include <lube/objects/lube_ImageLoading.h>
 #include <core/core_NumberText.h>

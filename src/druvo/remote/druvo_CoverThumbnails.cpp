@@ -1,4 +1,4 @@
-#include <druvo/session_view/druvo_CoverThumbnails.h>
+#include <druvo/remote/druvo_CoverThumbnails.h>
 
 #include <atomic>
 #include <condition_variable>

@@ -1,12 +1,12 @@
-#include <druvo/session_view/druvo_PluginInterface.h>
+#include <druvo/video/druvo_PluginInterface.h>
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_CrossFaderMixerAudioProcessor.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
-#include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_MiniFx.h>
 #include <druvo/mixer_panel/druvo_MixerComponent.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>

@@ -1,23 +1,23 @@
-#include <druvo/session_view/druvo_VideoPluginManager.h>
+#include <druvo/video/druvo_VideoPluginManager.h>
 
 #include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck/druvo_Player.h>
+#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
-#include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/mixer/druvo_ChannelFaderWithVuMeterAudioProcessor.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
-#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/sampler/druvo_PreviewPlayer.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
-#include <druvo/session_view/druvo_PluginInterface.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_MidiMapping.h>
+#include <druvo/video/druvo_PluginInterface.h>
 
 #include <control/control_AliasTranslator.h>
 #include <control/control_ControlCenter.h>

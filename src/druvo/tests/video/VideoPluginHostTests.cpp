@@ -7,9 +7,9 @@
 #include <druvo/mixer/druvo_MiniFx.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/session/druvo_SessionAudioProcessor.h>
-#include <druvo/session_view/druvo_PluginInterface.h>
-#include <druvo/session_view/druvo_VideoPluginManager.h>
-#include <druvo/settings/druvo_PluginSettings.h>
+#include <druvo/video/druvo_PluginInterface.h>
+#include <druvo/video/druvo_PluginSettings.h>
+#include <druvo/video/druvo_VideoPluginManager.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ControllerList.h>

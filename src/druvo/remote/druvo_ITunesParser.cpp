@@ -1,4 +1,4 @@
-#include <druvo/session_view/druvo_ITunesParser.h>
+#include <druvo/remote/druvo_ITunesParser.h>
 
 #include <program/program_Program.h>
 #include <stuff/stuff_Path.h>

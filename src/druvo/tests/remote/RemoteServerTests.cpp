@@ -1,9 +1,9 @@
 // The remote device's HTTP server and request protocol over 127.0.0.1: the
 // framing of requests and answers, the limits a peer meets, and how request
 // documents are read into the query state and dispatched.
-#include <druvo/base/druvo_HttpServer.h>
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_HttpServer.h>
 #include <stuff/stuff_Query.h>
 
 #include "ScopedEngine.h"
@@ -579,7 +579,7 @@ TEST (DruvoHttpServer, RequestsFromManyThreadsWhileTheCollectionIsRebound)
 }
 
 #include <druvo/deck/druvo_CommandFactories.h>
-#include <druvo/session_view/druvo_WebCollection.h>
+#include <druvo/remote/druvo_WebCollection.h>
 
 namespace
 {
@@ -642,7 +642,7 @@ TEST (NolvaActionPerformer, LoadsGoThroughTheLoadRouteAndPreviewsIntoThePort)
     EXPECT_EQ (loads.size(), 2);
 }
 
-#include <druvo/base/druvo_RemoteServerStatus.h>
+#include <druvo/remote/druvo_RemoteServerStatus.h>
 
 TEST (WebCollection, ServesFromConnectionToDisconnectionAndFollowsTheCollection)
 {

@@ -1,6 +1,6 @@
-#include <druvo/session_view/druvo_PluginLoader.h>
+#include <druvo/video/druvo_PluginLoader.h>
 
-#include <druvo/session_view/druvo_PluginInterface.h>
+#include <druvo/video/druvo_PluginInterface.h>
 
 namespace druvo
 {

@@ -1,7 +1,7 @@
 // The tablet's thumbnails of a page: made side by side, each in its place,
 // and kept by the bytes of their cover within a budget.
-#include <druvo/session_view/druvo_CoverThumbnails.h>
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_CoverThumbnails.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
 
 #include <gtest/gtest.h>
 

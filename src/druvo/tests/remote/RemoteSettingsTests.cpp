@@ -2,8 +2,8 @@
 // remote-control library: the switch's one-second gathering, a library that
 // cannot be loaded, which devices connect, and the DJ's answer on the page.
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/remote/druvo_NolvaSettings.h>
 #include <druvo/settings/druvo_NolvaDevicesPropertyValue.h>
-#include <druvo/settings/druvo_NolvaSettings.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
 #include <SubstituteLibrary.h>

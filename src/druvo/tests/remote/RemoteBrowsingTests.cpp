@@ -4,9 +4,10 @@
 // the iTunes mirror the iTunes Tabs are answered from. Requests are handed
 // to the server as its request threads hand them.
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
-#include <druvo/session_view/druvo_ITunesParser.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_ITunesParser.h>
 
+#include <itracks/itracks_LibraryReader.h>
 #include <stuff/stuff_Query.h>
 #include <tracks/tracks_TrackProperties.h>
 
@@ -836,6 +837,32 @@ TEST (ITunesMirror, LocationsBecomeThisSystemsPaths)
     EXPECT_EQ (druvo::ITunesParser::pathOfLocation ("file://localhost/home/dj/a%20b.mp3"), "/home/dj/a b.mp3");
     EXPECT_EQ (druvo::ITunesParser::pathOfLocation ("FILE://LOCALHOST/home/dj/x.mp3"), "/home/dj/x.mp3");
     EXPECT_EQ (druvo::ITunesParser::pathOfLocation ("/already/a%26b.mp3"), "/already/a&b.mp3");
+}
+
+// The browser's reader and the mirror decode one library's locations by two
+// rules: the reader keeps what follows the last "file://localhost/" and also
+// takes "file://" locations without a host and drive letters below the root,
+// the mirror keeps what follows the first one. Where they agree and where
+// they part, side by side.
+TEST (ITunesMirror, LocationsDecodeAsTheBrowsersReaderWhereTheirRulesAgree)
+{
+    struct Case { const char* location; const char* reader; const char* mirror; };
+    const Case cases[] = {
+        { "file://localhost/C:/My%20Music/a.mp3", "C:/My Music/a.mp3", "/C:/My Music/a.mp3" },
+        { "file://localhost//nas/music/a.m4a", "//nas/music/a.m4a", "//nas/music/a.m4a" },
+        { "file://localhost/C:/Music/a%20b.mp3", "C:/Music/a b.mp3", "/C:/Music/a b.mp3" },
+        { "file://localhost//NAS/share/x.mp3", "//NAS/share/x.mp3", "//NAS/share/x.mp3" },
+        { "file://localhost/Users/dj/Music/a.mp3", "/Users/dj/Music/a.mp3", "/Users/dj/Music/a.mp3" },
+        { "FILE://LOCALHOST/home/dj/x.mp3", "/home/dj/x.mp3", "/home/dj/x.mp3" },
+        { "file:///Users/dj/Music/a.mp3", "/Users/dj/Music/a.mp3", "file:///Users/dj/Music/a.mp3" },
+        { "file://localhost/a/file://localhost/b.mp3", "/b.mp3", "/a/file://localhost/b.mp3" },
+        { "/already/a%26b.mp3", "/already/a&b.mp3", "/already/a&b.mp3" },
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (itracks::pathFromLocation (c.location), juce::String::fromUTF8 (c.reader)) << c.location;
+        EXPECT_EQ (druvo::ITunesParser::pathOfLocation (c.location), juce::String::fromUTF8 (c.mirror)) << c.location;
+    }
 }
 
 TEST (ITunesMirror, TheLibraryIsMirroredAndServed)

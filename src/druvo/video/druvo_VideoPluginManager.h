@@ -7,7 +7,7 @@
 // engine makes it as the process's plug-in manager. Message thread.
 
 #include <druvo/mixer/druvo_PluginManager.h>
-#include <druvo/session_view/druvo_PluginLoader.h>
+#include <druvo/video/druvo_PluginLoader.h>
 #include <druvo/widgets/druvo_MenuItemList.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>

@@ -7,7 +7,7 @@
 // of each track's embedded cover in it. The server then answers the iTunes
 // Tabs from the mirror with the same SQL as for the collection.
 
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
 
 #include <juce_core/juce_core.h>
 
@@ -36,7 +36,10 @@ public:
     static void setMirrorFolder (const juce::File& folder);
 
     /** This system's path of a library "Location": percent-decoded, without
-        "file://localhost" (any case); no other change. */
+        what comes before and in the first "file://localhost" (any case); no
+        other change. The browser's reader (itracks::pathFromLocation) cuts at
+        the last one and also reads "file://" without a host: the two follow
+        rules of their own, and the tests show them side by side. */
     static juce::String pathOfLocation (const juce::String& location);
 
     /** Makes the thumbnails of tracks 1 to count (false when asked to stop). */

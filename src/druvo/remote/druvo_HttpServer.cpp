@@ -1,4 +1,4 @@
-#include <druvo/base/druvo_HttpServer.h>
+#include <druvo/remote/druvo_HttpServer.h>
 
 #include <sys/socket.h>
 #include <sys/stat.h>

@@ -1,7 +1,7 @@
-#include <druvo/settings/druvo_NolvaSettings.h>
+#include <druvo/remote/druvo_NolvaSettings.h>
 
-#include <druvo/base/druvo_RemoteServerStatus.h>
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/remote/druvo_RemoteServerStatus.h>
 #include <druvo/settings/druvo_NolvaDevicesPropertyValue.h>
 #include <druvo/settings/druvo_PageEditors.h>
 

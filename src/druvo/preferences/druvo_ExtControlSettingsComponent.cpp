@@ -1,11 +1,10 @@
-#include <druvo/session_view/druvo_ExtControlSettingsComponent.h>
+#include <druvo/preferences/druvo_ExtControlSettingsComponent.h>
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/preferences/druvo_InputChannelPairs.h>
-#include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
-#include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/settings/druvo_PageEditors.h>
 #include <druvo/widgets/druvo_Palette.h>
 
@@ -80,14 +79,12 @@ ControlMediaManager& mediaManager (settings::SettingsManager& settings)
 } // namespace
 
 ExtControlSettingsComponent::ExtControlSettingsComponent (DruvoAudioDeviceManager& deviceManager,
-                                                          settings::SettingsManager& settingsManager)
-    : devices (deviceManager), settings (settingsManager), media (mediaManager (settingsManager))
+                                                          settings::SettingsManager& settingsManager,
+                                                          std::unique_ptr<lube::ComponentBox> pageLayout)
+    : devices (deviceManager), settings (settingsManager), media (mediaManager (settingsManager)),
+      layout (std::move (pageLayout))
 {
-    // The builder goes at shut-down; a page made after that still gets its layout.
-    if (auto* builder = LayoutBuilder::getInstance())
-        layout.reset (builder->buildExternalControlSettings (false));
-    else
-        layout.reset (LayoutBuilder().buildExternalControlSettings (false));
+    jassert (layout != nullptr);
     addAndMakeVisible (*layout);
 
     auto toggle = [this] (int32_t id, const char* text, const char* name)

@@ -1,4 +1,4 @@
-#include <druvo/session_view/druvo_ExternalControlHud.h>
+#include <druvo/deck_panel/druvo_ExternalControlHud.h>
 
 #include <druvo/controllers/druvo_ExternalControlLayoutSwitcher.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>

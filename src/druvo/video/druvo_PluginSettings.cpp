@@ -1,4 +1,4 @@
-#include <druvo/settings/druvo_PluginSettings.h>
+#include <druvo/video/druvo_PluginSettings.h>
 
 #include <druvo/base/druvo_SettingIds.h>
 

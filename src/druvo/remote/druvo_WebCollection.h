@@ -9,8 +9,8 @@
 // through the browser's load-in-player hook, previews into the preview port
 // that the tool dock's preview panel reads. Message thread.
 
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
-#include <druvo/session_view/druvo_ITunesParser.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_ITunesParser.h>
 
 #include <nolva/nolva_Module.h>
 #include <pipes/pipes_Input.h>

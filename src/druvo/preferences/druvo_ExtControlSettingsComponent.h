@@ -7,8 +7,9 @@
 // its outcome; page-wide, deck control on or off for each deck and the
 // automatic mode switching and scratch toggles. Under each input a badge
 // strip shows what the maker's USB card reports for it. The widgets sit in
-// the layout builder's external-control layout by their slot ids (the base
-// id and "L" or "R"). The control-media manager, the card object and the
+// the layout it is given (the layout builder's external-control layout,
+// which the module's page maker builds) by their slot ids (the base id and
+// "L" or "R"). The control-media manager, the card object and the
 // input pairs manager outlive the page: it withdraws what it handed them
 // before its widgets go. Message thread only.
 
@@ -41,7 +42,8 @@ class ExtControlSettingsComponent : public juce::Component,
                                     public juce::ChangeListener
 {
 public:
-    ExtControlSettingsComponent (DruvoAudioDeviceManager& devices, settings::SettingsManager& settings);
+    ExtControlSettingsComponent (DruvoAudioDeviceManager& devices, settings::SettingsManager& settings,
+                                 std::unique_ptr<lube::ComponentBox> layout);
     ~ExtControlSettingsComponent() override;
 
     void languageChanged (babylon::Localisation&) override { updateTexts(); }

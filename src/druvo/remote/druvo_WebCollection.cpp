@@ -1,8 +1,8 @@
-#include <druvo/session_view/druvo_WebCollection.h>
+#include <druvo/remote/druvo_WebCollection.h>
 
-#include <druvo/base/druvo_RemoteServerStatus.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_CommandFactories.h>
+#include <druvo/remote/druvo_RemoteServerStatus.h>
 
 #include <itracks/itracks_Repository.h>
 #include <stuff/stuff_Node.h>

@@ -1,4 +1,4 @@
-#include <druvo/base/druvo_RemoteServerStatus.h>
+#include <druvo/remote/druvo_RemoteServerStatus.h>
 
 #include <mutex>
 

@@ -1,7 +1,7 @@
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
 
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/session_view/druvo_WebCollection.h>
+#include <druvo/remote/druvo_WebCollection.h>
 
 #include <lube/selections/lube_IdSelection.h>
 #include <stuff/stuff_Node.h>
