@@ -139,11 +139,14 @@ juce::File withCollectionExtension (const juce::File& file)
                : juce::File (file.getFullPathName() + CollectionDocument::extension);
 }
 
+void showOpeningFailure (const juce::File& file, const juce::String& why)
+{
+    dialogs().showWarning (TRANS ("Collection opening failed"), TRANS ("Could not open") + ": " + file.getFullPathName() + "\n" + why);
+}
+
 void showOpeningFailure (const juce::File& file)
 {
-    dialogs().showWarning (TRANS ("Collection opening failed"),
-                           TRANS ("Could not open") + ": " + file.getFullPathName() + "\n"
-                               + TRANS ("The file is not a valid collection file, or it may be locked by another process."));
+    showOpeningFailure (file, TRANS ("The file is not a valid collection file, or it may be locked by another process."));
 }
 
 // Asked only while a collection is open: may both decks be emptied?
@@ -280,10 +283,16 @@ bool openingRefused (const juce::File& file)
             }
             break;
         case tracks_db::CollectionFileReport::unreadable:
+            // Not SQLite, or so cut short that no table of it reads.
+            showOpeningFailure (file, TRANS ("The file is not a collection file: none of its tables can be read. It was left as it is."));
+            return false;
+        case tracks_db::CollectionFileReport::locked:
+            showOpeningFailure (file, TRANS ("The file is locked by another process."));
+            return false;
         case tracks_db::CollectionFileReport::sound:
             break;
     }
-    showOpeningFailure (file);
+    showOpeningFailure (file, TRANS ("The file could not be opened as a collection. It was left as it is."));
     return false;
 }
 

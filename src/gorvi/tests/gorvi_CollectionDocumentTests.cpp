@@ -294,20 +294,6 @@ TEST_F (CollectionDocumentTest, EarlierFormatLibrariesAskTheMigrationChoice)
     EXPECT_TRUE (dialogs.warnings.isEmpty());
 }
 
-TEST_F (CollectionDocumentTest, ABrokenOrLockedFileGivesTheFailureMessageAndKeepsTheCollection)
-{
-    const auto first = folder().getChildFile ("first.tandrodb");
-    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
-
-    const auto text = folder().getChildFile ("main.tandrodb");
-    ASSERT_TRUE (text.replaceWithText ("just some text, not a database"));
-    EXPECT_FALSE (gorvi::CollectionDocument::openFile (text, false));
-    EXPECT_EQ (openFile(), first);
-    ASSERT_EQ (dialogs.warnings.size(), 1);
-    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + text.getFullPathName() + "\n" + failureText);
-    EXPECT_EQ (text.loadFileAsString(), "just some text, not a database");
-}
-
 namespace
 {
 juce::MemoryBlock contentOf (const juce::File& file)
@@ -344,6 +330,114 @@ void writeDamagedCollection (const juce::File& file)
     }
     FAIL() << "no page loses some tracks only";
 }
+}
+
+TEST_F (CollectionDocumentTest, AFileThatIsNoCollectionOrALockedOneIsSaidAsItIsAndKept)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+
+    // Text, 200 KB of noise, and a real collection of 200 tracks of which only
+    // its first three pages remain (an interrupted copy).
+    const auto whole = folder().getChildFile ("whole.tandrodb");
+    {
+        tracks_db::CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (tracks_db::openCollectionDatabase (db, whole, isNew));
+        ASSERT_TRUE (db.beginTransaction (true));
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath, comments) VALUES ('/music/t" + juce::String (i) + ".mp3', '"
+                                     + juce::String::repeatedString ("c", 600) + "');"));
+        ASSERT_TRUE (db.commit());
+    }
+    const auto wholeBytes = contentOf (whole);
+    juce::MemoryBlock noise (200 * 1024);
+    juce::Random (5).fillBitsRandomly (noise.getData(), noise.getSize());
+    const juce::String notACollection ("The file is not a collection file: none of its tables can be read. It was left as it is.");
+
+    // Its first pages still list its tables: damaged, with a repair to offer.
+    const struct { const char* what; juce::MemoryBlock bytes; bool damaged; } cases[] = {
+        { "text", juce::MemoryBlock ("just some text, not a database", 30), false },
+        { "noise", noise, false },
+        { "three pages", juce::MemoryBlock (wholeBytes.getData(), 3 * 4096), true },
+    };
+    for (const auto& row : cases)
+    {
+        TANDRO_TRACE_ROW (cases, row);
+        dialogs.warnings.clear();
+        dialogs.damagedMessages.clear();
+        const auto file = folder().getChildFile ("main.tandrodb");
+        ASSERT_TRUE (file.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
+        EXPECT_FALSE (gorvi::CollectionDocument::openFile (file, false));
+        EXPECT_EQ (openFile(), first);
+        EXPECT_EQ (contentOf (file), row.bytes);
+        if (row.damaged)
+        {
+            EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("\n");
+            ASSERT_EQ (dialogs.damagedMessages.size(), 1);
+            EXPECT_TRUE (dialogs.damagedMessages[0].startsWith ("The collection is damaged: ")) << dialogs.damagedMessages[0];
+            continue;
+        }
+        EXPECT_TRUE (dialogs.damagedMessages.isEmpty());
+        ASSERT_EQ (dialogs.warnings.size(), 1);
+        EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + file.getFullPathName() + "\n" + notACollection);
+    }
+
+    // Held by another process's exclusive lock: said so, and only then.
+    dialogs.warnings.clear();
+    {
+        sqlite_wrapper::Database holder (whole.getFullPathName());
+        ASSERT_TRUE (holder.open());
+        ASSERT_TRUE (holder.execute ("PRAGMA locking_mode = EXCLUSIVE;"));
+        ASSERT_TRUE (holder.execute ("BEGIN EXCLUSIVE;"));
+        EXPECT_EQ (tracks_db::inspectCollectionFile (whole).state, tracks_db::CollectionFileReport::locked);
+        EXPECT_FALSE (gorvi::CollectionDocument::openFile (whole, false));
+        holder.execute ("ROLLBACK;");
+    }
+    EXPECT_EQ (openFile(), first);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + whole.getFullPathName()
+                                        + "\nThe file is locked by another process.");
+    EXPECT_EQ (contentOf (whole), wholeBytes);
+}
+
+TEST_F (CollectionDocumentTest, ACollectionCutShortIsDamagedAndItsRepairedCopyHoldsWhatReads)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    const auto cut = folder().getChildFile ("gig.tandrodb");
+    {
+        tracks_db::CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (tracks_db::openCollectionDatabase (db, cut, isNew));
+        ASSERT_TRUE (db.beginTransaction (true));
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath, comments) VALUES ('/music/t" + juce::String (i) + ".mp3', '"
+                                     + juce::String::repeatedString ("c", 600) + "');"));
+        ASSERT_TRUE (db.commit());
+    }
+    // Half of it, as a copy interrupted or a full disk leaves it.
+    const auto whole = contentOf (cut);
+    const juce::MemoryBlock half (whole.getData(), whole.getSize() / 2);
+    ASSERT_TRUE (cut.replaceWithData (half.getData(), half.getSize()));
+
+    const auto report = tracks_db::inspectCollectionFile (cut);
+    ASSERT_EQ (report.state, tracks_db::CollectionFileReport::damaged) << report.detail;
+    EXPECT_GT (report.readableTracks, 0);
+    EXPECT_LT (report.readableTracks, 200);
+
+    dialogs.damagedAnswer = 1;
+    EXPECT_TRUE (gorvi::CollectionDocument::openFile (cut, true));
+    ASSERT_EQ (dialogs.damagedMessages.size(), 1);
+    EXPECT_TRUE (dialogs.damagedMessages[0].startsWith ("The collection is damaged: " + juce::String (report.readableTracks) + " of "))
+        << dialogs.damagedMessages[0];
+    EXPECT_EQ (openFile(), cut);
+    EXPECT_EQ (contentOf (folder().getChildFile ("gig (damaged).tandrodb")), half);
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    ASSERT_NE (collection->getMusicRows(), nullptr);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), (int64_t) report.readableTracks);
+    EXPECT_EQ (dialogs.warnings.size(), 0) << dialogs.warnings.joinIntoString ("\n");
 }
 
 TEST_F (CollectionDocumentTest, ADamagedCollectionSaysHowManyTracksReadAndOffersARepairedCopyOrAnother)
