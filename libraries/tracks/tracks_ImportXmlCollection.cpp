@@ -158,17 +158,25 @@ void XmlImportProgressWindow::closeUpdate()
 bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& target, bool gridsAndCues)
 {
     auto* source = dynamic_cast<Track*> (&row);
-    // An entry that names no file of this system has nothing to play.
-    if (source == nullptr || ! target.canInsert (&row) || source->getSourceTrack()->getFilePath().isEmpty())
+    const auto stored = TRANS ("that the collection could not store");
+    if (source == nullptr || ! target.canInsert (&row))
     {
-        ++refused;
+        refuse (stored, row.getLabel());
         return false;
     }
+    // An entry that names no file of any system has nothing to play.
     const auto path = source->getSourceTrack()->getFilePath();
+    if (path.isEmpty())
+    {
+        const auto* entry = dynamic_cast<const XmlEntry*> (source);
+        const bool gaveOne = entry != nullptr && entry->getModel().getLocationFault() == XmlTrackModel::LocationFault::noFile;
+        refuse (gaveOne ? TRANS ("whose location names no file") : TRANS ("without a location"), row.getLabel());
+        return false;
+    }
     const auto result = target.insertRow (&row, false);
     if (! result.accepted)
     {
-        ++refused;
+        refuse (stored, row.getLabel());
         return false;
     }
     if (result.added)
@@ -219,6 +227,35 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
         track->setCueLoops (imported->getCueLoops());
     }
     return true;
+}
+
+void XmlImportProgressWindow::refuse (const juce::String& reason, const juce::String& name)
+{
+    ++refused;
+    auto& refusal = refusals[reason];
+    ++refusal.count;
+    if (refusal.names.size() < 3)
+        refusal.names.add (name.isNotEmpty() ? name : TRANS ("(no title)"));
+}
+
+void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile) const
+{
+    if (refusals.empty())
+        return;
+    juce::StringArray lines;
+    for (const auto& [reason, refusal] : refusals)
+    {
+        const auto line = juce::String (refusal.count) + " " + (refusal.count == 1 ? TRANS ("entry") : TRANS ("entries")) + " " + reason;
+        lines.add (line);
+        auto named = refusal.names.joinIntoString ("\", \"");
+        if (refusal.count > refusal.names.size())
+            named << "\", ...";
+        else
+            named << "\"";
+        juce::Logger::writeToLog ("Import of " + collectionFile.getFullPathName() + ": " + line + " left out (\"" + named + ")");
+    }
+    warn (juce::String (refused) + " " + (refused == 1 ? TRANS ("entry of the collection was not imported:") : TRANS ("entries of the collection were not imported:"))
+          + "\n" + lines.joinIntoString ("\n"));
 }
 
 void XmlImportProgressWindow::announceTracks()
@@ -423,6 +460,7 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
                 warn (status->getMessage());
         }
     }
+    window.tellRefusals (file);
     if (window.wasCancelled())
         return lube::Status::failure (5, "The import was cancelled");
     return lube::Status::ok();
