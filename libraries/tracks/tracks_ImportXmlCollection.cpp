@@ -252,7 +252,7 @@ void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile) co
             named << "\", ...";
         else
             named << "\"";
-        juce::Logger::writeToLog ("Import of " + collectionFile.getFullPathName() + ": " + line + " left out (\"" + named + ")");
+        juce::Logger::writeToLog ("Import of " + collectionFile.getFullPathName() + ": " + line + " not imported (\"" + named + ")");
     }
     warn (juce::String (refused) + " " + (refused == 1 ? TRANS ("entry of the collection was not imported:") : TRANS ("entries of the collection were not imported:"))
           + "\n" + lines.joinIntoString ("\n"));
