@@ -238,24 +238,33 @@ void XmlImportProgressWindow::refuse (const juce::String& reason, const juce::St
         refusal.names.add (name.isNotEmpty() ? name : TRANS ("(no title)"));
 }
 
-void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile) const
+void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile, int unmatchedPlaylistEntries) const
 {
-    if (refusals.empty())
+    if (refusals.empty() && unmatchedPlaylistEntries <= 0)
         return;
+    const auto logLine = [&collectionFile] (const juce::String& what)
+    { juce::Logger::writeToLog ("Import of " + collectionFile.getFullPathName() + ": " + what); };
     juce::StringArray lines;
+    if (! refusals.empty())
+        lines.add (juce::String (refused) + " "
+                   + (refused == 1 ? TRANS ("entry of the collection was not imported:") : TRANS ("entries of the collection were not imported:")));
     for (const auto& [reason, refusal] : refusals)
     {
         const auto line = juce::String (refusal.count) + " " + (refusal.count == 1 ? TRANS ("entry") : TRANS ("entries")) + " " + reason;
         lines.add (line);
         auto named = refusal.names.joinIntoString ("\", \"");
-        if (refusal.count > refusal.names.size())
-            named << "\", ...";
-        else
-            named << "\"";
-        juce::Logger::writeToLog ("Import of " + collectionFile.getFullPathName() + ": " + line + " not imported (\"" + named + ")");
+        named << (refusal.count > refusal.names.size() ? "\", ..." : "\"");
+        logLine (line + " not imported (\"" + named + ")");
     }
-    warn (juce::String (refused) + " " + (refused == 1 ? TRANS ("entry of the collection was not imported:") : TRANS ("entries of the collection were not imported:"))
-          + "\n" + lines.joinIntoString ("\n"));
+    if (unmatchedPlaylistEntries > 0)
+    {
+        const auto line = juce::String (unmatchedPlaylistEntries) + " "
+                          + (unmatchedPlaylistEntries == 1 ? TRANS ("playlist entry names no track of the collection")
+                                                           : TRANS ("playlist entries name no track of the collection"));
+        lines.add (line);
+        logLine (line + ": not imported");
+    }
+    warn (lines.joinIntoString ("\n"));
 }
 
 void XmlImportProgressWindow::announceTracks()
@@ -460,7 +469,8 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
                 warn (status->getMessage());
         }
     }
-    window.tellRefusals (file);
+    const auto* source = dynamic_cast<const XmlCollectionRepository*> (repository.get());
+    window.tellRefusals (file, source != nullptr && source->getLibrary() != nullptr ? source->getLibrary()->unmatchedPlaylistEntries : 0);
     if (window.wasCancelled())
         return lube::Status::failure (5, "The import was cancelled");
     return lube::Status::ok();

@@ -61,9 +61,11 @@ public:
         juce::StringArray names;
     };
     const std::map<juce::String, Refusals>& getRefusals() const noexcept { return refusals; }
-    /** When entries were left out: one line per reason in the log and one
-        alert that says how many and why; nothing otherwise. */
-    void tellRefusals (const juce::File& collectionFile) const;
+    /** When entries were left out (those of the collection, and the
+        playlist entries that named none of them, as many as given): one
+        line per reason in the log and one alert that says how many and
+        why; nothing otherwise. */
+    void tellRefusals (const juce::File& collectionFile, int unmatchedPlaylistEntries = 0) const;
 
     /** Tells the tracks target's listeners of the new rows (message thread, after the window). */
     void announceTracks();

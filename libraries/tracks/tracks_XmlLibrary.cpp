@@ -281,6 +281,7 @@ void XmlLibrary::clear()
     trackModels.clear();
     playlistModels.clear();
     productName = productVersion = productCompany = {};
+    unmatchedPlaylistEntries = 0;
 }
 
 //==============================================================================
@@ -621,6 +622,8 @@ bool RkbLibraryReader::finish (juce::String& whyNot)
             }
             if (found != nullptr)
                 entry.model->tracks.push_back (found);
+            else
+                ++library.unmatchedPlaylistEntries;
         }
     int playlists = 0;
     for (auto& model : finishedOrder)
@@ -878,6 +881,8 @@ bool TraktorLibraryReader::finish (juce::String& whyNot)
     for (auto& [model, key] : pendingKeys)
         if (auto found = library.findTrackByLocation (key))
             model->tracks.push_back (found);
+        else
+            ++library.unmatchedPlaylistEntries;
     playlistTotal = std::max (0, nodeCount - 1);
     for (auto& model : finishedOrder)
     {
@@ -1055,6 +1060,8 @@ bool VdjLibraryReader::finish (juce::String& whyNot)
         for (const auto& path : f.paths)
             if (auto found = library.findTrackByLocation (path))
                 songs->tracks.push_back (found);
+            else
+                ++library.unmatchedPlaylistEntries;
         folder->children.push_back (songs);
         library.addPlaylist (songs.get());
         library.addPlaylist (folder.get());

@@ -179,6 +179,8 @@ public:
 
     /** rekordbox's PRODUCT, when the file named one. */
     juce::String productName, productVersion, productCompany;
+    /** The playlist entries that named no entry of the collection and were left out. */
+    int unmatchedPlaylistEntries = 0;
 
 private:
     core::Dictionary<XmlTrackModel, int64_t, int> trackModels;

@@ -199,6 +199,7 @@ TEST (XmlCollections, ReadsARekordboxCollectionWithMarksGridsAndPlaylists)
     ASSERT_EQ (top[0]->children.size(), 2u);
     const auto& warm = *top[0]->children[0];
     ASSERT_EQ (warm.tracks.size(), 2u); // 99 names no entry
+    EXPECT_EQ (library.unmatchedPlaylistEntries, 1) << "and is counted";
     EXPECT_EQ (warm.tracks[0]->getName(), "Two");
     EXPECT_EQ (warm.tracks[1]->getName(), "One");
     ASSERT_EQ (top[0]->children[1]->tracks.size(), 1u);
@@ -332,6 +333,7 @@ TEST (XmlCollections, ReadsATraktorCollection)
     EXPECT_EQ (f.children[0]->getId(), 2);
     EXPECT_EQ (f.children[0]->tracks.size(), 1u);
     EXPECT_EQ (f.children[1]->tracks.size(), 0u); // ENTRIES 0
+    EXPECT_EQ (library.unmatchedPlaylistEntries, 1) << "P1's key of no entry";
     EXPECT_EQ (f.children[2]->getName(), "All Samples");
     EXPECT_EQ (read->announced,
                (std::vector<std::pair<int64_t, juce::String>> { { 2, "P1" }, { 3, "P2" }, { 4, "All Samples" }, { 1, "F" } }));
@@ -405,6 +407,7 @@ TEST (XmlCollections, ATraktorLocationOfAnySystemGivesAPathAndOneThatNamesNoFile
         {
             ASSERT_EQ (read->library.getTopLevelPlaylists().size(), 1u);
             ASSERT_EQ (read->library.getTopLevelPlaylists()[0]->tracks.size(), 1u) << "the playlist's key names the same path";
+            EXPECT_EQ (read->library.unmatchedPlaylistEntries, 0);
         }
     }
 }
@@ -435,6 +438,7 @@ TEST (XmlCollections, ARekordboxLocationThatNamesNoFileSaysSoAndAPlaylistWithout
     EXPECT_EQ (library.findTrackById (5)->getLocationFault(), Fault::noFile) << "a blank is no address character";
     ASSERT_EQ (library.getTopLevelPlaylists().size(), 1u);
     EXPECT_TRUE (library.getTopLevelPlaylists()[0]->tracks.empty()) << "keys of no known kind find no entry";
+    EXPECT_EQ (library.unmatchedPlaylistEntries, 2) << "and are counted";
 }
 
 TEST (XmlCollections, ReadsAVirtualDjDatabase)

@@ -6,8 +6,9 @@
 # a fourth entry without a LOCATION. Seen from outside: the collection file
 # holds the three as tracks at /Users/dj/Music/... (missing here) with their
 # hot cues in slot 9, their loops in slot 10 and their grids in their
-# analysis documents; one alert says that the fourth entry was not imported
-# and why, and the log says it too. File > "Resolve all missing tracks..."
+# analysis documents, and its playlist with two of them in order; one alert
+# says that the fourth entry, and a playlist entry that names no track, were
+# not imported and why, and the log says it too, a line for each. File > "Resolve all missing tracks..."
 # lists the three; the first is relocated through the chooser into the
 # folder that holds the files, "Yes" to the additional relocations finds the
 # two others. Each track, loaded on deck A and played, jumps to its first
@@ -69,8 +70,9 @@ cat >"$home/collection.nml" <<EOF
 $entries<ENTRY TITLE="Lost Entry" ARTIST="Nobody"><INFO PLAYTIME="60"></INFO></ENTRY>
 </COLLECTION>
 <PLAYLISTS><NODE TYPE="FOLDER" NAME="\$ROOT"><SUBNODES COUNT="1">
-<NODE TYPE="PLAYLIST" NAME="Mac Set"><PLAYLIST ENTRIES="2" TYPE="LIST" UUID="1">
+<NODE TYPE="PLAYLIST" NAME="Mac Set"><PLAYLIST ENTRIES="3" TYPE="LIST" UUID="1">
 <ENTRY><PRIMARYKEY TYPE="TRACK" KEY="Macintosh HD/:Users/:dj/:Music/:t3.wav"></PRIMARYKEY></ENTRY>
+<ENTRY><PRIMARYKEY TYPE="TRACK" KEY="Macintosh HD/:Users/:dj/:Music/:gone.wav"></PRIMARYKEY></ENTRY>
 <ENTRY><PRIMARYKEY TYPE="TRACK" KEY="Macintosh HD/:Users/:dj/:Music/:t1.wav"></PRIMARYKEY></ENTRY>
 </PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>
 EOF
@@ -98,7 +100,9 @@ keep_screenshot "$home/refused.png" mac_collection_refused
 answer_until_gone "Import Third Party Database" Return 30 || fail "the alert did not close"
 grep -q 'collection.nml: 1 entry without a location not imported ("Lost Entry")' "$app_log" \
   || fail "the log does not name the entry left out: $(grep -i 'import' "$app_log" | tail -n 5)"
-[ "$(grep -c 'not imported' "$app_log")" = 1 ] || fail "the log's lines about entries left out: $(grep 'not imported' "$app_log")"
+grep -q 'collection.nml: 1 playlist entry names no track of the collection: not imported' "$app_log" \
+  || fail "the log does not tell the playlist entry left out: $(grep -i 'import' "$app_log" | tail -n 5)"
+[ "$(grep -c 'not imported' "$app_log")" = 2 ] || fail "the log's lines about entries left out: $(grep 'not imported' "$app_log")"
 
 three() { [ "$(query "SELECT count(*) FROM Music")" = 3 ]; }
 wait_until 60 three || fail "the collection holds $(query "SELECT count(*) FROM Music") tracks after the import, 3 expected"

@@ -135,7 +135,9 @@ TEST_F (ImportXmlCollectionTest, TracksCuesAndThePlaylistTreeComeIn)
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->getCode(), 0);
     // An entry of another system is kept (shown missing); one with no path of any system is not, and the end says so.
-    EXPECT_EQ (warnings, juce::StringArray ("1 entry of the collection was not imported:\n1 entry whose location names no file"));
+    // "Warm" names an entry (Key 9) the collection does not hold: it is told as well.
+    EXPECT_EQ (warnings, juce::StringArray ("1 entry of the collection was not imported:\n1 entry whose location names no file\n"
+                                            "1 playlist entry names no track of the collection"));
     EXPECT_TRUE (asked.isEmpty());
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
     auto* one = trackNamed ("One");
@@ -171,14 +173,17 @@ TEST_F (ImportXmlCollectionTest, AMacCollectionComesInAsMissingTracksWithCuesAnd
     auto file = env->getChildFile ("collection.nml");
     file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
                           "<COLLECTION ENTRIES=\"6\">" + entries + "</COLLECTION><PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\">"
-                          "<SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Set\"><PLAYLIST ENTRIES=\"2\" TYPE=\"LIST\">"
+                          "<SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Set\"><PLAYLIST ENTRIES=\"4\" TYPE=\"LIST\">"
                           "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"Macintosh HD/:Users/:dj/:Music/:t3.wav\"/></ENTRY>"
                           "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"Macintosh HD/:Users/:dj/:Music/:t1.wav\"/></ENTRY>"
+                          "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"Macintosh HD/:Users/:dj/:Music/:gone.wav\"/></ENTRY>"
+                          "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"osx/:x.wav\"/></ENTRY>"
                           "</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>");
     const auto result = import (file);
     EXPECT_EQ (result->getCode(), 0);
     ASSERT_EQ (warnings.size(), 1) << "one message for all of them";
-    EXPECT_EQ (warnings[0], "3 entries of the collection were not imported:\n2 entries whose location names no file\n1 entry without a location");
+    EXPECT_EQ (warnings[0], "3 entries of the collection were not imported:\n2 entries whose location names no file\n1 entry without a location\n"
+                            "2 playlist entries name no track of the collection");
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
     for (int i = 1; i <= 3; ++i)
     {
