@@ -81,10 +81,11 @@ juce::String withPlatformSeparators (juce::String path)
     return path.replace ("\\", separator).replace ("/", separator);
 }
 
-// A path another machine wrote with a drive letter stays as it is; anywhere
-// else a path must be absolute to name a file at all.
+// "C:": a drive of Windows.
 bool isDrive (const juce::String& text) { return text.length() == 2 && juce::CharacterFunctions::isLetter (text[0]) && text[1] == ':'; }
 
+// A path another machine wrote with a drive letter stays as it is; anywhere
+// else a path must be absolute to name a file at all.
 bool isUsablePath (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) || (path.length() >= 2 && isDrive (path.substring (0, 2)));
