@@ -100,10 +100,20 @@ void appendMembers (const juce::XmlElement& items, TextList& list)
 
 // The text after the first "file://localhost/" (ignoring case); all of it
 // when there is none.
-juce::String afterLocalhost (const juce::String& location)
+juce::String afterLocalhost (const juce::String& location, bool& found)
 {
     const auto at = location.indexOfIgnoreCase (localhostPrefix);
+    found = at >= 0;
     return at < 0 ? location : location.substring (at + (int) std::strlen (localhostPrefix));
+}
+
+// What follows "file://localhost/" when it names neither a drive ("D:/...")
+// nor a path with its own slash: the slash after the host was the root's
+// ("file://localhost/Users/dj/a.mp3", a Mac's /Users/dj/a.mp3).
+juce::String fromRoot (const juce::String& path)
+{
+    const bool drive = path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':';
+    return path.isEmpty() || drive || path.startsWithChar ('/') ? path : "/" + path;
 }
 
 // "2009-03-15T12:34:56Z": its last four characters dropped, the rest cut at
@@ -239,7 +249,12 @@ bool LegacyLibraryReader::readTlzXml (const juce::File& file)
             const auto key = attributeNames.keyFor (element->getAttributeName (i));
             auto value = element->getAttributeValue (i);
             if (key == "Location")
-                value = afterLocalhost (decodeLocation (value));
+            {
+                bool addressed = false;
+                value = afterLocalhost (decodeLocation (value), addressed);
+                if (addressed)
+                    value = fromRoot (value);
+            }
             else if (key == "BPM")
                 value = juce::String (readDecimalNumber (value), 2);
             map->set (key, value);
@@ -369,9 +384,12 @@ void LegacyLibraryReader::readPlistPairs (const juce::XmlElement* keyElement, co
             juce::String value;
             if (key == "Location")
             {
-                value = afterLocalhost (decodeLocation (valueElement->getAllSubText()));
+                bool addressed = false;
+                value = afterLocalhost (decodeLocation (valueElement->getAllSubText()), addressed);
                 if (value.startsWithChar ('/'))
                     value = "/" + value;
+                else if (addressed)
+                    value = fromRoot (value);
             }
             else if (key == "Add Time")
                 value = addTimeFromDate (valueElement->getAllSubText());
