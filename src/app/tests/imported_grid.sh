@@ -3,12 +3,13 @@
 # load of its track. A 40 s kick track at 125 BPM whose first kick lies at
 # 240 ms (cue_kicks.py: the kicks on the left, a steady 300 Hz tone on the
 # right from the file's start) is imported through File > "Import Third
-# Party Database..." from a one-track rekordbox XML giving tempo 125 and the
-# first beat at 240 ms: its analysis document holds that grid. "Load in
-# Player A" analyses what the track lacks (its peaks): afterwards the
-# document holds the peaks and still tempo 125 with its first beat at
-# 240 ms, the collection's bpm is 125, and deck A's waveform shows the
-# grid's marks.
+# Party Database..." from a one-track library giving tempo 125 and the first
+# beat at 240 ms: a rekordbox XML (its TEMPO), or with the argument
+# "traktor" a Traktor NML (its TEMPO and a grid marker, CUE_V2 of TYPE 4).
+# Its analysis document then holds that grid. "Load in Player A" analyses
+# what the track lacks (its peaks): afterwards the document holds the peaks
+# and still tempo 125 with its first beat at 240 ms, the collection's bpm is
+# 125, and deck A's waveform shows the grid's marks.
 #
 # Played, the deck keeps time with that grid: it waits at the first beat (a
 # track without a cue point gets one there), so in the recorded JACK output
@@ -22,7 +23,8 @@ source "$(dirname "$0")/collection_checks.sh"
 command -v sox >/dev/null || fail "sox is missing (scripts/install-deps installs it)"
 start_dummy_jack
 here="$(cd "$(dirname "$0")" && pwd)"
-kept_prefix=imported_grid
+library=${2:-rekordbox}
+kept_prefix=imported_grid_$library
 source "$here/hearing.sh"
 source "$here/deck_checks.sh"
 set_window_geometry 0 0 1280 720
@@ -30,9 +32,25 @@ set_window_geometry 0 0 1280 720
 track="$home/Music/kicks125.wav"
 mkdir -p "$home/Music"
 python3 "$here/cue_kicks.py" write "$track" 125 40 --side L --tone 300 --first-ms 240 || fail "the kick track could not be written"
-# The location as rekordbox writes it: file://localhost/ and the path, percent-encoded.
-location=$(python3 -c 'import sys, urllib.parse; print("file://localhost" + urllib.parse.quote(sys.argv[1]))' "$track")
-cat >"$home/rekordbox.xml" <<EOF
+if [ "$library" = traktor ]; then
+  # Traktor's location: the volume, then folders each after "/:".
+  library_file="$home/collection.nml"
+  cat >"$library_file" <<EOF
+<?xml version="1.0" encoding="UTF-8" standalone="no" ?>
+<NML VERSION="19"><HEAD COMPANY="www.native-instruments.com" PROGRAM="Traktor"></HEAD>
+<COLLECTION ENTRIES="1">
+<ENTRY TITLE="Kicks 125" ARTIST="Tester"><LOCATION DIR="$(printf '%s/' "$home/Music" | sed 's|/|/:|g')" FILE="kicks125.wav" VOLUME=""></LOCATION>
+<INFO PLAYTIME="40" PLAYTIME_FLOAT="40.000000"></INFO>
+<TEMPO BPM="125.000000" BPM_QUALITY="100.000000"></TEMPO>
+<CUE_V2 NAME="AutoGrid" DISPL_ORDER="0" TYPE="4" START="240.000000" LEN="0.000000" REPEATS="-1" HOTCUE="-1"></CUE_V2></ENTRY>
+</COLLECTION>
+<PLAYLISTS><NODE TYPE="FOLDER" NAME="\$ROOT"><SUBNODES COUNT="0"></SUBNODES></NODE></PLAYLISTS></NML>
+EOF
+else
+  # The location as rekordbox writes it: file://localhost/ and the path, percent-encoded.
+  location=$(python3 -c 'import sys, urllib.parse; print("file://localhost" + urllib.parse.quote(sys.argv[1]))' "$track")
+  library_file="$home/rekordbox.xml"
+  cat >"$library_file" <<EOF
 <?xml version="1.0" encoding="UTF-8"?>
 <DJ_PLAYLISTS Version="1.0.0">
   <PRODUCT Name="rekordbox" Version="6.6.4" Company="AlphaTheta"/>
@@ -44,11 +62,12 @@ cat >"$home/rekordbox.xml" <<EOF
   <PLAYLISTS><NODE Type="0" Name="ROOT" Count="0"></NODE></PLAYLISTS>
 </DJ_PLAYLISTS>
 EOF
+fi
 
 on_failure() {
-  screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" imported_grid_failure
-  keep_file "$app_log" imported_grid_app.log
-  [ -z "${doc:-}" ] || keep_file "$doc" imported_grid_kicks125.wav.analysis
+  screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" "${kept_prefix}_failure"
+  keep_file "$app_log" "${kept_prefix}_app.log"
+  [ -z "${doc:-}" ] || keep_file "$doc" "${kept_prefix}_kicks125.wav.analysis"
 }
 
 # grid_of file: "tempo bpm first peaks" of an analysis document: the tempo
@@ -88,9 +107,9 @@ open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
 click_menu_entry "Import Third Party Database..."
 wait_until 30 has_window_named "Import Third Party Database" || fail "the entry opened no chooser"
 wait_until 10 has_focus_named "Import Third Party Database" || true
-chooser_takes_path "Import Third Party Database" "$home/rekordbox.xml" || fail "the chooser did not take the path"
+chooser_takes_path "Import Third Party Database" "$library_file" || fail "the chooser did not take the path"
 one_track() { [ "$(collection_query "SELECT count(*) FROM Music WHERE name = 'Kicks 125'")" = 1 ]; }
-wait_until 60 one_track || fail "the rekordbox track did not come in: $(collection_query "SELECT name FROM Music" | paste -sd '|')"
+wait_until 60 one_track || fail "the $library track did not come in: $(collection_query "SELECT name FROM Music" | paste -sd '|')"
 wait_until 30 no_progress_window || fail "the import's progress window stayed"
 doc=$(find "$home" -name "kicks125.wav.analysis" -print -quit)
 [ -n "$doc" ] || fail "no analysis document of the imported track"
@@ -120,7 +139,7 @@ marks() {
 }
 shows_marks() { screenshot "$home/waveform.png" "$wx" "$wy" "$ww" "$wh" && [ "$(marks "$home/waveform.png")" -ge 5 ]; }
 wait_until 20 shows_marks || fail "deck A's waveform shows $(marks "$home/waveform.png") grid marks on its top edge, not 5 or more"
-keep_screenshot "$home/waveform.png" imported_grid_waveform
+keep_screenshot "$home/waveform.png" "${kept_prefix}_waveform"
 
 # Played from where the load left it, paused, "Cue", played from the cue point.
 cue_before=$(stored_cue)
