@@ -140,6 +140,7 @@ marks() {
 shows_marks() { screenshot "$home/waveform.png" "$wx" "$wy" "$ww" "$wh" && [ "$(marks "$home/waveform.png")" -ge 5 ]; }
 wait_until 20 shows_marks || fail "deck A's waveform shows $(marks "$home/waveform.png") grid marks on its top edge, not 5 or more"
 keep_screenshot "$home/waveform.png" "${kept_prefix}_waveform"
+screenshot_window "$home/loaded.png" && keep_screenshot "$home/loaded.png" "${kept_prefix}_loaded"
 
 # Played from where the load left it, paused, "Cue", played from the cue point.
 cue_before=$(stored_cue)
