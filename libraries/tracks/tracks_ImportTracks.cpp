@@ -144,8 +144,10 @@ ImportTracks::ImportTracks (stuff::Node* nodeToUse) : Tracks (nodeToUse) {}
 
 ImportTracks::~ImportTracks() = default;
 
-int32_t ImportTracks::importFile (const juce::File& file)
+int32_t ImportTracks::importFile (const juce::File& given)
 {
+    // Stored as the place it names: no ".", "..", or doubled slashes.
+    const juce::File file (core::lexicallyNormalPath (given.getFullPathName()));
     core::Ref<FileTrack> track (new FileTrack (this, file));
     if (! track->wasRead())
     {
