@@ -376,7 +376,8 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
     std::unique_ptr<juce::AudioFormatReader> formatReader (opening == core::FileOpening::opened ? mainFormats->createReaderFor (file, &madeBy) : nullptr);
     if (formatReader == nullptr)
     {
-        if (opening == core::FileOpening::missing)
+        // A folder is no track file to be found; a FIFO or a device is an invalid one.
+        if (opening == core::FileOpening::missing || file.isDirectory())
             error = fileNotFound;
         else if (opening == core::FileOpening::notAFile)
             error = invalidFile;
