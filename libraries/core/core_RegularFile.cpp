@@ -42,6 +42,15 @@ RegularFile::RegularFile (const juce::String& path)
 {
     if (path.isEmpty())
         return;
+    // What is seen to be no regular file is not opened at all: opening some
+    // devices does something (a watchdog starts, a tape rewinds). The open
+    // below still checks its own descriptor, for a path swapped meanwhile.
+    struct stat seen {};
+    if (::stat (path.toRawUTF8(), &seen) == 0 && ! S_ISREG (seen.st_mode))
+    {
+        opening = FileOpening::notAFile;
+        return;
+    }
     int fd = -1;
     do
         fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
@@ -51,10 +60,6 @@ RegularFile::RegularFile (const juce::String& path)
         opening = (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG) ? FileOpening::missing
                   : (errno == ENXIO || errno == ENODEV || errno == EISDIR)                         ? FileOpening::notAFile
                                                                                                    : FileOpening::unreadable;
-        // Without the right to open it, a path can still be seen to be no file.
-        struct stat info {};
-        if (opening == FileOpening::unreadable && ::stat (path.toRawUTF8(), &info) == 0 && ! S_ISREG (info.st_mode))
-            opening = FileOpening::notAFile;
         return;
     }
     struct stat info {};

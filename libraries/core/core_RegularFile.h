@@ -26,7 +26,8 @@ class RegularFile
 {
 public:
     RegularFile() = default;
-    /** Opens the path for reading: O_NONBLOCK on open (a FIFO without a writer
+    /** Opens the path for reading: a path that stat shows to be no regular
+        file is not opened; else O_NONBLOCK on open (a FIFO put there since
         does not hold the caller), then fstat on the opened descriptor; only a
         regular file stays open, in blocking mode. */
     explicit RegularFile (const juce::String& path);

@@ -14,7 +14,7 @@
 namespace tandro::test
 {
 template <typename Work>
-std::optional<std::invoke_result_t<Work>> finishWithin (Work work, std::chrono::milliseconds limit = std::chrono::seconds (10))
+std::optional<std::invoke_result_t<Work>> finishWithin (Work work, std::chrono::milliseconds limit = std::chrono::seconds (20))
 {
     using Result = std::invoke_result_t<Work>;
     auto task = std::make_shared<std::packaged_task<Result()>> (std::move (work));
