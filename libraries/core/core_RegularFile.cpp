@@ -190,6 +190,8 @@ juce::String lexicallyNormalPath (const juce::String& path)
         }
         kept.add (part);
     }
-    return "/" + kept.joinIntoString ("/");
+    // Two slashes, and only two, may name another root (a network share): kept.
+    const bool otherRoot = path.startsWith ("//") && ! path.startsWith ("///") && ! kept.isEmpty();
+    return (otherRoot ? "//" : "/") + kept.joinIntoString ("/");
 }
 } // namespace core

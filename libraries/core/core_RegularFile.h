@@ -67,6 +67,7 @@ std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file
 /** The path with "." and ".." components and repeated or trailing slashes
     taken out, by its text alone (no link is followed, the file need not
     exist): "/home/dj/Music/../../../etc/shadow" is "/etc/shadow". Texts that
-    are not full paths of this system ("C:\...", relative ones) are kept. */
+    are not full paths of this system ("C:\...", relative ones) are kept, and
+    so are the two slashes that begin a share's path ("//nas/..."). */
 juce::String lexicallyNormalPath (const juce::String& path);
 } // namespace core
