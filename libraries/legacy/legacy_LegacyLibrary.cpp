@@ -1,4 +1,5 @@
 #include <legacy/legacy_LegacyLibrary.h>
+#include <core/core_RegularFile.h>
 
 #include <core/core_Singleton.h>
 #include <skarn_text/skarn_Strings.h>
@@ -488,6 +489,8 @@ bool LegacyLibraryFile::load()
     recordsById.reserve (records.size());
     for (size_t i = 0; i < records.size(); ++i)
     {
+        // Kept without "." and "..", as the collection stores them.
+        records[i].location = core::lexicallyNormalPath (records[i].location);
         locations.add (records[i].location);
         idsByLocation[records[i].location] = records[i].id;
         recordsById[records[i].id] = i;
@@ -506,7 +509,7 @@ void LegacyLibraryFile::buildTrackRecords()
 
 int32_t LegacyLibraryFile::findTrackIdByLocation (const juce::String& location) const
 {
-    const auto found = idsByLocation.find (location);
+    const auto found = idsByLocation.find (core::lexicallyNormalPath (location));
     return found != idsByLocation.end() ? found->second : 0;
 }
 

@@ -1,4 +1,5 @@
 #include <skarn/skarn_PlaylistFile.h>
+#include <core/core_RegularFile.h>
 
 #include <skarn_text/skarn_Strings.h>
 
@@ -82,9 +83,11 @@ juce::String PlaylistFile::getLocation (int index) const
 
 bool PlaylistFile::read()
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    // A FIFO or a device chosen as a playlist is not read (it would block or never end).
+    const auto opened = core::openRegularFileStream (file);
+    if (opened == nullptr)
         return false;
+    auto& in = *opened;
 
     int64_t textStart = 0;
     if (in.getTotalLength() >= 4)

@@ -170,7 +170,11 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
     auto drop = provider->getFilesDropCommand (create.getCreatedUri(), paths);
     if (drop == nullptr)
         return lube::Status::ok();
-    return drop->execute();
+    auto result = drop->execute();
+    // The entries the import did not take (a FIFO, a device, no audio) are
+    // named as for a drop.
+    stuff::reportRefusedFiles (*drop);
+    return result;
 }
 
 std::unique_ptr<lube::CommandResult> ImportPlaylistCommand::execute()

@@ -1,4 +1,5 @@
 #include <tracks/tracks_XmlLibrary.h>
+#include <core/core_RegularFile.h>
 
 #include <tracks/tracks_DateText.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -195,7 +196,8 @@ void XmlTrackModel::setDurationSeconds (double seconds) { setNumber (p::duration
 void XmlTrackModel::setLocation (const juce::String& path)
 {
     const std::scoped_lock lock (locationValuesLock());
-    location = path;
+    // Stored without "." and "..": what the collection keeps is where the file is.
+    location = core::lexicallyNormalPath (path);
     located = true;
     locationRefused = false;
     locationValues = nullptr;
@@ -263,7 +265,7 @@ void XmlLibrary::addTrack (XmlTrackModel* model)
 
 XmlTrackModel::Ptr XmlLibrary::findTrackByLocation (const juce::String& path) const
 {
-    const auto it = firstByLocation.find (path);
+    const auto it = firstByLocation.find (core::lexicallyNormalPath (path));
     return it == firstByLocation.end() ? XmlTrackModel::Ptr() : XmlTrackModel::Ptr (it->second);
 }
 
@@ -338,9 +340,12 @@ bool XmlLibraryReader::open (const juce::File& f)
 {
     file = f;
     error = {};
-    if (! f.existsAsFile())
+    const auto opening = core::checkRegularFile (f);
+    if (opening == core::FileOpening::missing)
         error = f.getFullPathName() + ": the file does not exist";
-    else if (juce::FileInputStream (f).failedToOpen())
+    else if (opening == core::FileOpening::notAFile)
+        error = f.getFullPathName() + ": not a file";
+    else if (opening != core::FileOpening::opened)
         error = f.getFullPathName() + ": the file cannot be read";
     return error.isEmpty();
 }
@@ -1130,13 +1135,11 @@ bool hasProductName (const char* text, size_t size)
 
 juce::String identifyXmlCollection (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
+    const auto in = core::openRegularFileStream (file);
+    if (in == nullptr)
         return {};
     std::vector<char> buffer (65536, 0);
-    in.read (buffer.data(), (int) buffer.size());
+    in->read (buffer.data(), (int) buffer.size());
     const std::string_view text (buffer.data(), buffer.size());
     const auto holdsAll = [&] (std::initializer_list<const char*> words)
     {

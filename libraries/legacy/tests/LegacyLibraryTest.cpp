@@ -107,6 +107,24 @@ TEST_F (LegacyLibraryTest, ReadsATlzLibraryWithItsPlaylistsAndGroups)
     EXPECT_EQ (library.findTrackById (4), nullptr);
 }
 
+// Locations that leave their folders through ".." chains are kept as the
+// places they name, and a track is found by either spelling.
+TEST_F (LegacyLibraryTest, LocationsAreKeptWithoutDotComponents)
+{
+    TlzLibrary hostile;
+    hostile.tracks = {
+        { { "TrackID", "1" }, { "Location", "/home/dj/Music/../../../etc/shadow" } },
+        { { "TrackID", "2" }, { "Location", "/home/dj/Music/./sets/../two.wav" } },
+        { { "TrackID", "3" }, { "Location", "/../../../../dev/zero" } },
+    };
+    LegacyLibrary library (writeTlz ("dots.tlz", hostile).getFullPathName());
+    ASSERT_TRUE (library.load());
+    EXPECT_EQ (library.getTrackLocations(), juce::StringArray ({ "/etc/shadow", "/home/dj/Music/two.wav", "/dev/zero" }));
+    EXPECT_EQ (library.findTrackIdByLocation ("/home/dj/Music/two.wav"), 2);
+    EXPECT_EQ (library.findTrackIdByLocation ("/home/dj/Music/./sets/../two.wav"), 2);
+    EXPECT_EQ (library.findTrackIdByLocation ("/etc/shadow"), 1);
+}
+
 TEST_F (LegacyLibraryTest, TheCollectionRootAndItsParts)
 {
     auto library = threeTracks();

@@ -15,9 +15,12 @@
 
 #include <stuff/stuff_RepositoryRegistry.h>
 
+#include <FinishWithin.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace tracks;
 namespace p = tracks::property;
@@ -738,4 +741,79 @@ TEST (XmlCollections, ARekordboxKindNamesTheFileTypeOnlyWhenItComesAfterTheLocat
     EXPECT_EQ (last->getValue (p::fullpath).serialize(), "/m/b.wav");
     EXPECT_EQ (value (*only, p::fileType), "AIFF File");
     EXPECT_TRUE (only->hasValue (p::fileType));
+}
+
+// A library whose locations leave their folders through ".." chains, or name
+// devices and kernel entries: each location is stored as the place it really
+// names (no "." or ".."), and the playlists still find their tracks by it.
+TEST (XmlCollections, LocationsAreStoredWithoutDotsAndPlaylistsStillFindThem)
+{
+    tandro::test::TempFolder folder;
+    const auto rekordbox = juce::String (rekordboxHead)
+                           + "<COLLECTION Entries=\"5\">"
+                             "<TRACK TrackID=\"1\" Name=\"Shadow\" Location=\"file://localhost/home/dj/Music/../../../etc/shadow\"/>"
+                             "<TRACK TrackID=\"2\" Name=\"Private\" Location=\"file://localhost/home/dj/Music/./../private.txt\"/>"
+                             "<TRACK TrackID=\"3\" Name=\"Above\" Location=\"file://localhost/../../../../../../dev/zero\"/>"
+                             "<TRACK TrackID=\"4\" Name=\"Mem\" Location=\"file://localhost/proc/self/../self//mem\"/>"
+                             "<TRACK TrackID=\"5\" Name=\"Tail\" Location=\"file://localhost/home/dj/Music/a.mp3/..\"/>"
+                             "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\" Count=\"1\">"
+                             "<NODE Name=\"ByPath\" Type=\"1\" KeyType=\"1\" Entries=\"2\">"
+                             "<TRACK Key=\"file://localhost/home/dj/Music/../../../etc/shadow\"/>"
+                             "<TRACK Key=\"file://localhost/home/dj/private.txt\"/></NODE>"
+                             "</NODE></PLAYLISTS></DJ_PLAYLISTS>";
+    const auto read = readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", rekordbox));
+    ASSERT_TRUE (read->ok) << read->error;
+    const struct
+    {
+        int64_t id;
+        const char* location;
+    } stored[] = { { 1, "/etc/shadow" }, { 2, "/home/dj/private.txt" }, { 3, "/dev/zero" }, { 4, "/proc/self/mem" }, { 5, "/home/dj/Music" } };
+    for (const auto& s : stored)
+    {
+        SCOPED_TRACE (s.location);
+        const auto track = read->library.findTrackById (s.id);
+        ASSERT_NE (track, nullptr);
+        EXPECT_EQ (track->getLocation(), s.location);
+        EXPECT_EQ (value (*track, p::fullpath), s.location);
+    }
+    ASSERT_EQ (read->library.getTopLevelPlaylists().size(), 1u);
+    const auto& list = *read->library.getTopLevelPlaylists()[0];
+    ASSERT_EQ (list.tracks.size(), 2u);
+
+    // Traktor's folders, each after "/:", with ".." among them.
+    const auto nml = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
+                                   "<COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"Up\"><LOCATION DIR=\"/:home/:dj/:Music/:../:../:../:etc/:\" "
+                                   "FILE=\"passwd\" VOLUME=\"\"/></ENTRY></COLLECTION>"
+                                   "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\">"
+                                   "<NODE TYPE=\"PLAYLIST\" NAME=\"P\"><PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\">"
+                                   "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"/:home/:dj/:Music/:../:../:../:etc/:passwd\"/></ENTRY>"
+                                   "</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>");
+    const auto traktor = readFile<TraktorLibraryReader> (write (folder, "collection.nml", nml));
+    ASSERT_TRUE (traktor->ok) << traktor->error;
+    ASSERT_EQ (traktor->library.getNumTracks(), 1);
+    const auto up = traktor->library.findTrackById (1);
+    ASSERT_NE (up, nullptr);
+    EXPECT_EQ (up->getLocation(), "/etc/passwd");
+    ASSERT_EQ (traktor->library.getTopLevelPlaylists().size(), 1u);
+    EXPECT_EQ (traktor->library.getTopLevelPlaylists()[0]->tracks.size(), 1u);
+}
+
+// A FIFO chosen as the library itself is refused at once, not waited on.
+TEST (XmlCollections, ALibraryFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    tandro::test::TempFolder folder;
+    const auto fifo = folder.getChildFile ("rekordbox.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto result = tandro::test::finishWithin ([fifo]
+    {
+        const auto read = readFile<RkbLibraryReader> (fifo);
+        return std::pair { read->ok, read->error };
+    }, std::chrono::seconds (10));
+    ASSERT_TRUE (result.has_value()) << "the library's open blocked";
+    EXPECT_FALSE (result->first);
+    EXPECT_TRUE (result->second.endsWith ("not a file")) << result->second;
+    const auto kind = tandro::test::finishWithin ([fifo] { return identifyXmlCollection (fifo); }, std::chrono::seconds (10));
+    ASSERT_TRUE (kind.has_value()) << "the identification blocked";
+    EXPECT_EQ (*kind, "");
+    EXPECT_EQ (identifyXmlCollection (juce::File ("/dev/zero")), "");
 }

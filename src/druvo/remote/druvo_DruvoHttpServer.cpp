@@ -1,5 +1,6 @@
 #include <druvo/remote/druvo_DruvoHttpServer.h>
 
+#include <core/core_RegularFile.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/remote/druvo_WebCollection.h>
 
@@ -10,6 +11,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 namespace druvo
@@ -453,6 +455,16 @@ void DruvoHttpServer::handleRequest (HttpServerRequest& request)
     dispatchBrowsing (request);
 }
 
+namespace
+{
+/** The path with every link, "." and ".." resolved (realpath), or empty. */
+juce::String realPathOf (const juce::String& path)
+{
+    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
+    return resolved != nullptr ? juce::String::fromUTF8 (resolved.get()) : juce::String();
+}
+} // namespace
+
 juce::String DruvoHttpServer::lookUpFile (const juce::String& path)
 {
     const auto knows = [&path] (sqlite_wrapper::Database& db)
@@ -466,8 +478,16 @@ juce::String DruvoHttpServer::lookUpFile (const juce::String& path)
         known = knows (*collectionDatabase);
     if (! known && mirrorReady && mirrorDatabase != nullptr && mirrorDatabase->isOpen())
         known = knows (*mirrorDatabase);
-    // Only a stored path that names a file is ever sent.
-    return known && HttpServerRequest::namesRegularFile (path) ? path : juce::String();
+    if (! known)
+        return {};
+    // Only a stored path that names a regular file is ever sent, and only when
+    // it is written as the file's place: a stored "<home>/Music/../private.txt"
+    // (a hostile library's) would lead a client out of the music folders. What
+    // is sent is the file the path really names (its links followed).
+    if (core::lexicallyNormalPath (path) != path)
+        return {};
+    const auto real = realPathOf (path);
+    return real.isNotEmpty() && HttpServerRequest::namesRegularFile (real) ? real : juce::String();
 }
 
 void DruvoHttpServer::appendAction (int kind, const stuff::Uri& uri)

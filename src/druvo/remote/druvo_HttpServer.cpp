@@ -1,7 +1,8 @@
 #include <druvo/remote/druvo_HttpServer.h>
 
+#include <core/core_RegularFile.h>
+
 #include <sys/socket.h>
-#include <sys/stat.h>
 
 #include <cerrno>
 #include <ctime>
@@ -46,8 +47,7 @@ int64_t headerNumber (const juce::String& line)
 
 bool HttpServerRequest::namesRegularFile (const juce::String& path)
 {
-    struct stat info {};
-    return path.isNotEmpty() && ::stat (path.toRawUTF8(), &info) == 0 && S_ISREG (info.st_mode);
+    return juce::File::isAbsolutePath (path) && core::isRegularFile (path);
 }
 
 //==============================================================================
@@ -233,13 +233,11 @@ void HttpServerRequest::writeResponse()
         return;
     }
 
-    std::unique_ptr<juce::FileInputStream> in;
-    if (namesRegularFile (content))
-    {
-        in = std::make_unique<juce::FileInputStream> (juce::File (content));
-        if (! in->openedOk())
-            in.reset();
-    }
+    // Opened through the one door for files: a path that became a FIFO or
+    // a device since it was looked up is not served.
+    std::unique_ptr<juce::InputStream> in;
+    if (juce::File::isAbsolutePath (content))
+        in = core::openRegularFileStream (juce::File (content));
     juce::String errorText;
     if (in != nullptr)
         status = "202 Accepted";

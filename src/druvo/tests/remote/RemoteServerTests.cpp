@@ -12,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <thread>
 
 namespace
@@ -157,7 +159,11 @@ TEST (HttpServer, FilesAreSentWithTheirTypeOrNotFound)
     EXPECT_NE (got.find ("X-Pad: avoid browser bug\n"), std::string::npos);
     EXPECT_NE (got.find ("Content-Type: text/html\n"), std::string::npos);
     EXPECT_EQ (httpBody (got), "<p>hi</p>");
-    for (const auto& missing : { folder.getChildFile ("gone.mp3").getFullPathName(), folder.getFullPathName() })
+    // No FIFO, device or kernel entry is ever opened: each is not found, at once.
+    const auto fifo = folder.getChildFile ("pipe.mp3").getFullPathName();
+    EXPECT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
+    for (const auto& missing : { folder.getChildFile ("gone.mp3").getFullPathName(), folder.getFullPathName(), fifo,
+                                 juce::String ("/dev/zero"), juce::String ("/proc/self/mem"), juce::String ("/proc/self/environ") })
     {
         got = talkHttp (s.port, "GET /file:" + missing.toStdString() + " HTTP/1.1\r\n\r\n");
         EXPECT_EQ (got.rfind ("HTTP/1.1 404 Not Found\n", 0), 0u) << got;
@@ -539,6 +545,53 @@ TEST (DruvoHttpServer, ServesTheCollectionsFilesAndQueuesItsLoads)
     p.server.setCollectionAvailable (false);
     EXPECT_EQ (httpBody (get (path)), "");
     EXPECT_EQ (p.post (remoteDocument ("<Query_type>notification</Query_type><Notification>itunes</Notification>")), "");
+}
+
+// Stored tracks that a hostile library put into the collection: a path that
+// leaves its folder through "..", a FIFO, a link to one, devices and kernel
+// entries. None is served; a link to a stored file's real place is.
+TEST (DruvoHttpServer, StoredPathsThatAreNoFilesOrLeaveThroughDotsAreRefused)
+{
+    RemoteServedCollection c;
+    const auto privateFile = c.folder.getChildFile ("private.txt");
+    ASSERT_TRUE (privateFile.replaceWithText ("not for the remote"));
+    ASSERT_TRUE (c.folder.getChildFile ("Music").createDirectory());
+    const auto fifo = c.folder.getChildFile ("Music/pipe.mp3").getFullPathName();
+    ASSERT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
+    const auto linkToFifo = c.folder.getChildFile ("Music/link.mp3").getFullPathName();
+    ASSERT_EQ (::symlink (fifo.toRawUTF8(), linkToFifo.toRawUTF8()), 0);
+    const auto linkToFirst = c.folder.getChildFile ("Music/first.mp3").getFullPathName();
+    ASSERT_EQ (::symlink (c.first.getFullPathName().toRawUTF8(), linkToFirst.toRawUTF8()), 0);
+    const juce::String dotted = c.folder.getFullPathName() + "/Music/../private.txt";
+    const juce::String refused[] = { dotted, c.folder.getFullPathName() + "/Music/./pipe.mp3", fifo, linkToFifo, "/dev/zero", "/dev/stdin",
+                                     "/proc/self/mem", "/proc/self/environ" };
+    auto& db = c.collection->getCollectionRepository()->getDatabase();
+    for (const auto& path : refused)
+    {
+        sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, fullpath, fileName) VALUES ('x', ?, 'x')");
+        ASSERT_TRUE (db.prepare (insert));
+        insert.bindText (path);
+        ASSERT_TRUE (insert.step()) << path;
+    }
+    {
+        sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, fullpath, fileName) VALUES ('x', ?, 'x')");
+        ASSERT_TRUE (db.prepare (insert));
+        insert.bindText (linkToFirst);
+        ASSERT_TRUE (insert.step());
+    }
+    RemoteProtocol p;
+    p.server.openDatabase();
+    ASSERT_TRUE (p.server.isCollectionAvailable());
+    const auto get = [&] (const juce::String& path)
+    { return talkHttp (p.port, "GET " + juce::URL::addEscapeChars (path, false).toStdString() + " HTTP/1.1\r\n\r\n", 3000); };
+    for (const auto& path : refused)
+    {
+        SCOPED_TRACE (path.toStdString());
+        const auto got = get (path);
+        EXPECT_EQ (got.rfind ("HTTP/1.1 202 OK\n", 0), 0u) << got;
+        EXPECT_EQ (httpBody (got), "");
+    }
+    EXPECT_EQ (httpBody (get (linkToFirst)), "first track's bytes");
 }
 
 TEST (DruvoHttpServer, RequestsFromManyThreadsWhileTheCollectionIsRebound)
