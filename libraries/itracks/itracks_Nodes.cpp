@@ -11,20 +11,28 @@ namespace itracks
 {
 //==============================================================================
 ITunesRootNode::ITunesRootNode (stuff::Repository* repositoryToUse, const juce::String& nameToUse)
-    : stuff::Node (repositoryToUse), name (nameToUse)
+    : stuff::Node (repositoryToUse), name (nameToUse), proxy (getProxyOf (*this))
 {
     setIcon (0, wrapDrawing (createITunesDrawing()));
 }
 
+ITunesRootNode::~ITunesRootNode() = default;
+
 void ITunesRootNode::loadChildren()
 {
     auto* music = addChild (new ITunesCollectionContentNode (getRepository()), false);
-    addChild (new ITunesPlaylistsRootNode (getRepository()), false);
-    if (auto* proxy = getProxyOf (*this))
+    if (proxy != nullptr)
     {
         proxy->setCollectionNode (music);
         proxy->loadPlaylists();
     }
+    addChild (new ITunesPlaylistsRootNode (getRepository()), false);
+}
+
+void ITunesRootNode::reload()
+{
+    refresh();
+    ensureChildrenLoaded();
 }
 
 std::unique_ptr<juce::Component> ITunesRootNode::createContentEditor()
@@ -55,15 +63,85 @@ core::Ref<stuff::Rows> ITunesCollectionContentNode::createRows()
 }
 
 //==============================================================================
-ITunesPlaylistsRootNode::ITunesPlaylistsRootNode (stuff::Repository* repositoryToUse) : stuff::Node (repositoryToUse)
+ITunesPlaylistsRootNode::ITunesPlaylistsRootNode (stuff::Repository* repositoryToUse)
+    : stuff::Node (repositoryToUse), proxy (getProxyOf (*this))
 {
     setIcon (0, wrapDrawing (createPlaylistsDrawing()));
 }
 
+ITunesPlaylistsRootNode::~ITunesPlaylistsRootNode()
+{
+    stopTimer();
+}
+
 void ITunesPlaylistsRootNode::loadChildren()
 {
-    if (auto* proxy = getProxyOf (*this))
-        addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
+    if (proxy == nullptr)
+        return;
+    addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
+    if (proxy->hasReadFile())
+        stopTimer();
+    else
+        startTimer (1000);
+}
+
+core::Ref<stuff::Rows> ITunesPlaylistsRootNode::createRows()
+{
+    if (isTimerRunning())
+        startTimer (1);
+    return stuff::Node::createRows();
+}
+
+void ITunesPlaylistsRootNode::fill()
+{
+    stopTimer();
+    addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
+    notifyChildrenChanged();
+}
+
+bool ITunesPlaylistsRootNode::takeLibraryThatAppeared()
+{
+    // Not while the track pass reads into the library, nor for a node the
+    // tree has let go.
+    if (proxy == nullptr || proxy->isReading() || getParentPointer() == nullptr || ! areChildrenLoaded() || getNumChildren() > 0)
+        return false;
+    if (proxy->hasReadFile())
+    {
+        // The track pass read the playlists with the tracks.
+        fill();
+        return true;
+    }
+    if (! proxy->fileAppearedSinceRead())
+        return false;
+    if (! proxy->hasLoaded())
+    {
+        proxy->loadPlaylists();
+        if (! proxy->hasReadFile())
+            return false;
+        fill();
+        return true;
+    }
+    // "Music" was read without the file: the whole library is read again,
+    // as the header's refresh button does, once this call is over.
+    stopTimer();
+    juce::MessageManager::callAsync ([root = core::Ref<stuff::Node> (getParentPointer())]
+    {
+        if (auto* rootNode = dynamic_cast<ITunesRootNode*> (root.get()))
+            rootNode->reload();
+    });
+    return true;
+}
+
+void ITunesPlaylistsRootNode::timerCallback()
+{
+    if (getTimerInterval() != 1000)
+        startTimer (1000);
+    if (proxy == nullptr || getParentPointer() == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+    takeLibraryThatAppeared();
 }
 
 //==============================================================================
@@ -171,7 +249,9 @@ void ITunesRootNodeEditor::resized()
 std::unique_ptr<lube::CommandResult> ReloadCommand::execute()
 {
     auto root = target != nullptr ? target->getRootNode() : stuff::RepositoryRegistry::getRootNode (stuff::RepositoryRoot (itunesTracksScheme, {}));
-    if (root != nullptr)
+    if (auto* itunes = dynamic_cast<ITunesRootNode*> (root.get()))
+        itunes->reload();
+    else if (root != nullptr)
     {
         root->refresh();
         root->ensureChildrenLoaded();
