@@ -1,5 +1,6 @@
 #include <tracks/tracks_PlaylistCommands.h>
 
+#include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 
@@ -10,6 +11,9 @@
 #include <stuff/stuff_RowsCommandProvider.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+#include <map>
 
 namespace tracks
 {
@@ -225,6 +229,36 @@ struct SortedEntries
     }
 };
 
+/** The list's rows in the order of their files in the playlist file (a file
+    named twice takes its rows in turn); rows of other files after them. The
+    import brings tracks the collection knew in the collection's order. */
+std::vector<core::Ref<stuff::Row>> inFileOrder (stuff::Rows& rows, const juce::StringArray& files)
+{
+    std::map<juce::String, std::deque<int>> places;
+    for (int i = 0; i < files.size(); ++i)
+        places[files[i]].push_back (i);
+    std::vector<std::pair<int64_t, core::Ref<stuff::Row>>> keyed;
+    const auto n = rows.getSize().get();
+    for (int64_t i = 0; i < n; ++i)
+    {
+        auto row = rows.getRow (lube::Index (i));
+        auto* track = dynamic_cast<Track*> (row.get());
+        auto at = track != nullptr ? places.find (track->getFilePath()) : places.end();
+        int64_t key = files.size() + i;
+        if (at != places.end() && ! at->second.empty())
+        {
+            key = at->second.front();
+            at->second.pop_front();
+        }
+        keyed.emplace_back (key, row);
+    }
+    std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<core::Ref<stuff::Row>> inOrder;
+    for (auto& k : keyed)
+        inOrder.push_back (k.second);
+    return inOrder;
+}
+
 void logLeftOut (const juce::File& file, const juce::StringArray& lines)
 {
     for (auto& line : lines)
@@ -280,6 +314,8 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
         dropList();
         return noTrack (refused);
     }
+    const auto files = sorted.files;
+    stuff::ArrangeRowsCommand (created, [&files] (stuff::Rows& rows) { return inFileOrder (rows, files); }).execute();
     if (sorted.getNumLeftOut() == 0 && refused.isEmpty())
         return lube::Status::ok();
     // The list is made; what it lacks is told, not dropped without a word.

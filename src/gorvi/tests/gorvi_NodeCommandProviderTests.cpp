@@ -9,6 +9,7 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackTypeCommands.h>
 #include <stuff/stuff_EmptyNode.h>
@@ -28,6 +29,8 @@
 #include <AudioFiles.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <cmath>
 
@@ -504,8 +507,9 @@ TEST_F (NodeProviderTest, AnImportedPlaylistFileBringsInTheEntriesThatExistInIts
     const auto missing = env->getChildFile ("music/missing.mp3").getFullPathName();
     const struct { const char* file; juce::String text; int code; juce::StringArray rows; const char* said; } cases[] = {
         { "lists/Bare.m3u", "#EXTM3U\n" + tones.joinIntoString ("\n") + "\n", 0, tones, nullptr },
-        { "lists/Bare.pls", "[playlist]\r\nNumberOfEntries=3\r\nFile1=../music/c.wav\r\nFile2=../music/a.wav\r\nTitle2=A\r\nFile3=../music/b.wav\r\n",
-          0, tones, nullptr },
+        // Tracks the collection knows by now, in another order: the list's.
+        { "lists/Bare.pls", "[playlist]\r\nNumberOfEntries=3\r\nFile1=../music/a.wav\r\nFile2=../music/b.wav\r\nTitle2=B\r\nFile3=../music/c.wav\r\n",
+          0, juce::StringArray (tones[1], tones[2], tones[0]), nullptr },
         { "lists/Mixed.m3u", "#EXTM3U\n#EXTINF:1,kept\n" + tones[1] + "\n#EXTINF:broken\nhttp://radio:8000/stream\n" + missing + "\n\n", 0,
           juce::StringArray (tones[1]), "1 file does not exist: " },
         { "lists/Gone.m3u8", "#EXTM3U\n" + missing + "\n", 2, {}, "1 file does not exist: " },
@@ -534,10 +538,20 @@ TEST_F (NodeProviderTest, AnImportedPlaylistFileBringsInTheEntriesThatExistInIts
             continue;
         }
         ASSERT_NE (list, nullptr);
-        juce::StringArray rows;
+        // The rows in the list's order ("trackNo"), and as a view without a sort shows them.
+        std::map<int, juce::String> byNumber;
+        juce::StringArray shown;
         for (int i = 0; i < list->getRows()->getSize().get(); ++i)
-            rows.add (static_cast<tracks::Track*> (list->getRows()->getRow (lube::Index (i)).get())->getFilePath());
+        {
+            auto* track = static_cast<tracks::Track*> (list->getRows()->getRow (lube::Index (i)).get());
+            byNumber[track->getValue (lube::Id (tracks::property::trackNo)).serialize().getIntValue()] = track->getFilePath();
+            shown.add (track->getFilePath());
+        }
+        juce::StringArray rows;
+        for (auto& [number, path] : byNumber)
+            rows.add (path);
         EXPECT_EQ (rows, c.rows);
+        EXPECT_EQ (shown, c.rows);
         ASSERT_TRUE (lube::succeeded (stuff::DeleteNodeCommand (list->getUri(), false, {}).execute().get()));
     }
     stuff::NodeCommandProvider::setInstance (nullptr);
