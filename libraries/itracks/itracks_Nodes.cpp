@@ -29,11 +29,6 @@ void ITunesRootNode::loadChildren()
     addChild (new ITunesPlaylistsRootNode (getRepository()), false);
 }
 
-void ITunesRootNode::reload()
-{
-    refresh();
-    ensureChildrenLoaded();
-}
 
 std::unique_ptr<juce::Component> ITunesRootNode::createContentEditor()
 {
@@ -105,30 +100,10 @@ bool ITunesPlaylistsRootNode::takeLibraryThatAppeared()
     // tree has let go.
     if (proxy == nullptr || proxy->isReading() || getParentPointer() == nullptr || ! areChildrenLoaded() || getNumChildren() > 0)
         return false;
-    if (proxy->hasReadFile())
-    {
-        // The track pass read the playlists with the tracks.
-        fill();
-        return true;
-    }
-    if (! proxy->fileAppearedSinceRead())
+    // The track pass may have read the playlists with the tracks.
+    if (! proxy->hasReadFile() && ! proxy->readFileThatAppeared())
         return false;
-    if (! proxy->hasLoaded())
-    {
-        proxy->loadPlaylists();
-        if (! proxy->hasReadFile())
-            return false;
-        fill();
-        return true;
-    }
-    // "Music" was read without the file: the whole library is read again,
-    // as the header's refresh button does, once this call is over.
-    stopTimer();
-    juce::MessageManager::callAsync ([root = core::Ref<stuff::Node> (getParentPointer())]
-    {
-        if (auto* rootNode = dynamic_cast<ITunesRootNode*> (root.get()))
-            rootNode->reload();
-    });
+    fill();
     return true;
 }
 
@@ -249,9 +224,7 @@ void ITunesRootNodeEditor::resized()
 std::unique_ptr<lube::CommandResult> ReloadCommand::execute()
 {
     auto root = target != nullptr ? target->getRootNode() : stuff::RepositoryRegistry::getRootNode (stuff::RepositoryRoot (itunesTracksScheme, {}));
-    if (auto* itunes = dynamic_cast<ITunesRootNode*> (root.get()))
-        itunes->reload();
-    else if (root != nullptr)
+    if (root != nullptr)
     {
         root->refresh();
         root->ensureChildrenLoaded();

@@ -31,9 +31,6 @@ public:
     std::unique_ptr<juce::Component> createContentEditor() override;
     bool suitsEditor (juce::Component* editor) const override;
 
-    /** Drops the children and reads the library again. */
-    void reload();
-
 private:
     const juce::String name;
     core::Ref<ITunesLibraryProxy> proxy;

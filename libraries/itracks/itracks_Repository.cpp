@@ -119,13 +119,30 @@ bool ITunesLibraryProxy::fileAppearedSinceRead() const
     return now.first >= 0 && now != seen;
 }
 
+bool ITunesLibraryProxy::readFileThatAppeared()
+{
+    if (reading || ! fileAppearedSinceRead())
+        return false;
+    const bool tracksAsked = loading;
+    // What a track pass read without the playlist tree goes: it is read again with it.
+    if (collectionTracks != nullptr && collectionTracks->getSize().get() > 0)
+    {
+        collectionTracks->clearIndex();
+        collectionTracks->notifyChanged();
+    }
+    loadPlaylists();
+    if (fileRead && tracksAsked)
+        load (nullptr, true);
+    return fileRead;
+}
+
 void ITunesLibraryProxy::load (Updater* updater, bool asynchronously)
 {
     std::unique_ptr<Updater> taken (updater);
-    // The file may have come since the tree was read (nothing was read from
-    // it yet): the playlists are read with the tracks.
-    if (! loading && ! reading && fileAppearedSinceRead())
-        loadPlaylists();
+    // The file may have come since the tree was read: the playlists are
+    // read with the tracks.
+    if (! loading)
+        readFileThatAppeared();
     if (loading)
         return;
     loading = true;

@@ -86,6 +86,10 @@ public:
     /** The last playlist pass found no file it could read, and the file
         has appeared or changed since. */
     bool fileAppearedSinceRead() const;
+    /** When the file appeared since the last playlist pass found none (or
+        a broken one): reads its playlist tree, and the tracks again when
+        they were asked for ("Music" emptied first). True when it read one. */
+    bool readFileThatAppeared();
 
     void trackRead (ITunesLibraryReader&, int index, int total, ITunesTrackModel& track) override;
     void playlistRead (ITunesLibraryReader&, int, int, ITunesPlaylistModel*) override {}

@@ -416,17 +416,17 @@ TEST_F (ITunesRepositoryFixture, ALibraryFileThatComesAfterTheTreeFillsThePlayli
 
         const auto filled = [&] { return childNames (node ("/Playlists")) == playlists; };
         ASSERT_TRUE (tandro::test::runMessageLoopUntil (filled, 10000)) << childNames (node ("/Playlists")).joinIntoString (",");
-        if (c.before != musicWithoutFile)
-        {
-            // In place: the tree heard it.
-            EXPECT_EQ (node ("/Playlists").get(), waiting);
-            EXPECT_GE (heard.count, 1);
-            waiting->removeListener (&heard);
-        }
+        // In place: the tree heard it.
+        EXPECT_EQ (node ("/Playlists").get(), waiting);
+        EXPECT_GE (heard.count, 1);
+        waiting->removeListener (&heard);
         auto* filledNode = dynamic_cast<ITunesPlaylistsRootNode*> (node ("/Playlists").get());
         ASSERT_NE (filledNode, nullptr);
         EXPECT_FALSE (filledNode->isWaitingForLibrary());
         EXPECT_EQ (childNames (node ("/Playlists/Crates")), juce::StringArray ("Deep"));
+        // "Music" read before the file came fills once it is read again.
+        const auto three = [&] { return node ("/Music")->getRows()->getSize().get() == 3; };
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil (three, 10000)) << node ("/Music")->getRows()->getSize().get();
         EXPECT_EQ (loadedRows ("/Music")->getSize().get(), 3);
         EXPECT_EQ (node ("/Playlists/Party")->getRows()->getSize().get(), 3);
         repository->close();
