@@ -160,8 +160,9 @@ struct SortedEntries
 
         void add (const juce::String& location)
         {
+            // A path is never longer; a line of junk is cut for the message.
             if (count++ < namedPerKind)
-                named.add (location);
+                named.add (location.length() > 300 ? location.substring (0, 297) + "..." : location);
         }
     };
     static constexpr int namedPerKind = 3;

@@ -385,6 +385,15 @@ TEST_F (PlaylistCommandsTest, TenThousandMissingEntriesGiveOneShortMessage)
     EXPECT_TRUE (message.contains ("10000 files do not exist: /nowhere/music/track 0.mp3, /nowhere/music/track 1.mp3, "
                                    "/nowhere/music/track 2.mp3 and 9997 more")) << message;
     EXPECT_LT (message.length(), 600);
+
+    // Lines as long as a line may be: named cut short, the message stays short.
+    const juce::String longPath ("/nowhere/" + juce::String::repeatedString ("x", 30000) + ".mp3");
+    file.replaceWithText (longPath + "\n" + longPath + "\n");
+    stuff::NodeCommandProvider::setInstance (taking.get());
+    const auto cut = messageOf (tracks::importPlaylistFile (world.uri ("/Playlists/"), file));
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    EXPECT_TRUE (cut.contains ("2 files do not exist: /nowhere/xxx")) << cut.substring (0, 200);
+    EXPECT_LT (cut.length(), 1000);
     EXPECT_TRUE (taking->dropped.isEmpty());
     EXPECT_FALSE (childNames ("/Playlists/").contains ("Lost"));
 }
