@@ -670,7 +670,9 @@ bool CollectionDocument::importPlaylist()
         return true;
     tracks::ImportPlaylistCommand import (playlists);
     const auto result = import.execute();
-    if (auto* status = dynamic_cast<lube::Status*> (result.get()); status != nullptr && ! status->isOk())
+    // A failure, or a list made without some of its entries: the message says why.
+    if (auto* status = dynamic_cast<lube::Status*> (result.get());
+        status != nullptr && (! status->isOk() || status->getMessage() != lube::Status::okText))
         dialogs().showWarning (TRANS ("Import Playlist"), status->getMessage());
     return true;
 }

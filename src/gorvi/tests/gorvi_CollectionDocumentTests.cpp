@@ -681,6 +681,24 @@ TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
     ASSERT_NE (playlists, nullptr);
     playlists->ensureChildrenLoaded();
     EXPECT_EQ (playlists->findChild ("Empty"), nullptr);
+
+    // A list made without one of its entries: made, and the warning says which and why.
+    auto provider = gorvi::createNodeCommandProvider();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    const auto tone = home.getChildFile ("crate/here.wav");
+    ASSERT_TRUE (writeTone (tone));
+    const auto partly = folder().getChildFile ("Partly.m3u");
+    ASSERT_TRUE (partly.replaceWithText ("#EXTM3U\n" + tone.getFullPathName() + "\n/nowhere/gone.wav\n"));
+    tracks::setPlaylistFileChooser ([&] (bool, const juce::String&, const juce::File&, const juce::String&) { return partly; });
+    dialogs.warnings.clear();
+    EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains ("1 file does not exist: /nowhere/gone.wav")) << dialogs.warnings[0];
+    playlists->ensureChildrenLoaded();
+    auto made = playlists->findChild ("Partly");
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (made->getRows()->getSize().get(), 1);
     tracks::setPlaylistFileChooser (nullptr);
 }
 
