@@ -653,6 +653,7 @@ TEST (CollectionChoiceWindows, ReturnNeverPicksTheDestructiveAnswer)
     const struct { const char* name; int which; juce::String first, second; int onReturn; int onEscape; } cases[] = {
         { "migration", 0, "Migrate Now", "Migrate Later", 1, 2 },
         { "overwrite", 1, "Merge", "Overwrite", 1, 1 },
+        { "interrupted migration", 2, "Migrate Again", "Later", 1, 2 },
     };
     for (const auto& c : cases)
     {
@@ -662,8 +663,10 @@ TEST (CollectionChoiceWindows, ReturnNeverPicksTheDestructiveAnswer)
             std::unique_ptr<juce::AlertWindow> window;
             if (c.which == 0)
                 window = std::make_unique<gorvi::MigrationChoiceWindow>();
-            else
+            else if (c.which == 1)
                 window = std::make_unique<gorvi::OverwriteChoiceWindow>();
+            else
+                window = std::make_unique<gorvi::InterruptedMigrationWindow> ("The migration of /music/old.drux was interrupted.");
             juce::StringArray texts;
             for (auto* child : window->getChildren())
                 if (auto* button = dynamic_cast<juce::TextButton*> (child))
