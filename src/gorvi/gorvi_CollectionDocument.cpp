@@ -11,6 +11,7 @@
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <services/services_Services.h>
 #include <task/task_TaskManager.h>
@@ -544,7 +545,22 @@ bool migrateInto (const MigrationRecord& run)
     // The open collection lets go of its file when it is the one replaced.
     const bool replacingOpen = openCollection() != nullptr && openCollection()->getFile() == target;
     if (replacingOpen)
+    {
         druvo::getCollectionPort().setReference (nullptr);
+        // Someone still holding it keeps the file open: renamed over, its
+        // writes would go to a file nobody opens again.
+        const bool stillOpen = [&target]
+        {
+            auto held = stuff::RepositoryRegistry::getRepository (tracks_db::databaseTracksKey (target.getFullPathName()), false);
+            return held != nullptr && held->isOpen();
+        }();
+        if (stillOpen)
+        {
+            fail (TRANS ("The collection is still in use") + ": " + target.getFullPathName());
+            openDatabase (target);
+            return false;
+        }
+    }
     if (! MigrationRecord::moveWorkingFileToTarget (target))
     {
         fail (TRANS ("The migrated collection could not take its name") + ": " + target.getFullPathName());

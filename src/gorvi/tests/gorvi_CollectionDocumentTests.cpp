@@ -1011,6 +1011,53 @@ TEST_F (CollectionDocumentTest, AMigrationCutShortIsSaidAtTheNextStartAndRunsAga
     EXPECT_EQ (tracksIn (target), 3);
 }
 
+TEST_F (CollectionDocumentTest, MergeKeepsTheCollectionsTracksAndOverwriteReplacesThemAlsoWhenItIsTheOpenOne)
+{
+    const auto music = home.getChildFile ("Old Music");
+    const auto first = music.getChildFile ("first.wav"), second = music.getChildFile ("second.wav"), third = music.getChildFile ("third.wav");
+    for (const auto& file : { first, second, third })
+        ASSERT_TRUE (writeTone (file));
+    const auto earlier = writeLibraryOf (home.getChildFile ("old/earlier.drux"), { first });
+    const auto later = writeLibraryOf (home.getChildFile ("old/later.drux"), { second, third });
+    ASSERT_NE (earlier, juce::File());
+    ASSERT_NE (later, juce::File());
+
+    const struct { const char* name; int answer; bool open; int tracks; } cases[] = {
+        { "merge into the open one", 1, true, 3 },
+        { "merge into a closed one", 1, false, 3 },
+        { "overwrite the open one", 2, true, 2 },
+        { "overwrite a closed one", 2, false, 2 },
+    };
+    const auto target = home.getChildFile ("Sets/Kept.tandrodb");
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        druvo::getCollectionPort().setReference (nullptr);
+        target.deleteFile();
+        dialogs.warnings.clear();
+        dialogs.migrationAnswer = 1;
+        dialogs.fileToChoose = target;
+        ASSERT_TRUE (gorvi::CollectionDocument::openFile (earlier, true)) << dialogs.warnings.joinIntoString ("; ");
+        ASSERT_EQ (tracksIn (target), 1);
+        if (c.open)
+            ASSERT_TRUE (gorvi::CollectionDocument::openFile (target, true));
+        else
+            ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("other.tandrodb"), true));
+
+        dialogs.overwriteAnswer = c.answer;
+        ASSERT_TRUE (gorvi::CollectionDocument::openFile (later, true)) << dialogs.warnings.joinIntoString ("; ");
+        EXPECT_EQ (openFile(), target);
+        auto rows = druvo::getCollectionPort().getPointer()->getMusicRows();
+        ASSERT_NE (rows, nullptr);
+        EXPECT_EQ (rows->getSize().get(), c.tracks);
+        EXPECT_EQ (rowWithPath (*rows, first.getFullPathName()) != nullptr, c.tracks == 3);
+        EXPECT_NE (rowWithPath (*rows, third.getFullPathName()), nullptr);
+        EXPECT_EQ (tracksIn (target), c.tracks);
+        EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*migrating*").size(), 0);
+        EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("; ");
+    }
+}
+
 TEST_F (CollectionDocumentTest, EntriesThatAreMissingOrNotFilesAreLeftOutAndSaidWithoutOpeningThem)
 {
     const auto music = home.getChildFile ("Old Music");
