@@ -2,12 +2,13 @@
 # A DJ coming from the earlier program: File > "Open collection..." picks
 # its ".drux" library (three generated WAVs and an MP3, a playlist of three
 # in a given order, saved cues and loops, a gain, and one ".dpk" peak file
-# in the application data's "Peak" folder, and an entry whose file is gone),
+# in the application data's "Peak" folder, an entry whose file is gone and
+# one that names a FIFO),
 # answers "Migrate Now" and types a new target in a folder of its own into
 # "Save migrated collection to...". The new collection opens with the four
 # tracks and their tempi, the cue and loop slots and the gain; "Migration
 # ended" says the entry left out because its file is missing (so does the
-# log); "Migrated/Friday" holds its three tracks in the library's order, an
+# log) and the FIFO left out, never opened, as not a file; "Migrated/Friday" holds its three tracks in the library's order, an
 # ".analysis" document lies beside the peak file, "Write in files tags" is
 # as it was and the MP3 is byte for byte what it was. Only the chosen
 # collection was written: nothing new in the default folder, nothing but it
@@ -33,6 +34,8 @@ tone "$music/Two.wav" 3 550
 tone "$music/Three.wav" 3 660
 tone "$home/four.wav" 3 770 && lame --quiet --tt "Four Title" "$home/four.wav" "$music/Four.mp3"
 cp "$music/Four.mp3" "$home/Four.mp3.before"
+# A FIFO under a track's name: opened, it would wait for a writer for good.
+mkfifo "$music/Pipe.wav"
 
 library="$old/library.drux"
 # The cue list: "position TAB name", the loop list "start TAB end TAB TAB
@@ -45,6 +48,7 @@ library="$old/library.drux"
   printf 'track\tTrackID=13\tLocation=%s\tName=Three\tBPM=128\n' "$music/Three.wav"
   printf 'track\tTrackID=14\tLocation=%s\tName=Four\tBPM=100\tArtist=Someone\n' "$music/Four.mp3"
   printf 'track\tTrackID=15\tLocation=%s\tName=Gone\n' "$music/Gone.wav"
+  printf 'track\tTrackID=16\tLocation=%s\tName=Pipe\n' "$music/Pipe.wav"
   printf 'playlist\tFriday\t13\t11\t13\t15\t12\n'
 } | "$fixture" library "$library" || fail "the legacy library could not be written"
 "$fixture" peak "$peaks/Two.wav.dpk" tempo=124 gain=2 cues=-1,1500,-1,2500 loop=500,900 || fail "the peak file could not be written"
@@ -70,6 +74,8 @@ wait_until 60 window_shown "$ended" || fail "no \"$ended\" window: $(probe_text 
 window_says "1 library track was left out because its file is missing:" \
   || problem "the \"$ended\" window does not say the missing track: $(probe_text | paste -sd '|')"
 window_says "$music/Gone.wav" || problem "the \"$ended\" window does not name Gone.wav: $(probe_text | paste -sd '|')"
+window_says "1 library track was left out because it is not a file:" \
+  || problem "the \"$ended\" window does not say the FIFO: $(probe_text | paste -sd '|')"
 read -r ex ey ew eh _ <<<"$(skin_bounds "window:${ended// /_}")"
 screenshot "$home/ended.png" "$ex" "$ey" "$ew" "$eh" && keep_screenshot "$home/ended.png" legacy_migration_ended
 press_part "$ended" OK
