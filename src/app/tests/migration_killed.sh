@@ -5,8 +5,8 @@
 # name then; at the next start the previous collection opens and the
 # program says "The migration of ... was interrupted." with "Migrate Again"
 # and "Later", the half-made working files already gone; "Migrate Again"
-# runs it to its end: the collection "MigN" with every track, nothing left
-# beside it.
+# runs it to its end: the collection "MigN" with every track and the list of
+# them all, nothing left beside it.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
 source "$(dirname "$0")/migration_checks.sh"
@@ -17,7 +17,8 @@ start_dummy_jack_or_skip
 set_window_geometry 0 0 1280 720
 
 # Thousands of tracks: one short tone under as many names (hard links), so
-# that the run takes seconds, each a file of its own for the import.
+# that the run takes seconds, each a file of its own for the import; a list
+# of them all and lists of a hundred.
 tracks=6000
 music="$home/Old Music" old="$home/Old Library" sets="$home/Sets"
 mkdir -p "$music" "$old" "$sets"
@@ -27,6 +28,7 @@ rm "$music/tone.wav"
 library="$old/library.drux"
 awk -v n="$tracks" -v music="$music" 'BEGIN {
   for (i = 1; i <= n; i++) printf "track\tTrackID=%d\tLocation=%s/Track %d.wav\tName=Track %d\tBPM=%d\n", i, music, i, i, 100 + i % 40
+  printf "playlist\tAll"; for (i = 1; i <= n; i++) printf "\t%d", i; printf "\n"
   for (i = 1; i <= n; i++) { if (i % 100 == 1) printf "playlist\tSet %d", (i + 99) / 100; printf "\t%d", i; if (i % 100 == 0 || i == n) printf "\n" }
 }' | "$fixture" library "$library" || fail "the legacy library could not be written"
 
@@ -79,6 +81,11 @@ defaults() { (cd "$home/Music/Quorvel" && find . -maxdepth 1 -type f -name '*.ta
 answer_until_gone "$interrupted" Return 60 || fail "the question stayed after \"Migrate Again\""
 whole() { [ -f "$target" ] && [ ! -f "$record" ] && [ "$(count)" = "$tracks" ]; }
 wait_until 300 whole || fail "after \"Migrate Again\" the collection holds $(count) of $tracks tracks: $(beside)"
+all() {
+  collection_query "SELECT count(*) FROM PlaylistsTracks t JOIN Playlists p ON p.id = t.playlistID
+                    JOIN Playlists f ON f.id = p.parentID WHERE p.name = 'All' AND f.name = 'Migrated'" "$target"
+}
+[ "$(all)" = "$tracks" ] || problem "\"Migrated/All\" holds $(all) of $tracks tracks"
 wait_for_window "$pid" || fail "no main window after the migration"
 wait_for_layout || fail "the skin did not fill the window after the migration"
 wait_for_id collection || fail "no collection panel after the migration"
