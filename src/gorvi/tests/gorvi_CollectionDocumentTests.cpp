@@ -1088,6 +1088,20 @@ TEST_F (CollectionDocumentTest, EntriesThatAreMissingOrNotFilesAreLeftOutAndSaid
     EXPECT_TRUE (said.contains ("2 library tracks were left out because they are not files:\n    " + pipe.getFullPathName()
                                 + "\n    /dev/zero"))
         << said;
+
+    // A library none of whose files is here still migrates (its lists, empty),
+    // and says so, where the import of nothing used to fail the run.
+    const auto gone = writeLibraryOf (home.getChildFile ("old/gone.drux"), { music.getChildFile ("a.wav"), music.getChildFile ("b.wav") });
+    ASSERT_NE (gone, juce::File());
+    dialogs.warnings.clear();
+    const auto empty = home.getChildFile ("Sets/Empty.tandrodb");
+    dialogs.fileToChoose = empty;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (gone, true)) << dialogs.warnings.joinIntoString ("; ");
+    EXPECT_EQ (openFile(), empty);
+    EXPECT_EQ (tracksIn (empty), 0);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains ("0 of 2 library tracks are in the collection.")) << dialogs.warnings[0];
+    EXPECT_TRUE (dialogs.warnings[0].contains ("2 library tracks were left out because their files are missing:")) << dialogs.warnings[0];
 }
 
 TEST_F (CollectionDocumentTest, AWriteRefusedDuringTheMigrationEndsItWithAMessageAndNothingUnderTheChosenName)
