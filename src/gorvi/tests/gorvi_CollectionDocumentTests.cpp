@@ -878,7 +878,8 @@ TEST_F (CollectionDocumentTest, AMigrationRecordReadsBackWhatItWroteAndRefusesWh
     EXPECT_FALSE (gorvi::MigrationRecord::read().has_value());
 
     // Names as a DJ's disks hold them: blanks, quotes, a newline, non-ASCII.
-    const gorvi::MigrationRecord written { home.getChildFile ("Old \"Lib\"\nrary/ümlaut.drux"), home.getChildFile ("Sets/Mig N.tandrodb"), true };
+    const gorvi::MigrationRecord written { home.getChildFile (juce::String::fromUTF8 ("Old \"Lib\"\nrary/\xc3\xbcmlaut.drux")),
+                                           home.getChildFile ("Sets/Mig N.tandrodb"), true };
     ASSERT_TRUE (written.write());
     const auto read = gorvi::MigrationRecord::read();
     ASSERT_TRUE (read.has_value());
