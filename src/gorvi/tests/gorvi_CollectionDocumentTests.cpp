@@ -1154,6 +1154,19 @@ TEST_F (CollectionDocumentTest, AWriteRefusedDuringTheMigrationEndsItWithAMessag
         EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
     }
     std::signal (SIGXFSZ, oldHandler);
+
+    // A folder that cannot be written (here: a file stands where the folder
+    // would be) is named before anything is made.
+    const auto notAFolder = home.getChildFile ("Blocked");
+    ASSERT_TRUE (notAFolder.replaceWithText ("a file"));
+    dialogs.warnings.clear();
+    dialogs.fileToChoose = notAFolder.getChildFile ("Col.tandrodb");
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (library, true));
+    EXPECT_EQ (openFile(), previous);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains ("The folder cannot be written: " + notAFolder.getFullPathName())) << dialogs.warnings[0];
+    EXPECT_EQ (notAFolder.loadFileAsString(), "a file");
+    EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
 }
 
 TEST (Migration, SavedCuesAndLoopsShareTheirSlots)
