@@ -125,6 +125,32 @@ TEST_F (LegacyLibraryTest, LocationsAreKeptWithoutDotComponents)
     EXPECT_EQ (library.findTrackIdByLocation ("/etc/shadow"), 1);
 }
 
+TEST_F (LegacyLibraryTest, APlaylistOfThousandsOfTracksReadsWholeInItsOrder)
+{
+    // A playlist's members are one element's attributes: a DJ's "All" list
+    // of 20,000 tracks, beside the lists of a few.
+    constexpr int count = 20000;
+    TlzLibrary library;
+    juce::StringArray all ("All");
+    for (int i = 1; i <= count; ++i)
+    {
+        library.tracks.push_back ({ { "TrackID", juce::String (i) }, { "Location", "/music/t" + juce::String (i) + ".wav" } });
+        all.add (juce::String (count + 1 - i));
+    }
+    library.playlists = { all, { "Short", "2", "1" } };
+    library.groups = { { "Crate", "3" } };
+    LegacyLibrary handle (writeTlz ("big.drux", library).getFullPathName());
+    ASSERT_TRUE (handle.load());
+    EXPECT_EQ (handle.getTrackLocations().size(), count);
+    ASSERT_EQ (handle.getPlaylists().size(), 3u);
+    const auto& ids = handle.getPlaylists()[0].trackIds;
+    ASSERT_EQ (ids.size(), (size_t) count);
+    EXPECT_EQ (ids.front(), count);
+    EXPECT_EQ (ids.back(), 1);
+    EXPECT_EQ (handle.getPlaylists()[1].trackIds, (std::vector<int32_t> { 2, 1 }));
+    EXPECT_EQ (handle.getPlaylists()[2].name, "group:Crate");
+}
+
 TEST_F (LegacyLibraryTest, TheCollectionRootAndItsParts)
 {
     auto library = threeTracks();
