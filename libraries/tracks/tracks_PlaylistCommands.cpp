@@ -326,7 +326,6 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
     return std::make_unique<lube::Status> (0, "The playlist " + playlistNameOf (file) + " was made from " + file.getFullPathName()
                                                   + " without some of its entries:\n" + leftOut.joinIntoString ("\n"));
 }
-}
 
 std::unique_ptr<lube::CommandResult> ImportPlaylistCommand::execute()
 {
