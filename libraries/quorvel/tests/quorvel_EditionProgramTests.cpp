@@ -613,6 +613,7 @@ struct AcceptingDialogs final : gorvi::DocumentDialogs
     bool askOkCancel (const juce::String&, const juce::String&) override { return true; }
     void showWarning (const juce::String& title, const juce::String& message) override { warnings.add (title + "|" + message); }
     int askMigrationChoice() override { return 0; }
+    int askInterruptedMigration (const juce::String&) override { return 0; }
     int askOverwriteChoice() override { return 0; }
     int askDamagedChoice (const juce::String& message) override
     {
