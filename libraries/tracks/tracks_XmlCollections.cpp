@@ -364,6 +364,7 @@ public:
     }
 
     bool readingProgress (double fraction) override { return next == nullptr || next->readingProgress (fraction); }
+    bool keepReading() override { return next == nullptr || next->keepReading(); }
 
 private:
     XmlCollectionTracks& rows;
@@ -399,7 +400,7 @@ void XmlLoadingProgressWindow::run()
     if (threadShouldExit())
         return;
     error = load (kind, library, file, rows, this);
-    if (threadShouldExit())
+    if (! keepReading())
         error = TRANS ("The loading was cancelled");
     setProgress (1.0);
 }
@@ -421,7 +422,15 @@ void XmlLoadingProgressWindow::playlistRead (int64_t id, int total, XmlPlaylistM
 bool XmlLoadingProgressWindow::readingProgress (double fraction)
 {
     setProgress (fraction);
-    return ! threadShouldExit();
+    return keepReading();
+}
+
+bool XmlLoadingProgressWindow::keepReading()
+{
+    // A quit (the quit command, SIGTERM) waits for this window's thread: the
+    // reading ends with it, as it does on Cancel.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return ! threadShouldExit() && ! (messages != nullptr && messages->hasStopMessageBeenSent());
 }
 
 juce::String XmlLoadingProgressWindow::shorten (const juce::String& text)
