@@ -56,6 +56,7 @@
 #include <tracks/tracks_BeatGrid.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 #include <xmlsafe/xmlsafe_XmlStream.h>
+#include <xmlsafe/xmlsafe_XmlWriter.h>
 
 #include <cmath>
 #include <cstdio>
@@ -235,6 +236,19 @@ public:
 };
 } // namespace
 
+namespace
+{
+bool hasCarriageReturnInText (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return element.getText().containsChar ('\r');
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (hasCarriageReturnInText (*child))
+            return true;
+    return false;
+}
+} // namespace
+
 int fuzzXml (const uint8_t* data, size_t size)
 {
     xmlsafe::Limits limits;
@@ -263,11 +277,18 @@ int fuzzXml (const uint8_t* data, size_t size)
     juce::String treeEvents;
     StreamEventText::addTree (*result.element, 1, treeEvents);
     require (events.log == treeEvents, "the stream tells of another tree:\n" + events.log + "\n" + treeEvents);
-    // What the framework writes of the tree reads back as the same tree.
+    // What the program's writer and the framework's write of the tree read
+    // back as the same tree; the framework writes a carriage return in a
+    // text as it is, which any reader takes for a line feed.
+    const auto single = xmlsafe::toSingleLine (*result.element);
+    const auto readSingle = xmlsafe::parse (single, "rewritten");
+    require (readSingle.wasOk(), "the tree written on one line does not read back: " + readSingle.getErrorMessage() + "\n" + single);
+    require (readSingle.element->isEquivalentTo (result.element.get(), false), "the tree written on one line reads back differently:\n" + single);
     const auto written = result.element->toString();
     const auto again = xmlsafe::parse (written, "rewritten");
     require (again.wasOk(), "the written tree does not read back: " + again.getErrorMessage() + "\n" + written);
-    require (again.element->isEquivalentTo (result.element.get(), false), "the written tree reads back differently:\n" + written);
+    require (hasCarriageReturnInText (*result.element) || again.element->isEquivalentTo (result.element.get(), false),
+             "the written tree reads back differently:\n" + written);
     return 1;
 }
 
