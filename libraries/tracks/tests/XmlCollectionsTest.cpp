@@ -561,10 +561,15 @@ public:
     int blocksAfterStop = 0, tracksAfterStop = 0;
 
 private:
+    // As a Cancel clicked meanwhile: the request comes from the other
+    // thread, and the reading goes on only once it has come.
     void askOnce()
     {
-        if (! asker.joinable())
-            asker = std::thread ([this] { stopAsked = true; });
+        if (asker.joinable())
+            return;
+        asker = std::thread ([this] { stopAsked = true; });
+        while (! stopAsked.load())
+            std::this_thread::yield();
     }
 
     const bool duringAnnouncing;
