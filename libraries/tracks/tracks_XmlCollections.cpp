@@ -470,8 +470,19 @@ void XmlCollectionRootNode::loadLibrary (XmlCollectionTracks& rowsToFill)
         return;
     }
     auto window = owner->getKind().makeLoadingWindow (*library, file, rowsToFill);
-    window->runThread (juce::Thread::Priority::low);
-    window->waitForThreadToExit (-1);
+    // The framework's runThread turns the message loop until the window's
+    // timer sees the thread end; once the program quits (SIGTERM, the quit
+    // command) the loop dispatches nothing, timers included, and it turned
+    // for good. The loop is turned here instead, and a quit stops the
+    // reading, which then ends at its next block.
+    window->launchThread (juce::Thread::Priority::low);
+    auto* messages = juce::MessageManager::getInstance();
+    while (window->isThreadRunning())
+        if (! messages->runDispatchLoopUntil (5))
+        {
+            window->signalThreadShouldExit();
+            window->waitForThreadToExit (-1);
+        }
     loadError = window->getError();
     if (loadError.isNotEmpty())
     {
