@@ -100,6 +100,31 @@ void readLargeRekordboxCollection (benchmark::State& state)
 }
 BENCHMARK (readLargeRekordboxCollection)->Unit (benchmark::kMillisecond)->Iterations (1);
 
+// What an import needs of the program: the framework with a desktop (the
+// import's windows are made on it), the collection's types and the other
+// programs' schemes.
+void initialiseImports()
+{
+    static auto* gui = new juce::ScopedJuceInitialiser_GUI(); // kept until the process ends
+    juce::ignoreUnused (gui);
+    tandro::bench::ignoreXErrorsOfBareServer();
+    lube::initialise();
+    tracks_db::initialise();
+    stuff::registerColumnKinds();
+    tracks::registerTrackPropertyNames();
+    tracks::registerCollectionTrackPropertyNames();
+    tracks::registerXmlCollectionSchemes();
+}
+
+// A new collection in the folder for a round; the benchmark is skipped without one.
+auto newCollection (benchmark::State& state, const juce::File& folder, int& round)
+{
+    auto collection = tracks_db::Collection::create (folder.getChildFile ("c" + juce::String (round++) + ".tandrodb"));
+    if (collection == nullptr)
+        state.SkipWithError ("no collection");
+    return collection;
+}
+
 // The track phase of the import: the 100,000 entries of the same file go
 // into a new collection's music. Goal: under 60 s, in one transaction. The
 // update of the music holds one transaction for the rows inserted in it,
@@ -108,15 +133,7 @@ BENCHMARK (readLargeRekordboxCollection)->Unit (benchmark::kMillisecond)->Iterat
 // 40 rows a second).
 void importHundredThousandTracks (benchmark::State& state)
 {
-    static auto* gui = new juce::ScopedJuceInitialiser_GUI(); // kept until the process ends
-    juce::ignoreUnused (gui);
-    tandro::bench::ignoreXErrorsOfBareServer(); // the import's progress window is made on the desktop
-    lube::initialise();
-    tracks_db::initialise();
-    stuff::registerColumnKinds();
-    tracks::registerTrackPropertyNames();
-    tracks::registerCollectionTrackPropertyNames();
-    tracks::registerXmlCollectionSchemes();
+    initialiseImports();
 
     const auto& file = collectionFile();
     auto source = stuff::RepositoryRegistry::getRepository (stuff::RepositoryRoot ("rekordbox-tracks", file.getFullPathName()), true);
@@ -138,12 +155,9 @@ void importHundredThousandTracks (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto collection = tracks_db::Collection::create (folder.getChildFile ("c" + juce::String (round++) + ".tandrodb"));
+        auto collection = newCollection (state, folder, round);
         if (collection == nullptr)
-        {
-            state.SkipWithError ("no collection");
             break;
-        }
         tracks::XmlImportProgressWindow window (collection->getMusicUri(), collection->getPlaylistsUri(), *root, false);
         state.ResumeTiming();
         window.importTracks (*all, collection->getMusicUri());
@@ -197,15 +211,7 @@ void importWholeRekordboxLibrary (benchmark::State& state)
     const juce::String previousHome = std::getenv ("HOME") != nullptr ? std::getenv ("HOME") : "";
     ::setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
 
-    static auto* gui = new juce::ScopedJuceInitialiser_GUI(); // kept until the process ends
-    juce::ignoreUnused (gui);
-    tandro::bench::ignoreXErrorsOfBareServer();
-    lube::initialise();
-    tracks_db::initialise();
-    stuff::registerColumnKinds();
-    tracks::registerTrackPropertyNames();
-    tracks::registerCollectionTrackPropertyNames();
-    tracks::registerXmlCollectionSchemes();
+    initialiseImports();
 
     juce::StringArray warnings;
     tracks::ImportXmlCollectionDialogs dialogs;
@@ -220,12 +226,9 @@ void importWholeRekordboxLibrary (benchmark::State& state)
     for (auto _ : state)
     {
         state.PauseTiming();
-        auto collection = tracks_db::Collection::create (home.getChildFile ("Music/c" + juce::String (round++) + ".tandrodb"));
+        auto collection = newCollection (state, home.getChildFile ("Music"), round);
         if (collection == nullptr)
-        {
-            state.SkipWithError ("no collection");
             break;
-        }
         state.ResumeTiming();
         {
             PeakWatch watch;

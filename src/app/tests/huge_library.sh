@@ -32,14 +32,7 @@ wait_until 60 test -f "$collection_file" || fail "no collection file"
 
 # choose_library: File > "Import Third Party Database...", the path typed into the chooser.
 choose_library() {
-  local mx my mh
-  wait_until 60 no_progress_window || fail "the last import's window stayed"
-  settle
-  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
-  click_menu_entry "Import Third Party Database..."
-  wait_until 30 has_window_named "Import Third Party Database" || fail "the entry opened no chooser"
-  wait_until 10 has_focus_named "Import Third Party Database" || true
+  open_import_chooser
   chooser_takes_path "Import Third Party Database" "$lib/huge.xml" || fail "the chooser did not take the path"
 }
 loading="Loading rekordbox Library..."
