@@ -263,9 +263,10 @@ public:
     // What a library may hold. Each is checked as the file is read, and a
     // declared number of entries before they are: a file over a limit is
     // refused with the limit named, having taken memory for no more than
-    // the limit. Their defaults keep a whole read and its import under
-    // 2 GB of memory (an entry of the collection takes some 2 KB until
-    // its tracks are imported, a playlist entry some 100 bytes).
+    // the limit. At their defaults the reading and the rows of "All
+    // Tracks" stay under 1 GB (an entry takes some 600 bytes as read and
+    // 1 KB more as a row, a playlist entry some 100 bytes); an import
+    // then adds the collection's own tracks.
     /** Entries of the collection. */
     int maxEntries = 500'000;
     /** Entries of all playlists together. */
