@@ -12,6 +12,7 @@
 #include <stuff/stuff_Command.h>
 
 #include <functional>
+#include <map>
 
 namespace tracks
 {
@@ -52,6 +53,20 @@ public:
     int getNumAdded() const noexcept { return added; }
     int getNumRefused() const noexcept { return refused; }
 
+    /** The entries left out, by the reason told to the DJ ("without a
+        location"), each with how many and the names of the first few. */
+    struct Refusals
+    {
+        int count = 0;
+        juce::StringArray names;
+    };
+    const std::map<juce::String, Refusals>& getRefusals() const noexcept { return refusals; }
+    /** When entries were left out (those of the collection, and the
+        playlist entries that named none of them, as many as given): one
+        line per reason in the log and one alert that says how many and
+        why; nothing otherwise. */
+    void tellRefusals (const juce::File& collectionFile, int unmatchedPlaylistEntries = 0) const;
+
     /** Tells the tracks target's listeners of the new rows (message thread, after the window). */
     void announceTracks();
     /** Ends the tracks' update if importTracks left it open (message thread): a
@@ -69,6 +84,8 @@ private:
     core::Ref<stuff::Rows> heldRows;
     lube::IdSelection addedIds;
     int added = 0, refused = 0;
+    std::map<juce::String, Refusals> refusals;
+    void refuse (const juce::String& reason, const juce::String& name);
 };
 
 /** "ImportXMLCollection": asks for a collection file and imports it. */
