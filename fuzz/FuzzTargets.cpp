@@ -56,6 +56,7 @@
 #include <tracks/tracks_BeatGrid.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 #include <xmlsafe/xmlsafe_XmlStream.h>
+#include <xmlsafe/xmlsafe_XmlWriter.h>
 
 #include <cmath>
 #include <cstdio>
@@ -235,6 +236,19 @@ public:
 };
 } // namespace
 
+namespace
+{
+bool hasCarriageReturnInText (const juce::XmlElement& element)
+{
+    if (element.isTextElement())
+        return element.getText().containsChar ('\r');
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (hasCarriageReturnInText (*child))
+            return true;
+    return false;
+}
+} // namespace
+
 int fuzzXml (const uint8_t* data, size_t size)
 {
     xmlsafe::Limits limits;
@@ -263,11 +277,18 @@ int fuzzXml (const uint8_t* data, size_t size)
     juce::String treeEvents;
     StreamEventText::addTree (*result.element, 1, treeEvents);
     require (events.log == treeEvents, "the stream tells of another tree:\n" + events.log + "\n" + treeEvents);
-    // What the framework writes of the tree reads back as the same tree.
+    // What the program's writer and the framework's write of the tree read
+    // back as the same tree; the framework writes a carriage return in a
+    // text as it is, which any reader takes for a line feed.
+    const auto single = xmlsafe::toSingleLine (*result.element);
+    const auto readSingle = xmlsafe::parse (single, "rewritten");
+    require (readSingle.wasOk(), "the tree written on one line does not read back: " + readSingle.getErrorMessage() + "\n" + single);
+    require (readSingle.element->isEquivalentTo (result.element.get(), false), "the tree written on one line reads back differently:\n" + single);
     const auto written = result.element->toString();
     const auto again = xmlsafe::parse (written, "rewritten");
     require (again.wasOk(), "the written tree does not read back: " + again.getErrorMessage() + "\n" + written);
-    require (again.element->isEquivalentTo (result.element.get(), false), "the written tree reads back differently:\n" + written);
+    require (hasCarriageReturnInText (*result.element) || again.element->isEquivalentTo (result.element.get(), false),
+             "the written tree reads back differently:\n" + written);
     return 1;
 }
 
@@ -526,12 +547,119 @@ int fuzzAnalysisDocument (const uint8_t* data, size_t size)
     return 1;
 }
 
+namespace
+{
+// Takes what a controller document is made of from the bytes of an input, one
+// choice at a time; an input that runs out chooses zeros.
+class ByteChoices
+{
+public:
+    ByteChoices (const uint8_t* d, size_t n) : data (d), size (n) {}
+
+    int next() { return at < size ? data[at++] : 0; }
+    int pick (int count) { return count > 0 ? next() % count : 0; }
+    template <size_t N>
+    const char* pick (const char* const (&options)[N]) { return options[pick ((int) N)]; }
+
+    /** Up to maxLength characters of the bytes: mostly printable, some markup and some beyond ASCII. */
+    juce::String text (int maxLength)
+    {
+        juce::String out;
+        for (int length = pick (maxLength + 1); --length >= 0;)
+        {
+            const int b = next();
+            if (b < 200)
+                out << juce::String::charToString ((juce::juce_wchar) (0x20 + b % 0x5f));
+            else if (b < 240)
+                out << juce::String::charToString ((juce::juce_wchar) (0xa0 + b));
+            else
+                out << juce::String::charToString ((juce::juce_wchar) "<>&\"'\t\n.+/="[b % 11]);
+        }
+        return out;
+    }
+
+private:
+    const uint8_t* data;
+    size_t size;
+    size_t at = 0;
+};
+
+// The envelope of a controller document built from random bytes: the bytes
+// choose which of its parts are there and what they hold, so that random
+// inputs reach the mappings instead of being refused at the first tag.
+juce::String controllerDocumentFrom (const uint8_t* data, size_t size)
+{
+    static const char* const kinds[] = { "keyboard", "midi", "hid", "" };
+    static const char* const numbers[] = { "1", "0", "2", "-1", "2147483648", "x" };
+    static const char* const controls[] = { "app(ActivateNextPlayer)", "fam(Player)[@].PlayPause", "fam(Player)[0].Volume",
+                                            "fam(Player)[1].Cue", "app(ExpandCollapseCollection)", "nothing(at).all", "" };
+    static const char* const keys[] = { "tab", "return", "ctrl + a", "shift + F1", "space", "" };
+    static const char* const presets[] = { "Trigger Button", "Toggler Button", "Fader", "Encoder", "" };
+    static const char* const objects[] = { "metronom", "invert", "scale", "" };
+    static const char* const parameters[] = { "Repeat Time", "Start Time", "on", "min", "max", "" };
+    ByteChoices in (data, size);
+    const int parts = in.next(); // each bit leaves one part out
+    juce::XmlElement root ((parts & 1) != 0 ? "mian" : "main");
+    if ((parts & 2) == 0)
+    {
+        auto* version = root.createNewChildElement ("version");
+        version->setAttribute ("major", (parts & 0x40) != 0 ? in.pick (numbers) : "1");
+        version->setAttribute ("minor", (parts & 0x80) != 0 ? in.pick (numbers) : "0");
+    }
+    auto* controller = root.createNewChildElement ("controller");
+    controller->setAttribute ("kind", in.pick (kinds));
+    if ((parts & 4) == 0)
+        controller->createNewChildElement ("id")->setAttribute ("ID", in.pick (4) == 0 ? in.text (12) : juce::String (in.next() * 65599 - 40000));
+    if ((parts & 8) == 0)
+    {
+        auto* properties = controller->createNewChildElement ("properties");
+        for (int i = 0; i < control::ControllerInfo::getNumProperties (false); ++i)
+            if (in.pick (2) == 0)
+                properties->setAttribute (control::ControllerInfo::getPropertyName (i), in.text (20));
+    }
+    if ((parts & 16) == 0)
+        controller->createNewChildElement ("icon")->setAttribute ("Data", juce::String (in.pick (8)) + "." + in.text (40));
+    if ((parts & 32) == 0)
+    {
+        auto* mappings = controller->createNewChildElement ("mappings");
+        for (const auto* list : { "input-mappings", "output-mappings" })
+        {
+            if (in.pick (16) == 15)
+                continue;
+            auto* mappingList = mappings->createNewChildElement (list);
+            for (int m = in.pick (6); --m >= 0;)
+            {
+                auto* mapping = mappingList->createNewChildElement ("mapping");
+                mapping->setAttribute ("control", in.pick (3) == 0 ? in.text (30) : juce::String (in.pick (controls)));
+                mapping->createNewChildElement (in.pick (2) == 0 ? "keyboard" : "midi")->setAttribute ("keys", in.pick (keys));
+                if (in.pick (3) == 0)
+                    continue;
+                auto* preset = mapping->createNewChildElement ("preset");
+                preset->setAttribute ("name", in.pick (presets));
+                auto* values = preset->createNewChildElement ("parameters");
+                for (int k = in.pick (4); --k >= 0;)
+                {
+                    auto* parameter = values->createNewChildElement ("parameter");
+                    parameter->setAttribute ("object", in.pick (objects));
+                    parameter->setAttribute ("key", in.pick (parameters));
+                    parameter->setAttribute ("value", in.pick (2) == 0 ? in.text (8) : juce::String (in.next() - 64));
+                }
+            }
+        }
+    }
+    return root.toString();
+}
+} // namespace
+
 int fuzzControllerDocument (const uint8_t* data, size_t size)
 {
     // A controller document from the user's folder: refused or read, it
     // always leaves a document with its mapping lists, and what it keeps
-    // reads again.
-    const auto text = textOf (data, size);
+    // reads again. An input that is no markup builds its document from its
+    // bytes (see controllerDocumentFrom); one that starts with a tag is the
+    // text itself.
+    const bool markup = size > 0 && (data[0] == '<' || data[0] == 0xef);
+    const auto text = markup ? textOf (data, size) : controllerDocumentFrom (data, size);
     control::XmlControllerDocument document (control::XmlControllerDocument::keyboardKind);
     const bool read = document.parse (text);
     if (document.getMappings() == nullptr)

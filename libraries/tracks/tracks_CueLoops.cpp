@@ -33,10 +33,17 @@ juce::String nameFromBytes (const std::vector<uint8_t>& bytes, size_t maximumByt
 }
 }
 
-CueLoops::CueLoops()
+// The names are kept only up to the last slot that has one: most sets have
+// none, and a collection holds a set for each of its tracks.
+CueLoops::CueLoops() = default;
+
+void CueLoops::storeName (int index, const juce::String& name)
 {
-    for (int i = 0; i < numSlots; ++i)
+    if (name.isEmpty() && index >= names.size())
+        return;
+    while (names.size() <= index)
         names.add ({});
+    names.set (index, name);
 }
 
 CueLoops::CueLoops (const CueLoops& other)
@@ -125,7 +132,7 @@ bool CueLoops::setName (int index, const juce::String& text)
     if (cut == names[index])
         return false;
 
-    names.set (index, cut);
+    storeName (index, cut);
     return true;
 }
 
@@ -136,7 +143,7 @@ bool CueLoops::remove (int index)
 
     mask &= ~(1u << index);
     slots[(size_t) index] = {};
-    names.set (index, {});
+    storeName (index, {});
     return true;
 }
 
@@ -208,7 +215,7 @@ bool CueLoops::unpack (binary::Input& input)
                 uint8_t byte = 0;
                 for (uint32_t b = 0; b < numBytes && reader.readUInt8 (byte); ++b)
                     bytes.push_back (byte);
-                names.set (index, nameFromBytes (bytes, (size_t) maximumStoredNameBytes));
+                storeName (index, nameFromBytes (bytes, (size_t) maximumStoredNameBytes));
             }
         }
 

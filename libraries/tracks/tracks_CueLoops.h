@@ -77,6 +77,8 @@ private:
 
     std::array<Slot, numSlots> slots {};
     uint32_t mask = 0;
+    // Indexed by slot, as far as the last slot with a name (a missing one reads empty).
     juce::StringArray names;
+    void storeName (int index, const juce::String& name);
 };
 }

@@ -364,6 +364,7 @@ public:
     }
 
     bool readingProgress (double fraction) override { return next == nullptr || next->readingProgress (fraction); }
+    bool keepReading() override { return next == nullptr || next->keepReading(); }
 
 private:
     XmlCollectionTracks& rows;
@@ -399,7 +400,7 @@ void XmlLoadingProgressWindow::run()
     if (threadShouldExit())
         return;
     error = load (kind, library, file, rows, this);
-    if (threadShouldExit())
+    if (! keepReading())
         error = TRANS ("The loading was cancelled");
     setProgress (1.0);
 }
@@ -421,7 +422,15 @@ void XmlLoadingProgressWindow::playlistRead (int64_t id, int total, XmlPlaylistM
 bool XmlLoadingProgressWindow::readingProgress (double fraction)
 {
     setProgress (fraction);
-    return ! threadShouldExit();
+    return keepReading();
+}
+
+bool XmlLoadingProgressWindow::keepReading()
+{
+    // A quit (the quit command, SIGTERM) waits for this window's thread: the
+    // reading ends with it, as it does on Cancel.
+    const auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    return ! threadShouldExit() && ! (messages != nullptr && messages->hasStopMessageBeenSent());
 }
 
 juce::String XmlLoadingProgressWindow::shorten (const juce::String& text)
@@ -461,8 +470,19 @@ void XmlCollectionRootNode::loadLibrary (XmlCollectionTracks& rowsToFill)
         return;
     }
     auto window = owner->getKind().makeLoadingWindow (*library, file, rowsToFill);
-    window->runThread (juce::Thread::Priority::low);
-    window->waitForThreadToExit (-1);
+    // The framework's runThread turns the message loop until the window's
+    // timer sees the thread end; once the program quits (SIGTERM, the quit
+    // command) the loop dispatches nothing, timers included, and it turned
+    // for good. The loop is turned here instead, and a quit stops the
+    // reading, which then ends at its next block.
+    window->launchThread (juce::Thread::Priority::low);
+    auto* messages = juce::MessageManager::getInstance();
+    while (window->isThreadRunning())
+        if (! messages->runDispatchLoopUntil (5))
+        {
+            window->signalThreadShouldExit();
+            window->waitForThreadToExit (-1);
+        }
     loadError = window->getError();
     if (loadError.isNotEmpty())
     {

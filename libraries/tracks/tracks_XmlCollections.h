@@ -283,6 +283,8 @@ private:
     void trackRead (int index, int total, XmlTrackModel& model) override;
     void playlistRead (int64_t id, int total, XmlPlaylistModel& model) override;
     bool readingProgress (double fraction) override;
+    /** False once Cancel was pressed or the program was asked to quit. */
+    bool keepReading() override;
 
     const XmlCollectionKind& kind;
     XmlLibrary& library;

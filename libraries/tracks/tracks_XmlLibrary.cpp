@@ -295,6 +295,8 @@ public:
 
     bool startElement (std::string_view name, const xmlsafe::Attributes& attributes, int depth) override
     {
+        if (++elements > reader.maxElements)
+            return refuse ("the file has more than " + juce::String (reader.maxElements) + " elements");
         // In the element's own order: where two attributes set one value, the later wins.
         read.clear();
         for (int i = 0; i < attributes.size(); ++i)
@@ -302,19 +304,26 @@ public:
             const auto n = attributes.getName (i), v = attributes.getValue (i);
             read.emplace_back (juce::String::fromUTF8 (n.data(), (int) n.size()), juce::String::fromUTF8 (v.data(), (int) v.size()));
         }
-        return reader.startElement (juce::String::fromUTF8 (name.data(), (int) name.size()), read, depth);
+        const bool goOn = reader.startElement (juce::String::fromUTF8 (name.data(), (int) name.size()), read, depth);
+        // The collection says how many entries it holds before they come.
+        if (reader.trackTotal > reader.maxEntries)
+            return refuse ("the collection names " + juce::String (reader.trackTotal) + " entries, more than the "
+                           + juce::String (reader.maxEntries) + " a library may hold");
+        return goOn && withinLimits();
     }
 
     bool endElement (std::string_view name, int depth) override
     {
         reader.endElement (juce::String::fromUTF8 (name.data(), (int) name.size()), depth);
-        return true;
+        if (reader.readTracks.size() > (size_t) reader.maxEntries)
+            return refuse ("the collection holds more than the " + juce::String (reader.maxEntries) + " entries a library may hold");
+        return withinLimits();
     }
 
     bool text (std::string_view utf8, int depth) override
     {
         reader.text (juce::String::fromUTF8 (utf8.data(), (int) utf8.size()), depth);
-        return true;
+        return withinLimits();
     }
 
     bool progress (juce::uint64 bytesRead, juce::uint64 totalBytes) override
@@ -329,8 +338,18 @@ public:
     bool cancelled = false;
 
 private:
+    bool refuse (const juce::String& why)
+    {
+        if (reader.overLimit.isEmpty())
+            reader.overLimit = why;
+        return false;
+    }
+
+    bool withinLimits() const { return reader.overLimit.isEmpty(); }
+
     XmlLibraryReader& reader;
     AttributeMap read; // kept from element to element, so that its room is made once
+    juce::int64 elements = 0;
 };
 
 XmlLibraryReader::XmlLibraryReader (XmlLibrary& libraryToFill) : library (libraryToFill) {}
@@ -356,15 +375,21 @@ bool XmlLibraryReader::read()
     readTracks.clear();
     announced.clear();
     trackCounter = playlistCounter = 0;
+    overLimit = {};
+    playlistEntries = 0;
+    trackTotal = playlistTotal = 0;
     Handler handler (*this);
     xmlsafe::StreamLimits limits;
     limits.maxBytes = maxBytes;
+    limits.maxRunBytes = maxRunBytes;
     limits.blockBytes = size_t (256) << 10;
     const auto result = xmlsafe::parseFileStream (file, handler, limits);
     sharedTexts.clear();
     juce::String whyNot;
+    if (overLimit.isNotEmpty())
+        error = file.getFullPathName() + ": " + overLimit;
     // A document of another kind is given up at its root.
-    if (! result.wasOk() && result.stopped && ! handler.cancelled && ! finish (whyNot))
+    else if (! result.wasOk() && result.stopped && ! handler.cancelled && ! finish (whyNot))
         error = file.getFullPathName() + ": " + whyNot;
     else if (! result.wasOk())
         error = result.getErrorMessage();
@@ -379,11 +404,45 @@ bool XmlLibraryReader::read()
         return false;
     }
     const int total = trackTotal > 0 ? trackTotal : 0;
-    for (size_t i = 0; i < readTracks.size(); ++i)
-        listeners.call ([&] (XmlLibraryReaderListener& l) { l.trackRead ((int) i, total, *readTracks[i]); });
-    for (auto& model : announced)
-        listeners.call ([&] (XmlLibraryReaderListener& l) { l.playlistRead (model->getId(), playlistTotal, *model); });
+    // A stop asked for while the models are announced is taken within a
+    // thousand of them.
+    bool stopped = false;
+    for (size_t i = 0; i < readTracks.size() && ! stopped; ++i)
+    {
+        if ((i & 1023) == 0)
+            stopped = ! keepReading();
+        if (! stopped)
+            listeners.call ([&] (XmlLibraryReaderListener& l) { l.trackRead ((int) i, total, *readTracks[i]); });
+    }
+    for (size_t i = 0; i < announced.size() && ! stopped; ++i)
+    {
+        if ((i & 1023) == 0)
+            stopped = ! keepReading();
+        if (! stopped)
+            listeners.call ([&] (XmlLibraryReaderListener& l) { l.playlistRead (announced[i]->getId(), playlistTotal, *announced[i]); });
+    }
+    if (stopped)
+    {
+        error = file.getFullPathName() + ": the reading was stopped";
+        library.clear();
+        readTracks.clear();
+        announced.clear();
+        return false;
+    }
     return true;
+}
+
+bool XmlLibraryReader::keepReading()
+{
+    bool goOn = true;
+    listeners.call ([&] (XmlLibraryReaderListener& l) { goOn = l.keepReading() && goOn; });
+    return goOn;
+}
+
+void XmlLibraryReader::countPlaylistEntry()
+{
+    if (++playlistEntries > maxPlaylistEntries && overLimit.isEmpty())
+        overLimit = "the playlists hold more than the " + juce::String (maxPlaylistEntries) + " entries a library may hold";
 }
 
 void XmlLibraryReader::close()
@@ -577,7 +636,10 @@ bool RkbLibraryReader::startElement (const juce::String& name, const AttributeMa
     }
     if (name == "TRACK" && ! openNodes.empty() && openNodes.back().second != nullptr && ! openNodes.back().second->isFolder())
         if (const auto* key = find (attributes, "Key"))
+        {
+            countPlaylistEntry();
             pending[pendingOf[openNodes.back().second.get()]].keys.add (*key);
+        }
     return true;
 }
 
@@ -837,6 +899,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
     }
     if (name == "PRIMARYKEY" && playlistOfEntries != nullptr && depth == playlistEntriesDepth + 2)
     {
+        countPlaylistEntry();
         const auto* type = find (attributes, "TYPE");
         const auto* key = find (attributes, "KEY");
         if (type != nullptr && *type == "TRACK" && key != nullptr)
@@ -960,6 +1023,7 @@ bool VdjLibraryReader::startElement (const juce::String& name, const AttributeMa
     }
     if (depth == 3 && inFolder && name == "Song")
     {
+        countPlaylistEntry();
         if (const auto* v = find (attributes, "FilePath"))
             folders.back().paths.add (*v);
         return true;

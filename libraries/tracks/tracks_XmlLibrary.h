@@ -238,6 +238,8 @@ public:
         juce::ignoreUnused (fraction);
         return true;
     }
+    /** Asked now and then once the file is read, while the models are announced; false stops as readingProgress does. */
+    virtual bool keepReading() { return true; }
 };
 
 using RkbLibraryReaderListener = XmlLibraryReaderListener;
@@ -273,6 +275,22 @@ public:
     /** The largest file read (the default is the stream reader's 2 GiB). */
     juce::uint64 maxBytes = juce::uint64 (2) << 30;
 
+    // What a library may hold. Each is checked as the file is read, and a
+    // declared number of entries before they are: a file over a limit is
+    // refused with the limit named, having taken memory for no more than
+    // the limit. At their defaults the reading and the rows of "All
+    // Tracks" stay under 1 GB (an entry takes some 600 bytes as read and
+    // 1 KB more as a row, a playlist entry some 100 bytes); an import
+    // then adds the collection's own tracks.
+    /** Entries of the collection. */
+    int maxEntries = 500'000;
+    /** Entries of all playlists together. */
+    int maxPlaylistEntries = 1'000'000;
+    /** Elements of the whole file. */
+    juce::int64 maxElements = 16'000'000;
+    /** Bytes of one attribute value or one text (a path, a comment). */
+    size_t maxRunBytes = size_t (4) << 20;
+
 protected:
     class Handler;
     friend class Handler;
@@ -286,6 +304,8 @@ protected:
 
     /** The playlists to announce, in order, once reading is done. */
     void announcePlaylist (XmlPlaylistModel* model) { announced.emplace_back (model); }
+    /** Counts one entry of a playlist against maxPlaylistEntries; past it the reading stops, refused. */
+    void countPlaylistEntry();
     int64_t nextTrackId() { return ++trackCounter; }
     int64_t nextPlaylistId() { return ++playlistCounter; }
     int playlistTotal = 0;
@@ -299,6 +319,10 @@ protected:
 private:
     juce::File file;
     juce::String error;
+    /** The limit the file went past, once it did. */
+    juce::String overLimit;
+    int playlistEntries = 0;
+    bool keepReading();
     juce::ListenerList<XmlLibraryReaderListener> listeners;
     std::vector<XmlPlaylistModel::Ptr> announced;
     int64_t trackCounter = 0, playlistCounter = 0;

@@ -5,6 +5,7 @@
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 
@@ -528,18 +529,40 @@ juce::String save (const juce::File& file, const AnalysisResult& result, const j
         return element->writeTo (file, format) ? juce::String() : juce::String ("Error");
 
     // The same replacement without the sync the framework's writer ends
-    // with: the text goes whole into the temporary file, which then takes
-    // the document's place.
+    // with: the text goes whole into a new temporary file beside the
+    // document, which then takes the document's place. Written with the
+    // system's calls: an import writes its documents by the hundred
+    // thousand, and the framework's temporary file and stream looked the
+    // files up again a dozen times each.
     juce::MemoryOutputStream text;
     element->writeTo (text, format);
-    juce::TemporaryFile temporary (file);
+    const auto target = file.getFullPathName();
+    const auto temporary = target + ".tmp" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    const int fd = ::open (temporary.toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return "Error";
+    const auto* data = static_cast<const char*> (text.getData());
+    size_t left = text.getDataSize();
+    bool written = true;
+    while (left > 0 && written)
     {
-        // Unbuffered: the one write reaches the file here and says whether it did.
-        juce::FileOutputStream out (temporary.getFile(), 0);
-        if (! out.openedOk() || ! out.write (text.getData(), text.getDataSize()) || out.getStatus().failed())
-            return "Error";
+        const auto n = ::write (fd, data, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        written = n > 0;
+        if (written)
+        {
+            data += n;
+            left -= (size_t) n;
+        }
     }
-    return temporary.overwriteTargetFileWithTemporary() ? juce::String() : juce::String ("Error");
+    written = ::close (fd) == 0 && written;
+    if (! written || ::rename (temporary.toRawUTF8(), target.toRawUTF8()) != 0)
+    {
+        ::unlink (temporary.toRawUTF8());
+        return "Error";
+    }
+    return {};
 }
 
 bool syncFileSystemsOf (const std::vector<juce::File>& folders)

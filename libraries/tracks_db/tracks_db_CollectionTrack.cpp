@@ -476,6 +476,16 @@ void CollectionTrack::setBeatGrid (const tracks::BeatGridBase& grid)
     // Saved at once: the edit survives a crash (an import's grids with the
     // import's transaction).
     owner.saveAnalysisDocument (doc);
+    // An import sets the grids of its tracks by the hundred thousand: the
+    // saved document is dropped, to be read again when the track is loaded,
+    // instead of being kept with a copy of its result for every track.
+    if (cachedResult == nullptr && resultListeners == 0 && owner.isInUpdateOnThisThread())
+    {
+        document.reset();
+        if (trasher != nullptr)
+            trasher->stopTimer();
+        return;
+    }
     if (cachedResult != nullptr)
         cachedResult->copyFrom (doc.getResult());
     else
@@ -1069,6 +1079,12 @@ void CollectionTracks::endUpdate()
         database->commit();
 }
 
+bool CollectionTracks::isInUpdateOnThisThread()
+{
+    const std::lock_guard<std::mutex> held (updateLock);
+    return inUpdateBracket && updatingThread == std::this_thread::get_id();
+}
+
 juce::String CollectionTracks::saveAnalysisDocument (AnalysisDocument& document)
 {
     {
@@ -1113,6 +1129,13 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
             inUpdateBracket = begun;
         }
     }
+
+    // A file the collection has answers its row at once: an import's
+    // playlists name their tracks again by the hundred thousand, and a whole
+    // track made (its analysis document looked at) only to be refused by
+    // the table cost more than the import's tracks themselves.
+    if (int32_t existing = 0; source->getFilePath().isNotEmpty() && database->getTracksTable().findIdByPath (source->getFilePath(), existing))
+        return stuff::RowsInsertResult::alreadyPresent (lube::Id ((uint64_t) existing));
 
     quiet = true;
     core::Ref<CollectionTrack> track (new CollectionTrack (*this));

@@ -356,6 +356,8 @@ public:
         inside this thread's update that inserts rows, once for all of them
         at the update's end, before its transaction is committed. */
     juce::String saveAnalysisDocument (AnalysisDocument& document);
+    /** True inside an update's transaction begun on the calling thread (an import's). */
+    bool isInUpdateOnThisThread();
     /** A new collection track copied from the row ("dateAdded" the
         notification's moment, the artist as album artist when it has none);
         a known "fullpath" answers the existing row's id. */

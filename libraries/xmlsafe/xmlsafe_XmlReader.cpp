@@ -1,7 +1,10 @@
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
+#include "xmlsafe_Names.h"
+
 #include <expat.h>
 
+#include <algorithm>
 #include <string>
 #include <unordered_set>
 #include <vector>
@@ -35,6 +38,24 @@ public:
     {
         static_cast<TreeBuilder*> (self)->fail ("entity declarations are not accepted");
     }
+
+    static void XMLCALL onComment (void* self, const XML_Char*) { static_cast<TreeBuilder*> (self)->sawEvent(); }
+
+    static void XMLCALL onInstruction (void* self, const XML_Char*, const XML_Char*)
+    {
+        static_cast<TreeBuilder*> (self)->sawEvent();
+    }
+
+    // Where the event being told ends in the document's bytes.
+    void sawEvent()
+    {
+        const auto index = XML_GetCurrentByteIndex (parser);
+        if (index >= 0)
+            lastEventEnd = (size_t) index + (size_t) std::max (0, XML_GetCurrentByteCount (parser));
+    }
+
+    /** The bytes given to the parser after its last event: the token it has not finished. */
+    size_t unfinishedBytes (size_t given) const noexcept { return given > lastEventEnd ? given - lastEventEnd : 0; }
 
     std::unique_ptr<juce::XmlElement> root;
     juce::String failure;
@@ -74,8 +95,14 @@ private:
 
     void start (const XML_Char* name, const XML_Char** attributes)
     {
+        sawEvent();
         if (! failure.isEmpty())
             return;
+        if (const auto* refused = nameCheck.firstRefused (name, attributes))
+        {
+            fail (juce::String::fromUTF8 (detail::refusedNameMessage (refused).c_str()));
+            return;
+        }
         flushText();
         if ((int) open.size() >= limits.maxDepth)
         {
@@ -107,6 +134,7 @@ private:
 
     void end()
     {
+        sawEvent();
         if (! failure.isEmpty() || open.empty())
             return;
         flushText();
@@ -134,6 +162,7 @@ private:
 
     void addText (const XML_Char* text, int length)
     {
+        sawEvent();
         if (! failure.isEmpty() || open.empty() || length <= 0)
             return;
         if (! count ((size_t) length))
@@ -165,8 +194,9 @@ private:
     };
     std::vector<Open> open;
     std::unordered_set<std::string> names;
+    detail::NameCheck nameCheck;
     std::string pendingText;
-    size_t textTotal = 0;
+    size_t textTotal = 0, lastEventEnd = 0;
     size_t elements = 0;
 };
 
@@ -197,10 +227,28 @@ Result run (const char* data, size_t size, const juce::String& source, const Lim
     XML_SetUserData (parser, &builder);
     XML_SetElementHandler (parser, &TreeBuilder::onStart, &TreeBuilder::onEnd);
     XML_SetCharacterDataHandler (parser, &TreeBuilder::onText);
+    XML_SetCommentHandler (parser, &TreeBuilder::onComment);
+    XML_SetProcessingInstructionHandler (parser, &TreeBuilder::onInstruction);
     XML_SetEntityDeclHandler (parser, &TreeBuilder::onEntityDeclaration);
     XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
 
-    const auto status = XML_Parse (parser, data, (int) size, XML_TRUE);
+    // Given in blocks, so that a token longer than any text the limits allow
+    // (a tag, an attribute value, a comment) is refused as soon as it is,
+    // not once expat has read the whole of it; each block is at least the
+    // token still open, as expat reads that again from its start each time.
+    constexpr size_t usualBlock = size_t (1) << 20;
+    auto status = XML_STATUS_OK;
+    size_t offset = 0;
+    do
+    {
+        const auto length = std::min (size - offset, std::max (usualBlock, builder.unfinishedBytes (offset)));
+        const bool isFinal = offset + length == size;
+        status = XML_Parse (parser, data + offset, (int) length, isFinal ? XML_TRUE : XML_FALSE);
+        offset += length;
+        if (status == XML_STATUS_OK && ! isFinal && builder.failure.isEmpty()
+            && builder.unfinishedBytes (offset) > limits.maxTextBytes + (size_t (1) << 16))
+            builder.fail ("a tag or comment is longer than " + juce::String ((juce::int64) limits.maxTextBytes) + " bytes");
+    } while (status == XML_STATUS_OK && builder.failure.isEmpty() && offset < size);
 
     if (builder.failure.isNotEmpty())
     {

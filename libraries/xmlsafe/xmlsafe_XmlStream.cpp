@@ -1,7 +1,10 @@
 #include <xmlsafe/xmlsafe_XmlStream.h>
 
+#include "xmlsafe_Names.h"
+
 #include <expat.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,8 @@ public:
         XML_SetUserData (parser, this);
         XML_SetElementHandler (parser, &EventPass::onStart, &EventPass::onEnd);
         XML_SetCharacterDataHandler (parser, &EventPass::onText);
+        XML_SetCommentHandler (parser, &EventPass::onComment);
+        XML_SetProcessingInstructionHandler (parser, &EventPass::onInstruction);
         XML_SetEntityDeclHandler (parser, &EventPass::onEntityDeclaration);
         XML_SetParamEntityParsing (parser, XML_PARAM_ENTITY_PARSING_NEVER);
     }
@@ -88,12 +93,34 @@ public:
             failure = juce::String::fromUTF8 (XML_ErrorString (XML_GetErrorCode (parser)));
             failureLine = (int) XML_GetCurrentLineNumber (parser);
         }
+        // expat tells of a tag, a comment or an attribute value only once it
+        // has read the whole of it, and holds what it read of it meanwhile:
+        // the bytes since the last event are the token still open.
+        if (! ended() && ! isFinal && getUnfinishedBytes() > limits.maxRunBytes + tagAllowance)
+        {
+            failure = "a tag or comment is longer than " + juce::String ((juce::int64) limits.maxRunBytes) + " bytes";
+            failureLine = (int) XML_GetCurrentLineNumber (parser);
+        }
         if (! ended() && ! isFinal && ! handler.progress (bytesRead, totalBytes))
             stop();
         return ! ended();
     }
 
     bool ended() const noexcept { return failure.isNotEmpty() || stopped; }
+
+    /** The bytes given to the parser after its last event: the token it has not finished. */
+    juce::uint64 getUnfinishedBytes() const noexcept { return bytesRead > lastEventEnd ? bytesRead - lastEventEnd : 0; }
+
+    /** The bytes to give next: at least the token still open, so that expat,
+        which reads that token again from its start with every block, reads
+        each byte a bounded number of times however long the token grows. */
+    size_t nextBlockSize (size_t usual) const noexcept
+    {
+        return (size_t) std::min<juce::uint64> (std::max<juce::uint64> (usual, getUnfinishedBytes()), juce::uint64 (1) << 30);
+    }
+
+    // Names and markup of a start tag beside its values.
+    static constexpr juce::uint64 tagAllowance = 1 << 16;
 
     /** Ends the pass as a refusal that is not the parser's (such as a size limit). */
     void refuse (const juce::String& what)
@@ -149,10 +176,25 @@ private:
         static_cast<EventPass*> (self)->addText (text, length);
     }
 
+    static void XMLCALL onComment (void* self, const XML_Char*) { static_cast<EventPass*> (self)->sawEvent(); }
+
+    static void XMLCALL onInstruction (void* self, const XML_Char*, const XML_Char*)
+    {
+        static_cast<EventPass*> (self)->sawEvent();
+    }
+
     static void XMLCALL onEntityDeclaration (void* self, const XML_Char*, int, const XML_Char*, int, const XML_Char*,
                                              const XML_Char*, const XML_Char*, const XML_Char*)
     {
         static_cast<EventPass*> (self)->fail ("entity declarations are not accepted");
+    }
+
+    // Where the event being told ends in the document's bytes.
+    void sawEvent()
+    {
+        const auto index = XML_GetCurrentByteIndex (parser);
+        if (index >= 0)
+            lastEventEnd = (juce::uint64) index + (juce::uint64) std::max (0, XML_GetCurrentByteCount (parser));
     }
 
     void fail (const juce::String& what)
@@ -177,8 +219,14 @@ private:
 
     void start (const XML_Char* name, const XML_Char** attributes)
     {
+        sawEvent();
         if (ended() || ! flushText())
             return;
+        if (const auto* refused = names.firstRefused (name, attributes))
+        {
+            fail (juce::String::fromUTF8 (detail::refusedNameMessage (refused).c_str()));
+            return;
+        }
         if (depth >= limits.maxDepth)
         {
             fail ("elements are nested deeper than " + juce::String (limits.maxDepth) + " levels");
@@ -200,6 +248,7 @@ private:
 
     void end (const XML_Char* name)
     {
+        sawEvent();
         if (ended() || ! flushText())
             return;
         const auto closing = depth--;
@@ -209,6 +258,7 @@ private:
 
     void addText (const XML_Char* text, int length)
     {
+        sawEvent();
         if (ended() || depth == 0 || length <= 0)
             return;
         if (pendingText.size() + (size_t) length > limits.maxRunBytes)
@@ -238,8 +288,9 @@ private:
     const StreamLimits& limits;
     XML_Parser parser;
     std::string pendingText;
+    detail::NameCheck names;
     int depth = 0;
-    juce::uint64 bytesRead = 0;
+    juce::uint64 bytesRead = 0, lastEventEnd = 0;
     juce::String failure;
     int failureLine = 0;
     bool stopped = false;
@@ -261,7 +312,7 @@ StreamResult passOverMemory (const char* bytes, size_t size, const juce::String&
     size_t offset = 0;
     while (! pass.ended())
     {
-        const auto length = std::min (block, size - offset);
+        const auto length = std::min (pass.nextBlockSize (block), size - offset);
         const bool isFinal = offset + length == size;
         pass.feed (bytes + offset, length, isFinal);
         offset += length;
@@ -282,10 +333,12 @@ StreamResult passOverInput (juce::InputStream& input, const juce::String& source
     if (remaining >= 0 && (juce::uint64) remaining > limits.maxBytes)
         pass.refuse (tooLarge (limits.maxBytes));
 
-    std::vector<char> block (juce::jlimit ((size_t) 1, (size_t) 1 << 30, limits.blockBytes));
+    const size_t usual = juce::jlimit ((size_t) 1, (size_t) 1 << 30, limits.blockBytes);
+    std::vector<char> block (usual);
     juce::uint64 total = 0;
     while (! pass.ended())
     {
+        block.resize (pass.nextBlockSize (usual));
         const auto got = input.read (block.data(), (int) block.size());
         if (got < 0)
         {

@@ -18,8 +18,9 @@ void writeEscaped (juce::MemoryOutputStream& out, const juce::String& text, bool
             case '\'': out << (inAttribute ? "&apos;" : "'"); break;
             default:
                 // Line breaks and tabs in an attribute would be read back
-                // as spaces; other control characters have no literal form.
-                if (c < 0x20 && (inAttribute || (c != '\n' && c != '\r' && c != '\t')))
+                // as spaces, and a carriage return in a text as a line
+                // feed; other control characters have no literal form.
+                if (c < 0x20 && (inAttribute || (c != '\n' && c != '\t')))
                     out << "&#" << juce::String ((int) c) << ";";
                 else
                     out.appendUTF8Char (c);

@@ -22,6 +22,9 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
+#include <thread>
+
 using namespace tracks;
 namespace p = tracks::property;
 
@@ -542,6 +545,177 @@ TEST (XmlCollections, ABrokenOrHostileFileLeavesAnEmptyLibraryAndSaysWhy)
     const auto noVersion = readFile<VdjLibraryReader> (write (folder, "v.xml", "<VirtualDJ_Database><Song FilePath=\"/a.mp3\"/></VirtualDJ_Database>"));
     EXPECT_FALSE (noVersion->ok);
     EXPECT_EQ (noVersion->library.getNumTracks(), 0);
+}
+
+// A library over one of its limits is refused as it is read, with the limit
+// named, and keeps nothing.
+TEST (XmlCollections, ALibraryOverItsLimitsIsRefusedAsItIsReadAndSaysWhichLimit)
+{
+    tandro::test::TempFolder folder;
+    const juce::String head = rekordboxHead;
+    const auto tracks = [] (int count, const juce::String& inside = {})
+    {
+        juce::String out;
+        for (int i = 1; i <= count; ++i)
+            out << "<TRACK TrackID=\"" << i << "\" Name=\"T" << i << "\" Location=\"file://localhost/m/" << i << ".mp3\">" << inside << "</TRACK>";
+        return out;
+    };
+    const auto list = [] (int keys)
+    {
+        juce::String out = "<PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\"><NODE Name=\"L\" Type=\"1\" KeyType=\"0\">";
+        for (int i = 0; i < keys; ++i)
+            out << "<TRACK Key=\"1\"/>";
+        return out + "</NODE></NODE></PLAYLISTS>";
+    };
+    juce::String deep;
+    for (int i = 0; i < 300; ++i)
+        deep << "<NODE Type=\"0\" Name=\"N\">";
+    juce::String traktorKeys;
+    for (int i = 0; i < 5; ++i)
+        traktorKeys << "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"/:m/:1.mp3\"/></ENTRY>";
+    struct Case
+    {
+        const char* name;
+        juce::String text;
+        const char* errorContains;
+        bool traktor = false;
+    };
+    const Case cases[] = {
+        { "too many entries", head + "<COLLECTION>" + tracks (4) + "</COLLECTION></DJ_PLAYLISTS>",
+          "the collection holds more than the 3 entries a library may hold" },
+        { "too many entries named", head + "<COLLECTION Entries=\"1000000\">" + tracks (1) + "</COLLECTION></DJ_PLAYLISTS>",
+          "the collection names 1000000 entries, more than the 3 a library may hold" },
+        { "too many playlist entries", head + "<COLLECTION>" + tracks (1) + "</COLLECTION>" + list (5) + "</DJ_PLAYLISTS>",
+          "the playlists hold more than the 4 entries a library may hold" },
+        { "too many Traktor playlist entries",
+          "<NML VERSION=\"19\"><HEAD COMPANY=\"www.native-instruments.com\" PROGRAM=\"Traktor\"/><COLLECTION ENTRIES=\"0\"/>"
+          "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"L\">"
+          "<PLAYLIST ENTRIES=\"5\" TYPE=\"LIST\">" + traktorKeys + "</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>",
+          "the playlists hold more than the 4 entries a library may hold", true },
+        { "too many elements", head + "<COLLECTION>" + tracks (1, juce::String::repeatedString ("<POSITION_MARK Type=\"0\" Start=\"1\"/>", 500))
+                                   + "</COLLECTION></DJ_PLAYLISTS>",
+          "the file has more than 400 elements" },
+        { "huge attribute", head + "<COLLECTION><TRACK Name=\"" + juce::String::repeatedString ("x", 3000) + "\"/></COLLECTION></DJ_PLAYLISTS>",
+          "longer than 1024 bytes" },
+        { "huge text", head + "<COLLECTION>" + tracks (1, juce::String::repeatedString ("x", 3000)) + "</COLLECTION></DJ_PLAYLISTS>",
+          "a text is longer than 1024 bytes" },
+        { "deep nesting", head + "<PLAYLISTS>" + deep, "elements are nested deeper than 256 levels" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        XmlLibrary library;
+        std::unique_ptr<XmlLibraryReader> reader;
+        if (c.traktor)
+            reader = std::make_unique<TraktorLibraryReader> (library);
+        else
+            reader = std::make_unique<RkbLibraryReader> (library);
+        reader->maxEntries = 3;
+        reader->maxPlaylistEntries = 4;
+        reader->maxElements = 400;
+        reader->maxRunBytes = 1024;
+        ASSERT_TRUE (reader->open (write (folder, "big.xml", c.text)));
+        EXPECT_FALSE (reader->read());
+        EXPECT_EQ (library.getNumTracks(), 0);
+        EXPECT_EQ (library.getNumPlaylists(), 0);
+        EXPECT_TRUE (reader->getError().contains (c.errorContains)) << reader->getError();
+        EXPECT_TRUE (reader->getError().contains ("big.xml")) << reader->getError();
+    }
+
+    // At the default limits: an attribute of 12 MB is refused once 4 MB of it are read.
+    XmlLibrary library;
+    RkbLibraryReader reader (library);
+    ASSERT_TRUE (reader.open (write (folder, "long.xml", head + "<COLLECTION><TRACK Name=\"" + juce::String::repeatedString ("x", 12 << 20)
+                                                             + "\"/></COLLECTION></DJ_PLAYLISTS>")));
+    EXPECT_FALSE (reader.read());
+    EXPECT_TRUE (reader.getError().contains ("a tag or comment is longer than 4194304 bytes")) << reader.getError();
+    EXPECT_EQ (RkbLibraryReader (library).maxEntries, 500000);
+}
+
+namespace
+{
+// Asks for a stop from another thread once the reading (or the announcing)
+// has begun, and counts what the reader still did after it.
+class StopFromAnotherThread : public XmlLibraryReaderListener
+{
+public:
+    explicit StopFromAnotherThread (bool whileAnnouncing) : duringAnnouncing (whileAnnouncing) {}
+
+    ~StopFromAnotherThread() override
+    {
+        if (asker.joinable())
+            asker.join();
+    }
+
+    void trackRead (int, int, XmlTrackModel&) override
+    {
+        if (stopAsked.load())
+            ++tracksAfterStop;
+        else if (duringAnnouncing)
+            askOnce();
+    }
+    void playlistRead (int64_t, int, XmlPlaylistModel&) override {}
+
+    bool readingProgress (double) override
+    {
+        if (stopAsked.load())
+            ++blocksAfterStop;
+        else if (! duringAnnouncing)
+            askOnce();
+        return ! stopAsked.load();
+    }
+
+    bool keepReading() override { return ! stopAsked.load(); }
+
+    std::atomic<bool> stopAsked { false };
+    int blocksAfterStop = 0, tracksAfterStop = 0;
+
+private:
+    // As a Cancel clicked meanwhile: the request comes from the other
+    // thread, and the reading goes on only once it has come.
+    void askOnce()
+    {
+        if (asker.joinable())
+            return;
+        asker = std::thread ([this] { stopAsked = true; });
+        while (! stopAsked.load())
+            std::this_thread::yield();
+    }
+
+    const bool duringAnnouncing;
+    std::thread asker;
+};
+} // namespace
+
+// A stop asked for from another thread (Cancel, a quit) ends a reading at the
+// next block read, and an announcing within a thousand entries.
+TEST (XmlCollections, AStopFromAnotherThreadEndsTheReadingSoon)
+{
+    tandro::test::TempFolder folder;
+    juce::MemoryOutputStream text;
+    text << rekordboxHead << "<COLLECTION>";
+    for (int i = 1; i <= 40000; ++i)
+        text << "<TRACK TrackID=\"" << i << "\" Name=\"Track " << i << "\" Location=\"file://localhost/music/" << i << ".mp3\"/>\n";
+    text << "</COLLECTION></DJ_PLAYLISTS>";
+    const auto file = write (folder, "many.xml", text.toString());
+    for (const bool whileAnnouncing : { false, true })
+    {
+        SCOPED_TRACE (whileAnnouncing ? "announcing" : "reading");
+        XmlLibrary library;
+        RkbLibraryReader reader (library);
+        StopFromAnotherThread stopper (whileAnnouncing);
+        reader.addListener (&stopper);
+        ASSERT_TRUE (reader.open (file));
+        const bool read = reader.read();
+        reader.removeListener (&stopper);
+        EXPECT_TRUE (stopper.stopAsked.load());
+        EXPECT_FALSE (read);
+        EXPECT_TRUE (reader.getError().contains ("stopped")) << reader.getError();
+        EXPECT_EQ (library.getNumTracks(), 0);
+        // The file is some 3 MB, read in blocks of 256 KB: a stop is seen by the next one or two.
+        EXPECT_LE (stopper.blocksAfterStop, 2);
+        EXPECT_LE (stopper.tracksAfterStop, 2048);
+    }
 }
 
 TEST (XmlCollections, TheRepositoryShowsAllTracksAndThePlaylistTree)

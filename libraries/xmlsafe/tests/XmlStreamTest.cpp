@@ -354,6 +354,73 @@ TEST (XmlStream, KeepsToTheDepthAndRunLimits)
     EXPECT_TRUE (streamWithin ("<a><b>0123</b><b>0123</b><b>0123</b></a>", limits)->wasOk());
 }
 
+// A token expat holds until it has read it whole (an attribute value, a
+// start tag, a comment) is refused once it passes the run limit, however
+// long it would go on; a text is refused as it is read, and so is nesting.
+TEST (XmlStream, RefusesLongTokensAndDeepNestingAsTheyAreRead)
+{
+    xmlsafe::StreamLimits limits;
+    limits.maxRunBytes = size_t (1) << 20;
+    limits.blockBytes = size_t (64) << 10;
+    const std::string huge (size_t (40) << 20, 'x');
+    std::string manyAttributes = "<a";
+    for (int i = 0; manyAttributes.size() < (size_t (3) << 20); ++i)
+        manyAttributes += " n" + std::to_string (i % 4000) + "=\"" + std::string (200, 'v') + "\"";
+    const struct
+    {
+        const char* name;
+        std::string document;
+        const char* what;
+    } cases[] = {
+        { "huge attribute", "<a b=\"" + huge + "\"/>", "a tag or comment is longer than 1048576 bytes" },
+        { "huge comment", "<a><!--" + huge + "--></a>", "a tag or comment is longer than 1048576 bytes" },
+        { "huge start tag", manyAttributes + "/>", "a tag or comment is longer than 1048576 bytes" },
+        { "huge text", "<a>" + huge + "</a>", "a text is longer than 1048576 bytes" },
+        { "deep nesting", nestedElements (100000), "elements are nested deeper than 256 levels" },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto result = streamWithin (c.document, limits);
+        ASSERT_TRUE (result.has_value());
+        EXPECT_FALSE (result->wasOk());
+        EXPECT_EQ (result->what, c.what);
+        // Stopped near the limit, not at the token's end.
+        EXPECT_LT (result->bytesRead, juce::uint64 (4) << 20);
+    }
+    // Comments and long documents of short tokens are no long token.
+    std::string commented = "<a>";
+    while (commented.size() < (size_t (4) << 20))
+        commented += "<!-- a comment --><b c=\"d\"/>";
+    EXPECT_TRUE (streamWithin (commented + "</a>", limits)->wasOk());
+}
+
+// expat reads 0xAA as a letter of a name in ISO-8859-1 but U+00AA as none
+// in UTF-8, the encoding every document is written in again: such a name
+// is refused by both readers, and a Latin-1 name that is a name in UTF-8
+// too reads, writes and reads again.
+TEST (XmlStream, AcceptsOnlyNamesThatReadAgainInUtf8)
+{
+    const std::string declaration = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>";
+    for (const auto& document : { declaration + "<a b\xaa" "c=\"1\"/>", declaration + "<a\xaa/>" })
+    {
+        EventLog log;
+        const auto streamed = streamBytes (document, log);
+        EXPECT_FALSE (streamed.wasOk());
+        EXPECT_TRUE (streamed.what.contains ("is no name in UTF-8")) << streamed.what;
+        const auto tree = xmlsafe::parse (document.data(), document.size(), "latin-1");
+        EXPECT_FALSE (tree.wasOk());
+        EXPECT_EQ (tree.what, streamed.what);
+    }
+    const auto accented = declaration + "<caf\xe9 na\xefve=\"1\"/>";
+    const auto tree = xmlsafe::parse (accented.data(), accented.size(), "latin-1");
+    ASSERT_TRUE (tree.wasOk()) << tree.getErrorMessage();
+    EXPECT_EQ (tree.element->getTagName(), juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")));
+    const auto again = xmlsafe::parse (tree.element->toString(), "written");
+    ASSERT_TRUE (again.wasOk()) << again.getErrorMessage();
+    EXPECT_TRUE (again.element->isEquivalentTo (tree.element.get(), false));
+}
+
 TEST (XmlStream, RefusesDocumentsOverTheSizeLimit)
 {
     xmlsafe::StreamLimits limits;

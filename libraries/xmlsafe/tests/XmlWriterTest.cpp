@@ -16,6 +16,8 @@ TEST (XmlWriter, WritesEveryTreeOnOneLineAndReadsBackTheSame)
         "<a q=\"&quot;&amp;&lt;&gt;&apos;\" n=\"one&#10;two&#9;three\">t &amp; &lt;u&gt; \"v\"</a>",
         "<a><b/><c/>text<d k=\"\u00e9\u4e2d\"/>tail</a>",
         "<r/>",
+        // A carriage return in a text: written raw it reads back as a line feed.
+        "<a>one&#13;two&#13;</a>",
     };
     for (const auto* document : documents)
     {

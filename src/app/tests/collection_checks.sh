@@ -282,6 +282,20 @@ import_directory() {
   click $((fx + 544)) $((fy + 476)) 1
 }
 
+# open_import_chooser: File > "Import Third Party Database...", waiting for
+# its chooser and the chooser's focus. The menu bar takes a click once the
+# last import's progress window has gone and its command has ended.
+open_import_chooser() {
+  local mx my mh
+  wait_until 60 no_progress_window || fail "the last import's progress window stayed"
+  settle
+  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
+  click_menu_entry "Import Third Party Database..."
+  wait_until 30 has_window_named "Import Third Party Database" || fail "the entry opened no chooser"
+  wait_until 10 has_focus_named "Import Third Party Database" || true
+}
+
 # progress_window: the import's progress window as xwininfo names it, with
 # its place ("...  400x120+760+480"), empty when there is none;
 # no_progress_window: there is none.
@@ -302,16 +316,8 @@ chooser_row_light() {
     && [ "$(convert "$home/chooser.png" -crop 160x20+40+78 -colorspace Gray -format '%[fx:maxima>0.5]' info:)" = 1 ]
 }
 import_file() {
-  local mx my mh fx fy fw fh
-  # The menu bar takes a click once the last import's progress window has
-  # gone and its command has ended.
-  wait_until 60 no_progress_window || fail "the last import's progress window stayed"
-  settle
-  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
-  click_menu_entry "Import Third Party Database..."
-  wait_until 30 has_window_named "Import Third Party Database" || fail "the entry opened no chooser"
-  wait_until 10 has_focus_named "Import Third Party Database" || true
+  local fx fy fw fh
+  open_import_chooser
   read -r fx fy <<<"$(window_origin "Import Third Party Database")"
   read -r fw fh <<<"$(window_size "Import Third Party Database")"
   if [ "${2:-}" = look ]; then
