@@ -91,7 +91,7 @@ juce::StringArray expectedSteps (bool firstRun)
     add ("interface", 1, 5);
     add ("editor", 1, 23);
     add ("interface", 6, 6);
-    add ("control", 1, 10);
+    add ("control", 1, 11);
     add ("interface", 7, 11);
     if (firstRun)
         add ("first-run", 1, 6);

@@ -51,7 +51,7 @@ start_migration "$library" "$sets" MigN
 running() { [ -f "$working" ]; }
 wait_until 60 running || fail "the migration did not start: $(beside)"
 started=$SECONDS
-sleep "$((RANDOM % 5)).$((RANDOM % 10))"
+let_run "$((RANDOM % 5)).$((RANDOM % 10))"   # the migration runs on to a random moment
 [ -f "$record" ] || fail "the migration ended $((SECONDS - started)) s after it started, before the kill: the library is too small for this machine"
 echo "killed $((SECONDS - started)) s into the run; beside the target: $(beside)"
 kill -KILL "$pid"

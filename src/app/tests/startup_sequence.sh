@@ -20,7 +20,7 @@ expected() { # first-run: 1 or 0
   seq_of interface 5
   seq_of editor 23
   echo "interface 6"
-  seq_of control 10
+  seq_of control 11
   for i in $(seq 7 11); do echo "interface $i"; done
   [ "$1" = 1 ] && seq_of first-run 6
   for i in $(seq 3 11); do echo "quit $i"; done
