@@ -220,7 +220,7 @@ set_window_geometry() {
 
 # start_dummy_jack: a private JACK server on the dummy driver, so that the
 # program opens a sound card and its decks load tracks; stopped at the end.
-# The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
+# The program's outputs are the JACK ports "TandroDeck:out_1" and "out_2".
 # Either takes the dummy driver's options instead of "-r 44100 -p 512"
 # (start_dummy_jack -r 48000 -p 512 -P 6 -C 4).
 # Side by side with other checks and other runs a server can be refused a
@@ -308,7 +308,7 @@ jack_tool() { need_jack_tool; "$TANDRO_JACK_RECORD" "$@"; }
 # ports (or those matching the regular expression) for that long into a
 # 32-bit float WAV file, one channel per port; waits up to 30 s for the ports.
 record_output() {
-  jack_tool record --seconds "$1" --ports "${3:-^JUCEJack:out_}" "$2" >"$home/recorder.log" 2>&1 \
+  jack_tool record --seconds "$1" --ports "${3:-^TandroDeck:out_}" "$2" >"$home/recorder.log" 2>&1 \
     || { cat "$home/recorder.log"; fail "recording the output failed"; }
 }
 
@@ -319,7 +319,7 @@ start_recording() {
   # The last recording's log said "recording" too: it goes first, so that
   # only this recorder's word is waited for.
   rm -f "$home/recorder.log"
-  "$TANDRO_JACK_RECORD" record --ports "${2:-^JUCEJack:out_}" "$1" >"$home/recorder.log" 2>&1 &
+  "$TANDRO_JACK_RECORD" record --ports "${2:-^TandroDeck:out_}" "$1" >"$home/recorder.log" 2>&1 &
   recorder_pid=$!
   wait_until 60 grep -q '^recording' "$home/recorder.log" || { cat "$home/recorder.log"; fail "the recorder did not connect"; }
 }

@@ -87,7 +87,7 @@ choose AudioRoutingSelector "Dual Stereo"
 close_preferences
 
 play_deck_a
-wait_until 30 heard '^JUCEJack:out_[12]$' || fail "deck A's tone is not on out_1/out_2"
+wait_until 30 heard '^TandroDeck:out_[12]$' || fail "deck A's tone is not on out_1/out_2"
 
 # The server goes and comes back; the device is chosen again on the page.
 kill -TERM "$jack_pid"; wait "$jack_pid" 2>/dev/null; jack_pid=""
@@ -95,11 +95,11 @@ dismiss "Tandro DJ Kv" || problem "no word that the audio device stopped"
 start_dummy_jack "${jack_options[@]}"
 open_audio_page
 choose device "system"
-wait_until 30 heard '^JUCEJack:out_[12]$' || { screenshot "$home/not_again.png"; keep_screenshot "$home/not_again.png" audio_setup_not_again; fail "after choosing \"system\" again the tone is not heard"; }
+wait_until 30 heard '^TandroDeck:out_[12]$' || { screenshot "$home/not_again.png"; keep_screenshot "$home/not_again.png" audio_setup_not_again; fail "after choosing \"system\" again the tone is not heard"; }
 keep_page chosen_again
 
 choose outputChannelPairsDropDown1 "playback_3/playback_4"
-wait_until 30 heard '^JUCEJack:out_[34]$' || fail "Output 1 on the second pair: the tone is not on out_3/out_4"
+wait_until 30 heard '^TandroDeck:out_[34]$' || fail "Output 1 on the second pair: the tone is not on out_3/out_4"
 keep_page output_moved
 close_preferences
 stop_program
@@ -118,7 +118,7 @@ choose leftInputChannelPairsDropDown "capture_3/capture_4"
 keep_page input_chosen
 close_preferences
 play_deck_a
-wait_until 30 heard '^JUCEJack:out_[34]$' || fail "on the second start the tone is not on out_3/out_4"
+wait_until 30 heard '^TandroDeck:out_[34]$' || fail "on the second start the tone is not on out_3/out_4"
 stop_program
 [ "$(setting routingMode)" = 1 ] || problem "the second start lost routingMode"
 [ "$(setting outputChannelOrder)" = 2 ] || problem "the second start lost outputChannelOrder"
