@@ -103,17 +103,14 @@ bool looksLikeUri (const juce::String& text)
 }
 
 // The audio interface's words (a failed first open, a device that stopped,
-// a lost device that plays again): a message box, or the log where there is
-// no screen to lay a box out on. Each box takes the place of the one it
-// left open, which no longer tells how things stand: a server that goes and
-// comes back again and again leaves one box, not a pile.
+// a lost device that plays again), which the interface also logs: a message
+// box, where there is a screen to lay one out on. Each box takes the place of
+// the one it left open, which no longer tells how things stand: a server that
+// goes and comes back again and again leaves one box, not a pile.
 void showAudioDeviceBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
 {
     if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        juce::Logger::writeToLog (title + ": " + text);
         return;
-    }
     static juce::Component::SafePointer<juce::Component> open;
     if (auto* previous = open.getComponent())
         previous->exitModalState (0);

@@ -168,11 +168,11 @@ juce::String ConcreteAudioIO::titleText()
 
 void ConcreteAudioIO::showWarning (const juce::String& text) const
 {
+    // The log keeps what the DJ was told.
     const auto title = titleText();
+    juce::Logger::writeToLog (title + ": " + text);
     if (options.showWarning)
         options.showWarning (title, text);
-    else
-        juce::Logger::writeToLog (title + ": " + text);
 }
 
 void ConcreteAudioIO::showNotice (const juce::String& text) const
