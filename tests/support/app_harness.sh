@@ -24,7 +24,7 @@
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named, wait_for_window_drawn,
-#                    has_focus_named, answer_window, answer_until_gone, move_window
+#                    has_focus_named, answer_window, answer_until_gone, move_window, box_says
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
 #   files            write_silent_wav
@@ -666,6 +666,15 @@ window_drawn() {
 wait_for_window_drawn() { wait_until "${2:-30}" window_drawn "$1"; }
 
 has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
+
+# box_says title message: a message box with that title shows that message
+# (its line breaks written "\n"), as the probe reads it from the box's label
+# for screen readers ("title. message", spaces and line breaks as "_").
+box_says() {
+  local shown
+  shown=$(printf '%b' "text:$1. $2" | tr ' \n' '__')
+  grep -qF -- "$shown " "$probe_file" 2>/dev/null
+}
 
 
 # has_focus_named name: the top-level window with that name has the keyboard

@@ -136,12 +136,7 @@ wait_for_window_drawn "Tandro DJ Kv" || fail "a start without the server does no
 screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" audio_setup_missing
 # The stored device, missing for the same cause, brings no second box: the
 # one box names the device and what to do (its text is in the log too).
-# The box's message, as the probe reads it (its hidden label for screen readers: title and message).
-told_in_box() {
-  local shown
-  shown="text:Tandro DJ Kv. Couldn't open an output device!  Can't start device.  The audio device \"system\" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio."
-  grep -qF -- "${shown// /_} " "$probe_file"
-}
+told_in_box() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio."; }
 wait_until 10 told_in_box || problem "the box does not say which device is missing and what to do: $(grep '^text:Tandro' "$probe_file")"
 dismiss "Tandro DJ Kv"
 wait_for_layout || fail "the skin did not fill the window without the server"

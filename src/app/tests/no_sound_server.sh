@@ -37,10 +37,8 @@ timed_start() {
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-# The box's message as the probe reads it (its hidden label for screen
-# readers: title and message, line breaks as "_").
-advice="text:Tandro DJ Kv. Couldn't open an output device!  Can't start device.  The audio device \"system\" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio."
-told() { grep -qF -- "${advice// /_} " "$probe_file"; }
+# The one box: no output device opened, which one is missing and what to do.
+told() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio."; }
 
 # A first start with the server stores its device ("system"); it is not timed.
 start_program

@@ -298,8 +298,11 @@ bool ConcreteAudioIO::reopenLostDevice()
     refreshCurrentDevice();
     auto* device = deviceManager->getCurrentAudioDevice();
     const bool playing = error.isEmpty() && device != nullptr && device->isPlaying();
-    juce::Logger::writeToLog ("The audio device \"" + setup.outputDeviceName + "\" answers again: "
-                              + (playing ? juce::String ("it plays again") : "it did not open: " + error));
+    // A device that answers but does not open is tried again each period; the log says it once.
+    const auto outcome = playing ? juce::String ("it plays again") : "it did not open: " + error;
+    if (outcome != watch.lastOutcome)
+        juce::Logger::writeToLog ("The audio device \"" + setup.outputDeviceName + "\" answers again: " + outcome);
+    watch.lastOutcome = playing ? juce::String() : outcome;
     return playing;
 }
 

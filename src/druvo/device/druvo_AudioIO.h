@@ -227,7 +227,7 @@ private:
         void timerCallback() override;
         ConcreteAudioIO& owner;
         AudioDeviceSettings lost;
-        juce::String cardList;
+        juce::String cardList, lastOutcome;
     };
 
     /** A device that stops by itself (a sound server that quits, a card that
