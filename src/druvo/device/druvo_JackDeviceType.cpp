@@ -88,7 +88,7 @@ JackDeviceType::Server JackDeviceType::askServer()
         if (jack.setInfoPrinter != nullptr)
             jack.setInfoPrinter (quiet);
         jack_status_t status {};
-        if (auto* client = jack.open (JUCE_JACK_CLIENT_NAME, JackNoStartServer, &status))
+        if (auto* client = jack.open (JUCE_JACK_CLIENT_NAME "-probe", JackNoStartServer, &status))
         {
             jack.close (client);
             answer = Server::running;
@@ -110,7 +110,9 @@ JackDeviceType::Server JackDeviceType::askServer()
 
 void JackDeviceType::scanForDevices()
 {
-    const bool fresh = lastAnswer != Server::unknown && juce::Time::getMillisecondCounterHiRes() - answeredAt < reuseMs;
+    // A server that refused the client a moment ago (busy) is asked again at once.
+    const bool fresh = (lastAnswer == Server::absent || lastAnswer == Server::running)
+                       && juce::Time::getMillisecondCounterHiRes() - answeredAt < reuseMs;
     if (! fresh)
         askServer();
     listed = lastAnswer == Server::running;

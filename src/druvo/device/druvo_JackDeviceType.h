@@ -1,16 +1,17 @@
 #pragma once
 
 // The JACK device type of the program: the framework's JACK type behind a
-// question to the server first. Each scan asks the server once whether it
-// runs (a client opened with JackNoStartServer and closed again, libjack's
-// own error lines kept quiet); only a server that answers is scanned through
-// the framework's type, which opens a client of its own for the list. Without
-// a server the type lists no device and opens none, and one answer serves
-// every scan within a second: a start without a sound server asks it once
-// instead of at every scan, and a watch that polls a lost server every second
-// or two costs one failed connection a poll. The server is the one the
-// environment names (JACK_DEFAULT_SERVER, else "default"), as for every
-// client of the process. Message thread only.
+// question to the server first. A scan asks the server whether it runs (a
+// client "TandroDeck-probe" opened with JackNoStartServer and closed again,
+// libjack's own error lines kept quiet); only a server that answers is
+// scanned through the framework's type, which opens a client of its own for
+// the list. Without a server the type lists no device and opens none. An
+// answer that the server runs or does not serves every scan within two
+// seconds (a refusal is asked again at the next scan): a start without a
+// sound server asks it once instead of at every scan, and a watch that polls
+// a lost server every second or two costs one failed connection a poll. The
+// server is the one the environment names (JACK_DEFAULT_SERVER, else
+// "default"), as for every client of the process. Message thread only.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -31,7 +32,7 @@ public:
     };
 
     /** Over the framework's JACK type; an answer is reused for reuseMs. */
-    explicit JackDeviceType (int reuseMs = 1000);
+    explicit JackDeviceType (int reuseMs = 2000);
     ~JackDeviceType() override;
 
     /** Asks the server now (whatever the last answer's age) and keeps the answer. */
