@@ -25,6 +25,9 @@ target_compile_definitions(juce_shared
           JUCE_MODAL_LOOPS_PERMITTED=1 JUCE_USE_MP3AUDIOFORMAT=0 JUCE_JACK=1 JUCE_ALSA=1
           $<IF:$<CONFIG:Debug>,DEBUG=1 _DEBUG=1,NDEBUG=1 _NDEBUG=1>
   INTERFACE $<TARGET_PROPERTY:juce_shared,COMPILE_DEFINITIONS>)
+# The JACK client of the program (its ports in a patchbay) carries the program's
+# name; the program's JACK type asks the server under the same name.
+target_compile_definitions(juce_shared PUBLIC "JUCE_JACK_CLIENT_NAME=\"TandroDeck\"")
 # System headers for its users: what JUCE's headers warn about is not ours to fix.
 target_include_directories(juce_shared SYSTEM INTERFACE $<TARGET_PROPERTY:juce_shared,INCLUDE_DIRECTORIES>)
 if(TANDRO_CHECKED_BUILD)

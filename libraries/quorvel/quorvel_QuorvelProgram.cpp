@@ -102,14 +102,31 @@ bool looksLikeUri (const juce::String& text)
     return colon > 1 && text.substring (0, colon).containsOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789+-.");
 }
 
-// The audio interface's warning of a failed first open: a message box, or the
-// log where there is no screen to lay a box out on.
+// The audio interface's words (a failed first open, a device that stopped,
+// a lost device that plays again), which the interface also logs: a message
+// box, where there is a screen to lay one out on. Each box takes the place of
+// the one it left open, which no longer tells how things stand: a server that
+// goes and comes back again and again leaves one box, not a pile.
+void showAudioDeviceBox (juce::MessageBoxIconType icon, const juce::String& title, const juce::String& text)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    static juce::Component::SafePointer<juce::Component> open;
+    if (auto* previous = open.getComponent())
+        previous->exitModalState (0);
+    auto* box = juce::LookAndFeel::getDefaultLookAndFeel().createAlertWindow (title, text, TRANS ("OK"), {}, {}, icon, 1, nullptr);
+    box->enterModalState (true, nullptr, true);
+    open = box;
+}
+
 void showAudioDeviceWarning (const juce::String& title, const juce::String& text)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
-    else
-        juce::Logger::writeToLog (title + ": " + text);
+    showAudioDeviceBox (juce::MessageBoxIconType::WarningIcon, title, text);
+}
+
+void showAudioDeviceNotice (const juce::String& title, const juce::String& text)
+{
+    showAudioDeviceBox (juce::MessageBoxIconType::InfoIcon, title, text);
 }
 
 // The user's controller documents that did not read at start, said once in
@@ -726,7 +743,7 @@ void QuorvelProgram::shutdown()
 
 std::unique_ptr<druvo::AudioIOFactory> QuorvelProgram::createAudioIOFactory()
 {
-    return std::make_unique<druvo::ConcreteAudioIOFactory> (showAudioDeviceWarning);
+    return std::make_unique<druvo::ConcreteAudioIOFactory> (showAudioDeviceWarning, showAudioDeviceNotice);
 }
 
 void QuorvelProgram::registerApplicationProvider (settings::SettingsManager& manager)

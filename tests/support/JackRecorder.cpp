@@ -3,7 +3,7 @@
 //
 //     tandro_jack_record record [--ports regex] [--wait seconds] [--seconds n] out.wav
 //         Waits (30 s unless told) for output ports whose full names match the
-//         regular expression (default "^JUCEJack:out_", the program's outputs),
+//         regular expression (default "^TandroDeck:out_", the program's outputs),
 //         connects one input to each, then records until n seconds are taken
 //         (600 unless told) or SIGINT/SIGTERM comes, and writes a 32-bit float
 //         WAV file of one channel per port, in the order JACK lists them.
@@ -492,7 +492,7 @@ int main (int argc, char** argv)
     if (argc < 2)
         return usage();
     const std::string mode = argv[1];
-    std::string ports = "^JUCEJack:out_", name = "tandro_tone";
+    std::string ports = "^TandroDeck:out_", name = "tandro_tone";
     double wait = 30, seconds = 600, frequency = 441, amplitude = 0.5, channels = 2, from = 0, to = 0, value = 0, lag = 0;
     std::vector<double> tones, below;
     std::vector<const char*> rest;

@@ -170,7 +170,8 @@ juce::StringArray OfflineAudioIODeviceType::getDeviceNames (bool) const
 {
     juce::StringArray names;
     for (const auto& d : devices)
-        names.add (d.name);
+        if (! absent.contains (d.name))
+            names.add (d.name);
     return names;
 }
 
@@ -187,12 +188,28 @@ juce::AudioIODevice* OfflineAudioIODeviceType::createDevice (const juce::String&
 {
     const auto& name = outputName.isNotEmpty() ? outputName : inputName;
     for (const auto& d : devices)
-        if (d.name == name)
+        if (d.name == name && ! absent.contains (name))
         {
             latest = new OfflineAudioIODevice (d, *this);
             return latest;
         }
     return nullptr;
+}
+
+void OfflineAudioIODeviceType::setPresent (const juce::String& name, bool present)
+{
+    if (present)
+        absent.removeString (name);
+    else
+        absent.addIfNotAlreadyThere (name);
+}
+
+void OfflineAudioIODeviceType::setPresent (const OfflineDeviceSpec& spec)
+{
+    for (auto& d : devices)
+        if (d.name == spec.name)
+            d = spec;
+    setPresent (spec.name, true);
 }
 
 //==============================================================================

@@ -133,10 +133,15 @@ public:
     void setDefaultDeviceIndex (int index) noexcept { defaultIndex = index; }
     /** The device most recently created by this type that is still alive, or null. */
     OfflineAudioIODevice* getOpenDevice() const noexcept { return latest; }
+    /** A device unplugged (false: neither listed nor made) or plugged in
+        again, with the spec it comes back with when one is given. */
+    void setPresent (const juce::String& name, bool present);
+    void setPresent (const OfflineDeviceSpec& spec);
 
 private:
     friend class OfflineAudioIODevice;
     std::vector<OfflineDeviceSpec> devices;
+    juce::StringArray absent;
     std::atomic<int> scans { 0 };
     int defaultIndex = 0;
     OfflineAudioIODevice* latest = nullptr;

@@ -24,7 +24,7 @@
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
 #                    window_origin, has_window_named, wait_for_window_drawn,
-#                    has_focus_named, answer_window, answer_until_gone, move_window
+#                    has_focus_named, answer_window, answer_until_gone, move_window, box_says
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
 #   files            write_silent_wav
@@ -220,7 +220,7 @@ set_window_geometry() {
 
 # start_dummy_jack: a private JACK server on the dummy driver, so that the
 # program opens a sound card and its decks load tracks; stopped at the end.
-# The program's outputs are the JACK ports "JUCEJack:out_1" and "out_2".
+# The program's outputs are the JACK ports "TandroDeck:out_1" and "out_2".
 # Either takes the dummy driver's options instead of "-r 44100 -p 512"
 # (start_dummy_jack -r 48000 -p 512 -P 6 -C 4).
 # Side by side with other checks and other runs a server can be refused a
@@ -308,7 +308,7 @@ jack_tool() { need_jack_tool; "$TANDRO_JACK_RECORD" "$@"; }
 # ports (or those matching the regular expression) for that long into a
 # 32-bit float WAV file, one channel per port; waits up to 30 s for the ports.
 record_output() {
-  jack_tool record --seconds "$1" --ports "${3:-^JUCEJack:out_}" "$2" >"$home/recorder.log" 2>&1 \
+  jack_tool record --seconds "$1" --ports "${3:-^TandroDeck:out_}" "$2" >"$home/recorder.log" 2>&1 \
     || { cat "$home/recorder.log"; fail "recording the output failed"; }
 }
 
@@ -319,7 +319,7 @@ start_recording() {
   # The last recording's log said "recording" too: it goes first, so that
   # only this recorder's word is waited for.
   rm -f "$home/recorder.log"
-  "$TANDRO_JACK_RECORD" record --ports "${2:-^JUCEJack:out_}" "$1" >"$home/recorder.log" 2>&1 &
+  "$TANDRO_JACK_RECORD" record --ports "${2:-^TandroDeck:out_}" "$1" >"$home/recorder.log" 2>&1 &
   recorder_pid=$!
   wait_until 60 grep -q '^recording' "$home/recorder.log" || { cat "$home/recorder.log"; fail "the recorder did not connect"; }
 }
@@ -666,6 +666,15 @@ window_drawn() {
 wait_for_window_drawn() { wait_until "${2:-30}" window_drawn "$1"; }
 
 has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
+
+# box_says title message: a message box with that title shows that message
+# (its line breaks written "\n"), as the probe reads it from the box's label
+# for screen readers ("title. message", spaces and line breaks as "_").
+box_says() {
+  local shown
+  shown=$(printf '%b' "text:$1. $2" | tr ' \n' '__')
+  grep -qF -- "$shown " "$probe_file" 2>/dev/null
+}
 
 
 # has_focus_named name: the top-level window with that name has the keyboard

@@ -212,7 +212,7 @@ feed_timecode_tone() {
   tone_pid=$!
   wait_until 30 grep -q '^playing' "$home/tone.log" || fail "the tone did not start"
   for c in 1 2; do
-    JACK_NO_START_SERVER=1 jack_connect "tandro_timecode:out_$c" "JUCEJack:in_$c" || fail "the tone could not reach in_$c"
+    JACK_NO_START_SERVER=1 jack_connect "tandro_timecode:out_$c" "TandroDeck:in_$c" || fail "the tone could not reach in_$c"
   done
 }
 

@@ -2,15 +2,15 @@
 # The sound device chosen in Preferences > Audio, with a JACK dummy server of
 # six playback and four capture ports at 48 kHz. The page shows the server
 # ("system" under "JACK:"), only the 48000Hz rate usable and the server's
-# 512-sample buffer; "Dual Stereo" is picked as the routing mode; deck A's
-# tone is heard on out_1/out_2, and on out_3/out_4 once Output 1 is put on the
-# second pair. The server stops (the program says so) and starts again: a
-# press on the device box lists it, picking "system" brings the tone back
-# without a restart. A new start finds the same device, mode and order.
-# Input 1 on the second capture pair with both decks empty takes deck A. A
-# start without the server says once that no device opened (the log names the
-# missing one and what to do), and the page then has no device, no usable rate
-# and no buffer size.
+# 512-sample buffer, which the page says the server sets; "Dual Stereo" is
+# picked as the routing mode; deck A's tone is heard on out_1/out_2, and on
+# out_3/out_4 once Output 1 is put on the second pair. The server stops (the
+# program says so) and starts again: the program opens "system" again by
+# itself and says so, and picking it on the page keeps the tone. A new start
+# finds the same device, mode and order. Input 1 on the second capture pair
+# with both decks empty takes deck A. A start without the server says in one
+# box that no device opened, which device is missing and what to do, and the
+# page then has no device, no usable rate and no buffer size.
 #
 # The page's parts are found by their names in the program's test probe
 # ("part:<name>"); pictures of the page are kept in the build's
@@ -83,23 +83,27 @@ keep_page opened
 part_enabled 48000Hz || problem "48000Hz is not usable on a 48 kHz server"
 for rate in 44100Hz 88200Hz 96000Hz; do part_enabled "$rate" && problem "$rate is usable on a 48 kHz server"; done
 part_enabled bufferSizeSlider && problem "the buffer size of a JACK server (one size) can be changed"
+is_id_shown "part:bufferSizeNote" || problem "nothing says that the JACK server sets the buffer size"
 choose AudioRoutingSelector "Dual Stereo"
 close_preferences
 
 play_deck_a
-wait_until 30 heard '^JUCEJack:out_[12]$' || fail "deck A's tone is not on out_1/out_2"
+wait_until 30 heard '^TandroDeck:out_[12]$' || fail "deck A's tone is not on out_1/out_2"
 
-# The server goes and comes back; the device is chosen again on the page.
+# The server goes and comes back: the program opens it again by itself; the
+# device is chosen again on the page all the same.
 kill -TERM "$jack_pid"; wait "$jack_pid" 2>/dev/null; jack_pid=""
 dismiss "Tandro DJ Kv" || problem "no word that the audio device stopped"
 start_dummy_jack "${jack_options[@]}"
+dismiss "Tandro DJ Kv" || problem "no word that the sound is back"
+wait_until 30 heard '^TandroDeck:out_[12]$' || fail "the tone did not come back with the server"
 open_audio_page
 choose device "system"
-wait_until 30 heard '^JUCEJack:out_[12]$' || { screenshot "$home/not_again.png"; keep_screenshot "$home/not_again.png" audio_setup_not_again; fail "after choosing \"system\" again the tone is not heard"; }
+wait_until 30 heard '^TandroDeck:out_[12]$' || { screenshot "$home/not_again.png"; keep_screenshot "$home/not_again.png" audio_setup_not_again; fail "after choosing \"system\" again the tone is not heard"; }
 keep_page chosen_again
 
 choose outputChannelPairsDropDown1 "playback_3/playback_4"
-wait_until 30 heard '^JUCEJack:out_[34]$' || fail "Output 1 on the second pair: the tone is not on out_3/out_4"
+wait_until 30 heard '^TandroDeck:out_[34]$' || fail "Output 1 on the second pair: the tone is not on out_3/out_4"
 keep_page output_moved
 close_preferences
 stop_program
@@ -118,25 +122,28 @@ choose leftInputChannelPairsDropDown "capture_3/capture_4"
 keep_page input_chosen
 close_preferences
 play_deck_a
-wait_until 30 heard '^JUCEJack:out_[34]$' || fail "on the second start the tone is not on out_3/out_4"
+wait_until 30 heard '^TandroDeck:out_[34]$' || fail "on the second start the tone is not on out_3/out_4"
 stop_program
 [ "$(setting routingMode)" = 1 ] || problem "the second start lost routingMode"
 [ "$(setting outputChannelOrder)" = 2 ] || problem "the second start lost outputChannelOrder"
 [ "$(setting inputRoutingMode)" = 0 ] || problem "inputRoutingMode is \"$(setting inputRoutingMode)\", not 0"
 
-# Without the server: one box says that no device opened, the page has none.
+# Without the server: one box says that no device opened and which one is
+# missing, the page has none.
 kill -TERM "$jack_pid"; wait "$jack_pid" 2>/dev/null; jack_pid=""
 start_program
 wait_for_window_drawn "Tandro DJ Kv" || fail "a start without the server does not tell that no device opened"
 screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" audio_setup_missing
+# The stored device, missing for the same cause, brings no second box: the
+# one box names the device and what to do (its text is in the log too).
+told_in_box() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio."; }
+wait_until 10 told_in_box || problem "the box does not say which device is missing and what to do: $(grep '^text:Tandro' "$probe_file")"
 dismiss "Tandro DJ Kv"
 wait_for_layout || fail "the skin did not fill the window without the server"
-# The stored device, missing for the same cause, brings no second box: its
-# text goes to the log, naming the device and what to do.
-told_in_log() { grep -qF 'The audio device "system" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio.' "$app_log"; }
-wait_until 30 told_in_log || problem "the log does not say which device is missing and what to do"
 has_window_named "Audio device" && problem "a second box tells of the missing device"
 open_audio_page
+is_id_shown "part:bufferSizeNote" && problem "without a device the page says the JACK server sets the buffer size"
+
 keep_page without_server
 for rate in 44100Hz 48000Hz 88200Hz 96000Hz; do part_enabled "$rate" && problem "$rate is usable without a device"; done
 part outputChannelPairsDropDown1 >/dev/null && problem "an output row shows without a device"

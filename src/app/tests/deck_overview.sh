@@ -45,7 +45,7 @@ keep_screenshot "$home/overview.png" deck_overview_peaks
 
 start_playing A
 tone880() {
-  record_output 1.5 "$home/master.wav" '^JUCEJack:out_[12]$'
+  record_output 1.5 "$home/master.wav" '^TandroDeck:out_[12]$'
   tone_levels "$home/master.wav" 0.2 1.5 220 880 | awk '$2 == 220 { a = $3 } $2 == 880 { b = $3 } END { print a, b }'
 }
 read -r x y w h _ <<<"$(skin_bounds peakviewA)"

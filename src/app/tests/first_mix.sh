@@ -107,7 +107,7 @@ for id in playPauseSlotA playPauseSlotB waveformZoneA waveformZoneB bpmDisplayA 
           crossfader faderA faderB masterVuMeter collection; do
   wait_for_id "$id" || fail "the window shows no \"$id\""
 done
-joined() { JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>/dev/null | grep -q '^JUCEJack:out_1$'; }
+joined() { JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>/dev/null | grep -q '^TandroDeck:out_1$'; }
 wait_until 60 joined || fail "the program has no output ports on the JACK server"
 screenshot_window "$home/started.png" && keep_screenshot "$home/started.png" first_mix_started
 wait_until 60 test -f "$collection_file" || fail "no collection file"

@@ -98,7 +98,7 @@ need_jack_tool
 tone_pid=$!
 wait_until 30 grep -q '^playing' "$home/tone.log" || fail "the tone did not start"
 for c in 1 2; do
-  JACK_NO_START_SERVER=1 jack_connect "tandro_input:out_$c" "JUCEJack:in_$c" || fail "the tone could not reach in_$c"
+  JACK_NO_START_SERVER=1 jack_connect "tandro_input:out_$c" "TandroDeck:in_$c" || fail "the tone could not reach in_$c"
 done
 # meter_lit id: its picture has a bright pixel (the lit bars; unlit is clear).
 meter_lit() {

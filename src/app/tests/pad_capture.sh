@@ -29,7 +29,7 @@ levels() {
   tone_levels "$1" 0.4 1.5 440 880 | awk '$2 == 440 { a = $3 } $2 == 880 { b = $3 } END { print a, b }'
 }
 hears_440() {   # name: records the master, true while 440 Hz leads by 20 dB
-  record_output 1.5 "$home/$1.wav" '^JUCEJack:out_[12]$'
+  record_output 1.5 "$home/$1.wav" '^TandroDeck:out_[12]$'
   read -r t440 t880 <<<"$(levels "$home/$1.wav")"
   echo "$1: 440 Hz $t440 dB, 880 Hz $t880 dB"
   awk -v a="$t440" -v b="$t880" 'BEGIN { exit !(a > -30 && b < a - 20) }'

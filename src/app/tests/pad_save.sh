@@ -79,7 +79,7 @@ pad_menu() {
   open_menu $((x + 15)) $((y + (h - 20) / 2)) 1 && wait_until 10 is_id_shown "menu:Unload_Sample"
 }
 deck_in_440() {
-  record_output 1.5 "$home/deck.wav" '^JUCEJack:out_[12]$'
+  record_output 1.5 "$home/deck.wav" '^TandroDeck:out_[12]$'
   local a b
   a=$(tone_db "$home/deck.wav" 0.4 1.5 440) b=$(tone_db "$home/deck.wav" 0.4 1.5 660)
   echo "deck: 440 Hz $a dB, 660 Hz $b dB"
@@ -146,7 +146,7 @@ screenshot_id sampler1 "$home/sampler.png" && keep_screenshot "$home/sampler.png
 pause A
 click_id S1P5-Pad
 plays_554() {
-  record_output 1.5 "$home/pad5.wav" '^JUCEJack:out_[12]$'
+  record_output 1.5 "$home/pad5.wav" '^TandroDeck:out_[12]$'
   local a
   a=$(tone_db "$home/pad5.wav" 0.4 1.5 554.4)
   echo "pad 5: 554.4 Hz $a dB"

@@ -42,12 +42,12 @@ pair_level() {
 }
 click_id ON/OFF
 heard_second_tone() {
-  read -r t440 t660 <<<"$(pair_level cue '^JUCEJack:out_[34]$')"
+  read -r t440 t660 <<<"$(pair_level cue '^TandroDeck:out_[34]$')"
   echo "headphones: 440 Hz $t440 dB, 660 Hz $t660 dB"
   awk -v a="$t440" -v b="$t660" 'BEGIN { exit !(a > -20 && b < a - 20) }'
 }
 wait_until 20 heard_second_tone || step_failed cue "the headphones do not play the track's second tone"
-read -r m440 m660 <<<"$(pair_level master '^JUCEJack:out_[12]$')"
+read -r m440 m660 <<<"$(pair_level master '^TandroDeck:out_[12]$')"
 echo "master: 440 Hz $m440 dB"
 awk -v a="$m440" 'BEGIN { exit !(a < -60) }' || step_failed master "the preview is heard on the master output ($m440 dB)"
 

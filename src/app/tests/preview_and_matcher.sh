@@ -49,7 +49,7 @@ table_rows
 panel_enabled() { local e; read -r _ _ _ _ _ e <<<"$(skin_bounds ON/OFF)" && [ "$e" = 1 ]; }
 click "$row_x" "$(row_y 1)" 1
 wait_until 10 panel_enabled || fail "selecting the track did not enable the preview panel"
-start_recording "$home/cue.wav" '^JUCEJack:out_[34]$'
+start_recording "$home/cue.wav" '^TandroDeck:out_[34]$'
 click_id ON/OFF
 record_for 3
 stop_recording
@@ -65,7 +65,7 @@ read -r first220 first440 <<<"$(tone_levels "$home/cue.wav" "$onset" "$(awk -v o
 echo "headphones from $onset s: 220 Hz $first220 dB, 440 Hz $first440 dB in the first 100 ms"
 awk -v a="$first220" -v b="$first440" 'BEGIN { exit !(b > -20 && a < b - 20) }' \
   || step_failed cue "the preview does not start with the track's second tone"
-record_output 1.5 "$home/master.wav" '^JUCEJack:out_[12]$'
+record_output 1.5 "$home/master.wav" '^TandroDeck:out_[12]$'
 read -r m440 <<<"$(tone_levels "$home/master.wav" 0.2 1.5 440 | awk '{ print $3 }')"
 echo "master: 440 Hz $m440 dB"
 awk -v a="$m440" 'BEGIN { exit !(a < -60) }' || step_failed master "the preview is heard on the master output ($m440 dB)"

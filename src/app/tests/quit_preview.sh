@@ -30,7 +30,7 @@ click "$row_x" "$row_y" 1
 wait_until 10 panel_enabled || fail "selecting the track did not enable the preview panel"
 click_id ON/OFF
 heard() {
-  record_output 1.5 "$home/cue.wav" '^JUCEJack:out_[34]$'
+  record_output 1.5 "$home/cue.wav" '^TandroDeck:out_[34]$'
   local level
   level=$(tone_levels "$home/cue.wav" 0.2 1.5 440 | awk '$2 == 440 { print $3 }')
   echo "headphones: 440 Hz $level dB"

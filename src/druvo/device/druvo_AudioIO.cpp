@@ -1,6 +1,7 @@
 #include <druvo/device/druvo_AudioIO.h>
 
 #include <druvo/base/druvo_EngineSlot.h>
+#include <druvo/device/druvo_JackDeviceType.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/device/druvo_RoutingPresets.h>
 #include <druvo/device/pace_AsioAudioIODevice.h>
@@ -68,13 +69,17 @@ int AudioIO::firstAvailableOutputConfiguration (int number)
 }
 
 //==============================================================================
-ConcreteAudioIOFactory::ConcreteAudioIOFactory (WarningShower shower) : showWarning (std::move (shower)) {}
+ConcreteAudioIOFactory::ConcreteAudioIOFactory (WarningShower shower, WarningShower noticeShower)
+    : showWarning (std::move (shower)), showNotice (std::move (noticeShower))
+{
+}
 
 std::unique_ptr<AudioIO> ConcreteAudioIOFactory::createAudioIO()
 {
     RoutingPresets::setProfile ({});
     ConcreteAudioIO::Options options;
     options.showWarning = showWarning;
+    options.showNotice = showNotice;
     options.recorder = recorder;
     options.validators = getDeviceManagerValidators();
     options.openRetries = 3;
@@ -97,15 +102,24 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
         // device at all): that is a failed start too, never a silent one.
         if (initialError.isEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
             initialError = TRANS ("Can't start device.");
-        if (initialError.isEmpty() || attempt >= options.openRetries)
+        if (initialError.isEmpty() || attempt >= options.openRetries || ! mayAnswerLater())
             break;
         juce::Thread::sleep (options.openRetryPauseMs);
         for (auto* type : deviceManager->getAvailableDeviceTypes())
+        {
+            if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+                jack->askServer();
             type->scanForDevices();
+        }
     }
 
+    // Shown once the start-up's messages run, after the settings had their
+    // say about the device they name.
     if (initialError.isNotEmpty())
-        showWarning (openFailureText (initialError));
+    {
+        startWarning.text = openFailureText (initialError);
+        startWarning.triggerAsyncUpdate();
+    }
 
     deviceManager->setAudioIO (this);
     refresher.addListener (this);
@@ -114,6 +128,8 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
 ConcreteAudioIO::~ConcreteAudioIO()
 {
     stoppedNotice.cancelPendingUpdate();
+    startWarning.cancelPendingUpdate();
+    watch.stopTimer();
     if (options.recorder != nullptr && options.recorder->isRecording())
     {
         stopRecording();
@@ -133,17 +149,70 @@ juce::String ConcreteAudioIO::openFailureText (const juce::String& error)
 juce::String ConcreteAudioIO::deviceStoppedText (const juce::String& deviceName)
 {
     return TRANS ("The audio device stopped!") + "\n\n"
-           + TRANS ("\"DEVICE\" no longer plays: no sound is heard until a device is opened again.").replace ("DEVICE", deviceName);
+           + TRANS ("\"DEVICE\" no longer plays: no sound is heard until a device is opened again.").replace ("DEVICE", deviceName)
+           + "\n\n"
+           + TRANS ("It is opened again by itself as soon as it answers. To play through another device, choose it in "
+                    "Preferences > Audio.");
+}
+
+juce::String ConcreteAudioIO::deviceBackText (const juce::String& deviceName)
+{
+    return TRANS ("Sound is back on \"DEVICE\".").replace ("DEVICE", deviceName);
+}
+
+juce::String ConcreteAudioIO::titleText()
+{
+    auto* app = juce::JUCEApplicationBase::getInstance();
+    return app != nullptr ? app->getApplicationName() : juce::String ("TandroDeck");
 }
 
 void ConcreteAudioIO::showWarning (const juce::String& text) const
 {
-    auto* app = juce::JUCEApplicationBase::getInstance();
-    const juce::String title = app != nullptr ? app->getApplicationName() : juce::String ("TandroDeck");
+    // The log keeps what the DJ was told.
+    const auto title = titleText();
+    juce::Logger::writeToLog (title + ": " + text);
     if (options.showWarning)
         options.showWarning (title, text);
+}
+
+void ConcreteAudioIO::showNotice (const juce::String& text) const
+{
+    juce::Logger::writeToLog (text);
+    if (options.showNotice)
+        options.showNotice (titleText(), text);
     else
-        juce::Logger::writeToLog (title + ": " + text);
+        showWarning (text);
+}
+
+bool ConcreteAudioIO::addToStartWarning (const juce::String& line)
+{
+    if (startWarning.shown || startWarning.text.isEmpty() || line.isEmpty())
+        return false;
+    startWarning.text << "\n\n" << line;
+    startWarning.amended = true;
+    return true;
+}
+
+void ConcreteAudioIO::StartWarning::handleAsyncUpdate()
+{
+    shown = true;
+    // Nothing more known of the missing device: where to choose one.
+    if (! amended)
+        text << "\n\n" << TRANS ("No audio device is open. Start or connect one, then choose it in Preferences > Audio.");
+    owner.showWarning (text);
+}
+
+bool ConcreteAudioIO::mayAnswerLater()
+{
+    bool jackAbsent = false, othersListed = false;
+    for (auto* type : deviceManager->getAvailableDeviceTypes())
+    {
+        if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+            jackAbsent = jack->getLastAnswer() == JackDeviceType::Server::absent;
+        else
+            othersListed = othersListed || ! type->getDeviceNames (false).isEmpty();
+    }
+    return othersListed || ! jackAbsent;
 }
 
 void ConcreteAudioIO::StoppedDeviceNotice::handleAsyncUpdate()
@@ -156,7 +225,85 @@ void ConcreteAudioIO::StoppedDeviceNotice::handleAsyncUpdate()
         const juce::ScopedLock held (nameLock);
         name = deviceName;
     }
+    // The manager still holds the set-up the device played with.
+    auto& watch = owner.watch;
+    watch.lost = owner.deviceManager->getCurrentSettings();
+    if (watch.lost.outputDeviceName.isEmpty())
+        watch.lost.outputDeviceName = name;
+    if (watch.lost.deviceTypeName.isEmpty())
+        watch.lost.deviceTypeName = owner.deviceManager->getCurrentAudioDeviceType();
+    watch.cardList = juce::File ("/proc/asound/cards").loadFileAsString();
+    watch.startTimer (juce::jmax (100, owner.options.watchPeriodMs));
     owner.showWarning (deviceStoppedText (name));
+}
+
+void ConcreteAudioIO::LostDeviceWatch::timerCallback()
+{
+    // Another device plays (the DJ chose one): the lost one is no longer waited for.
+    auto& manager = *owner.deviceManager;
+    if (auto* device = manager.getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+    {
+        stopTimer();
+        return;
+    }
+
+    juce::AudioIODeviceType* type = nullptr;
+    for (auto* candidate : manager.getAvailableDeviceTypes())
+        if (candidate->getTypeName() == lost.deviceTypeName)
+            type = candidate;
+    if (type == nullptr)
+        return;
+
+    // A card comes back into the system's list first: the cards are scanned
+    // only when that list changed.
+    if (type->getTypeName() == "ALSA")
+    {
+        auto cards = juce::File ("/proc/asound/cards").loadFileAsString();
+        if (cards == cardList)
+            return;
+        cardList = std::move (cards);
+    }
+    if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+        jack->askServer();
+    type->scanForDevices();
+    if (! type->getDeviceNames (false).contains (lost.outputDeviceName))
+        return;
+
+    if (owner.reopenLostDevice())
+    {
+        stopTimer();
+        owner.showNotice (deviceBackText (lost.outputDeviceName));
+    }
+}
+
+bool ConcreteAudioIO::reopenLostDevice()
+{
+    auto setup = watch.lost;
+    // A JACK server sets the rate and the block size: it may come back with others.
+    if (setup.deviceTypeName == "JACK")
+    {
+        setup.sampleRate = 0.0;
+        setup.bufferSize = 0;
+    }
+    // The manager still holds the lost device, which cannot open again.
+    deviceManager->closeAudioDevice();
+    auto error = deviceManager->setAudioDeviceSetup (setup, false);
+    if (error.isNotEmpty() && (setup.sampleRate > 0.0 || setup.bufferSize > 0))
+    {
+        // A card back with other rates or sizes plays at the ones it offers.
+        setup.sampleRate = 0.0;
+        setup.bufferSize = 0;
+        error = deviceManager->setAudioDeviceSetup (setup, false);
+    }
+    refreshCurrentDevice();
+    auto* device = deviceManager->getCurrentAudioDevice();
+    const bool playing = error.isEmpty() && device != nullptr && device->isPlaying();
+    // A device that answers but does not open is tried again each period; the log says it once.
+    const auto outcome = playing ? juce::String ("it plays again") : "it did not open: " + error;
+    if (outcome != watch.lastOutcome)
+        juce::Logger::writeToLog ("The audio device \"" + setup.outputDeviceName + "\" answers again: " + outcome);
+    watch.lastOutcome = playing ? juce::String() : outcome;
+    return playing;
 }
 
 void ConcreteAudioIO::audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs,

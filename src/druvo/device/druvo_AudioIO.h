@@ -144,6 +144,10 @@ public:
             stopped by itself (titled with the application's name); without
             it the warnings go to the log. */
         std::function<void (const juce::String& title, const juce::String& text)> showWarning;
+        /** Shows that a lost device plays again; without it showWarning does. */
+        std::function<void (const juce::String& title, const juce::String& text)> showNotice;
+        /** How often a device that stopped by itself is looked for again. */
+        int watchPeriodMs = 1500;
     };
 
     ConcreteAudioIO();
@@ -177,14 +181,54 @@ public:
     Refresher& getRefresher() noexcept { return refresher; }
     /** The error text of the first open, empty when a device opened. */
     const juce::String& getInitialError() const noexcept { return initialError; }
+    /** Adds a line to the warning of a failed first open while it has not
+        shown yet (it shows once the start-up's messages run): what the
+        settings know of the device that is missing. False when it showed
+        already or there is none. */
+    bool addToStartWarning (const juce::String& line);
     /** The "Couldn't open an output device!" text for an error. */
     static juce::String openFailureText (const juce::String& error);
     /** The warning's text when the named device stopped by itself. */
     static juce::String deviceStoppedText (const juce::String& deviceName);
+    /** The notice's text when the lost device plays again. */
+    static juce::String deviceBackText (const juce::String& deviceName);
+
+    /** The device that stopped by itself and is waited for, empty when none is. */
+    juce::String getWatchedDeviceName() const { return watch.isTimerRunning() ? watch.lost.outputDeviceName : juce::String(); }
 
 private:
     AudioDeviceSettings makeSetup (const KnownAudioDevice& device) const;
     void showWarning (const juce::String& text) const;
+    void showNotice (const juce::String& text) const;
+    static juce::String titleText();
+    /** A start is tried again only while a server may still answer: not
+        when the JACK server is not running and no other type lists a device. */
+    bool mayAnswerLater();
+    /** The lost device answers again: it is opened with the settings it had
+        (the server's rate and block size for JACK). */
+    bool reopenLostDevice();
+
+    /** A failed first open's warning, shown from the message loop. */
+    struct StartWarning : juce::AsyncUpdater
+    {
+        explicit StartWarning (ConcreteAudioIO& o) : owner (o) {}
+        void handleAsyncUpdate() override;
+        ConcreteAudioIO& owner;
+        juce::String text;
+        bool shown = false, amended = false;
+    };
+
+    /** Looks for the device that stopped by itself every watch period, on
+        the message thread: one scan of its type (for JACK one question to
+        the server), for ALSA only when the system's card list changed. */
+    struct LostDeviceWatch : juce::Timer
+    {
+        explicit LostDeviceWatch (ConcreteAudioIO& o) : owner (o) {}
+        void timerCallback() override;
+        ConcreteAudioIO& owner;
+        AudioDeviceSettings lost;
+        juce::String cardList, lastOutcome;
+    };
 
     /** A device that stops by itself (a sound server that quits, a card that
         goes) tells it on its own thread, where the program closes devices
@@ -209,6 +253,8 @@ private:
     std::atomic<double> deviceRate { 0.0 };
     juce::String initialError;
     StoppedDeviceNotice stoppedNotice { *this };
+    StartWarning startWarning { *this };
+    LostDeviceWatch watch { *this };
 
     JUCE_DECLARE_NON_COPYABLE (ConcreteAudioIO)
 };
@@ -220,11 +266,11 @@ public:
 
     /** The interfaces it makes show a failed first open through the shower
         (the program's shows a message box); without one they log it. */
-    explicit ConcreteAudioIOFactory (WarningShower showWarning = {});
+    explicit ConcreteAudioIOFactory (WarningShower showWarning = {}, WarningShower showNotice = {});
 
     std::unique_ptr<AudioIO> createAudioIO() override;
 
 private:
-    WarningShower showWarning;
+    WarningShower showWarning, showNotice;
 };
 } // namespace druvo

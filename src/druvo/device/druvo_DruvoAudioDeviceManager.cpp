@@ -1,6 +1,7 @@
 #include <druvo/device/druvo_DruvoAudioDeviceManager.h>
 
 #include <druvo/device/druvo_AudioIO.h>
+#include <druvo/device/druvo_JackDeviceType.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 
 #include <atomic>
@@ -38,8 +39,8 @@ void DruvoAudioDeviceManager::createAudioDeviceTypes (juce::OwnedArray<juce::Aud
     // The platform's types stand in for the Windows driver types.
     if (auto* alsa = juce::AudioIODeviceType::createAudioIODeviceType_ALSA())
         types.add (alsa);
-    if (auto* jack = juce::AudioIODeviceType::createAudioIODeviceType_JACK())
-        types.add (jack);
+    // The framework's JACK type behind one question to the server a scan.
+    types.add (new JackDeviceType());
     if (auto factory = asioTypeFactory.load())
         if (auto* asio = factory())
             types.add (asio);

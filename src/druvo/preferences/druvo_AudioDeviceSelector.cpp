@@ -203,6 +203,9 @@ DruvoAudioDeviceSelectorComponent::DruvoAudioDeviceSelectorComponent (DruvoAudio
     bufferLabel = std::make_unique<settings::SettingsLabel> ("bufferSizeLabel", juce::String());
     bufferLabel->setJustificationType (juce::Justification::centred);
     addAndMakeVisible (*bufferLabel);
+    bufferNote = std::make_unique<settings::SettingsLabel> ("bufferSizeNote", juce::String());
+    bufferNote->setJustificationType (juce::Justification::centredLeft);
+    addChildComponent (*bufferNote);
     settings::BoolPropertyEditor toggle ({}, false, false);
     autoSelectToggle = makeEditor (SettingIds::autoSelect, toggle);
     if (autoSelectToggle == nullptr)
@@ -348,6 +351,7 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
         bufferSlider->updateFromDevice (nullptr);
         bufferSlider->setEnabled (false);
         bufferLabel->setText (bufferSlider->formatBufferSize (0), juce::dontSendNotification);
+        updateBufferSizeNote (nullptr);
         for (auto& button : rateButtons)
         {
             button->setEnabled (false);
@@ -385,6 +389,7 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
         bufferSlider->updateFromDevice (device);
         bufferLabel->setText (bufferSlider->formatBufferSize (juce::roundToInt (bufferSlider->getValue())),
                               juce::dontSendNotification);
+        updateBufferSizeNote (device);
 
         auto* known = KnownAudioDevices::getInstance();
         if (device->hasControlPanel() && (known == nullptr || known->matchesDevice (*device)))
@@ -597,8 +602,19 @@ void DruvoAudioDeviceSelectorComponent::sliderValueChanged (juce::Slider* slider
 
 void DruvoAudioDeviceSelectorComponent::languageChanged (babylon::Localisation&) { updateTexts(); }
 
+void DruvoAudioDeviceSelectorComponent::updateBufferSizeNote (juce::AudioIODevice* device)
+{
+    // A JACK server runs every client at its own buffer size: the slider
+    // cannot move, and the note says why.
+    const bool serverSets = device != nullptr && device->getTypeName() == "JACK";
+    bufferNote->setVisible (serverSets);
+    bufferSlider->setTooltip (serverSets ? TRANS ("Set by the JACK server") : juce::String());
+    resized();
+}
+
 void DruvoAudioDeviceSelectorComponent::updateTexts()
 {
+    bufferNote->setText (TRANS ("Set by the JACK server"), juce::dontSendNotification);
     deviceLabel->setText (TRANS ("Audio device") + colon(), juce::dontSendNotification);
     if (controlPanelButton != nullptr)
     {
@@ -668,7 +684,14 @@ void DruvoAudioDeviceSelectorComponent::resized()
     for (int k = 0; k < n; ++k)
         rateButtons[(size_t) k]->setBounds (d + k * (d + 60), 65, 60, 20);
 
-    bufferSlider->setBounds (w * 20 / 100, 116, w * 60 / 100, 20);
+    // The note, when it shows, takes the right of the slider's row.
+    if (bufferNote->isVisible())
+    {
+        bufferSlider->setBounds (w * 20 / 100, 116, w * 40 / 100, 20);
+        bufferNote->setBounds (w * 62 / 100, 116, w * 38 / 100 - 4, 20);
+    }
+    else
+        bufferSlider->setBounds (w * 20 / 100, 116, w * 60 / 100, 20);
     bufferLabel->setBounds (0, 116 - bufferLabel->getHeight(), w, 20);
 
     const int c = juce::jmin ((w - 60) / 2, w / 2 - 20), m = c / 2;

@@ -108,6 +108,8 @@ public:
     DruvoButton& getRateButton (int index) { return *rateButtons[(size_t) index]; }
     BufferSizeSlider& getBufferSizeSlider() noexcept { return *bufferSlider; }
     juce::Label& getBufferSizeLabel() noexcept { return *bufferLabel; }
+    /** Says why the slider does not move when the device's server sets the size. */
+    juce::Label& getBufferSizeNote() noexcept { return *bufferNote; }
     juce::Label& getAutoSelectLabel() noexcept { return *autoSelectLabel; }
     juce::Component& getAutoSelectToggle() noexcept { return *autoSelectToggle; }
     int getNumOutputRows() const noexcept { return (int) outputBoxes.size(); }
@@ -120,6 +122,7 @@ public:
 private:
     juce::AudioIODevice* openDevice() const;
     void updateTexts();
+    void updateBufferSizeNote (juce::AudioIODevice* device);
     void removeInputRows();
     void createInputRows();
     void updateInputVisibility();
@@ -138,7 +141,7 @@ private:
     const juce::StringArray rateNames { "44100Hz", "48000Hz", "88200Hz", "96000Hz" };
     std::vector<std::unique_ptr<DruvoButton>> rateButtons;
     std::unique_ptr<BufferSizeSlider> bufferSlider;
-    std::unique_ptr<settings::SettingsLabel> bufferLabel;
+    std::unique_ptr<settings::SettingsLabel> bufferLabel, bufferNote;
     std::unique_ptr<juce::TextButton> controlPanelButton;
     std::unique_ptr<juce::Component> autoSelectToggle;
     std::unique_ptr<settings::SettingsLabel> autoSelectLabel;

@@ -138,10 +138,15 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
         const bool noneOpen = druvoManager.getCurrentAudioDevice() == nullptr;
         if (noneOpen)
             message << " " << TRANS ("Start or connect it, then choose it in Preferences > Audio.");
-        // With nothing open the audio interface has already said at its start
-        // that it could open no device: one cause, one box.
+        // With nothing open the audio interface says at its start that it
+        // could open no device: one cause, one box, which then names the
+        // missing device and what to do.
         if (noneOpen && interfaceWarnedAtStart())
+        {
             juce::Logger::writeToLog (message);
+            if (auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO()))
+                io->addToStartWarning (message);
+        }
         else
             tell (message);
         result = juce::Result::fail (message);

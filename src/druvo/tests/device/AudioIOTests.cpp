@@ -138,18 +138,24 @@ TEST (ConcreteAudioIO, AFirstStartWithoutAnyDeviceIsReportedNotSilent)
     OfflineAudio audio (std::vector<OfflineDeviceSpec> {}); // a type without devices: the framework reports no error
     ConcreteAudioIO io (audio.options);
     EXPECT_EQ (io.getCurrentDevice(), nullptr);
+    // The warning shows once the start-up's messages run.
+    EXPECT_TRUE (audio.warnings.isEmpty());
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (audio.warnings.size(), 1);
-    EXPECT_EQ (audio.warnings[0], "Couldn't open an output device!\n\nCan't start device.");
+    EXPECT_EQ (audio.warnings[0], "Couldn't open an output device!\n\nCan't start device.\n\n"
+                                  "No audio device is open. Start or connect one, then choose it in Preferences > Audio.");
+    EXPECT_FALSE (io.addToStartWarning ("too late")) << "the box has shown";
 }
 
 TEST (AudioSettingsGroup, AStoredDeviceMissingWhenNoneOpenedAtTheStartIsNotToldTwice)
 {
     // No sound server at all: the interface says at its start that it opened
     // nothing, and the stored device that is missing for the same reason
-    // brings no second box; its text, in the log, says what to do.
+    // brings no second box: the one box says which device is missing and
+    // what to do.
     OfflineAudio audio (std::vector<OfflineDeviceSpec> {});
     ConcreteAudioIO io (audio.options);
-    ASSERT_EQ (audio.warnings.size(), 1);
+    EXPECT_TRUE (audio.warnings.isEmpty());
     druvo::test::EngineSettings settings;
     druvo::AudioSettings group (io.getDeviceManager(), settings.manager);
     juce::StringArray notices;
@@ -164,7 +170,11 @@ TEST (AudioSettingsGroup, AStoredDeviceMissingWhenNoneOpenedAtTheStartIsNotToldT
     EXPECT_EQ (result.getErrorMessage(), "The audio device \"system\" is missing. No audio device is open. "
                                          "Start or connect it, then choose it in Preferences > Audio.");
     EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
-    EXPECT_EQ (audio.warnings.size(), 1);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    ASSERT_EQ (audio.warnings.size(), 1);
+    EXPECT_EQ (audio.warnings[0], "Couldn't open an output device!\n\nCan't start device.\n\n"
+                                  "The audio device \"system\" is missing. No audio device is open. "
+                                  "Start or connect it, then choose it in Preferences > Audio.");
 }
 
 TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)
@@ -183,7 +193,8 @@ TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)
     EXPECT_EQ (io.getCurrentDevice(), nullptr);
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! audio.warnings.isEmpty(); }));
     EXPECT_EQ (audio.warnings[0], "The audio device stopped!\n\n\"Offline Device\" no longer plays: no sound is heard until a "
-                                  "device is opened again.");
+                                  "device is opened again.\n\nIt is opened again by itself as soon as it answers. To play "
+                                  "through another device, choose it in Preferences > Audio.");
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (audio.warnings.size(), 1);
 
@@ -193,6 +204,74 @@ TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (audio.warnings.size(), 1);
     io.setCallback (nullptr);
+}
+
+TEST (ConcreteAudioIO, ALostDeviceIsWatchedForAndOpensAgainAtTheRateItComesBackWith)
+{
+    OfflineAudio audio;
+    audio.options.watchPeriodMs = 50;
+    juce::StringArray notices;
+    audio.options.showNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+    ConcreteAudioIO io (audio.options);
+    juce::StringArray log;
+    NotingCallback graph (log, "graph");
+    io.setCallback (&graph);
+    ASSERT_EQ (openDevice (audio).getCurrentSampleRate(), 44100.0);
+
+    // The card goes: its device closes on its own thread.
+    audio.type->setPresent ("Offline Device", false);
+    std::thread gone ([device = &openDevice (audio)] { device->close(); });
+    gone.join();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! audio.warnings.isEmpty(); }));
+    EXPECT_EQ (io.getWatchedDeviceName(), "Offline Device");
+
+    // While it is away: one scan a period, no other box, nothing opened.
+    const int scansBefore = audio.type->getScanCount();
+    tandro::test::runMessageLoopFor (500);
+    const int scans = audio.type->getScanCount() - scansBefore;
+    EXPECT_GE (scans, 3);
+    EXPECT_LE (scans, 12) << "the watch scans once a period, not in a loop";
+    EXPECT_EQ (audio.warnings.size(), 1);
+    EXPECT_TRUE (notices.isEmpty());
+    EXPECT_EQ (io.getCurrentDevice(), nullptr);
+
+    // It comes back at another rate: it opens at that rate, the graph is
+    // told, and the notice says so once.
+    OfflineDeviceSpec back;
+    back.sampleRates = { 96000.0 };
+    audio.type->setPresent (back);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! notices.isEmpty(); }));
+    EXPECT_EQ (notices, juce::StringArray ({ "Sound is back on \"Offline Device\"." }));
+    ASSERT_NE (io.getCurrentDevice(), nullptr);
+    EXPECT_EQ (io.getCurrentDevice()->getCurrentSampleRate(), 96000.0);
+    EXPECT_TRUE (io.getCurrentDevice()->isPlaying());
+    EXPECT_EQ (log[log.size() - 1], "graph start Offline Device");
+    EXPECT_TRUE (io.getWatchedDeviceName().isEmpty());
+    tandro::test::runMessageLoopFor (200);
+    EXPECT_EQ (notices.size(), 1);
+    EXPECT_EQ (audio.warnings.size(), 1);
+    io.setCallback (nullptr);
+}
+
+TEST (ConcreteAudioIO, ADeviceChosenWhileTheLostOneIsAwayEndsTheWatch)
+{
+    OfflineDeviceSpec other;
+    other.name = "Second Device";
+    OfflineAudio audio ({ OfflineDeviceSpec(), other });
+    audio.options.watchPeriodMs = 50;
+    ConcreteAudioIO io (audio.options);
+    audio.type->setPresent ("Offline Device", false);
+    std::thread gone ([device = &openDevice (audio)] { device->close(); });
+    gone.join();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! io.getWatchedDeviceName().isEmpty(); }));
+
+    ASSERT_TRUE (io.applyDeviceSettings ({ "Offline", "Second Device", 44100.0, 512 }, false));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return io.getWatchedDeviceName().isEmpty(); }));
+    audio.type->setPresent ("Offline Device", true);
+    tandro::test::runMessageLoopFor (200);
+    ASSERT_NE (io.getCurrentDevice(), nullptr);
+    EXPECT_EQ (io.getCurrentDevice()->getName(), "Second Device") << "the DJ's choice stays";
+    EXPECT_EQ (audio.warnings.size(), 1);
 }
 
 TEST (ConcreteAudioIO, ThreeRescanRequestsFoldIntoOneAfterThePeriod)
@@ -610,6 +689,7 @@ TEST (ConcreteAudioIO, AFirstOpenThatFailsIsTriedAgainBeforeItsWarningShows)
         Outcome outcome;
         options.showWarning = [&] (const juce::String&, const juce::String&) { ++outcome.warnings; };
         ConcreteAudioIO io (options);
+        EXPECT_TRUE (tandro::test::runPendingMessages());
         outcome.opened = io.getDeviceManager().getCurrentAudioDevice() != nullptr;
         outcome.error = io.getInitialError();
         outcome.scans = type != nullptr ? type->scans : -1;

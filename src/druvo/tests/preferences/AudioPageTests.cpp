@@ -27,7 +27,8 @@ namespace
     warnings are kept instead of shown. */
 struct AudioPageRig
 {
-    explicit AudioPageRig (std::vector<OfflineDeviceSpec> specs = { {} }) : audio (std::move (specs)), io (audio.options)
+    explicit AudioPageRig (std::vector<OfflineDeviceSpec> specs = { {} }, juce::String typeName = "Offline")
+        : audio (std::move (specs), std::move (typeName)), io (audio.options)
     {
         QuorvelSettingsProvider::Options options;
         options.outputConfigurationCount = [] { return 5; };
@@ -198,6 +199,27 @@ TEST (AudioDevicePage, RateButtonsFollowTheOfferedAndCurrentRates)
     EXPECT_EQ (rig.device()->getCurrentSampleRate(), 44100.0);
     EXPECT_TRUE (page.getRateButton (0).getToggleState());
     EXPECT_FALSE (page.getRateButton (1).getToggleState());
+}
+
+TEST (AudioDevicePage, AJackServersOneBufferSizeSaysTheServerSetsIt)
+{
+    // A JACK server runs its clients at its own size: one size, and the note says why.
+    AudioPageRig jack ({ deviceWith ({ 1024 }, 1024, { 48000.0 }) }, "JACK");
+    auto& page = jack.makePage();
+    EXPECT_FALSE (page.getBufferSizeSlider().isEnabled());
+    EXPECT_TRUE (page.getBufferSizeNote().isVisible());
+    EXPECT_EQ (page.getBufferSizeNote().getText(), "Set by the JACK server");
+    EXPECT_EQ (page.getBufferSizeSlider().getTooltip(), "Set by the JACK server");
+    EXPECT_FALSE (page.getBufferSizeNote().getBounds().intersects (page.getBufferSizeSlider().getBounds()));
+    EXPECT_FALSE (page.getBufferSizeNote().getBounds().intersects (page.getBufferSizeLabel().getBounds()));
+    EXPECT_EQ (page.getBufferSizeLabel().getText(), "Buffer size : 1024 samples (21.3 ms)");
+
+    // Without a device, and with a card's own sizes, no note.
+    jack.devices().closeAudioDevice();
+    page.rebuildFromDevice();
+    EXPECT_FALSE (page.getBufferSizeNote().isVisible());
+    AudioPageRig card;
+    EXPECT_FALSE (card.makePage().getBufferSizeNote().isVisible());
 }
 
 TEST (AudioDevicePage, DeviceBoxListsTypesAndNoDevice)

@@ -1,0 +1,63 @@
+#pragma once
+
+// The JACK device type of the program: the framework's JACK type behind a
+// question to the server first. A scan asks the server whether it runs (a
+// client "TandroDeck-probe" opened with JackNoStartServer and closed again,
+// libjack's own error lines kept quiet); only a server that answers is
+// scanned through the framework's type, which opens a client of its own for
+// the list. Without a server the type lists no device and opens none. An
+// answer that the server runs or does not serves every scan within two
+// seconds (a refusal is asked again at the next scan): a start without a
+// sound server asks it once instead of at every scan, and a watch that polls
+// a lost server every second or two costs one failed connection a poll. The
+// server is the one the environment names (JACK_DEFAULT_SERVER, else
+// "default"), as for every client of the process. Message thread only.
+
+#include <juce_audio_devices/juce_audio_devices.h>
+
+#include <memory>
+
+namespace druvo
+{
+class JackDeviceType : public juce::AudioIODeviceType, private juce::AudioIODeviceType::Listener
+{
+public:
+    /** What the last question found. */
+    enum class Server
+    {
+        unknown,  // not asked yet
+        absent,   // no server runs (or libjack is not installed)
+        refused,  // a server runs but refused the client (busy, too many clients)
+        running
+    };
+
+    /** Over the framework's JACK type; an answer is reused for reuseMs. */
+    explicit JackDeviceType (int reuseMs = 2000);
+    ~JackDeviceType() override;
+
+    /** Asks the server now (whatever the last answer's age) and keeps the answer. */
+    Server askServer();
+    Server getLastAnswer() const noexcept { return lastAnswer; }
+    /** How many times the server was asked (each a client open). */
+    int getQuestionCount() const noexcept { return questions; }
+
+    void scanForDevices() override;
+    juce::StringArray getDeviceNames (bool wantInputNames = false) const override;
+    int getDefaultDeviceIndex (bool forInput) const override;
+    int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
+    bool hasSeparateInputsAndOutputs() const override;
+    juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
+
+private:
+    void audioDeviceListChanged() override { callDeviceChangeListeners(); }
+
+    std::unique_ptr<juce::AudioIODeviceType> framework;
+    const int reuseMs;
+    Server lastAnswer = Server::unknown;
+    double answeredAt = 0.0;
+    int questions = 0;
+    bool listed = false;  // the framework's type was scanned with the server running
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)
+};
+} // namespace druvo
