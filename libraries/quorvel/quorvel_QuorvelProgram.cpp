@@ -147,8 +147,11 @@ void tellSetAsideControllerDocuments (const std::vector<control::ControllerFacto
                              + document.keptAs.getFileName() + "\"."
                        : named + TRANS ("could not be read and is left out; it could not be set aside."));
     }
-    // A box as the audio interface's warning is (the log without a screen).
-    showAudioDeviceWarning (TRANS ("Controller Mappings"), lines.joinIntoString ("\n"));
+    // A box of its own (the audio interface's words replace one another);
+    // each document is in the log already.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr)
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Controller Mappings"),
+                                                lines.joinIntoString ("\n"));
 }
 } // namespace
 
