@@ -314,3 +314,45 @@ TEST_F (PanelTest, TabsAreNamedByTheirDeviceWhateverItsCharacters)
     panel.renameTabs();
     EXPECT_EQ (panel.getTabBar().getTabNames(), names);
 }
+
+// Each tab's Controller box shows that tab's controller, selected: a built-in
+// document (which the list keeps apart from the user's) as well as a user's.
+TEST_F (PanelTest, EachTabsControllerBoxShowsItsOwnControllersDocument)
+{
+    plug ("Builtin Pad");
+    plug ("User Pad");
+    MidiSetupComponent panel;
+    panel.setSize (900, 600);
+    ASSERT_EQ (panel.getNumTabs(), 2);
+    struct Case
+    {
+        const char* device;
+        const char* model;
+    };
+    // Both orders: the box of a tab opened second must not keep the first one's.
+    for (const auto& k : { Case { "Builtin Pad", "M11" }, Case { "User Pad", "M21" }, Case { "Builtin Pad", "M11" } })
+    {
+        int tab = -1;
+        for (int i = 0; i < panel.getNumTabs(); ++i)
+            if (panel.getTabBar().getTabNames()[i] == k.device)
+                tab = i;
+        ASSERT_GE (tab, 0) << k.device;
+        panel.getTabBar().setCurrentTabIndex (tab, true);
+        tandro::test::runPendingMessages();
+        auto* editor = panel.getEditor (tab);
+        ASSERT_NE (editor, nullptr);
+        ASSERT_NE (editor->getMapping(), nullptr);
+        ASSERT_NE (editor->getMapping()->getController(), nullptr);
+        EXPECT_EQ (editor->getMapping()->getController()->getProperty (0), juce::String (k.model)) << k.device;
+        auto& box = editor->getMappingsEditor().getControllersEditor().getListBox();
+        EXPECT_EQ (box.getSelectedController(), editor->getMapping()->getController()) << k.device;
+        const int row = box.getSelectedRow();
+        ASSERT_GE (row, 0) << k.device;
+        auto* shown = dynamic_cast<control::Row*> (box.getComponentForRowNumber (row));
+        ASSERT_NE (shown, nullptr) << k.device;
+        EXPECT_EQ (shown->getLabel (0).getText(), juce::String (k.model)) << k.device;
+        EXPECT_TRUE (shown->isSelected()) << k.device;
+        // The user's tab lists no built-in document; the built-in one lists its own after the user's.
+        EXPECT_EQ (box.getModel()->getNumRows(), juce::String (k.model) == "M11" ? 2 : 1) << k.device;
+    }
+}
