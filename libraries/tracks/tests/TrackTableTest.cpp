@@ -36,6 +36,19 @@ public:
 };
 
 const ArtworkObject* artworkOf (const lube::Value& v) { return v.is<ArtworkType>() ? v.get<ArtworkType>() : nullptr; }
+
+/** The rows given to the model, and a 400 x 300 table over it with the
+    Artwork column (120 pixels) and the Title (200). */
+void setUpArtworkTable (TableEditor& table, stuff::RowsTable& model, ArtRows& rows)
+{
+    model.rowsInput.setReference (&rows);
+    model.portsChanged();
+    table.setTable (&model);
+    table.getHeader().removeAllColumns();
+    table.getHeader().addColumn ("Artwork", (int) property::artwork, 120);
+    table.getHeader().addColumn ("Title", (int) property::name, 200);
+    table.setBounds (0, 0, 400, 300);
+}
 } // namespace
 
 TEST (TrackTable, MosaicsOfOneFourAndNineCovers)
@@ -115,15 +128,9 @@ TEST (TrackTable, TheArtworkPreviewFloatsOverTheOneSelectedTracksCell)
     for (uint64_t i = 1; i <= 40; ++i)
         rows->add (i, "t" + juce::String (i), i == 3 ? filled (juce::Colours::red, 200, 150) : juce::Image());
     core::Ref<stuff::RowsTable> model (new stuff::RowsTable());
-    model->rowsInput.setReference (rows.get());
-    model->portsChanged();
     TableEditor table;
-    table.setTable (model.get());
-    table.getHeader().removeAllColumns();
-    table.getHeader().addColumn ("Artwork", (int) property::artwork, 120);
-    table.getHeader().addColumn ("Title", (int) property::name, 200);
+    setUpArtworkTable (table, *model, *rows);
     ASSERT_TRUE (table.getHeader().isColumnVisible ((int) property::artwork));
-    table.setBounds (0, 0, 400, 300);
     auto& preview = table.getArtworkPreview();
     // The pointer rests on the selected row's artwork cell.
     preview.setPointerSource ([&] { return preview.getCellOnScreen().getCentre(); });
@@ -179,14 +186,8 @@ TEST (TrackTable, TheArtworkPreviewGoesWithThePointerAScrollTheFocusOrTheRow)
         others->add (100 + i, "o" + juce::String (i), juce::Image());
     }
     core::Ref<stuff::RowsTable> model (new stuff::RowsTable());
-    model->rowsInput.setReference (rows.get());
-    model->portsChanged();
     TableEditor table;
-    table.setTable (model.get());
-    table.getHeader().removeAllColumns();
-    table.getHeader().addColumn ("Artwork", (int) property::artwork, 120);
-    table.getHeader().addColumn ("Title", (int) property::name, 200);
-    table.setBounds (0, 0, 400, 300);
+    setUpArtworkTable (table, *model, *rows);
     auto& preview = table.getArtworkPreview();
     enum class Pointer { onCell, besideCell, onOtherRow };
     Pointer where = Pointer::onCell;
