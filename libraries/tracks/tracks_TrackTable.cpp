@@ -192,10 +192,12 @@ void ArtworkPreview::globalFocusChanged (juce::Component* focused)
         check();
 }
 
-void ArtworkPreview::mouseMove (const juce::MouseEvent&)
+void ArtworkPreview::mouseMove (const juce::MouseEvent& e)
 {
-    // Resting on the selected row's cell brings it after the quiet time.
-    if (! isVisible() && ! isTimerRunning() && pointerInCell())
+    // Resting on the selected row's cell brings it after the quiet time
+    // (the event's place: no round trip to the display on every move).
+    const auto at = pointer ? pointer() : e.getScreenPosition();
+    if (! isVisible() && ! isTimerRunning() && getCellOnScreen().contains (at))
         startTimer (getDelayMs());
     else if (isVisible())
         check();
