@@ -217,7 +217,23 @@ void Row::resized()
 //==============================================================================
 ControllerListBoxModel::ControllerListBoxModel (ControllerList* l) : list (l) {}
 
-int ControllerListBoxModel::getNumRows() { return list != nullptr ? list->getNumControllers (false) : 0; }
+int ControllerListBoxModel::mainRows() const { return list != nullptr ? list->getNumControllers (false) : 0; }
+
+int ControllerListBoxModel::getNumRows()
+{
+    // The own controller counts only while the list still holds it (beyond its main part).
+    return mainRows() + (ownController != nullptr && list != nullptr && list->indexOf (ownController) >= mainRows() ? 1 : 0);
+}
+
+core::Ref<Controller> ControllerListBoxModel::getControllerOfRow (int row) const
+{
+    const int main = mainRows();
+    if (row >= 0 && row < main)
+        return list->getController (row);
+    if (row == main && ownController != nullptr && list != nullptr && list->indexOf (ownController) >= main)
+        return ownController;
+    return {};
+}
 
 juce::Component* ControllerListBoxModel::refreshComponentForRow (int row, bool selected, juce::Component* existing)
 {
@@ -229,7 +245,7 @@ juce::Component* ControllerListBoxModel::refreshComponentForRow (int row, bool s
         delete existing;
         component = new Row();
     }
-    component->setController (list->getController (row));
+    component->setController (getControllerOfRow (row));
     component->setSelected (selected);
     return component;
 }
@@ -238,7 +254,7 @@ void ControllerListBoxModel::listBoxItemDoubleClicked (int row, const juce::Mous
 {
     if (row < 0 || row >= getNumRows())
         return;
-    if (auto controller = list->getController (row); controller != nullptr && ! controller->isBuiltin())
+    if (auto controller = getControllerOfRow (row); controller != nullptr && ! controller->isBuiltin())
         list->editInfo (controller, lookAndFeelToUse);
 }
 
@@ -261,15 +277,29 @@ ControllerListBox::~ControllerListBox()
 
 core::Ref<Controller> ControllerListBox::getSelectedController() const
 {
-    const int row = getSelectedRow();
-    return list != nullptr && row >= 0 && row < list->getNumControllers (false) ? list->getController (row) : nullptr;
+    return model->getControllerOfRow (getSelectedRow());
 }
 
 void ControllerListBox::selectController (core::Ref<Controller> controller)
 {
-    const int row = controller != nullptr && list != nullptr ? list->indexOf (controller) : -1;
-    if (row >= 0 && row < list->getNumControllers (false))
+    int row = controller != nullptr && list != nullptr ? list->indexOf (controller) : -1;
+    if (list != nullptr && row >= list->getNumControllers (false))
+    {
+        // A built-in document of the secondary part: shown as the row after the
+        // main part, so that the box shows the mapping's own controller (its
+        // model, maker and version), not only the others'.
+        if (model->getOwnController() != controller)
+        {
+            model->setOwnController (controller);
+            updateContent();
+        }
+        row = list->getNumControllers (false);
+    }
+    if (row >= 0 && row < model->getNumRows())
+    {
         selectRow (row);
+        scrollToEnsureRowIsOnscreen (row);
+    }
     else
         deselectAllRows();
 }

@@ -37,11 +37,19 @@ private:
     juce::Label* labels[3] { &model, &manufacturer, &version };
 };
 
+/** The rows: the controllers of the list's main part, then the edited
+    mapping's own controller when it is one of the list's secondary part (a
+    built-in document the list shows only to the mapping that uses it). */
 class ControllerListBoxModel : public juce::ListBoxModel, public juce::ChangeBroadcaster
 {
 public:
     explicit ControllerListBoxModel (ControllerList* list);
     int getNumRows() override;
+    /** The controller of a row; null out of range. */
+    core::Ref<Controller> getControllerOfRow (int row) const;
+    /** The secondary controller shown after the main part (null: none). */
+    void setOwnController (core::Ref<Controller> controller) { ownController = std::move (controller); }
+    core::Ref<Controller> getOwnController() const { return ownController; }
     void paintListBoxItem (int, juce::Graphics&, int, int, bool) override {}
     juce::Component* refreshComponentForRow (int row, bool selected, juce::Component* existing) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
@@ -49,8 +57,10 @@ public:
     void setLookAndFeelToUse (juce::LookAndFeel* lookAndFeel) noexcept { lookAndFeelToUse = lookAndFeel; }
 
 private:
+    int mainRows() const;
     ControllerList* list;
     juce::LookAndFeel* lookAndFeelToUse = nullptr;
+    core::Ref<Controller> ownController;
 };
 
 class ControllerListBox : public juce::ListBox,
@@ -62,7 +72,9 @@ public:
     ControllerListBox (ControllerList* list, ControllerListBoxModel* model);
     ~ControllerListBox() override;
     core::Ref<Controller> getSelectedController() const;
-    /** Selects the controller's row (none when it is not listed). */
+    /** Selects the controller's row (none when it is not listed); a
+        controller of the list's secondary part gets the row after the main
+        part. */
     void selectController (core::Ref<Controller> controller);
     /** Return means nothing in the list: it goes on to the window, whose
         keyboard mapping acts on it. */

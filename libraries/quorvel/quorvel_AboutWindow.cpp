@@ -71,6 +71,7 @@ void AboutComponent::build (const juce::File& registryFile)
 {
     content = std::make_unique<druvo::AboutComponent> (makeBodyText (programTitle()), juce::Rectangle<int> (10, 130, 380, 180),
                                                        makeVersionLabelText (programVersion()), aboutTextColour);
+    content->setTextArea (textArea());
     content->addImageLink (juce::URL (websiteAddress), getEditionFilePicture ("about\\Website.png"), TRANS ("WEBSITE"),
                            { 8, 306, 70, 70 });
     content->addImageLink (juce::URL (forumAddress), getEditionFilePicture ("about\\Forum.png"), TRANS ("FORUM"),

@@ -29,6 +29,9 @@ public:
     /** The version number and the channel's own name (empty for Release). */
     static juce::String makeVersionLabelText (const program::Version& version);
 
+    /** Where the version line and the update answer stand: the band above
+        the program's name drawn in the edition's About picture (from 62 down). */
+    static juce::Rectangle<int> textArea() { return { 10, 4, 380, 54 }; }
     static constexpr const char* websiteAddress = "https://www.quorvel.example";
     static constexpr const char* forumAddress = "https://forum.quorvel.example";
 

@@ -142,10 +142,14 @@ ArtworkPreview::ArtworkPreview (TableEditor& owner) : table (owner)
     setInterceptsMouseClicks (false, false);
     juce::Desktop::getInstance().addFocusChangeListener (this);
     shadower.setOwner (this);
+    // The pointer's moves over the rows (the preview itself takes none).
+    table.addMouseListener (this, true);
 }
 
 ArtworkPreview::~ArtworkPreview()
 {
+    stopTimer();
+    table.removeMouseListener (this);
     juce::Desktop::getInstance().removeFocusChangeListener (this);
     if (auto* parent = getParentComponent())
         parent->removeChildComponent (this);
@@ -154,11 +158,24 @@ ArtworkPreview::~ArtworkPreview()
 void ArtworkPreview::restart()
 {
     setVisible (false);
+    checking = false;
     startTimer (getDelayMs());
+}
+
+void ArtworkPreview::dismiss()
+{
+    stopTimer();
+    checking = false;
+    setVisible (false);
 }
 
 void ArtworkPreview::timerCallback()
 {
+    if (checking)
+    {
+        check();
+        return;
+    }
     stopTimer();
     update();
 }
@@ -171,6 +188,27 @@ void ArtworkPreview::globalFocusChanged (juce::Component* focused)
         focusInside = inside;
         restart();
     }
+    else if (isVisible())
+        check();
+}
+
+void ArtworkPreview::mouseMove (const juce::MouseEvent& e)
+{
+    // Resting on the selected row's cell brings it after the quiet time
+    // (the event's place: no round trip to the display on every move).
+    const auto at = pointer ? pointer() : e.getScreenPosition();
+    if (! isVisible() && ! isTimerRunning() && getCellOnScreen().contains (at))
+        startTimer (getDelayMs());
+    else if (isVisible())
+        check();
+}
+
+void ArtworkPreview::mouseExit (const juce::MouseEvent&)
+{
+    if (isVisible())
+        check();
+    else if (isTimerRunning() && ! pointerInCell())
+        stopTimer();
 }
 
 lube::Value ArtworkPreview::selectedArtwork() const
@@ -188,6 +226,63 @@ lube::Value ArtworkPreview::selectedArtwork() const
     return artwork;
 }
 
+const void* ArtworkPreview::selectedRowObject() const
+{
+    auto rows = table.getRows();
+    const auto& chosen = table.getSelection();
+    if (rows == nullptr || chosen.getNumSelected().get() != 1)
+        return nullptr;
+    const auto row = chosen.getFirst().get();
+    if (row < 0 || row >= table.getNumRows())
+        return nullptr;
+    return rows->getRow (chosen.getFirst()).get();
+}
+
+juce::Rectangle<int> ArtworkPreview::getCellOnScreen() const
+{
+    auto& header = table.getHeader();
+    const int artworkColumn = (int) (uint32_t) property::artwork;
+    auto* viewport = table.getViewport();
+    auto* content = viewport != nullptr ? viewport->getViewedComponent() : nullptr;
+    const auto& chosen = table.getSelection();
+    const auto row = chosen.getFirst().get();
+    if (content == nullptr || ! header.isColumnVisible (artworkColumn) || chosen.getNumSelected().get() != 1 || row < 0
+        || row >= table.getNumRows())
+        return {};
+    const auto column = header.getColumnPosition (header.getIndexOfColumnId (artworkColumn, true));
+    const juce::Rectangle<int> cell (column.getX(), (int) row * table.getRowHeight(), column.getWidth(), table.getRowHeight());
+    const auto inView = cell.getIntersection (viewport->getViewArea());
+    if (inView.isEmpty())
+        return {};
+    return content->localAreaToGlobal (inView);
+}
+
+bool ArtworkPreview::pointerInCell() const
+{
+    const auto at = pointer ? pointer() : juce::Desktop::getMousePosition();
+    return getCellOnScreen().contains (at);
+}
+
+bool ArtworkPreview::isWindowFocused() const
+{
+    if (windowFocused)
+        return windowFocused();
+    auto* peer = table.getPeer();
+    return peer != nullptr && peer->isFocused();
+}
+
+void ArtworkPreview::check()
+{
+    if (! isVisible())
+        return;
+    auto* viewport = table.getViewport();
+    const bool scrolled = viewport == nullptr || viewport->getViewPosition() != shownViewPosition;
+    const bool rowGone = selectedRowObject() != shownRow;
+    const bool focusLost = shownWithFocus && ! isWindowFocused();
+    if (scrolled || rowGone || focusLost || ! pointerInCell())
+        dismiss();
+}
+
 void ArtworkPreview::update()
 {
     auto& header = table.getHeader();
@@ -196,9 +291,9 @@ void ArtworkPreview::update()
     const auto& chosen = table.getSelection();
     const auto row = chosen.getFirst().get();
     if (content == nullptr || ! header.isColumnVisible (artworkColumn) || chosen.getNumSelected().get() != 1 || row < 0
-        || row >= table.getNumRows())
+        || row >= table.getNumRows() || ! pointerInCell())
     {
-        setVisible (false);
+        dismiss();
         return;
     }
     if (getParentComponent() != content)
@@ -216,8 +311,14 @@ void ArtworkPreview::update()
     const int x = column.getX() + 6 + ((column.getWidth() - w) >> 1);
     const int y = juce::jmin (cellTop + 8, content->getHeight() - h);
     setBounds (x, y, w, h);
+    shownViewPosition = table.getViewport()->getViewPosition();
+    shownRow = selectedRowObject();
+    shownWithFocus = isWindowFocused();
     setVisible (true);
     toFront (false);
+    // Watched while it shows: it goes with the pointer, a scroll, the focus or the row.
+    checking = true;
+    startTimer (checkIntervalMs);
 }
 
 void ArtworkPreview::paint (juce::Graphics& g)

@@ -7,6 +7,8 @@
 
 #include <stuff/stuff_TableEditor.h>
 
+#include <functional>
+
 namespace tracks
 {
 /** An artwork value from the images: none gives an empty artwork; one to
@@ -29,9 +31,12 @@ juce::Image createTracksDragImage (const stuff::Rows& rows, const lube::IndexSel
 class TableEditor;
 
 /** The enlarged cover of the one selected track, floating over its
-    artwork cell once the selection has rested for the double-click time and
-    50 ms more; hidden while several rows or none are selected or the
-    artwork column is hidden. */
+    artwork cell like a tooltip: it shows once the pointer has rested on that
+    cell and the selection has rested for the double-click time and 50 ms
+    more, and it goes as soon as the pointer leaves the cell, the rows scroll,
+    the table's window loses the keyboard focus or the row is no longer
+    there. Hidden while several rows or none are selected or the artwork
+    column is hidden. */
 class ArtworkPreview : public juce::Component, private juce::Timer, private juce::FocusChangeListener
 {
 public:
@@ -41,21 +46,51 @@ public:
     /** The selection, the focus or the columns changed: hidden until the
         quiet time has passed. */
     void restart();
-    /** Shows or hides the preview for the current selection now. */
+    /** Shows or hides the preview for the current selection and pointer now. */
     void update();
+    /** Hides it now; it comes again when the pointer next moves on the cell. */
+    void dismiss();
     void paint (juce::Graphics& g) override;
 
+    /** The selected row's artwork cell on the screen, clipped to the rows in
+        view; empty when there is none. */
+    juce::Rectangle<int> getCellOnScreen() const;
+
+    /** Where the pointer is on the screen, and whether the table's window
+        has the keyboard focus: the desktop's by default. Tests give their own. */
+    void setPointerSource (std::function<juce::Point<int>()> source) { pointer = std::move (source); }
+    void setWindowFocusSource (std::function<bool()> source) { windowFocused = std::move (source); }
+
+    /** While it shows: hides it when the pointer left the cell, the rows
+        scrolled, the window lost the focus or the row went. The timer calls it. */
+    void check();
+
     static int getDelayMs() { return juce::MouseEvent::getDoubleClickTimeout() + 50; }
+    static constexpr int checkIntervalMs = 100;
+
+    void mouseMove (const juce::MouseEvent& e) override;
+    void mouseEnter (const juce::MouseEvent& e) override { mouseMove (e); }
+    void mouseExit (const juce::MouseEvent& e) override;
 
 private:
     void timerCallback() override;
     void globalFocusChanged (juce::Component* focused) override;
     /** The selected track's cover, loaded; an empty value when none. */
     lube::Value selectedArtwork() const;
+    bool pointerInCell() const;
+    bool isWindowFocused() const;
+    const void* selectedRowObject() const;
 
     TableEditor& table;
     juce::DropShadower shadower { juce::DropShadow (juce::Colours::black.withAlpha (0.9f), 8, { 8, 8 }) };
     bool focusInside = false;
+    bool checking = false;
+    std::function<juce::Point<int>()> pointer;
+    std::function<bool()> windowFocused;
+    // What held when it was shown.
+    juce::Point<int> shownViewPosition;
+    const void* shownRow = nullptr;
+    bool shownWithFocus = false;
 };
 
 /** The track table: rows 19 pixels high, browsed by title. */

@@ -840,6 +840,9 @@ juce::String TracksContentEditor::describeForTestProbe() const
                 line ("trackCell:" + juce::String (r) + ":" + column.name + ":" + row->getValue (column.id).getPresentationText(),
                       bounds.withLeft (column.xs.getStart()).withRight (column.xs.getEnd()), true);
     }
+    // The selected track's enlarged cover while it floats over its cell.
+    if (auto& preview = const_cast<TableEditor&> (table).getArtworkPreview(); preview.isShowing())
+        line ("artworkPreview", preview.getScreenBounds(), true);
     return out;
 }
 

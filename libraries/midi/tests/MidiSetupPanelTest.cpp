@@ -62,6 +62,11 @@ protected:
         MidiInputs::getInstance().refresh();
         tandro::test::runPendingMessages();
     }
+    void plugBothPads()
+    {
+        plug ("Builtin Pad");
+        plug ("User Pad");
+    }
     void unplug (const juce::String& name)
     {
         layer.removeInput (name);
@@ -87,6 +92,14 @@ protected:
         tandro::test::runPendingMessages();
     }
     static juce::Colour tabColour (MidiSetupComponent& panel, int index) { return panel.getTabBar().getTabBackgroundColour (index); }
+    /** The index of the device's tab; -1 when it has none. */
+    static int tabOf (MidiSetupComponent& panel, const juce::String& device)
+    {
+        for (int i = 0; i < panel.getNumTabs(); ++i)
+            if (panel.getTabBar().getTabNames()[i] == device)
+                return i;
+        return -1;
+    }
 
     miditest::PluginScope plugin;
     miditest::Centre c;
@@ -189,10 +202,12 @@ TEST_F (PanelTest, ATabStaysGreenWhileEventsComeAndTurnsGreyAHundredMilliseconds
     EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - last, 99.0) << "grey again only 100 ms after the last note";
 }
 
+// Each tab shows its own controller: a built-in document (which the list
+// keeps apart from the user's) locks the switches, and each tab's Controller
+// box shows that tab's document, selected.
 TEST_F (PanelTest, ABuiltInDocumentLocksFourteenBitsAndTheTakeOverButtons)
 {
-    plug ("Builtin Pad");
-    plug ("User Pad");
+    plugBothPads();
     MidiSetupComponent panel;
     panel.setSize (900, 600);
     ASSERT_EQ (panel.getNumTabs(), 2);
@@ -200,14 +215,30 @@ TEST_F (PanelTest, ABuiltInDocumentLocksFourteenBitsAndTheTakeOverButtons)
     {
         const char* device;
         bool unlocked;
+        const char* model;
+        int boxRows;   // the user's document, and the tab's own built-in one
     };
-    for (const auto& k : { Case { "Builtin Pad", false }, Case { "User Pad", true } })
+    // The built-in tab again last: the box of a tab opened after another keeps nothing of it.
+    for (const auto& k : { Case { "Builtin Pad", false, "M11", 2 }, Case { "User Pad", true, "M21", 1 }, Case { "Builtin Pad", false, "M11", 2 } })
     {
-        MidiControllerMappingEditor* editor = nullptr;
-        for (int i = 0; i < panel.getNumTabs(); ++i)
-            if (panel.getTabBar().getTabNames()[i] == k.device)
-                editor = panel.getEditor (i);
+        const int tab = tabOf (panel, k.device);
+        ASSERT_GE (tab, 0) << k.device;
+        panel.getTabBar().setCurrentTabIndex (tab, true);
+        tandro::test::runPendingMessages();
+        auto* editor = panel.getEditor (tab);
         ASSERT_NE (editor, nullptr) << k.device;
+        ASSERT_NE (editor->getMapping(), nullptr);
+        const auto controller = editor->getMapping()->getController();
+        ASSERT_NE (controller, nullptr) << k.device;
+        EXPECT_EQ (controller->getProperty (0), juce::String (k.model)) << k.device;
+        auto& box = editor->getMappingsEditor().getControllersEditor().getListBox();
+        EXPECT_EQ (box.getSelectedController(), controller) << k.device;
+        EXPECT_EQ (box.getModel()->getNumRows(), k.boxRows) << k.device;
+        auto* shown = dynamic_cast<control::Row*> (box.getComponentForRowNumber (box.getSelectedRow()));
+        ASSERT_NE (shown, nullptr) << k.device;
+        EXPECT_EQ (shown->getLabel (0).getText(), juce::String (k.model)) << k.device;
+        EXPECT_TRUE (shown->isSelected()) << k.device;
+
         auto& status = editor->getStatus();
         EXPECT_TRUE (status.getMidiInButton().isEnabled()) << k.device;
         EXPECT_TRUE (status.getMidiOutButton().isEnabled()) << k.device;
@@ -314,3 +345,4 @@ TEST_F (PanelTest, TabsAreNamedByTheirDeviceWhateverItsCharacters)
     panel.renameTabs();
     EXPECT_EQ (panel.getTabBar().getTabNames(), names);
 }
+

@@ -156,7 +156,13 @@ TEST (QuorvelAboutWindow, TheReleaseBuildsWindowAndItsContent)
     EXPECT_TRUE (content->getImageLink (1).isSingleClick());
     EXPECT_EQ (content->getUpdateChecker().getApplicationId(), "TANDRO-DJ_KV");
     EXPECT_EQ (content->getUpdateChecker().getVersion(), "2.3.0.3");
-    EXPECT_EQ (content->getUpdateChecker().getBounds(), juce::Rectangle<int> (0, 30, 390, 100));
+    // The version and the answer stand in the band above the picture's
+    // program name (from y 62 down), the answer under the version.
+    EXPECT_EQ (content->getTextArea(), quorvel::AboutComponent::textArea());
+    EXPECT_LE (quorvel::AboutComponent::textArea().getBottom(), 62);
+    EXPECT_TRUE (quorvel::AboutComponent::textArea().contains (content->getVersionLabel().getBounds()));
+    EXPECT_TRUE (quorvel::AboutComponent::textArea().contains (content->getUpdateChecker().getBounds()));
+    EXPECT_GE (content->getUpdateChecker().getY(), content->getVersionLabel().getBottom());
     EXPECT_EQ (content->getUpdateChecker().getLinkImage().getWidth(), 49);
     EXPECT_EQ (content->getUpdateChecker().getLinkImage().getHeight(), 100);
 

@@ -36,6 +36,19 @@ public:
 };
 
 const ArtworkObject* artworkOf (const lube::Value& v) { return v.is<ArtworkType>() ? v.get<ArtworkType>() : nullptr; }
+
+/** The rows given to the model, and a 400 x 300 table over it with the
+    Artwork column (120 pixels) and the Title (200). */
+void setUpArtworkTable (TableEditor& table, stuff::RowsTable& model, ArtRows& rows)
+{
+    model.rowsInput.setReference (&rows);
+    model.portsChanged();
+    table.setTable (&model);
+    table.getHeader().removeAllColumns();
+    table.getHeader().addColumn ("Artwork", (int) property::artwork, 120);
+    table.getHeader().addColumn ("Title", (int) property::name, 200);
+    table.setBounds (0, 0, 400, 300);
+}
 } // namespace
 
 TEST (TrackTable, MosaicsOfOneFourAndNineCovers)
@@ -115,16 +128,12 @@ TEST (TrackTable, TheArtworkPreviewFloatsOverTheOneSelectedTracksCell)
     for (uint64_t i = 1; i <= 40; ++i)
         rows->add (i, "t" + juce::String (i), i == 3 ? filled (juce::Colours::red, 200, 150) : juce::Image());
     core::Ref<stuff::RowsTable> model (new stuff::RowsTable());
-    model->rowsInput.setReference (rows.get());
-    model->portsChanged();
     TableEditor table;
-    table.setTable (model.get());
-    table.getHeader().removeAllColumns();
-    table.getHeader().addColumn ("Artwork", (int) property::artwork, 120);
-    table.getHeader().addColumn ("Title", (int) property::name, 200);
+    setUpArtworkTable (table, *model, *rows);
     ASSERT_TRUE (table.getHeader().isColumnVisible ((int) property::artwork));
-    table.setBounds (0, 0, 400, 300);
     auto& preview = table.getArtworkPreview();
+    // The pointer rests on the selected row's artwork cell.
+    preview.setPointerSource ([&] { return preview.getCellOnScreen().getCentre(); });
     ASSERT_EQ (table.getNumRows(), 40);
     ASSERT_NE (table.getViewport()->getViewedComponent(), nullptr);
     const auto select = [&] (std::initializer_list<int> indices)
@@ -133,6 +142,8 @@ TEST (TrackTable, TheArtworkPreviewFloatsOverTheOneSelectedTracksCell)
         for (int i : indices)
             s.add (lube::Index (i));
         table.setSelection (s);
+        if (indices.size() > 0)
+            table.scrollToEnsureRowIsOnscreen (*indices.begin());
         ASSERT_EQ (table.getSelection().getNumSelected().get(), (int64_t) indices.size());
         preview.update();
     };
@@ -161,4 +172,77 @@ TEST (TrackTable, TheArtworkPreviewFloatsOverTheOneSelectedTracksCell)
     preview.update();
     EXPECT_FALSE (preview.isVisible());
     EXPECT_EQ (ArtworkPreview::getDelayMs(), juce::MouseEvent::getDoubleClickTimeout() + 50);
+}
+
+// Like a tooltip, the preview goes when the pointer leaves the cell, the rows
+// scroll, the window loses the focus or the row goes; a pointer elsewhere
+// brings none.
+TEST (TrackTable, TheArtworkPreviewGoesWithThePointerAScrollTheFocusOrTheRow)
+{
+    core::Ref<ArtRows> rows (new ArtRows()), others (new ArtRows());
+    for (uint64_t i = 1; i <= 40; ++i)
+    {
+        rows->add (i, "t" + juce::String (i), juce::Image());
+        others->add (100 + i, "o" + juce::String (i), juce::Image());
+    }
+    core::Ref<stuff::RowsTable> model (new stuff::RowsTable());
+    TableEditor table;
+    setUpArtworkTable (table, *model, *rows);
+    auto& preview = table.getArtworkPreview();
+    enum class Pointer { onCell, besideCell, onOtherRow };
+    Pointer where = Pointer::onCell;
+    bool focused = true;
+    preview.setPointerSource ([&]
+    {
+        const auto cell = preview.getCellOnScreen();
+        switch (where)
+        {
+            case Pointer::onCell: return cell.getCentre();
+            case Pointer::besideCell: return cell.getCentre() + juce::Point<int> (cell.getWidth(), 0);   // the title beside it
+            case Pointer::onOtherRow: return cell.getCentre() + juce::Point<int> (0, 2 * table.getRowHeight());
+        }
+        return juce::Point<int>();
+    });
+    preview.setWindowFocusSource ([&] { return focused; });
+
+    struct Case
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const Case cases[] = {
+        { "the pointer goes beside the cell", [&] { where = Pointer::besideCell; } },
+        { "the pointer goes onto the preview, over the next rows", [&] { where = Pointer::onOtherRow; } },
+        { "the rows scroll", [&] { table.getViewport()->setViewPosition (0, 3 * table.getRowHeight()); } },
+        { "the window loses the focus", [&] { focused = false; } },
+        { "the row goes", [&]
+          {
+              model->rowsInput.setReference (others.get());
+              model->portsChanged();
+          } },
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        where = Pointer::onCell;
+        focused = true;
+        model->rowsInput.setReference (rows.get());
+        model->portsChanged();
+        table.getViewport()->setViewPosition (0, 0);
+        lube::IndexSelection s { lube::Index (40) };
+        s.add (lube::Index (5));
+        table.setSelection (s);
+        preview.update();
+        ASSERT_TRUE (preview.isVisible());
+        preview.check();
+        EXPECT_TRUE (preview.isVisible()) << "nothing changed yet";
+        c.change();
+        preview.check();
+        EXPECT_FALSE (preview.isVisible());
+    }
+
+    // With the pointer beside the cell it does not come at all.
+    where = Pointer::besideCell;
+    preview.update();
+    EXPECT_FALSE (preview.isVisible());
 }

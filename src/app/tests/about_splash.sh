@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The splash at start and Help > About: the splash window shows the version
 # until the main window is up; the About window shows the version and the
-# answer of the update server (a local one here), opens its links through the
+# answer of the update server (a local one here), the two lines apart and
+# above the program's name its picture draws, opens its links through the
 # browser (a stand-in "xdg-open" that notes the address) and goes on Escape,
 # Return or a click outside it.
 source "$(dirname "$0")/app_test_lib.sh"
@@ -114,12 +115,28 @@ open_about() {
   wait_until 30 asked_more_than "$before" || problem "opening About asked the update server nothing"
 }
 shows() { grep -q "^$1" "$probe_file" 2>/dev/null; }
+# lines_apart answer-id: the version line and the update answer do not
+# overlap, and both stand above the program's name that the About picture
+# draws from 62 pixels down.
+lines_apart() {
+  local ox oy vx vy vw vh ex ey ew eh
+  read -r ox oy <<<"$(window_origin About)"
+  read -r vx vy vw vh _ <<<"$(skin_bounds text:2.3.0)" || { problem "no version line in the probe"; return 1; }
+  read -r ex ey ew eh _ <<<"$(skin_bounds "$1")" || { problem "no $1 in the probe"; return 1; }
+  echo "About: the version at $vx,$vy ${vw}x$vh, the answer at $ex,$ey ${ew}x$eh (window at $ox,$oy)"
+  [ "$eh" -gt 0 ] && [ "$vh" -gt 0 ] || { problem "an empty line: the version ${vw}x$vh, the answer ${ew}x$eh"; return 1; }
+  [ "$ey" -ge $((vy + vh)) ] || [ $((ey + eh)) -le "$vy" ] || [ "$ex" -ge $((vx + vw)) ] || [ $((ex + ew)) -le "$vx" ] \
+    || { problem "the answer ($ex,$ey ${ew}x$eh) overlaps the version line ($vx,$vy ${vw}x$vh)"; return 1; }
+  [ $((ey + eh)) -le $((oy + 62)) ] && [ $((vy + vh)) -le $((oy + 62)) ] \
+    || { problem "the lines reach down to $((ey + eh - oy)) and $((vy + vh - oy)), over the program's name from 62 down"; return 1; }
+}
 
 open_about
 tail -n 1 "$requests" | grep -qx "/request.php action=version&applicationId=TANDRO-DJ_KV&version=2.3.0.3" \
   || problem "About asked: $(tail -n 1 "$requests")"
 wait_until 30 shows "text:2.3.0 " || problem "the About window shows no version label 2.3.0"
 wait_until 30 shows "text:I'm_up_to_date! " || problem "the About window does not say \"I'm up to date!\": $(grep '^text:' "$probe_file" | paste -sd '|')"
+lines_apart "text:I'm_up_to_date!"
 read -r ax ay <<<"$(window_origin About)"
 screenshot "$home/about.png" "$ax" "$ay" 400 400 && keep_screenshot "$home/about.png" about_up_to_date
 answer_window About Escape
@@ -167,6 +184,8 @@ start=$(now_ms)
 open_about offline
 wait_until 30 shows "text:Enable_your_internet_connection_to_check_for_new_version. " \
   || problem "without a server About says: $(grep '^text:' "$probe_file" | paste -sd '|')"
+lines_apart "text:Enable_your_internet_connection_to_check_for_new_version."
+screenshot "$home/about_offline.png" "$ax" "$ay" 400 400 && keep_screenshot "$home/about_offline.png" about_offline
 answer_window About Escape
 wait_until 10 not_mapped About || problem "Escape left the About window open"
 echo "About without a server: $(( $(now_ms) - start )) ms"

@@ -8,7 +8,8 @@
 # they do not. "14 BITS" writes HiRes="on" into the knob's document and off
 # again. "ALL" makes the knob take over (the document's file says
 # "SetNormalTakeOver"), "NONE" undoes it. The pair "DN-SC2000" gets a second
-# tab whose "14 BITS", "ALL" and "NONE" are greyed (its built-in document);
+# tab whose "14 BITS", "ALL" and "NONE" are greyed (its built-in document)
+# and whose Controller box reads that document (Denon, 2.30);
 # its "MIDI OUT" is switched off. The "Test Knob" input taken away turns its
 # tab darker with "Offline"; "-" removes it. After the quit
 # midiControllerMapping0 names the DN-SC2000 with its output off. The page is kept as pictures
@@ -161,6 +162,10 @@ id_disabled part:14_BITS || fail "\"14 BITS\" is not greyed for the built-in doc
 id_enabled part:MIDI_IN || fail "\"MIDI IN\" is greyed for the DN-SC2000"
 is_id_shown text:Online || fail "the DN-SC2000 is not online"
 id_disabled part:removeTabButton || fail "\"-\" is not greyed for a controller that is there"
+# Its Controller box reads its own document: maker "Denon", version "2.30".
+wait_until 10 is_id_shown text:Denon \
+  || fail "the DN-SC2000's Controller box does not show its document (Denon, 2.30): $(grep '^text:' "$probe_file" | cut -d' ' -f1,6 | paste -sd '|')"
+is_id_shown text:2.30 || fail "the DN-SC2000's Controller box does not show its version 2.30"
 keep_page builtin
 # Its output switched off: stored with it when the set-up next changes.
 click_id part:MIDI_OUT

@@ -32,6 +32,32 @@ juce::String programEndpoint()
     return {};
 }
 
+// The height of a text at a font, wrapped at a width (its own line breaks kept).
+int wrappedTextHeight (const juce::String& text, const juce::Font& font, int width)
+{
+    if (text.isEmpty() || width <= 0)
+        return 0;
+    juce::AttributedString attributed;
+    attributed.setWordWrap (juce::AttributedString::byWord);
+    attributed.append (text, font);
+    juce::TextLayout layout;
+    layout.createLayout (attributed, (float) width);
+    return (int) std::ceil (layout.getHeight());
+}
+
+// A label whose text is drawn from its very edge, so that its bounds are its text's.
+void setUpTextLine (juce::Label& label, juce::Justification justification)
+{
+    label.setBorderSize ({});
+    label.setJustificationType (justification);
+    // A line is wrapped, never squashed.
+    label.setMinimumHorizontalScale (1.0f);
+}
+
+constexpr float answerFontHeight = 12.0f;
+constexpr float smallestFontHeight = 8.0f;
+constexpr int lineGap = 2;
+
 std::unique_ptr<juce::Drawable> pictureWithOverlay (const juce::Image& picture, float opacity)
 {
     auto drawable = std::make_unique<juce::DrawableImage> (picture);
@@ -130,7 +156,8 @@ UpdateCheckerComponent::UpdateCheckerComponent() : juce::Thread ("UpdateCheckerC
 {
     label.setName ("UpdateCheckerComponent version label");
     label.setText (TRANS ("I'm up to date!"), juce::dontSendNotification);
-    label.setJustificationType (juce::Justification::topRight);
+    setUpTextLine (label, juce::Justification::topRight);
+    label.setFont (juce::Font (answerFontHeight));
     label.setColour (juce::Label::textColourId, Palette::lightGrey());
     label.setInterceptsMouseClicks (false, false);
     addAndMakeVisible (label);
@@ -172,6 +199,8 @@ void UpdateCheckerComponent::startCheck()
     progressBar.setVisible (true);
     busy = true;
     ++requests;
+    if (onAnswerShown)
+        onAnswerShown();
     // A thread that just gave its answer may not have ended yet.
     stopThread (10000);
     {
@@ -249,6 +278,8 @@ void UpdateCheckerComponent::handleAsyncUpdate()
         }
         link->setVisible (true);
         resized();
+        if (onAnswerShown)
+            onAnswerShown();
         return;
     }
 
@@ -258,13 +289,38 @@ void UpdateCheckerComponent::handleAsyncUpdate()
                                       : TRANS ("I'm up to date!"),
                    juce::dontSendNotification);
     label.setVisible (true);
+    resized();
+    if (onAnswerShown)
+        onAnswerShown();
+}
+
+int UpdateCheckerComponent::fitHeight (int width, int maximum)
+{
+    maximum = juce::jmax (0, maximum);
+    // The update link's picture keeps its size: it stands at the right edge, beside any title.
+    if (link != nullptr && link->isVisible())
+        return linkImage.isValid() ? linkImage.getHeight() : juce::jmin (maximum, 32);
+    if (! label.isVisible())
+        return juce::jmin (maximum, 15);   // the progress bar
+    // The usual size when it fits; else smaller, down to the smallest, which is cut at the maximum.
+    for (float size = answerFontHeight;; size -= 1.0f)
+    {
+        const juce::Font font (size);
+        const int height = wrappedTextHeight (label.getText(), font, width);
+        if (height <= maximum || size <= smallestFontHeight)
+        {
+            label.setFont (font);
+            return juce::jmin (height, maximum);
+        }
+    }
 }
 
 void UpdateCheckerComponent::resized()
 {
     const int w = getWidth(), h = getHeight();
     progressBar.setBounds (2 * w / 3, 5, w / 3, 10);
-    label.setBounds (w / 2, 0, w / 2, 60);
+    // The whole width: a long answer wraps there, within the component.
+    label.setBounds (getLocalBounds());
     if (link != nullptr)
     {
         if (linkImage.isValid())
@@ -378,18 +434,17 @@ AboutComponent::AboutComponent (const juce::String& creditsText, juce::Rectangle
 {
     versionLabel.setName ("about comp version label");
     versionLabel.setFont (juce::Font (10.0f));
+    setUpTextLine (versionLabel, juce::Justification::topLeft);
     versionLabel.setColour (juce::Label::textColourId, colour);
     versionLabel.setText (versionLabelText, juce::dontSendNotification);
     versionLabel.setInterceptsMouseClicks (false, false);
     addChildComponent (versionLabel);
     versionLabel.setVisible (versionLabelText.isNotEmpty());
 
-    const auto id = programUpdateId();
-    hasProgramCheck = id.isNotEmpty();
-    if (hasProgramCheck)
-        updateChecker.setRequest (id, program::getProgramVersion().toString (true, true));
     addChildComponent (updateChecker);
-    updateChecker.setVisible (hasProgramCheck);
+    updateChecker.onAnswerShown = [this] { resized(); };
+    if (const auto id = programUpdateId(); id.isNotEmpty())
+        setProgramUpdateCheck (id, program::getProgramVersion().toString (true, true));
     addChildComponent (pluginUpdateChecker);
     addAndMakeVisible (*credits);
     // Only its parts take presses: one on its empty area reaches the window.
@@ -440,6 +495,27 @@ void AboutComponent::addPluginUpdateCheck (const juce::String& applicationId, co
     resized();
 }
 
+void AboutComponent::setProgramUpdateCheck (const juce::String& applicationId, const juce::String& versionText)
+{
+    hasProgramCheck = applicationId.isNotEmpty();
+    updateChecker.setRequest (applicationId, versionText);
+    updateChecker.setVisible (hasProgramCheck);
+    resized();
+}
+
+void AboutComponent::setTextArea (juce::Rectangle<int> area)
+{
+    textArea = area;
+    resized();
+}
+
+juce::Rectangle<int> AboutComponent::getTextArea() const
+{
+    if (! textArea.isEmpty())
+        return textArea;
+    return { 10, 6, juce::jmax (0, getWidth() - 20), juce::jmax (0, creditsArea.getY() - 12) };
+}
+
 void AboutComponent::windowShowingChanged()
 {
     updateChecker.showingChanged();
@@ -448,15 +524,18 @@ void AboutComponent::windowShowingChanged()
 
 void AboutComponent::resized()
 {
-    const int w = getWidth();
-    int shift = 0;
+    // The lines stack: each as tall as its text, none beyond the area.
+    auto lines = getTextArea();
     if (versionLabel.getText().isNotEmpty())
     {
-        versionLabel.setBounds (0, 10, w - 10, 20);
-        shift = 20;
+        // The version is one line; a longer one takes at most half, leaving room for the answer.
+        const int height = juce::jmin (hasProgramCheck ? lines.getHeight() / 2 : lines.getHeight(),
+                                       wrappedTextHeight (versionLabel.getText(), versionLabel.getFont(), lines.getWidth()));
+        versionLabel.setBounds (lines.removeFromTop (height));
+        lines.removeFromTop (juce::jmin (lineGap, lines.getHeight()));
     }
     if (hasProgramCheck)
-        updateChecker.setBounds (0, 10 + shift, w - 10, 100);
+        updateChecker.setBounds (lines.withHeight (updateChecker.fitHeight (lines.getWidth(), lines.getHeight())));
     pluginUpdateChecker.setBounds (pluginCheckArea);
     credits->setBounds (creditsArea);
     for (auto& [link, area] : links)

@@ -110,6 +110,14 @@ public:
 
     bool isBusy() const noexcept { return busy; }
     juce::Label& getLabel() noexcept { return label; }
+    /** How tall it wants to be at a width: its answer's text measured at its
+        font and wrapped there (the link's picture, the progress bar while
+        busy). At most `maximum` (but for the link's picture, which keeps its
+        size): a text that is taller at the usual font is set smaller, down
+        to 8 points. Call it before laying it out. */
+    int fitHeight (int width, int maximum);
+    /** Called when the answer shown changed, so that the parent lays it out again. */
+    std::function<void()> onAnswerShown;
     ImageHyperlinkComponent* getLink() const noexcept { return link.get(); }
     const program::UpdateAnswer& getResult() const noexcept { return shownResult; }
     /** How many checks this component started. */
@@ -207,6 +215,16 @@ public:
                        juce::Rectangle<int> area);
     void addPluginUpdateCheck (const juce::String& applicationId, const juce::String& version,
                                juce::Rectangle<int> area);
+    /** Shows the program's update check under the version line; the
+        constructor does it when the program has an update id. */
+    void setProgramUpdateCheck (const juce::String& applicationId, const juce::String& version);
+
+    /** Where the version line and the update answer stack, top down, each as
+        tall as its text at its font, wrapped at the area's width; no text is
+        drawn beyond it (a background's own title lies outside it). Empty (the
+        default): the width, from the top to just above the credits. */
+    void setTextArea (juce::Rectangle<int> area);
+    juce::Rectangle<int> getTextArea() const;
 
     juce::Label& getVersionLabel() noexcept { return versionLabel; }
     UpdateCheckerComponent& getUpdateChecker() noexcept { return updateChecker; }
@@ -228,6 +246,7 @@ private:
     UpdateCheckerComponent updateChecker;
     UpdateCheckerComponent pluginUpdateChecker;
     juce::Rectangle<int> pluginCheckArea;
+    juce::Rectangle<int> textArea;
     std::unique_ptr<Credits> credits;
     juce::Rectangle<int> creditsArea;
     std::vector<std::pair<std::unique_ptr<ImageHyperlinkComponent>, juce::Rectangle<int>>> links;

@@ -227,7 +227,7 @@ TEST (AboutBox, UpdateCheckerShowsTheServersAnswer)
         if (! c.offered)
         {
             EXPECT_EQ (checker.getLabel().getText(), c.label);
-            EXPECT_EQ (checker.getLabel().getBounds(), juce::Rectangle<int> (195, 0, 195, 60));
+            EXPECT_EQ (checker.getLabel().getBounds(), checker.getLocalBounds());
             continue;
         }
         auto* link = checker.getLink();
@@ -330,7 +330,7 @@ TEST (AboutBox, TheContentPlacesItsParts)
     about.addLabel ("Ondrix 1.0", { 0, 0, 10, 10 });   // one label per text
     about.addPluginUpdateCheck ({}, "1.0", { 0, 416, 392, 19 });
     about.setSize (400, 400);
-    EXPECT_EQ (about.getVersionLabel().getBounds(), juce::Rectangle<int> (0, 10, 390, 20));
+    EXPECT_EQ (about.getVersionLabel().getBounds().getPosition(), juce::Point<int> (10, 6));
     EXPECT_EQ (about.getVersionLabel().getName(), "about comp version label");
     EXPECT_EQ (about.getCredits().getBounds(), juce::Rectangle<int> (10, 130, 380, 180));
     EXPECT_EQ (about.getImageLink (0).getBounds(), juce::Rectangle<int> (8, 306, 70, 70));
@@ -392,4 +392,66 @@ TEST (AboutBox, TheWindowGoesOnAKeyOrAPressBesideItsButtons)
     otherInput.click ({ 10, 10 });
     EXPECT_FALSE (window.isVisible());
     tandro::test::saveSnapshot (painted);
+}
+
+// The About box's text lines stack within its text area, each as tall as its
+// text: none overlaps another, nor the program's name a picture draws below,
+// in English and in a translation far longer.
+TEST (AboutBox, TheTextLinesNeverOverlap)
+{
+    juce::String closedAddress;
+    {
+        program::test::LocalHttpServer gone (juce::StringArray ("<answer/>"));
+        closedAddress = gone.getAddress();
+    }
+    const juce::Rectangle<int> textArea (10, 4, 380, 54), pictureTitle (96, 62, 208, 28);
+    const juce::String longAnswer = "Schalten Sie bitte Ihre Internetverbindung ein, damit das Programm im Netz nachsehen kann, "
+                                    "ob es eine neuere Fassung gibt, und wiederholen Sie danach die Abfrage noch einmal ganz von vorn.";
+    struct Case
+    {
+        const char* language;
+        juce::String translation;
+        juce::String versionText;
+    };
+    const Case cases[] = {
+        { "English", {}, "2.3.0 " },
+        { "long", longAnswer, "2.3.0 Beta2" },
+        { "very long", longAnswer + " " + longAnswer + " " + longAnswer, juce::String::repeatedString ("2.3.0 Beta2 ", 40) },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        if (c.translation.isNotEmpty())
+            juce::LocalisedStrings::setCurrentMappings (new juce::LocalisedStrings (
+                "language: Test\n\"Enable your internet connection\\nto check for new version.\" = \"" + c.translation + "\"\n", false));
+        druvo::AboutComponent about ("credits", { 10, 130, 380, 180 }, c.versionText, juce::Colour (0xFFD3D3D3));
+        about.setTextArea (textArea);
+        about.setProgramUpdateCheck ("TANDRO-DJ_KV", "2.3.0.3");
+        about.getUpdateChecker().setEndpoint (closedAddress);
+        about.setSize (400, 400);
+        tandro::test::TestWindow window (about);
+        ASSERT_TRUE (runUntil ([&] { return about.getUpdateChecker().getNumRequests() > 0 && ! about.getUpdateChecker().isBusy(); }));
+        auto& answer = about.getUpdateChecker().getLabel();
+        EXPECT_EQ (answer.getText(), c.translation.isNotEmpty() ? c.translation : "Enable your internet connection\nto check for new version.");
+
+        const auto version = about.getVersionLabel().getBounds();
+        const auto answerBounds = about.getLocalArea (&answer, answer.getLocalBounds());
+        EXPECT_FALSE (version.intersects (answerBounds)) << version.toString() << " / " << answerBounds.toString();
+        for (const auto& line : { version, answerBounds })
+        {
+            EXPECT_FALSE (line.isEmpty()) << line.toString();
+            EXPECT_TRUE (textArea.contains (line)) << line.toString();
+            EXPECT_FALSE (line.intersects (pictureTitle)) << line.toString();
+        }
+        EXPECT_GE (answer.getFont().getHeight(), 8.0f);
+        if (c.translation.isEmpty())
+        {
+            // The usual font, both lines whole, right-aligned under the version.
+            EXPECT_EQ (answer.getFont().getHeight(), 12.0f);
+            EXPECT_GE (answerBounds.getHeight(), 2 * (int) answer.getFont().getHeight());
+            EXPECT_GE (answerBounds.getY(), version.getBottom());
+        }
+        if (c.translation.isNotEmpty())
+            juce::LocalisedStrings::setCurrentMappings (nullptr);
+    }
 }
