@@ -1024,22 +1024,118 @@ void CollectionTracks::attach()
     recordThread.startThread (juce::Thread::Priority::low);
 }
 
+void CollectionTracks::noteBracketStart()
+{
+    if (database->getBracketDepth() == 0)
+    {
+        failuresAtStart = database->getNumWriteFailures();
+        refuseInserts = false;
+        const std::lock_guard<std::mutex> held (uncommittedLock);
+        uncommitted.clear();
+    }
+}
+
+void CollectionTracks::takeBackUncommitted()
+{
+    std::vector<core::Ref<CollectionTrack>> gone;
+    {
+        const std::lock_guard<std::mutex> held (uncommittedLock);
+        gone.swap (uncommitted);
+    }
+    for (auto& track : gone)
+    {
+        unindexRow (track.get());
+        const std::lock_guard<std::mutex> held (missingLock);
+        missingIds.erase (track->getId().get());
+    }
+    if (! gone.empty())
+        juce::Logger::writeToLog ("A write to the collection failed (" + getWriteFailure() + "): " + juce::String ((int) gone.size())
+                                  + " tracks not committed were taken back");
+}
+
+void CollectionTracks::bracketEnded (bool kept)
+{
+    if (! kept)
+    {
+        refuseInserts = true;
+        takeBackUncommitted();
+    }
+    else if (database->getBracketDepth() == 0)
+    {
+        const std::lock_guard<std::mutex> held (uncommittedLock);
+        uncommitted.clear();
+    }
+}
+
+void CollectionTracks::failBracket()
+{
+    // The file refused a write: SQLite may have rolled the transaction back
+    // already; what is left of it goes too, and so do its tracks.
+    if (inInsertBracket)
+    {
+        inInsertBracket = false;
+        database->rollback();
+    }
+    bool update = false;
+    {
+        const std::lock_guard<std::mutex> held (updateLock);
+        update = inUpdateBracket && updatingThread == std::this_thread::get_id();
+        if (update)
+            inUpdateBracket = false;
+    }
+    if (update)
+        database->rollback();
+    bracketEnded (false);
+}
+
+juce::String CollectionTracks::getWriteFailure() const
+{
+    if (database->getNumWriteFailures() == failuresAtStart.load())
+        return {};
+    return sqlite_wrapper::Database::describeWriteFailure (database->getLastWriteFailure());
+}
+
+bool CollectionTracks::beginAtomicChange()
+{
+    noteBracketStart();
+    return database->beginTransaction (true);
+}
+
+bool CollectionTracks::endAtomicChange (bool keep)
+{
+    const bool failed = getWriteFailure().isNotEmpty() || ! database->isTransactionAlive();
+    bool kept = false;
+    if (keep && ! failed)
+        kept = database->commit();
+    else
+        database->rollback();
+    bracketEnded (kept);
+    return kept;
+}
+
 void CollectionTracks::beginInsert()
 {
+    noteBracketStart();
     insertedInBatch = 0;
+    insertOpen = true;
     inInsertBracket = database->beginTransaction (true);
 }
 
 void CollectionTracks::endInsert()
 {
+    insertOpen = false;
+    if (! inInsertBracket)
+        return;
     inInsertBracket = false;
-    database->commit();
+    bracketEnded (database->commit());
 }
 void CollectionTracks::beginUpdate()
 {
     const std::lock_guard<std::mutex> held (updateLock);
     if (updateDepth > 0 && updatingThread != std::this_thread::get_id())
         return;
+    if (updateDepth == 0)
+        noteBracketStart();
     updatingThread = std::this_thread::get_id();
     ++updateDepth;
 }
@@ -1061,7 +1157,7 @@ void CollectionTracks::endUpdate()
     if (! folders.empty() && ! analysisDocument::syncFileSystemsOf (folders))
         juce::Logger::writeToLog ("The analysis documents of an import could not all be synced to the disk");
     if (commit)
-        database->commit();
+        bracketEnded (database->commit());
 }
 
 juce::String CollectionTracks::saveAnalysisDocument (AnalysisDocument& document)
@@ -1087,6 +1183,18 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
     auto* source = dynamic_cast<tracks::Track*> (notification.row);
     if (! attached || source == nullptr)
         return stuff::RowsInsertResult::refused();
+    // After a refused write, nothing more of the bracket goes in (a later
+    // row would be committed on its own, out of its bracket).
+    if (refuseInserts)
+    {
+        bool inBracket = insertOpen || database->getBracketDepth() > 0;
+        {
+            const std::lock_guard<std::mutex> held (updateLock);
+            inBracket = inBracket || (updateDepth > 0 && updatingThread == std::this_thread::get_id());
+        }
+        if (inBracket)
+            return stuff::RowsInsertResult::refused();
+    }
 
     {
         // One commit (and its syncs) for a whole import instead of one a row;
@@ -1135,15 +1243,31 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
     quiet = false;
 
     TracksRecord record (*track);
+    const int failuresBefore = database->getNumWriteFailures();
     if (database->getTracksTable().insert (record))
     {
         indexRow (track.get());
+        if (database->getBracketDepth() > 0)
+        {
+            const std::lock_guard<std::mutex> held (uncommittedLock);
+            uncommitted.push_back (track);
+        }
         if (inInsertBracket && ++insertedInBatch == insertBatchSize)
         {
             insertedInBatch = 0;
-            inInsertBracket = database->commit() && database->beginTransaction (true);
+            inInsertBracket = false;
+            const bool committed = database->commit();
+            bracketEnded (committed);
+            if (! committed)
+                return stuff::RowsInsertResult::refused();
+            inInsertBracket = database->beginTransaction (true);
         }
         return stuff::RowsInsertResult::wasAdded (track->getId());
+    }
+    if (database->getNumWriteFailures() != failuresBefore)
+    {
+        failBracket();
+        return stuff::RowsInsertResult::refused();
     }
     int32_t existing = 0;
     if (database->getTracksTable().findIdByPath (source->getFilePath(), existing))

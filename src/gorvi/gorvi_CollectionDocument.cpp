@@ -309,6 +309,15 @@ public:
         if (const auto file = collectionOf (destination); file != juce::File())
             importingListOf (file).deleteFile();
     }
+    // The list stays (when the disk let it be written): the next opening
+    // offers the files that did not come in.
+    void importStopped (const stuff::Uri&, const juce::String& message) override
+    {
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            dialogs().showWarning (TRANS ("Import stopped"), message);
+        else
+            juce::MessageManager::callAsync ([message] { dialogs().showWarning (TRANS ("Import stopped"), message); });
+    }
 
 private:
     static juce::File collectionOf (const stuff::Uri& destination)
@@ -372,6 +381,40 @@ void tellAboutAStoppedImport (tracks_db::Collection& collection)
     });
 }
 
+// While a library of another program is imported, its file is named beside
+// the collection; a name found at the next opening is an import that was
+// stopped.
+juce::File libraryImportRecordOf (const juce::File& collection)
+{
+    return collection.getSiblingFile (collection.getFileName() + ".importing-library");
+}
+
+void importLibrary (const juce::File& library, bool again);
+
+// Tells about a library import stopped before it ended and offers to make
+// it again (its folder of lists replaced), once the collection is open.
+void tellAboutAStoppedLibraryImport (tracks_db::Collection& collection)
+{
+    const auto record = libraryImportRecordOf (collection.getFile());
+    if (! record.existsAsFile())
+        return;
+    const auto path = record.loadFileAsString().trim();
+    record.deleteFile();
+    if (! juce::File::isAbsolutePath (path))
+        return;
+    const juce::File library (path);
+    const auto message = TRANS ("The import of") + " " + library.getFullPathName() + " "
+                         + TRANS ("was stopped before it ended: its playlists may not all be in the collection. Import it again?");
+    if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
+        return;
+    const auto into = collection.getFile();
+    juce::MessageManager::callAsync ([library, into]
+    {
+        if (auto* open = openCollection(); open != nullptr && open->getFile() == into)
+            importLibrary (library, true);
+    });
+}
+
 bool openDatabase (const juce::File& file)
 {
     static ImportList importList;
@@ -398,6 +441,7 @@ bool openDatabase (const juce::File& file)
         showReadOnlyWarning (file);
     }
     tellAboutAStoppedImport (*collection);
+    tellAboutAStoppedLibraryImport (*collection);
     return true;
 }
 
@@ -666,18 +710,37 @@ bool CollectionDocument::importPlaylist()
     return true;
 }
 
-bool CollectionDocument::importThirdPartyDatabase()
+namespace
+{
+// An empty library file: the DJ chooses one. Made again, its folder of lists
+// is replaced without a question.
+void importLibrary (const juce::File& library, bool again)
 {
     auto* collection = openCollection();
     if (collection == nullptr)
-        return true;
+        return;
     // No background job (analysis, tag writing) may touch the tracks while a
     // whole collection is written into them.
     std::optional<task::TaskManager::ScopedSuspend> quiet;
     if (auto* tasks = program::getTaskManager())
         quiet.emplace (*tasks);
     tracks::ImportXmlCollectionCommand import (collection->getMusicUri(), collection->getPlaylistsUri());
-    import.execute();
+    const auto record = libraryImportRecordOf (collection->getFile());
+    import.onStarting = [record] (const juce::File& file) { record.replaceWithText (file.getFullPathName()); };
+    if (again)
+        import.replaceWithoutAsking();
+    const auto result = library == juce::File() ? import.execute() : import.importFile (library);
+    // An import a refused write stopped keeps its record: the next opening
+    // offers it again.
+    const auto* status = dynamic_cast<const lube::Status*> (result.get());
+    if (status == nullptr || status->getCode() != tracks::ImportXmlCollectionCommand::writeFailedCode)
+        record.deleteFile();
+}
+} // namespace
+
+bool CollectionDocument::importThirdPartyDatabase()
+{
+    importLibrary ({}, false);
     return true;
 }
 
