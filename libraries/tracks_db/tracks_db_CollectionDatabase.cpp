@@ -252,6 +252,50 @@ CollectionDatabase::Problem findProblemBeforeWriting (CollectionDatabase& databa
 }
 }
 
+bool CollectionDatabase::createPendingTagWrites()
+{
+    return execute ("CREATE TABLE IF NOT EXISTS PendingTagWrites (trackID INTEGER NOT NULL, property INTEGER NOT NULL, "
+                    "PRIMARY KEY (trackID, property));");
+}
+
+bool CollectionDatabase::markTagWritePending (int64_t trackId, uint64_t property)
+{
+    {
+        const std::lock_guard<std::mutex> marks (marksLock);
+        if (! writtenMarks.insert ({ trackId, property }).second)
+            return true;
+    }
+    const auto held = lockConnection();
+    sqlite_wrapper::Statement mark (*this, "INSERT OR IGNORE INTO PendingTagWrites (trackID, property) VALUES (?, ?);");
+    return prepare (mark) && mark.bindInt64 (trackId) && mark.bindInt64 ((int64_t) property) && mark.step();
+}
+
+bool CollectionDatabase::clearTagWritesPending (int64_t trackId)
+{
+    {
+        const std::lock_guard<std::mutex> marks (marksLock);
+        writtenMarks.erase (writtenMarks.lower_bound ({ trackId, 0 }), writtenMarks.upper_bound ({ trackId, UINT64_MAX }));
+    }
+    const auto held = lockConnection();
+    sqlite_wrapper::Statement clear (*this, "DELETE FROM PendingTagWrites WHERE trackID = ?;");
+    return prepare (clear) && clear.bindInt64 (trackId) && clear.step();
+}
+
+std::vector<std::pair<int64_t, uint64_t>> CollectionDatabase::getPendingTagWrites()
+{
+    std::vector<std::pair<int64_t, uint64_t>> marks;
+    const auto held = lockConnection();
+    sqlite_wrapper::Statement query (*this, "SELECT trackID, property FROM PendingTagWrites ORDER BY trackID, property;");
+    if (! prepare (query))
+        return marks;
+    while (query.step() && query.hasRow())
+    {
+        const auto track = query.firstColumnInt64();
+        marks.emplace_back (track, (uint64_t) query.columnInt64());
+    }
+    return marks;
+}
+
 bool openCollectionDatabase (CollectionDatabase& database, const juce::File& file, bool& isNew)
 {
     database.setProblem (CollectionDatabase::noProblem);
@@ -303,6 +347,9 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
     // Only a speed-up: a file whose indexes cannot be made still opens.
     if (ok)
         database.getTracksTable().createIndexes();
+    // The program's own: an older program leaves the table alone.
+    if (ok)
+        database.createPendingTagWrites();
 
     if (ok)
         ok = database.commit();

@@ -756,6 +756,12 @@ core::Ref<CollectionTrackTagger> CollectionTrack::getTagger()
     if (const auto* cached = cache->get (rowId); cached != nullptr && *cached != nullptr && (*cached)->getFilePath() == path)
         return *cached;
     core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (path));
+    // The file has what was queued: the collection no longer waits for it.
+    tagger->setWrittenCallback ([weak = std::weak_ptr<CollectionDatabase> (owner.getDatabasePointer()), id = rowId]
+    {
+        if (auto database = weak.lock(); database != nullptr && database->isOpen())
+            database->clearTagWritesPending (id);
+    });
     cache->put (rowId, tagger);
     return tagger;
 }
@@ -768,8 +774,13 @@ void CollectionTrack::writeTag (lube::Id column, const lube::Value& value)
     const auto& tagged = CollectionTrackTagger::tagProperties();
     if (std::find (tagged.begin(), tagged.end(), column.get()) == tagged.end())
         return; // no tag of it: no tagger opened for nothing
-    if (auto tagger = getTagger())
+    if (auto tagger = getTagger(); tagger != nullptr && tagger->canTag())
+    {
+        // Marked before the value is stored: a program stopped before the
+        // file was written finds the write at its next start.
+        owner.getDatabase().markTagWritePending (rowId, column.get());
         tagger->queueTagWrite (column.get(), value, true);
+    }
 }
 
 bool CollectionTrack::writeAllTags()
@@ -1021,7 +1032,37 @@ void CollectionTracks::attach()
     }
     quiet = false;
     attached = true;
+    writePendingTags();
     recordThread.startThread (juce::Thread::Priority::low);
+}
+
+int CollectionTracks::writePendingTags()
+{
+    const auto marks = database->getPendingTagWrites();
+    if (marks.empty())
+        return 0;
+    followWriteTagsSetting();
+    // Left marked while tag writing is off: written once it is on again.
+    if (! CollectionTrackTagger::isWriteTagsEnabled())
+        return 0;
+    int written = 0;
+    for (size_t i = 0; i < marks.size();)
+    {
+        const auto id = marks[i].first;
+        auto* track = dynamic_cast<CollectionTrack*> (getRowById (lube::Id ((uint64_t) id)).get());
+        if (track != nullptr)
+        {
+            CollectionTrackTagger tagger (track->getFilePath());
+            for (size_t j = i; j < marks.size() && marks[j].first == id; ++j)
+                if (tagger.writeProperty (marks[j].second, track->getValue (lube::Id (marks[j].second))))
+                    ++written;
+        }
+        database->clearTagWritesPending (id);
+        while (i < marks.size() && marks[i].first == id)
+            ++i;
+    }
+    juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (written) + " written");
+    return written;
 }
 
 void CollectionTracks::noteBracketStart()
@@ -1355,6 +1396,9 @@ void CollectionTracks::onTrackValueChanged (CollectionTrack& track, lube::Id col
 {
     if (quiet)
         return;
+    // The tag write is marked first, so that no stored value waits for a
+    // write that nothing remembers.
+    track.writeTag (column, value);
     if (database->getTracksTable().hasColumn (column.get()))
     {
         // The stored form is made here, on the main thread: the writer gets
@@ -1363,7 +1407,6 @@ void CollectionTracks::onTrackValueChanged (CollectionTrack& track, lube::Id col
         if (TrackRowValues::fromValue (column.get(), value, stored))
             recordThread.queue (track, column.get(), stored);
     }
-    track.writeTag (column, value);
     track.onBpmEdited (column, value);
 }
 

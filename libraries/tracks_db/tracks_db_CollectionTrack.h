@@ -326,8 +326,13 @@ public:
         before each tag write. */
     void followWriteTagsSetting() const;
 
-    /** Reads every track quietly and starts the record update thread. */
+    /** Reads every track quietly, makes the tag writes that the last run
+        left pending, and starts the record update thread. */
     void attach();
+    /** The marked tag writes into the files, from the tracks' values, each
+        track's marks cleared after; none while tag writing is off (the marks
+        stay). Answers how many properties were written. */
+    int writePendingTags();
 
     void getTypeNames (juce::String& plural, juce::String& singular) const override;
     void fillColumns (lube::Columns& columns) const override;

@@ -172,6 +172,91 @@ TEST_F (CollectionTracksFixture, ALargeInsertIsCommittedInBatchesSoAStopKeepsThe
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 30));
 }
 
+// A full disk (the file held to the pages it has) refuses a drop's batch:
+// the batches committed before stay, the refused one leaves the list as it
+// left the file, the rest of the drop is refused, and the rows say why. The
+// next drop, with room again, goes in.
+TEST_F (CollectionTracksFixture, AFullDiskKeepsTheCommittedBatchesAndTakesBackTheRefusedOne)
+{
+    auto collection = open();
+    ASSERT_NE (collection, nullptr);
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+
+    rows->beginInsert();
+    for (int i = 0; i < CollectionTracks::insertBatchSize; ++i)
+        insert (*rows, "/music/kept" + juce::String (i) + ".wav");
+    EXPECT_TRUE (rows->getWriteFailure().isEmpty());
+    // The disk fills: no page more.
+    const auto pages = column (db, "SELECT 0, page_count FROM pragma_page_count()");
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages + ";"));
+    int refused = 0;
+    for (int i = 0; i < CollectionTracks::insertBatchSize * 2; ++i)
+    {
+        core::Ref<SourceTrack> source (new SourceTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/a rather long folder name for the disk/lost" + juce::String (i)
+                                                                           + ".wav");
+        source->values[p::name] = text ("Lost " + juce::String (i));
+        if (! rows->insertRow (source.get(), false).accepted)
+            ++refused;
+    }
+    rows->endInsert();
+    EXPECT_GT (refused, 0);
+    EXPECT_EQ (rows->getWriteFailure(), "The disk is full");
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize));
+    EXPECT_EQ (rows->getSize().get(), CollectionTracks::insertBatchSize) << "the list holds what the file holds";
+    EXPECT_FALSE (rows->containsFile ("/music/a rather long folder name for the disk/lost0.wav"));
+
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = 1073741823;"));
+    rows->beginInsert();
+    insert (*rows, "/music/later.wav");
+    rows->endInsert();
+    EXPECT_TRUE (rows->getWriteFailure().isEmpty());
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 1));
+    EXPECT_EQ (rows->getSize().get(), CollectionTracks::insertBatchSize + 1);
+}
+
+// A change of the tracks and of what shares their file goes in whole or
+// not at all; a refused write inside it takes all of it back.
+TEST_F (CollectionTracksFixture, AnAtomicChangeIsKeptWholeOrTakenBackWhole)
+{
+    auto collection = open();
+    ASSERT_NE (collection, nullptr);
+    auto* rows = rowsOf (*collection);
+    ASSERT_NE (rows, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+
+    ASSERT_TRUE (rows->beginAtomicChange());
+    insert (*rows, "/music/one.wav");
+    rows->beginInsert(); // an insertion inside nests in it
+    insert (*rows, "/music/two.wav");
+    rows->endInsert();
+    EXPECT_FALSE (rows->endAtomicChange (false)) << "taken back";
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "0");
+    EXPECT_EQ (rows->getSize().get(), 0);
+
+    ASSERT_TRUE (rows->beginAtomicChange());
+    insert (*rows, "/music/one.wav");
+    EXPECT_TRUE (rows->endAtomicChange (true));
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "1");
+
+    const auto pages = column (db, "SELECT 0, page_count FROM pragma_page_count()");
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages + ";"));
+    ASSERT_TRUE (rows->beginAtomicChange());
+    for (int i = 0; i < 200 && rows->getWriteFailure().isEmpty(); ++i)
+    {
+        core::Ref<SourceTrack> source (new SourceTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/full/" + juce::String (i) + ".wav");
+        rows->insertRow (source.get(), false);
+    }
+    EXPECT_EQ (rows->getWriteFailure(), "The disk is full");
+    EXPECT_FALSE (rows->endAtomicChange (true));
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "1");
+    EXPECT_EQ (rows->getSize().get(), 1);
+    EXPECT_EQ (db.getBracketDepth(), 0);
+}
+
 // An import opens an update of the music and inserts its rows in it: they
 // go into the file in one transaction at the update's end (not in the
 // drop's batches), and the grids saved meanwhile are on the disk before it.
