@@ -193,6 +193,11 @@ void CollectionDatabase::onOpened()
 
 void CollectionDatabase::onClosing()
 {
+    pendingTableMade = false;
+    {
+        const std::lock_guard<std::mutex> marks (marksLock);
+        writtenMarks.clear();
+    }
     for (auto* table : { (sqlite_wrapper::Table*) &infoTable, (sqlite_wrapper::Table*) &tracksTable,
                          (sqlite_wrapper::Table*) &albumsTable, (sqlite_wrapper::Table*) &playlistsTable,
                          (sqlite_wrapper::Table*) &sampleBanksTable, (sqlite_wrapper::Table*) &sampleTracksTable,
@@ -266,8 +271,21 @@ bool CollectionDatabase::markTagWritePending (int64_t trackId, uint64_t property
             return true;
     }
     const auto held = lockConnection();
-    sqlite_wrapper::Statement mark (*this, "INSERT OR IGNORE INTO PendingTagWrites (trackID, property) VALUES (?, ?);");
-    return prepare (mark) && mark.bindInt64 (trackId) && mark.bindInt64 ((int64_t) property) && mark.step();
+    // Made with the first mark: a collection that never waited for a tag
+    // write has only the collection's own tables.
+    // A table made in a transaction that was then taken back is made again.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (! pendingTableMade)
+            pendingTableMade = createPendingTagWrites();
+        sqlite_wrapper::Statement mark (*this, "INSERT OR IGNORE INTO PendingTagWrites (trackID, property) VALUES (?, ?);");
+        if (prepare (mark) && mark.bindInt64 (trackId) && mark.bindInt64 ((int64_t) property) && mark.step())
+            return true;
+        pendingTableMade = false;
+    }
+    const std::lock_guard<std::mutex> marks (marksLock);
+    writtenMarks.erase ({ trackId, property });
+    return false;
 }
 
 bool CollectionDatabase::clearTagWritesPending (int64_t trackId)
@@ -347,9 +365,6 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
     // Only a speed-up: a file whose indexes cannot be made still opens.
     if (ok)
         database.getTracksTable().createIndexes();
-    // The program's own: an older program leaves the table alone.
-    if (ok)
-        database.createPendingTagWrites();
 
     if (ok)
         ok = database.commit();

@@ -46,8 +46,8 @@ public:
         program's own beside the collection's ("PendingTagWrites": a track's
         id and a property): a write is marked before its value is stored and
         unmarked once the file has it, so that writes a stopped program did
-        not make are found at the next opening. Made by the opening; a file
-        without it (read-only) has no marks. */
+        not make are found at the next opening. Made with the first mark
+        (an older program leaves it alone); a file without it has no marks. */
     bool createPendingTagWrites();
     /** Any thread; a mark this database already wrote is not written again. */
     bool markTagWritePending (int64_t trackId, uint64_t property);
@@ -88,6 +88,7 @@ private:
     Problem problem = noProblem;
     std::mutex marksLock;
     std::set<std::pair<int64_t, uint64_t>> writtenMarks;
+    bool pendingTableMade = false;
 
     DatabaseInfoTable infoTable;
     TracksTable tracksTable;

@@ -404,7 +404,8 @@ TEST_F (TaggedCollectionFixture, ATagWriteAStoppedProgramDidNotMakeIsMadeAtTheNe
         auto* track = insert (*rows, flac.getFullPathName());
         ASSERT_NE (track, nullptr);
         auto& db = collection->getCollectionRepository()->getDatabase();
-        EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites"), "0");
+        EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM sqlite_master WHERE name = 'PendingTagWrites'"), "0")
+            << "made with the first mark";
 
         track->setValue (lube::Id (p::artist), taggerText ("Waiting Artist"));
         EXPECT_EQ (tracks_db::test::text (db, "SELECT trackID || '/' || property FROM PendingTagWrites"),

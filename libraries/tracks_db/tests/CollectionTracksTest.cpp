@@ -287,13 +287,13 @@ TEST_F (CollectionTracksFixture, RowsInsertedInAnUpdateAreCommittedTogetherAtIts
             track->setBeatGrid (tracks::StraightBeatGrid (126.0, 100.0, 300000.0, 0.0));
         }
     }
-    EXPECT_FALSE (db.beginTransaction (false)) << "the update's transaction is open";
+    EXPECT_EQ (db.getBracketDepth(), 1) << "the update's transaction is open";
     // Another thread's update neither takes nor ends this one.
     std::thread other ([&] { rows->beginUpdate(); rows->endUpdate(); });
     other.join();
-    EXPECT_FALSE (db.beginTransaction (false)) << "still open after the other thread's update";
+    EXPECT_EQ (db.getBracketDepth(), 1) << "still open after the other thread's update";
     rows->endUpdate();
-    EXPECT_FALSE (db.beginTransaction (false)) << "still open inside the outer update";
+    EXPECT_EQ (db.getBracketDepth(), 1) << "still open inside the outer update";
     rows->endUpdate();
 
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 50));
