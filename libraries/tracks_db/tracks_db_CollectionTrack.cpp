@@ -1044,7 +1044,11 @@ int CollectionTracks::writePendingTags()
     followWriteTagsSetting();
     // Left marked while tag writing is off: written once it is on again.
     if (! CollectionTrackTagger::isWriteTagsEnabled())
+    {
+        juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String ((int) marks.size())
+                                  + ", kept while tag writing is off");
         return 0;
+    }
     int written = 0;
     for (size_t i = 0; i < marks.size();)
     {

@@ -8,6 +8,7 @@
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <program/program_Program.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
+#include <settings/settings_SettingsFile.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -429,7 +430,14 @@ bool openDatabase (const juce::File& file)
     if (collection == nullptr)
         return openingRefused (file);
     if (auto* recent = recentList())
+    {
+        const bool changed = recent->getNumItems() == 0 || recent->getItem (0) != file;
         recent->add (file);
+        // Written at once: a program killed in this session opens this
+        // collection again at its next start (and tells what was cut short).
+        if (auto* settingsFile = dynamic_cast<settings::SettingsFile*> (documentSettings); settingsFile != nullptr && changed)
+            settingsFile->saveSoon();
+    }
     druvo::getCollectionPort().setReference (collection);
     auto* repository = collection->getCollectionRepository();
     if (repository != nullptr && repository->getDatabase().isReadOnly())
