@@ -314,6 +314,7 @@ public:
     // offers the files that did not come in.
     void importStopped (const stuff::Uri&, const juce::String& message) override
     {
+        juce::Logger::writeToLog ("Import stopped: " + message);
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             dialogs().showWarning (TRANS ("Import stopped"), message);
         else
@@ -371,6 +372,7 @@ void tellAboutAStoppedImport (tracks_db::Collection& collection)
     const auto message = TRANS ("The last import was stopped before it ended") + ": " + juce::String (missing.size()) + " "
                          + TRANS ("of") + " " + juce::String (dropped) + " "
                          + TRANS ("dropped files were not imported. Import them now?");
+    juce::Logger::writeToLog ("Import stopped: " + message);
     if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
         return;
     // Into the collection that was asked about, once its opening has ended.
@@ -406,6 +408,7 @@ void tellAboutAStoppedLibraryImport (tracks_db::Collection& collection)
     const juce::File library (path);
     const auto message = TRANS ("The import of") + " " + library.getFullPathName() + " "
                          + TRANS ("was stopped before it ended: its playlists may not all be in the collection. Import it again?");
+    juce::Logger::writeToLog ("Import stopped: " + message);
     if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
         return;
     const auto into = collection.getFile();

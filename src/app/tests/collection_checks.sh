@@ -20,6 +20,8 @@
 #                                File > Import Directory; its progress
 #                                window; the "Files Not Added" warning
 #                                looked at and closed
+#   import_file path [look]      File > "Import Third Party Database...",
+#                                the path typed into its chooser
 #   add_silent_tracks prefix n   n silent tracks "Tone 1" .. in the closed collection
 #   drag_to x y from_x from_y, hover x y
 #                                a drag with the button held; holding still
@@ -559,4 +561,34 @@ type_in_field() {
   press_key ctrl+a
   type_text "$3"
   press_key Return
+}
+
+# import_file path [look]: File > "Import Third Party Database...", the path
+# typed into the chooser's file name box: Return goes to its folder and takes
+# the name, a second Return opens it. With "look", the chooser must first be
+# drawn as it should: its list is dark, and its first row's name (right of
+# the folder picture) is drawn light on it, not black. The window has its
+# place and the focus a moment before it is drawn there (until then the
+# picture shows the main window behind it).
+chooser_row_light() {
+  screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh" \
+    && [ "$(convert "$home/chooser.png" -crop 160x20+40+78 -colorspace Gray -format '%[fx:maxima>0.5]' info:)" = 1 ]
+}
+import_file() {
+  local mx my mh fx fy fw fh
+  # The menu bar takes a click once the last import's progress window has
+  # gone and its command has ended.
+  wait_until 60 no_progress_window || fail "the last import's progress window stayed"
+  settle
+  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
+  click_menu_entry "Import Third Party Database..."
+  wait_until 30 has_window_named "Import Third Party Database" || fail "the entry opened no chooser"
+  wait_until 10 has_focus_named "Import Third Party Database" || true
+  read -r fx fy <<<"$(window_origin "Import Third Party Database")"
+  read -r fw fh <<<"$(window_size "Import Third Party Database")"
+  if [ "${2:-}" = look ]; then
+    wait_until 10 chooser_row_light || fail "the chooser's folder names are not drawn light on its dark list"
+  fi
+  chooser_takes_path "Import Third Party Database" "$1" || fail "the chooser did not take the path $1"
 }
