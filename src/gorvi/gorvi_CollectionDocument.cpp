@@ -332,6 +332,21 @@ private:
 
 void dropOnMusicNode (const juce::Array<juce::File>& items);
 
+// Asks "Import stopped" with the message; "OK" finishes the import into the
+// collection that was asked about, once its opening has ended.
+void offerToFinish (tracks_db::Collection& collection, const juce::String& message, std::function<void()> finish)
+{
+    juce::Logger::writeToLog ("Import stopped: " + message);
+    if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
+        return;
+    const auto path = collection.getFile();
+    juce::MessageManager::callAsync ([finish = std::move (finish), path]
+    {
+        if (auto* open = openCollection(); open != nullptr && open->getFile() == path)
+            finish();
+    });
+}
+
 // Tells about an import stopped before it ended and offers to import the
 // files it did not reach, once the collection is open.
 void tellAboutAStoppedImport (tracks_db::Collection& collection)
@@ -372,16 +387,7 @@ void tellAboutAStoppedImport (tracks_db::Collection& collection)
     const auto message = TRANS ("The last import was stopped before it ended") + ": " + juce::String (missing.size()) + " "
                          + TRANS ("of") + " " + juce::String (dropped) + " "
                          + TRANS ("dropped files were not imported. Import them now?");
-    juce::Logger::writeToLog ("Import stopped: " + message);
-    if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
-        return;
-    // Into the collection that was asked about, once its opening has ended.
-    const auto path = collection.getFile();
-    juce::MessageManager::callAsync ([missing, path]
-    {
-        if (auto* open = openCollection(); open != nullptr && open->getFile() == path)
-            dropOnMusicNode (missing);
-    });
+    offerToFinish (collection, message, [missing] { dropOnMusicNode (missing); });
 }
 
 // While a library of another program is imported, its file is named beside
@@ -408,15 +414,7 @@ void tellAboutAStoppedLibraryImport (tracks_db::Collection& collection)
     const juce::File library (path);
     const auto message = TRANS ("The import of") + " " + library.getFullPathName() + " "
                          + TRANS ("was stopped before it ended: its playlists may not all be in the collection. Import it again?");
-    juce::Logger::writeToLog ("Import stopped: " + message);
-    if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
-        return;
-    const auto into = collection.getFile();
-    juce::MessageManager::callAsync ([library, into]
-    {
-        if (auto* open = openCollection(); open != nullptr && open->getFile() == into)
-            importLibrary (library, true);
-    });
+    offerToFinish (collection, message, [library] { importLibrary (library, true); });
 }
 
 bool openDatabase (const juce::File& file)

@@ -72,6 +72,21 @@ struct CollectionTracksFixture : ::testing::Test
 
     juce::StringArray query (const char* sql) const { return tracks_db::test::query (file, sql); }
 
+    /** Offers a track of that path; what the rows answered (a full file may refuse it). */
+    static stuff::RowsInsertResult offer (CollectionTracks& rows, const juce::String& path)
+    {
+        core::Ref<SourceTrack> source (new SourceTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (path);
+        return rows.insertRow (source.get(), false);
+    }
+
+    /** The file held to the pages it has now. */
+    static void fillTheDisk (CollectionDatabase& db)
+    {
+        const auto pages = column (db, "SELECT 0, page_count FROM pragma_page_count()");
+        ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages + ";"));
+    }
+
     static juce::String column (CollectionDatabase& db, const juce::String& sql)
     {
         sqlite_wrapper::Statement s (db, sql);
@@ -188,19 +203,11 @@ TEST_F (CollectionTracksFixture, AFullDiskKeepsTheCommittedBatchesAndTakesBackTh
     for (int i = 0; i < CollectionTracks::insertBatchSize; ++i)
         insert (*rows, "/music/kept" + juce::String (i) + ".wav");
     EXPECT_TRUE (rows->getWriteFailure().isEmpty());
-    // The disk fills: no page more.
-    const auto pages = column (db, "SELECT 0, page_count FROM pragma_page_count()");
-    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages + ";"));
+    fillTheDisk (db);
     int refused = 0;
     for (int i = 0; i < CollectionTracks::insertBatchSize * 2; ++i)
-    {
-        core::Ref<SourceTrack> source (new SourceTrack());
-        source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/a rather long folder name for the disk/lost" + juce::String (i)
-                                                                           + ".wav");
-        source->values[p::name] = text ("Lost " + juce::String (i));
-        if (! rows->insertRow (source.get(), false).accepted)
+        if (! offer (*rows, "/music/a rather long folder name for the disk/lost" + juce::String (i) + ".wav").accepted)
             ++refused;
-    }
     rows->endInsert();
     EXPECT_GT (refused, 0);
     EXPECT_EQ (rows->getWriteFailure(), "The disk is full");
@@ -241,15 +248,10 @@ TEST_F (CollectionTracksFixture, AnAtomicChangeIsKeptWholeOrTakenBackWhole)
     EXPECT_TRUE (rows->endAtomicChange (true));
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "1");
 
-    const auto pages = column (db, "SELECT 0, page_count FROM pragma_page_count()");
-    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages + ";"));
+    fillTheDisk (db);
     ASSERT_TRUE (rows->beginAtomicChange());
     for (int i = 0; i < 200 && rows->getWriteFailure().isEmpty(); ++i)
-    {
-        core::Ref<SourceTrack> source (new SourceTrack());
-        source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/full/" + juce::String (i) + ".wav");
-        rows->insertRow (source.get(), false);
-    }
+        offer (*rows, "/music/full/" + juce::String (i) + ".wav");
     EXPECT_EQ (rows->getWriteFailure(), "The disk is full");
     EXPECT_FALSE (rows->endAtomicChange (true));
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "1");
