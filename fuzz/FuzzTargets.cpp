@@ -724,7 +724,15 @@ int fuzzPlaylistFile (const uint8_t* data, size_t size)
     skarn::PlaylistFile playlist (file);
     const bool read = playlist.read();
     for (int i = 0; i < playlist.getNumEntries(); ++i)
-        playlist.getLocation (i); // every entry's location resolves
+    {
+        // Every entry's location resolves, and stays within the longest line a path may take.
+        const auto location = playlist.getLocation (i);
+        skarn::PlaylistFile::isAddress (location);
+        require (location.length() <= (int) skarn::PlaylistFile::maxLineBytes + file.getParentDirectory().getFullPathName().length() + 1,
+                 "an entry longer than its line");
+    }
+    require (playlist.getNumSkipped() >= (int) playlist.getSkippedLines().size() && playlist.getSkippedLines().size() <= 10,
+             "the lines passed over miscounted");
     return read ? 1 : 0;
 }
 
@@ -908,7 +916,8 @@ const std::vector<Target>& getTargets()
             std::string ("\xc9\x08", 2), std::string ("\x69\x08", 2), "\xfe", "\xc2\x80" } },
         { "playlist", &fuzzPlaylistFile,
           { "#EXTM3U", "#EXTINF:", "#EXTINF:-1,", ",", "\r\n", "\n", "[playlist]", "File1=", "Title1=", "Length1=",
-            "NumberOfEntries=", "http://", "/music/", "../", "\xEF\xBB\xBF", "\xE1" } },
+            "NumberOfEntries=", "http://", "/music/", "../", "\xEF\xBB\xBF", "\xE1", "file://", "file:///C:/", "%20", "%",
+            "\\", "C:\\", "#EXTVLCOPT:", "\xFF\xFE", "\xFE\xFF", std::string ("\0\xD8", 2) } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
         { "analysis", &fuzzAnalysisDocument,

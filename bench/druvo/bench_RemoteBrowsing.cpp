@@ -7,9 +7,9 @@
 // one cover's thumbnail alone.
 
 #include <druvo/deck/druvo_CollectionPort.h>
-#include <druvo/session_view/druvo_CoverThumbnails.h>
-#include <druvo/session_view/druvo_DruvoHttpServer.h>
-#include <druvo/session_view/druvo_ITunesParser.h>
+#include <druvo/remote/druvo_CoverThumbnails.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
+#include <druvo/remote/druvo_ITunesParser.h>
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 #include <druvo/base/druvo_PluginLoading.h>
 #include <druvo/druvo_Engine.h>
 #include <druvo/mixer/druvo_DJMixerAudioProcessor.h>
-#include <druvo/session_view/druvo_VideoPluginManager.h>
+#include <druvo/video/druvo_VideoPluginManager.h>
 
 #include "BenchBlock.h"
 

@@ -2,6 +2,7 @@
 #include "control_ControllerList.h"
 
 #include <core/core_AtShutdown.h>
+#include <core/core_SetAside.h>
 #include <core/core_Singleton.h>
 
 namespace control
@@ -117,7 +118,7 @@ core::Ref<Controller> ControllerFactory::createController (int kind, const Contr
     return controller;
 }
 
-juce::Array<juce::File> ControllerFactory::importControllers (int kind, ControllerListBase* list) const
+juce::Array<juce::File> ControllerFactory::importControllers (int kind, ControllerListBase* list)
 {
     juce::Array<juce::File> unreadable;
     const auto folder = getFolder (kind);
@@ -131,9 +132,15 @@ juce::Array<juce::File> ControllerFactory::importControllers (int kind, Controll
             list->addController (controller, false, true, false);
         else if (found == ControllerDocument::unknownKind)
         {
-            // A document of no kind could not be read: it is kept, and said.
+            // A document of no kind could not be read: it is kept under a
+            // name no import reads, and said; the controller it was for gets
+            // its built-in mapping, or none.
             unreadable.add (file);
-            juce::Logger::writeToLog ("The controller document " + file.getFullPathName() + " cannot be read: it is left out");
+            const auto kept = core::setAsideUnreadableFile (file);
+            setAside.push_back ({ kind, file, kept });
+            juce::Logger::writeToLog ("The controller document " + file.getFullPathName() + " cannot be read: it is left out"
+                                      + (kept != juce::File() ? " and kept as " + kept.getFullPathName()
+                                                              : juce::String (" and could not be set aside")));
         }
     }
     return unreadable;

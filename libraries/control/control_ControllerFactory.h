@@ -8,6 +8,7 @@
 #include "control_Controller.h"
 
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace control
@@ -42,9 +43,22 @@ public:
     /** A new controller with a copy of the info and the mappings, saved at once. */
     core::Ref<Controller> createController (int kind, const ControllerInfo* info, const juce::XmlElement* mappings) const;
     /** Adds every document of the kind's folder whose kind matches to the
-        list; the others are skipped and stay on disk. Gives the files that
-        could not be read, each also logged. */
-    juce::Array<juce::File> importControllers (int kind, ControllerListBase* list) const;
+        list; documents of another kind are skipped and stay on disk. A file
+        that does not read as a document is set aside beside it
+        ("<name>.bad-<time>", core::setAsideUnreadableFile), logged and kept
+        for takeSetAsideDocuments; the files that could not be read are given. */
+    juce::Array<juce::File> importControllers (int kind, ControllerListBase* list);
+
+    /** A document that did not read, where it was, and where it was kept (no
+        file when it could not be moved). */
+    struct SetAsideDocument
+    {
+        int kind;
+        juce::File file, keptAs;
+    };
+    /** The documents set aside by the imports since the last call, which the
+        program says once at start. */
+    std::vector<SetAsideDocument> takeSetAsideDocuments() { return std::exchange (setAside, {}); }
     /** Deletes a custom controller's file and unbinds its document; false for
         a built-in controller or a file that cannot be deleted. */
     bool deleteControllerFile (core::Ref<Controller> controller) const;
@@ -65,6 +79,7 @@ private:
     std::map<int, juce::File> folders;
     std::map<int, ControllerListBase*> lists;
     std::vector<BuiltinText> builtinKeyboardLayouts;
+    std::vector<SetAsideDocument> setAside;
 
     JUCE_DECLARE_NON_COPYABLE (ControllerFactory)
 };

@@ -1,6 +1,7 @@
 #include <itracks/itracks_LibraryReader.h>
 
 #include <core/core_NumberText.h>
+#include <core/core_RegularFile.h>
 
 #include <tracks/tracks_DateText.h>
 #include <tracks/tracks_TrackValueTypes.h>
@@ -173,7 +174,8 @@ juce::String pathFromLocation (const juce::String& location)
     // A drive letter is not below the root.
     if (path.length() >= 3 && path[0] == '/' && juce::CharacterFunctions::isLetter (path[1]) && path[2] == ':')
         path = path.substring (1);
-    return path;
+    // Kept as the place it names, without "." and "..".
+    return core::lexicallyNormalPath (path);
 }
 
 int32_t formatFromLocation (const juce::String& location)

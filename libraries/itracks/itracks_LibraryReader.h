@@ -23,7 +23,10 @@ int32_t hashKey (const juce::String& text);
 /** "Rating" 0-100 as the 0-255 of the rating column. */
 int32_t ratingFromITunes (int32_t rating) noexcept;
 
-/** The file path of a "Location" value (a file Uri). */
+/** The file path of a "Location" value (a file Uri): percent-decoded, what
+    follows the last "file://localhost/" (any case) or a host-less "file://",
+    and a drive letter not below the root. The remote device's iTunes mirror
+    decodes by a rule of its own (druvo::ITunesParser::pathOfLocation). */
 juce::String pathFromLocation (const juce::String& location);
 /** The format code of a location's extension (MP3 3, M4A 4, WAV 1, AIFF 2, else 0). */
 int32_t formatFromLocation (const juce::String& location);

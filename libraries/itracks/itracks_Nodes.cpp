@@ -11,21 +11,24 @@ namespace itracks
 {
 //==============================================================================
 ITunesRootNode::ITunesRootNode (stuff::Repository* repositoryToUse, const juce::String& nameToUse)
-    : stuff::Node (repositoryToUse), name (nameToUse)
+    : stuff::Node (repositoryToUse), name (nameToUse), proxy (getProxyOf (*this))
 {
     setIcon (0, wrapDrawing (createITunesDrawing()));
 }
 
+ITunesRootNode::~ITunesRootNode() = default;
+
 void ITunesRootNode::loadChildren()
 {
     auto* music = addChild (new ITunesCollectionContentNode (getRepository()), false);
-    addChild (new ITunesPlaylistsRootNode (getRepository()), false);
-    if (auto* proxy = getProxyOf (*this))
+    if (proxy != nullptr)
     {
         proxy->setCollectionNode (music);
         proxy->loadPlaylists();
     }
+    addChild (new ITunesPlaylistsRootNode (getRepository()), false);
 }
+
 
 std::unique_ptr<juce::Component> ITunesRootNode::createContentEditor()
 {
@@ -55,15 +58,65 @@ core::Ref<stuff::Rows> ITunesCollectionContentNode::createRows()
 }
 
 //==============================================================================
-ITunesPlaylistsRootNode::ITunesPlaylistsRootNode (stuff::Repository* repositoryToUse) : stuff::Node (repositoryToUse)
+ITunesPlaylistsRootNode::ITunesPlaylistsRootNode (stuff::Repository* repositoryToUse)
+    : stuff::Node (repositoryToUse), proxy (getProxyOf (*this))
 {
     setIcon (0, wrapDrawing (createPlaylistsDrawing()));
 }
 
+ITunesPlaylistsRootNode::~ITunesPlaylistsRootNode()
+{
+    stopTimer();
+}
+
 void ITunesPlaylistsRootNode::loadChildren()
 {
-    if (auto* proxy = getProxyOf (*this))
-        addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
+    if (proxy == nullptr)
+        return;
+    addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
+    if (proxy->hasReadFile())
+        stopTimer();
+    else
+        startTimer (1000);
+}
+
+core::Ref<stuff::Rows> ITunesPlaylistsRootNode::createRows()
+{
+    if (isTimerRunning())
+        startTimer (1);
+    return stuff::Node::createRows();
+}
+
+void ITunesPlaylistsRootNode::fill()
+{
+    stopTimer();
+    addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
+    notifyChildrenChanged();
+}
+
+bool ITunesPlaylistsRootNode::takeLibraryThatAppeared()
+{
+    // Not while the track pass reads into the library, nor for a node the
+    // tree has let go.
+    if (proxy == nullptr || proxy->isReading() || getParentPointer() == nullptr || ! areChildrenLoaded() || getNumChildren() > 0)
+        return false;
+    // The track pass may have read the playlists with the tracks.
+    if (! proxy->hasReadFile() && ! proxy->readFileThatAppeared())
+        return false;
+    fill();
+    return true;
+}
+
+void ITunesPlaylistsRootNode::timerCallback()
+{
+    if (getTimerInterval() != 1000)
+        startTimer (1000);
+    if (proxy == nullptr || getParentPointer() == nullptr)
+    {
+        stopTimer();
+        return;
+    }
+    takeLibraryThatAppeared();
 }
 
 //==============================================================================

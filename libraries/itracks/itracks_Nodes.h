@@ -14,10 +14,13 @@
 
 namespace itracks
 {
+class ITunesLibraryProxy;
+
 class ITunesRootNode : public stuff::Node
 {
 public:
     ITunesRootNode (stuff::Repository* repository, const juce::String& name);
+    ~ITunesRootNode() override;
 
     juce::String getName() const override { return name; }
     lube::Id getId() const override { return lube::Id (1); }
@@ -30,6 +33,7 @@ public:
 
 private:
     const juce::String name;
+    core::Ref<ITunesLibraryProxy> proxy;
 };
 
 class ITunesCollectionContentNode : public tracks::TracksNode
@@ -45,10 +49,15 @@ public:
     core::Ref<stuff::Rows> createRows() override;
 };
 
-class ITunesPlaylistsRootNode : public stuff::Node
+/** "Playlists": the playlist tree of the library. While the library file
+    was not there (or not whole) when the tree was read, it looks for the
+    file every second, and at once when it is shown: once the file is there
+    its playlists come in. */
+class ITunesPlaylistsRootNode : public stuff::Node, private juce::Timer
 {
 public:
     explicit ITunesPlaylistsRootNode (stuff::Repository* repository);
+    ~ITunesPlaylistsRootNode() override;
 
     juce::String getName() const override { return "Playlists"; }
     lube::Id getId() const override { return lube::Id (3); }
@@ -56,6 +65,21 @@ public:
     bool transfersChildren() const override { return true; }
     core::Ref<stuff::Node> createChild (const stuff::Node*) override { return {}; }
     void loadChildren() override;
+    /** Shown by the browser: looks for a file that came meanwhile. */
+    core::Ref<stuff::Rows> createRows() override;
+
+    /** Takes the playlists of a file that came since the tree was read;
+        true when it did. */
+    bool takeLibraryThatAppeared();
+    /** Still looking for the file. */
+    bool isWaitingForLibrary() const { return isTimerRunning(); }
+
+private:
+    void timerCallback() override;
+    void fill();
+
+    // Held by the node itself: a timer may outlive the repository's use of it.
+    core::Ref<ITunesLibraryProxy> proxy;
 };
 
 class ITunesPlaylistBaseNode : public tracks::TracksNode

@@ -11,6 +11,14 @@ bool isReadableFile (const juce::String& path)
 {
     return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
+
+std::pair<int64_t, int64_t> stampOf (const juce::String& path)
+{
+    if (! isReadableFile (path))
+        return { -1, 0 };
+    const juce::File file (path);
+    return { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+}
 } // namespace
 
 //==============================================================================
@@ -90,16 +98,51 @@ void ITunesLibraryProxy::loadPlaylists()
     pendingUpdater.reset();
     loading = false;
     library.clear();
+    fileRead = false;
+    seen = stampOf (path);
     if (! isReadableFile (path))
         return;
     ITunesLibraryRapidXmlReader reader (library);
     if (reader.open (juce::File (path)))
+    {
         reader.readPlaylists();
+        // A document broken off (still being written) counts as none.
+        fileRead = reader.getError().isEmpty();
+    }
+}
+
+bool ITunesLibraryProxy::fileAppearedSinceRead() const
+{
+    if (fileRead)
+        return false;
+    const auto now = stampOf (path);
+    return now.first >= 0 && now != seen;
+}
+
+bool ITunesLibraryProxy::readFileThatAppeared()
+{
+    if (reading || ! fileAppearedSinceRead())
+        return false;
+    const bool tracksAsked = loading;
+    // What a track pass read without the playlist tree goes: it is read again with it.
+    if (collectionTracks != nullptr && collectionTracks->getSize().get() > 0)
+    {
+        collectionTracks->clearIndex();
+        collectionTracks->notifyChanged();
+    }
+    loadPlaylists();
+    if (fileRead && tracksAsked)
+        load (nullptr, true);
+    return fileRead;
 }
 
 void ITunesLibraryProxy::load (Updater* updater, bool asynchronously)
 {
     std::unique_ptr<Updater> taken (updater);
+    // The file may have come since the tree was read: the playlists are
+    // read with the tracks.
+    if (! loading)
+        readFileThatAppeared();
     if (loading)
         return;
     loading = true;
@@ -121,6 +164,7 @@ void ITunesLibraryProxy::handleAsyncUpdate()
 {
     core::Ref<ITunesLibraryProxy> keep (this);
     {
+        const juce::ScopedValueSetter<bool> busy (reading, true);
         ITunesLoadingProgressWindow window (path, library, this, synchronous);
         window.runThread (juce::Thread::Priority::normal);
         window.waitForThreadToExit (-1);

@@ -72,10 +72,24 @@ public:
     void loadPlaylists();
 
     /** Requests the track pass (taking the updater): only the first request
-        after the playlist pass runs it, later ones discard their updater. */
+        after the playlist pass runs it, later ones discard their updater.
+        When the last playlist pass found no file and one is there now, the
+        playlist pass runs first. */
     void load (Updater* updater, bool asynchronously);
 
+    /** The track pass was requested since the last playlist pass. */
     bool hasLoaded() const noexcept { return loading; }
+    /** The last playlist pass read the file. */
+    bool hasReadFile() const noexcept { return fileRead; }
+    /** The track pass is reading (its window shows). */
+    bool isReading() const noexcept { return reading; }
+    /** The last playlist pass found no file it could read, and the file
+        has appeared or changed since. */
+    bool fileAppearedSinceRead() const;
+    /** When the file appeared since the last playlist pass found none (or
+        a broken one): reads its playlist tree, and the tracks again when
+        they were asked for ("Music" emptied first). True when it read one. */
+    bool readFileThatAppeared();
 
     void trackRead (ITunesLibraryReader&, int index, int total, ITunesTrackModel& track) override;
     void playlistRead (ITunesLibraryReader&, int, int, ITunesPlaylistModel*) override {}
@@ -88,6 +102,10 @@ private:
     const juce::String path;
     bool loading = false;
     bool synchronous = false;
+    bool fileRead = false;
+    bool reading = false;
+    // The size and time of the file the last playlist pass looked at (-1: none).
+    std::pair<int64_t, int64_t> seen { -1, 0 };
     core::Ref<ITunesCollectionTracks> collectionTracks;
     // Tracks heard on the loading thread, joined to the rows on the message thread.
     std::mutex readLock;

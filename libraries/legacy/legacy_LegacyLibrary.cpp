@@ -1,8 +1,10 @@
 #include <legacy/legacy_LegacyLibrary.h>
+#include <core/core_RegularFile.h>
 
 #include <core/core_Singleton.h>
 #include <skarn_text/skarn_Strings.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
+#include <xmlsafe/xmlsafe_XmlStream.h>
 
 #include <cstring>
 
@@ -100,11 +102,165 @@ void appendMembers (const juce::XmlElement& items, TextList& list)
 
 // The text after the first "file://localhost/" (ignoring case); all of it
 // when there is none.
-juce::String afterLocalhost (const juce::String& location)
+juce::String afterLocalhost (const juce::String& location, bool& found)
 {
     const auto at = location.indexOfIgnoreCase (localhostPrefix);
+    found = at >= 0;
     return at < 0 ? location : location.substring (at + (int) std::strlen (localhostPrefix));
 }
+
+// What follows "file://localhost/" when it names neither a drive ("D:/...")
+// nor a path with its own slash: the slash after the host was the root's
+// ("file://localhost/Users/dj/a.mp3", a Mac's /Users/dj/a.mp3).
+juce::String fromRoot (const juce::String& path)
+{
+    const bool drive = path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':';
+    return path.isEmpty() || drive || path.startsWithChar ('/') ? path : "/" + path;
+}
+
+juce::String textOf (std::string_view utf8) { return juce::String::fromUTF8 (utf8.data(), (int) utf8.size()); }
+
+// A TLZ document read as it streams. A playlist's members are the attribute
+// values of one element, thousands in a DJ's longest lists: a tree of the
+// document would refuse such an element (its attribute bounds) or build it
+// in time that grows with the square of its attributes.
+class TlzDocument final : public xmlsafe::StreamHandler
+{
+public:
+    explicit TlzDocument (const AttributeNameTable& names) : attributeNames (names) {}
+
+    bool startElement (std::string_view name, const xmlsafe::Attributes& attributes, int depth) override
+    {
+        if (depth == 1)
+        {
+            // Under "TLZ" the collection is its first child element, whatever its tag.
+            tlzRoot = name == "TLZ";
+            if (! tlzRoot)
+                openCollection (name, depth);
+            return true;
+        }
+        if (tlzRoot && depth == 2 && collectionDepth == 0)
+        {
+            openCollection (name, depth);
+            return true;
+        }
+        if (! insideCollection)
+            return true;
+        if (depth == collectionDepth + 1)
+        {
+            hasChild = true;
+            section = Section::none;
+            // The first child of each name (ignoring case) is the part.
+            const auto tag = textOf (name);
+            const auto enter = [this] (bool& seen, Section part)
+            {
+                if (! seen)
+                    section = part;
+                seen = true;
+            };
+            if (tag.equalsIgnoreCase ("Tracks"))
+                enter (seenTracks, Section::tracks);
+            else if (tag.equalsIgnoreCase ("Playlists"))
+                enter (seenPlaylists, Section::playlists);
+            else if (tag.equalsIgnoreCase ("Groups"))
+                enter (seenGroups, Section::groups);
+            return true;
+        }
+        if (depth == collectionDepth + 2)
+            add (attributes);
+        return true;
+    }
+
+    bool endElement (std::string_view, int depth) override
+    {
+        if (depth == collectionDepth + 1)
+            section = Section::none;
+        if (depth == collectionDepth)
+            insideCollection = false;
+        return true;
+    }
+
+    bool hasCollection() const noexcept { return collectionNamed && hasChild; }
+    bool hasTracks() const noexcept { return seenTracks; }
+
+    std::vector<std::unique_ptr<TrackMap>> tracks;
+    /** The playlists, then (only when there are playlists) the groups. */
+    std::vector<std::unique_ptr<TextList>> takeLists()
+    {
+        if (seenPlaylists)
+            for (auto& group : groups)
+                playlists.push_back (std::move (group));
+        return std::move (playlists);
+    }
+
+private:
+    enum class Section { none, tracks, playlists, groups };
+
+    void openCollection (std::string_view name, int depth)
+    {
+        collectionDepth = depth;
+        collectionNamed = name == "Collection";
+        insideCollection = true;
+    }
+
+    void add (const xmlsafe::Attributes& attributes)
+    {
+        switch (section)
+        {
+            case Section::tracks:
+            {
+                auto map = std::make_unique<TrackMap>();
+                for (int i = 0; i < attributes.size(); ++i)
+                {
+                    const auto key = attributeNames.keyFor (textOf (attributes.getName (i)));
+                    auto value = textOf (attributes.getValue (i));
+                    if (key == "Location")
+                    {
+                        bool addressed = false;
+                        value = afterLocalhost (decodeLocation (value), addressed);
+                        if (addressed)
+                            value = fromRoot (value);
+                    }
+                    else if (key == "BPM")
+                        value = juce::String (readDecimalNumber (value), 2);
+                    map->set (key, value);
+                }
+                tracks.push_back (std::move (map));
+                break;
+            }
+            case Section::playlists:
+            {
+                // An empty first value (the name) makes an empty list, which is left out.
+                if (attributes.size() == 0 || attributes.getValue (0).empty())
+                    break;
+                auto list = std::make_unique<TextList>();
+                list->ensureStorageAllocated (attributes.size());
+                for (int i = 0; i < attributes.size(); ++i)
+                    list->add (textOf (attributes.getValue (i)));
+                playlists.push_back (std::move (list));
+                break;
+            }
+            case Section::groups:
+            {
+                // Every group counts, empty or not.
+                auto list = std::make_unique<TextList>();
+                for (int i = 0; i < attributes.size(); ++i)
+                    list->add (i == 0 ? "group:" + textOf (attributes.getValue (i)) : textOf (attributes.getValue (i)));
+                groups.push_back (std::move (list));
+                break;
+            }
+            case Section::none:
+                break;
+        }
+    }
+
+    const AttributeNameTable& attributeNames;
+    std::vector<std::unique_ptr<TextList>> playlists, groups;
+    bool tlzRoot = false, insideCollection = false, collectionNamed = false, hasChild = false;
+    bool seenTracks = false, seenPlaylists = false, seenGroups = false;
+    int collectionDepth = 0;
+    Section section = Section::none;
+};
 
 // "2009-03-15T12:34:56Z": its last four characters dropped, the rest cut at
 // "-", "-", "T", ":", ":" and "Z", read as a local time.
@@ -207,74 +363,27 @@ bool LegacyLibraryReader::read()
 
 bool LegacyLibraryReader::readTlzXml (const juce::File& file)
 {
-    const auto document = parse (file);
-    if (document == nullptr)
+    const auto attributeNames = buildAttributeNameTable();
+    TlzDocument document (attributeNames);
+    if (const auto result = xmlsafe::parseFileStream (file, document); ! result)
+    {
+        error = result.getErrorMessage();
         return false;
-
-    const juce::XmlElement* collection = document.get();
-    if (document->getTagName() == "TLZ")
-        collection = firstChildElement (*document);
-    if (collection == nullptr || firstChildElement (*collection) == nullptr || collection->getTagName() != "Collection")
+    }
+    if (! document.hasCollection())
     {
         error = file.getFullPathName() + ": no \"Collection\"";
         return false;
     }
-    const auto* tracksElement = childByTag (*collection, "Tracks");
-    if (tracksElement == nullptr)
+    if (! document.hasTracks())
     {
         error = file.getFullPathName() + ": no \"Tracks\"";
         return false;
     }
-
-    tracks.clear();
+    tracks = std::move (document.tracks);
     groups.clear();
-    const auto attributeNames = buildAttributeNameTable();
-
-    tracks.reserve ((size_t) numChildElements (*tracksElement));
-    for (auto* element = firstChildElement (*tracksElement); element != nullptr; element = nextElement (element))
-    {
-        auto map = std::make_unique<TrackMap>();
-        for (int i = 0; i < element->getNumAttributes(); ++i)
-        {
-            const auto key = attributeNames.keyFor (element->getAttributeName (i));
-            auto value = element->getAttributeValue (i);
-            if (key == "Location")
-                value = afterLocalhost (decodeLocation (value));
-            else if (key == "BPM")
-                value = juce::String (readDecimalNumber (value), 2);
-            map->set (key, value);
-        }
-        tracks.push_back (std::move (map));
-    }
-
-    if (const auto* playlistsElement = childByTag (*collection, "Playlists"))
-    {
-        for (auto* element = firstChildElement (*playlistsElement); element != nullptr; element = nextElement (element))
-        {
-            auto list = std::make_unique<TextList>();
-            for (int i = 0; i < element->getNumAttributes(); ++i)
-            {
-                const auto& value = element->getAttributeValue (i);
-                if (i == 0 && value.isEmpty())
-                {
-                    list->clear();
-                    break;
-                }
-                list->add (value);
-            }
-            if (! list->isEmpty())
-                playlists.push_back (std::move (list));
-        }
-
-        if (const auto* groupsElement = childByTag (*collection, "Groups"))
-            for (auto* element = firstChildElement (*groupsElement); element != nullptr; element = nextElement (element))
-            {
-                auto list = std::make_unique<TextList>();
-                for (int i = 0; i < element->getNumAttributes(); ++i)
-                    list->add (i == 0 ? "group:" + element->getAttributeValue (i) : element->getAttributeValue (i));
-                playlists.push_back (std::move (list));
-            }
-    }
+    for (auto& list : document.takeLists())
+        playlists.push_back (std::move (list));
     return true;
 }
 
@@ -369,9 +478,12 @@ void LegacyLibraryReader::readPlistPairs (const juce::XmlElement* keyElement, co
             juce::String value;
             if (key == "Location")
             {
-                value = afterLocalhost (decodeLocation (valueElement->getAllSubText()));
+                bool addressed = false;
+                value = afterLocalhost (decodeLocation (valueElement->getAllSubText()), addressed);
                 if (value.startsWithChar ('/'))
                     value = "/" + value;
+                else if (addressed)
+                    value = fromRoot (value);
             }
             else if (key == "Add Time")
                 value = addTimeFromDate (valueElement->getAllSubText());
@@ -470,6 +582,8 @@ bool LegacyLibraryFile::load()
     recordsById.reserve (records.size());
     for (size_t i = 0; i < records.size(); ++i)
     {
+        // Kept without "." and "..", as the collection stores them.
+        records[i].location = core::lexicallyNormalPath (records[i].location);
         locations.add (records[i].location);
         idsByLocation[records[i].location] = records[i].id;
         recordsById[records[i].id] = i;
@@ -488,7 +602,7 @@ void LegacyLibraryFile::buildTrackRecords()
 
 int32_t LegacyLibraryFile::findTrackIdByLocation (const juce::String& location) const
 {
-    const auto found = idsByLocation.find (location);
+    const auto found = idsByLocation.find (core::lexicallyNormalPath (location));
     return found != idsByLocation.end() ? found->second : 0;
 }
 

@@ -121,7 +121,7 @@ public:
     bool load();
     const juce::StringArray& getTrackLocations() const noexcept { return state->getTrackLocations(); }
     const std::vector<LegacyPlaylist>& getPlaylists() const noexcept { return state->getPlaylists(); }
-    /** 0 when no record has exactly this location. */
+    /** 0 when no record has this location (compared without "." and ".."). */
     int32_t findTrackIdByLocation (const juce::String& location) const { return state->findTrackIdByLocation (location); }
     /** Valid as long as the handle. */
     const LegacyTrackRecord* findTrackById (int32_t id) const { return state->findTrackById (id); }

@@ -347,7 +347,16 @@ Program::MainWindowApplication::Window::Window (Program& p)
                    juce::jmax (1, size.getWidth() - frame.getLeftAndRight()),
                    juce::jmax (1, size.getHeight() - frame.getTopAndBottom()));
         if (maximised)
+        {
             setFullScreen (true);
+            maximisedBounds = getBounds();
+        }
+        else if (frame.isEmpty())
+        {
+            frameFit.frameCorner = position;
+            frameFit.sizeWithFrame = { size.getWidth(), size.getHeight() };
+            frameFit.startTimer (100);
+        }
         if (kiosk)
             fullScreenState.setFullScreen (true);
 
@@ -356,8 +365,45 @@ Program::MainWindowApplication::Window::Window (Program& p)
     }
 }
 
+void Program::MainWindowApplication::Window::FrameFit::timerCallback()
+{
+    if (window.isMaximisedNow() || window.fullScreenState.isFullScreenOrMaximised())
+    {
+        stopTimer();
+        return;
+    }
+    if (target)
+    {
+        // Where the window lies now, against where it belongs.
+        const auto now = skarn::getWindowScreenPosition (window);
+        const auto off = now ? *target - *now : juce::Point<int>();
+        if (off.isOrigin() || ++moves > 3)
+        {
+            stopTimer();
+            return;
+        }
+        // The next ask is off the last one by what the window lies off.
+        asked += off;
+        window.setTopLeftPosition (asked);
+        return;
+    }
+    const auto frame = window.getFrameSize();
+    if (frame.isEmpty())
+    {
+        if (++looks >= 50)
+            stopTimer();
+        return;
+    }
+    const auto limited = window.sizeLimits (sizeWithFrame);
+    target = frameCorner + juce::Point<int> (frame.getLeft(), frame.getTop());
+    asked = *target;
+    window.setBounds (target->x, target->y, juce::jmax (1, limited.getWidth() - frame.getLeftAndRight()),
+                      juce::jmax (1, limited.getHeight() - frame.getTopAndBottom()));
+}
+
 Program::MainWindowApplication::Window::~Window()
 {
+    frameFit.stopTimer();
     if (listening)
         if (auto* settings = program.getSettings())
             settings->removeListener (this);
@@ -375,6 +421,11 @@ bool Program::MainWindowApplication::Window::isStarting() const
 
 juce::BorderSize<int> Program::MainWindowApplication::Window::getFrameSize() const
 {
+    // Read from the window manager as it stands: the framework's copy can
+    // still be the frame of the window's last state (a maximised window's
+    // title bar alone) when the window tells it moved.
+    if (const auto frame = skarn::getWindowManagerFrame (*const_cast<Window*> (this)))
+        return *frame;
     if (auto* peer = getPeer())
         if (const auto frame = peer->getFrameSizeIfPresent())
             return *frame;
@@ -411,13 +462,32 @@ bool Program::MainWindowApplication::Window::QuitKeys::keyPressed (const juce::K
     return false;
 }
 
+bool Program::MainWindowApplication::Window::isMaximisedNow()
+{
+    // The window manager's word: the framework's flag keeps what the program
+    // last asked for, also after the DJ un-maximised the window through the
+    // manager.
+    if (skarn::hasWindowManager())
+        return skarn::isMaximisedByWindowManager (*this);
+    // Nothing maximises a window without one: the stored wish stands until
+    // the window is given another size or place.
+    return isFullScreen() && maximisedBounds && getBounds() == *maximisedBounds;
+}
+
 void Program::MainWindowApplication::Window::moved()
 {
     skarn::Window::moved();
     if (isStarting() || ! listening)
         return;
-    if (! fullScreenState.isFullScreenOrMaximised())
-        ProgramSettings (*program.getSettings()).setPair (ProgramSettings::mainWindowPosition, getPosition());
+    // A maximised window's place is the screen's: the un-maximised one's is kept.
+    if (! fullScreenState.isFullScreenOrMaximised() && ! isMaximisedNow())
+    {
+        // The frame's corner, where a window manager puts the frame back.
+        const juce::ScopedValueSetter<bool> own (storingOwnGeometry, true);
+        const auto frame = getFrameSize();
+        ProgramSettings (*program.getSettings())
+            .setPair (ProgramSettings::mainWindowPosition, getPosition() - juce::Point<int> (frame.getLeft(), frame.getTop()));
+    }
 }
 
 void Program::MainWindowApplication::Window::resized()
@@ -426,17 +496,21 @@ void Program::MainWindowApplication::Window::resized()
     if (isStarting() || ! listening)
         return;
 
+    // What the window is now is stored; it is not applied back to the window
+    // (the framework's stale maximised flag would undo the DJ's change).
+    const juce::ScopedValueSetter<bool> own (storingOwnGeometry, true);
     ProgramSettings settings (*program.getSettings());
     if (! fullScreenState.isFullScreenOrMaximised())
     {
-        if (getWidth() > 0 && getHeight() > 0 && ! isFullScreen())
+        const bool maximised = isMaximisedNow();
+        if (getWidth() > 0 && getHeight() > 0 && ! maximised)
         {
             const auto frame = getFrameSize();
             settings.setPair (ProgramSettings::mainWindowSize,
                               { getWidth() + frame.getLeftAndRight(), getHeight() + frame.getTopAndBottom() });
             settings.setBool (ProgramSettings::mainWindowMaximized, false);
         }
-        else if (isFullScreen())
+        else if (maximised)
         {
             settings.setBool (ProgramSettings::mainWindowMaximized, true);
         }
@@ -447,7 +521,7 @@ void Program::MainWindowApplication::Window::resized()
 void Program::MainWindowApplication::Window::settingChanged (settings::SettingsManager& manager, int32_t id)
 {
     ProgramSettings settings (manager);
-    switch (id)
+    switch (storingOwnGeometry ? -1 : id)
     {
         case ProgramSettings::mainWindowPosition:
         {

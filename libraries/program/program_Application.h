@@ -13,6 +13,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace program
 {
 class Program::Application : public juce::JUCEApplication,
@@ -110,6 +112,8 @@ public:
 private:
     void settingChanged (settings::SettingsManager&, int32_t id) override;
     bool isStarting() const;
+    /** Whether a window manager holds the window maximised now. */
+    bool isMaximisedNow();
     juce::BorderSize<int> getFrameSize() const;
     juce::Rectangle<int> sizeLimits (juce::Point<int> size) const;
 
@@ -121,8 +125,28 @@ private:
         Program& program;
     };
 
+    /** A window manager frames the window only once it is shown, and the
+        stored place is the frame's corner and the stored size holds the
+        frame: once the frame is known (looked for every 100 ms for 5 s),
+        the window is placed again with it, and moved by what it then lies
+        off (managers read a program's move as the frame's place or the
+        window's own), at most three times. */
+    struct FrameFit final : juce::Timer
+    {
+        explicit FrameFit (Window& w) : window (w) {}
+        void timerCallback() override;
+        Window& window;
+        juce::Point<int> frameCorner, sizeWithFrame;
+        std::optional<juce::Point<int>> target;
+        juce::Point<int> asked;
+        int looks = 0, moves = 0;
+    };
+
     Program& program;
     QuitKeys quitKeys { program };
+    FrameFit frameFit { *this };
+    bool storingOwnGeometry = false;   // the window's own change is being stored
+    std::optional<juce::Rectangle<int>> maximisedBounds;   // where a start asked to maximise it
     std::unique_ptr<juce::MenuBarModel> menuBarModel;
     skarn::FullScreenState fullScreenState;
     skarn::WindowOptions options;

@@ -96,6 +96,31 @@ ModalWindowKeeper::~ModalWindowKeeper()
 #endif
 }
 
+void ModalWindowKeeper::askWindowManagerToKeepAbove (juce::Component& window) const
+{
+#if JUCE_LINUX
+    const auto target = xWindowOf (window);
+    if (display == nullptr || ! windowManager || target == 0)
+        return;
+    // The window manager's own request for a window's state (the extended
+    // window manager hints): add "above".
+    auto* d = xDisplay (display);
+    XEvent event {};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = target;
+    event.xclient.message_type = XInternAtom (d, "_NET_WM_STATE", 0);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = 1; // add
+    event.xclient.data.l[1] = (long) XInternAtom (d, "_NET_WM_STATE_ABOVE", 0);
+    event.xclient.data.l[2] = 0;
+    event.xclient.data.l[3] = 1; // asked by a program
+    XSendEvent (d, DefaultRootWindow (d), 0, SubstructureRedirectMask | SubstructureNotifyMask, &event);
+    XSync (d, 0);
+#else
+    juce::ignoreUnused (window);
+#endif
+}
+
 bool ModalWindowKeeper::isAboveTheOtherWindows (juce::Component& window) const
 {
 #if JUCE_LINUX
@@ -198,12 +223,13 @@ bool ModalWindowKeeper::keepModalWindowInFront()
         // A window manager keeps it above from these; a bare X server needs more.
         kept = window;
         keyboardToGiveBack = giveBackTries;
-        // Only a modal window is made always on top: on Linux that makes the
-        // window anew with every component it shows, which would delete a
-        // modal part of a window (a field being typed into that takes the
-        // clicks around it) under the typing.
-        if (window == modal)
-            window->setAlwaysOnTop (true);
+        // The window is kept as it is shown: the framework makes a window
+        // always on top on Linux only by making it anew, and a click the DJ
+        // had made on the one shown (on its button, say) would go with it,
+        // as would a modal part of a window being typed into. A window
+        // manager is asked to keep it above instead; without one the keeper
+        // restacks it below.
+        askWindowManagerToKeepAbove (*window);
         window->toFront (true);
         if (! modal->hasKeyboardFocus (true))
             modal->grabKeyboardFocus();

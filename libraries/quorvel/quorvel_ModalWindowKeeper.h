@@ -2,8 +2,10 @@
 
 // Keeps the window of the topmost modal component (an alert such as
 // "Couldn't open an output device!", a question, a progress window, a file
-// chooser) above the program's other windows and gives it the keyboard. A
-// window manager does that from the windows' always-on-top state; where none
+// chooser) above the program's other windows and gives it the keyboard,
+// without making the window anew (a click on it would be lost). A window
+// manager does that from the window's "above" state, which the keeper asks
+// for; where none
 // runs (a bare X server), the keeper restacks and focuses the window itself,
 // and once the modal window has gone it gives the keyboard back to the
 // program's topmost window (the X server would leave it with the root
@@ -42,6 +44,9 @@ public:
 
 private:
     void timerCallback() override { keepModalWindowInFront(); }
+    /** Where a window manager runs, asks it to keep the window above the
+        others (its state "above"); the window is not made anew. */
+    void askWindowManagerToKeepAbove (juce::Component& window) const;
     enum class KeyboardBack
     {
         settled,            ///< given, or a showing window of the program's has it

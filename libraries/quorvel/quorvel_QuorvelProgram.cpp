@@ -20,31 +20,31 @@
 #include <control/control_ControlCenter.h>
 #include <control/control_ControllerFactory.h>
 #include <crash/crash_CrashHandler.h>
-#include <druvo/device/druvo_AudioIO.h>
 #include <druvo/controllers/druvo_CDJ2000.h>
-#include <druvo/mixer/druvo_PluginManager.h>
-#include <druvo/settings/druvo_PluginSettings.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
-#include <druvo/controllers/druvo_CDJ900.h>
-#include <druvo/controllers/druvo_CDJ850.h>
 #include <druvo/controllers/druvo_CDJ350.h>
+#include <druvo/controllers/druvo_CDJ850.h>
+#include <druvo/controllers/druvo_CDJ900.h>
 #include <druvo/controllers/druvo_CdjDrivers.h>
 #include <druvo/controllers/druvo_CdjHost.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
+#include <druvo/device/druvo_AudioIO.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
-#include <druvo/widgets/druvo_CardWaitingWindow.h>
+#include <druvo/druvo_Engine.h>
+#include <druvo/druvo_Modules.h>
+#include <druvo/mixer/druvo_PluginManager.h>
 #include <druvo/preferences/druvo_AudioSettings.h>
 #include <druvo/preferences/druvo_SettingsPanel.h>
-#include <druvo/druvo_Engine.h>
+#include <druvo/remote/druvo_NolvaSettings.h>
 #include <druvo/session_view/druvo_LayoutBuilder.h>
-#include <druvo/druvo_Modules.h>
 #include <druvo/settings/druvo_DisplaySettings.h>
 #include <druvo/settings/druvo_KeyboardMapping.h>
 #include <druvo/settings/druvo_MidiMapping.h>
-#include <druvo/settings/druvo_NolvaSettings.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
+#include <druvo/video/druvo_PluginSettings.h>
+#include <druvo/widgets/druvo_CardWaitingWindow.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 #include <gorvi/gorvi_CollectionRepositoryLookAndFeel.h>
 #include <gorvi/gorvi_InfoSectionFactory.h>
@@ -111,7 +111,29 @@ void showAudioDeviceWarning (const juce::String& title, const juce::String& text
     else
         juce::Logger::writeToLog (title + ": " + text);
 }
+
+// The user's controller documents that did not read at start, said once in
+// one box: each was set aside beside where it was, and its controller has
+// its built-in mapping, or none.
+void tellSetAsideControllerDocuments (const std::vector<control::ControllerFactory::SetAsideDocument>& documents)
+{
+    if (documents.empty())
+        return;
+    juce::StringArray lines;
+    for (const auto& document : documents)
+    {
+        const auto what = document.kind == control::ControllerDocument::keyboardKind ? TRANS ("The keyboard mapping")
+                                                                                      : TRANS ("The MIDI mapping");
+        const auto named = what + " \"" + document.file.getFileName() + "\" ";
+        lines.add (document.keptAs != juce::File()
+                       ? named + TRANS ("could not be read and was set aside.") + " " + TRANS ("It is kept as") + " \""
+                             + document.keptAs.getFileName() + "\"."
+                       : named + TRANS ("could not be read and is left out; it could not be set aside."));
+    }
+    // A box as the audio interface's warning is (the log without a screen).
+    showAudioDeviceWarning (TRANS ("Controller Mappings"), lines.joinIntoString ("\n"));
 }
+} // namespace
 
 QuorvelProgram::QuorvelProgram (const juce::String& nameToUse, const program::Version& versionToUse,
                                 const juce::URL& productPage, const juce::URL& secondLink)
@@ -533,6 +555,9 @@ void QuorvelProgram::setUpControls()
     traceStep (controlPhase, 10, "MIDI inputs");
     // The first read of the device list; the inputs read it again every 2 s.
     midi::MidiInputs::getInstance().timerCallback();
+    traceStep (controlPhase, 11, "controller documents set aside");
+    if (auto* factory = control::ControllerFactory::getInstance())
+        tellSetAsideControllerDocuments (factory->takeSetAsideDocuments());
 }
 
 void QuorvelProgram::applyFirstRunDefaults()

@@ -1,4 +1,5 @@
 #include <settings/settings_SettingsFile.h>
+#include <core/core_SetAside.h>
 #include <settings/settings_AudioSettings.h>
 #include <settings/settings_SettingsGroup.h>
 #include <skarn_text/skarn_Strings.h>
@@ -94,12 +95,8 @@ std::unique_ptr<juce::XmlElement> readEntriesOneByOne (const juce::File& file)
 
 juce::File SettingsFile::keepUnreadableFile (const juce::File& file, const juce::String& why, const juce::String& usedInstead)
 {
-    const auto stamp = juce::Time::getCurrentTime().formatted ("%Y%m%d-%H%M%S");
-    auto backup = file.getSiblingFile (file.getFileName() + ".bad-" + stamp);
-    for (int n = 2; backup.exists(); ++n)
-        backup = file.getSiblingFile (file.getFileName() + ".bad-" + stamp + "-" + juce::String (n));
-
-    if (! file.moveFileTo (backup) && ! (file.copyFileTo (backup) && file.deleteFile()))
+    const auto backup = core::setAsideUnreadableFile (file);
+    if (backup == juce::File())
     {
         juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " is unreadable (" + why
                                   + ") and could not be set aside; " + usedInstead + " and the file is left as it is");

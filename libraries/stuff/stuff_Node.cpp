@@ -440,6 +440,11 @@ void Node::dropChildren()
     listeners.notify (this, ChildrenChanged());
 }
 
+void Node::notifyChildrenChanged()
+{
+    listeners.notify (this, ChildrenChanged());
+}
+
 void Node::refresh()
 {
     if (childrenLoaded)

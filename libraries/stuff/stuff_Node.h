@@ -180,6 +180,8 @@ public:
     void removeListener (NodeListener* listener) { listeners.removeListener (listener); }
     void notifyRefreshed();
     void notifyContentChanged();
+    /** Tells childrenChanged once, after children were added without it. */
+    void notifyChildrenChanged();
 
     const juce::String& getClassName() const override;
 

@@ -103,6 +103,26 @@ std::unique_ptr<lube::CommandResult> RenumberRowsCommand::execute()
     });
 }
 
+std::unique_ptr<lube::CommandResult> ArrangeRowsCommand::execute()
+{
+    std::vector<core::Ref<Row>> arranged;
+    auto status = numberRows (uri, [this, &arranged] (Rows& rows) { return arranged = arrange (rows); });
+    // The list's own order follows, so that a view that sorts by no column
+    // shows the new order too.
+    core::Ref<Node> node;
+    core::Ref<Rows> rows;
+    if (resolveRows (uri, node, rows) == nullptr)
+        if (auto* list = dynamic_cast<NodeRows*> (rows.get()); list != nullptr && (int64_t) arranged.size() == list->getSize().get())
+        {
+            list->clearIndex();
+            for (auto& row : arranged)
+                if (row != nullptr)
+                    list->indexRow (row.get());
+            list->notifyChanged();
+        }
+    return status;
+}
+
 std::unique_ptr<lube::CommandResult> ShuffleRowsCommand::execute()
 {
     return numberRows (uri, [] (Rows& rows)

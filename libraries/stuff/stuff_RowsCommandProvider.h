@@ -68,6 +68,21 @@ private:
     Uri uri;
 };
 
+/** "arrange": gives the list's rows the order values 1 .. n in the order the
+    function returns them in (every row once), and puts them in that order. */
+class ArrangeRowsCommand : public Command
+{
+public:
+    using Arrange = std::function<std::vector<core::Ref<Row>> (Rows& rows)>;
+    ArrangeRowsCommand (const Uri& rowsUri, Arrange arrangeToUse) : uri (rowsUri), arrange (std::move (arrangeToUse)) {}
+    juce::String getName() const override { return "arrange"; }
+    std::unique_ptr<lube::CommandResult> execute() override;
+
+private:
+    Uri uri;
+    Arrange arrange;
+};
+
 /** Offers the commands of one kind of rows. */
 class SingleRowsCommandProvider
 {

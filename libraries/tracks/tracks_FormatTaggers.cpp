@@ -1,4 +1,5 @@
 #include <tracks/tracks_FormatTaggers.h>
+#include <core/core_RegularFile.h>
 #include <media/media_SeekableUMCAudioFormat.h>
 #include <tracks/tracks_DateText.h>
 #include <tracks/tracks_DecodableLength.h>
@@ -153,7 +154,7 @@ std::vector<juce::MemoryBlock> popularimeterFieldsOf (const juce::File& file)
 {
     std::vector<juce::MemoryBlock> found;
     juce::MemoryBlock head;
-    auto in = file.createInputStream();
+    auto in = core::openRegularFileStream (file);
     if (in == nullptr || in->readIntoMemoryBlock (head, 10) != 10)
         return found;
     const auto* h = static_cast<const uint8_t*> (head.getData());
@@ -187,9 +188,12 @@ std::vector<juce::MemoryBlock> popularimeterFieldsOf (const juce::File& file)
     empty when the frame holds none. TagLib takes both for "Xing". */
 juce::String vbrHeaderIdentifier (const juce::File& file, juce::int64 frameOffset)
 {
-    juce::FileInputStream in (file);
+    const auto opened = core::openRegularFileStream (file);
     uint8_t header[4] = {};
-    if (frameOffset < 0 || ! in.openedOk() || ! in.setPosition (frameOffset) || in.read (header, 4) != 4 || header[0] != 0xff
+    if (frameOffset < 0 || opened == nullptr)
+        return {};
+    auto& in = *opened;
+    if (! in.setPosition (frameOffset) || in.read (header, 4) != 4 || header[0] != 0xff
         || (header[1] & 0xe0) != 0xe0)
         return {};
     const bool mpeg1 = ((header[1] >> 3) & 3) == 3;
@@ -248,7 +252,7 @@ bool Mp3Tagger::readAll (bool readArtworkToo)
 
     // The stream's properties as mpg123 reads them; the bit rate of a
     // variable stream as TagLib derives it from the Xing header.
-    std::unique_ptr<juce::AudioFormatReader> reader (MP3AudioFormatMPG123().createReaderFor (info.file.createInputStream().release(), true));
+    std::unique_ptr<juce::AudioFormatReader> reader (MP3AudioFormatMPG123().createReaderFor (core::openRegularFileStream (info.file).release(), true));
     if (reader == nullptr)
         return false;
     info.sampleRate = (int) reader->sampleRate;
@@ -376,7 +380,7 @@ bool Mp3Tagger::writePopularimeter()
 
 bool Mp3Tagger::isUsableImage (const juce::File& image)
 {
-    return mimeTypeForImage (image).isNotEmpty() && image.existsAsFile() && image.createInputStream() != nullptr;
+    return mimeTypeForImage (image).isNotEmpty() && core::isRegularFile (image);
 }
 
 juce::String Mp3Tagger::mimeTypeForImage (const juce::File& image)
@@ -545,10 +549,10 @@ bool XiphTagger::readAll (bool readArtworkToo)
     if (auto* flacProperties = dynamic_cast<TagLib::FLAC::Properties*> (properties);
         flacProperties != nullptr && flacProperties->sampleRate() > 0)
     {
-        juce::FileInputStream in (info.file);
+        const auto in = core::openRegularFileStream (info.file);
         const auto claimed = (juce::int64) flacProperties->sampleFrames();
-        if (in.openedOk() && claimed > 0)
-            if (const auto held = flacDecodableLength (in, claimed); held < claimed)
+        if (in != nullptr && claimed > 0)
+            if (const auto held = flacDecodableLength (*in, claimed); held < claimed)
                 info.duration = (double) (int64_t) ((double) held * 1000.0 / flacProperties->sampleRate());
     }
     info.bitRate = variable ? -properties->bitrate() : properties->bitrate();
@@ -582,7 +586,7 @@ bool WaveTagger::readAll (bool)
     info.title = info.file.getFileNameWithoutExtension();
     juce::AudioFormatManager formats;
     formats.registerBasicFormats();
-    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (info.file));
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (core::openRegularFileStream (info.file)));
     if (reader == nullptr || reader->sampleRate <= 0.0)
         return false;
     info.bitDepth = (int16_t) reader->bitsPerSample;
@@ -674,9 +678,10 @@ bool walkAtoms (juce::InputStream& in, juce::int64 end, Visit&& visit)
 juce::StringArray namelessFreeformTexts (const juce::File& file)
 {
     juce::StringArray texts;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto opened = core::openRegularFileStream (file);
+    if (opened == nullptr)
         return texts;
+    auto& in = *opened;
     // Each level: find the child atom of that type, then walk inside it.
     const auto inside = [&in] (const char* type, juce::int64 end, juce::int64 skip, auto&& next)
     {
@@ -816,7 +821,7 @@ bool M4aTagger::readAll (bool readArtworkToo)
     // track) and reads rates above 65,535 Hz, which the sample entry's 16-bit
     // field the tag library reads cannot hold.
     media::SeekableUMCAudioFormat format;
-    if (std::unique_ptr<juce::AudioFormatReader> played (format.createReaderFor (info.file.createInputStream().release(), true));
+    if (std::unique_ptr<juce::AudioFormatReader> played (format.createReaderFor (core::openRegularFileStream (info.file).release(), true));
         played != nullptr && played->sampleRate > 0 && played->lengthInSamples > 0)
     {
         info.sampleRate = (int) played->sampleRate;
@@ -897,7 +902,7 @@ juce::Image M4aTagger::readArtwork (const juce::String&)
 bool M4aTagger::isUsableImage (const juce::File& image)
 {
     const auto extension = image.getFileExtension().toLowerCase();
-    return (extension == ".jpg" || extension == ".png") && image.existsAsFile() && image.createInputStream() != nullptr;
+    return (extension == ".jpg" || extension == ".png") && core::isRegularFile (image);
 }
 
 bool M4aTagger::setArtwork (const juce::File& image, const juce::String& description)
@@ -991,9 +996,10 @@ juce::int64 decodableLengthInSamples (const juce::File& file, const juce::AudioF
     const auto frameBytes = (juce::int64) reader.numChannels * (juce::int64) ((reader.bitsPerSample + 7) / 8);
     if (length <= 0 || frameBytes <= 0)
         return length;
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
+    const auto opened = core::openRegularFileStream (file);
+    if (opened == nullptr)
         return length;
+    auto& in = *opened;
     const auto start = soundDataStartOf (in);
     if (start < 0)
         return juce::jmin (length, flacDecodableLength (in, length));

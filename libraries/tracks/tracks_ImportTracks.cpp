@@ -1,4 +1,5 @@
 #include <tracks/tracks_ImportTracks.h>
+#include <core/core_RegularFile.h>
 
 #include <tracks/tracks_Artwork.h>
 #include <tracks/tracks_TagFields.h>
@@ -143,15 +144,20 @@ ImportTracks::ImportTracks (stuff::Node* nodeToUse) : Tracks (nodeToUse) {}
 
 ImportTracks::~ImportTracks() = default;
 
-int32_t ImportTracks::importFile (const juce::File& file)
+int32_t ImportTracks::importFile (const juce::File& given)
 {
+    // Stored as the place it names: no ".", "..", or doubled slashes.
+    const juce::File file (core::lexicallyNormalPath (given.getFullPathName()));
     core::Ref<FileTrack> track (new FileTrack (this, file));
     if (! track->wasRead())
     {
-        // A file that opens but that no format reads is not audio; one that
-        // does not open (gone, a dangling link, no permission) is unreadable.
-        const bool opens = file.existsAsFile() && juce::FileInputStream (file).openedOk();
-        setRefusalReason (opens ? TRANS ("not audio") : TRANS ("unreadable"));
+        // A file that opens but that no format reads is not audio; a FIFO, a
+        // device, a folder or a kernel entry is not a file; one that does not
+        // open (gone, a dangling link, no permission) is unreadable.
+        const auto opening = core::checkRegularFile (file);
+        setRefusalReason (opening == core::FileOpening::opened     ? TRANS ("not audio")
+                          : opening == core::FileOpening::notAFile ? TRANS ("not a file")
+                                                                   : TRANS ("unreadable"));
         return -1;
     }
     return (int32_t) indexRow (track.get()).get();

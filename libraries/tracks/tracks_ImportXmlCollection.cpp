@@ -176,17 +176,25 @@ int XmlImportProgressWindow::getNumPresent() const
 bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& target, bool gridsAndCues)
 {
     auto* source = dynamic_cast<Track*> (&row);
-    // An entry that names no file of this system has nothing to play.
-    if (source == nullptr || ! target.canInsert (&row) || source->getSourceTrack()->getFilePath().isEmpty())
+    const auto stored = TRANS ("that the collection could not store");
+    if (source == nullptr || ! target.canInsert (&row))
     {
-        ++refused;
+        refuse (stored, row.getLabel());
         return false;
     }
+    // An entry that names no file of any system has nothing to play.
     const auto path = source->getSourceTrack()->getFilePath();
+    if (path.isEmpty())
+    {
+        const auto* entry = dynamic_cast<const XmlEntry*> (source);
+        const bool gaveOne = entry != nullptr && entry->getModel().getLocationFault() == XmlTrackModel::LocationFault::noFile;
+        refuse (gaveOne ? TRANS ("whose location names no file") : TRANS ("without a location"), row.getLabel());
+        return false;
+    }
     const auto result = target.insertRow (&row, false);
     if (! result.accepted)
     {
-        ++refused;
+        refuse (stored, row.getLabel());
         return false;
     }
     if (result.added)
@@ -238,6 +246,44 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
         track->setCueLoops (imported->getCueLoops());
     }
     return true;
+}
+
+void XmlImportProgressWindow::refuse (const juce::String& reason, const juce::String& name)
+{
+    ++refused;
+    auto& refusal = refusals[reason];
+    ++refusal.count;
+    if (refusal.names.size() < 3)
+        refusal.names.add (name.isNotEmpty() ? name : TRANS ("(no title)"));
+}
+
+void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile, int unmatchedPlaylistEntries) const
+{
+    if (refusals.empty() && unmatchedPlaylistEntries <= 0)
+        return;
+    const auto logLine = [&collectionFile] (const juce::String& what)
+    { juce::Logger::writeToLog ("Import of " + collectionFile.getFullPathName() + ": " + what); };
+    juce::StringArray lines;
+    if (! refusals.empty())
+        lines.add (juce::String (refused) + " "
+                   + (refused == 1 ? TRANS ("entry of the collection was not imported:") : TRANS ("entries of the collection were not imported:")));
+    for (const auto& [reason, refusal] : refusals)
+    {
+        const auto line = juce::String (refusal.count) + " " + (refusal.count == 1 ? TRANS ("entry") : TRANS ("entries")) + " " + reason;
+        lines.add (line);
+        auto named = refusal.names.joinIntoString ("\", \"");
+        named << (refusal.count > refusal.names.size() ? "\", ..." : "\"");
+        logLine (line + " not imported (\"" + named + ")");
+    }
+    if (unmatchedPlaylistEntries > 0)
+    {
+        const auto line = juce::String (unmatchedPlaylistEntries) + " "
+                          + (unmatchedPlaylistEntries == 1 ? TRANS ("playlist entry names no track of the collection")
+                                                           : TRANS ("playlist entries name no track of the collection"));
+        lines.add (line);
+        logLine (line + ": not imported");
+    }
+    warn (lines.joinIntoString ("\n"));
 }
 
 void XmlImportProgressWindow::announceTracks()
@@ -490,6 +536,8 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
                 warn (status->getMessage());
         }
     }
+    const auto* source = dynamic_cast<const XmlCollectionRepository*> (repository.get());
+    window.tellRefusals (file, source != nullptr && source->getLibrary() != nullptr ? source->getLibrary()->unmatchedPlaylistEntries : 0);
     if (window.wasCancelled())
         return lube::Status::failure (5, "The import was cancelled");
     return lube::Status::ok();

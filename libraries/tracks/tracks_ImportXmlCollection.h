@@ -15,6 +15,7 @@
 #include <stuff/stuff_Command.h>
 
 #include <functional>
+#include <map>
 
 namespace tracks
 {
@@ -64,6 +65,20 @@ public:
         phase; empty when none did. */
     const juce::String& getWriteFailure() const noexcept { return writeFailure; }
 
+    /** The entries left out, by the reason told to the DJ ("without a
+        location"), each with how many and the names of the first few. */
+    struct Refusals
+    {
+        int count = 0;
+        juce::StringArray names;
+    };
+    const std::map<juce::String, Refusals>& getRefusals() const noexcept { return refusals; }
+    /** When entries were left out (those of the collection, and the
+        playlist entries that named none of them, as many as given): one
+        line per reason in the log and one alert that says how many and
+        why; nothing otherwise. */
+    void tellRefusals (const juce::File& collectionFile, int unmatchedPlaylistEntries = 0) const;
+
     /** Tells the tracks target's listeners of the new rows (message thread, after the window). */
     void announceTracks();
     /** Ends the tracks' update if importTracks left it open (message thread): a
@@ -83,6 +98,8 @@ private:
     lube::IdSelection addedIds, presentIds;
     int added = 0, refused = 0, entries = 0;
     juce::String writeFailure;
+    std::map<juce::String, Refusals> refusals;
+    void refuse (const juce::String& reason, const juce::String& name);
 };
 
 /** "ImportXMLCollection": asks for a collection file and imports it. */

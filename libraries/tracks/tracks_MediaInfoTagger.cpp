@@ -186,8 +186,13 @@ bool askMediaInfo (const juce::File& file, bool withCover, MediaInfoAnswer& answ
         deadlineMs = setting.deadlineMs;
     }
 
+    // A FIFO or a device is never handed to the reader (it would wait on it
+    // until its deadline).
+    auto path = toMediaLibraryPath (file);
+    if (path.empty())
+        return false;
     std::vector<std::string> arguments { program.getFullPathName().toStdString(),
-                                         toMediaLibraryPath (file),
+                                         std::move (path),
                                          std::to_string (mediaInfoMemoryLimit),
                                          std::to_string (mediaInfoCpuSeconds),
                                          std::to_string (longestValue),

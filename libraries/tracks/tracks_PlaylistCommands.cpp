@@ -1,5 +1,7 @@
 #include <tracks/tracks_PlaylistCommands.h>
 
+#include <tracks/tracks_Track.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <skarn/skarn_PlaylistFile.h>
@@ -9,6 +11,9 @@
 #include <stuff/stuff_RowsCommandProvider.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+#include <map>
 
 namespace tracks
 {
@@ -142,35 +147,184 @@ std::unique_ptr<lube::CommandResult> CopySampleBankCommand::execute()
 }
 
 //==============================================================================
+namespace
+{
+/** The entries of a playlist file sorted: the files to import, in the
+    list's order, and per kind the entries left out (the first few named). */
+struct SortedEntries
+{
+    struct Kind
+    {
+        int count = 0;
+        juce::StringArray named;
+
+        void add (const juce::String& location)
+        {
+            // A path is never longer; a line of junk is cut for the message.
+            if (count++ < namedPerKind)
+                named.add (location.length() > 300 ? location.substring (0, 297) + "..." : location);
+        }
+    };
+    static constexpr int namedPerKind = 3;
+
+    juce::StringArray files;
+    Kind missing, notTracks, addresses;
+    int notUnderstood = 0;
+    std::vector<int> notUnderstoodLines;
+
+    explicit SortedEntries (const skarn::PlaylistFile& reader)
+    {
+        for (int i = 0; i < reader.getNumEntries(); ++i)
+        {
+            const auto location = reader.getLocation (i);
+            if (skarn::PlaylistFile::isAddress (location))
+            {
+                addresses.add (location);
+                continue;
+            }
+            // A path of another system (C:\..., \\server\...) is a file that is not here.
+            const auto file = juce::File::isAbsolutePath (location) ? juce::File (location) : juce::File();
+            if (file == juce::File() || ! file.exists())
+                missing.add (location);
+            else if (file.isDirectory() || ! isTrackFile (file))
+                notTracks.add (location);
+            else
+                files.add (location);
+        }
+        notUnderstood = reader.getNumSkipped();
+        notUnderstoodLines = reader.getSkippedLines();
+    }
+
+    int getNumLeftOut() const noexcept { return missing.count + notTracks.count + addresses.count + notUnderstood; }
+
+    /** One line per kind of entry left out. */
+    juce::StringArray describe() const
+    {
+        juce::StringArray lines;
+        const auto kind = [&lines] (const Kind& k, const char* one, const char* many)
+        {
+            if (k.count == 0)
+                return;
+            auto line = k.count == 1 ? juce::String (one) : juce::String (k.count) + " " + many;
+            line << ": " << k.named.joinIntoString (", ");
+            if (k.count > k.named.size())
+                line << " and " << juce::String (k.count - k.named.size()) << " more";
+            lines.add (line);
+        };
+        kind (missing, "1 file does not exist", "files do not exist");
+        kind (notTracks, "1 entry is not a track file", "entries are not track files");
+        kind (addresses, "1 entry is a web address, not a file", "entries are web addresses, not files");
+        if (notUnderstood > 0)
+        {
+            juce::StringArray numbers;
+            for (auto n : notUnderstoodLines)
+                numbers.add (juce::String (n));
+            auto line = notUnderstood == 1 ? juce::String ("1 line was not understood (line ")
+                                           : juce::String (notUnderstood) + " lines were not understood (lines ";
+            line << numbers.joinIntoString (", ");
+            if (notUnderstood > (int) notUnderstoodLines.size())
+                line << " and " << juce::String (notUnderstood - (int) notUnderstoodLines.size()) << " more";
+            lines.add (line + ")");
+        }
+        return lines;
+    }
+};
+
+/** The list's rows in the order of their files in the playlist file (a file
+    named twice takes its rows in turn); rows of other files after them. The
+    import brings tracks the collection knew in the collection's order. */
+std::vector<core::Ref<stuff::Row>> inFileOrder (stuff::Rows& rows, const juce::StringArray& files)
+{
+    std::map<juce::String, std::deque<int>> places;
+    for (int i = 0; i < files.size(); ++i)
+        places[files[i]].push_back (i);
+    std::vector<std::pair<int64_t, core::Ref<stuff::Row>>> keyed;
+    const auto n = rows.getSize().get();
+    for (int64_t i = 0; i < n; ++i)
+    {
+        auto row = rows.getRow (lube::Index (i));
+        auto* track = dynamic_cast<Track*> (row.get());
+        auto at = track != nullptr ? places.find (track->getFilePath()) : places.end();
+        int64_t key = files.size() + i;
+        if (at != places.end() && ! at->second.empty())
+        {
+            key = at->second.front();
+            at->second.pop_front();
+        }
+        keyed.emplace_back (key, row);
+    }
+    std::stable_sort (keyed.begin(), keyed.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<core::Ref<stuff::Row>> inOrder;
+    for (auto& k : keyed)
+        inOrder.push_back (k.second);
+    return inOrder;
+}
+
+void logLeftOut (const juce::File& file, const juce::StringArray& lines)
+{
+    for (auto& line : lines)
+        juce::Logger::writeToLog ("Playlist import of " + file.getFullPathName() + ": " + line);
+}
+}
+
 std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& target, const juce::File& file)
 {
-    // The file is read before the list is made: a file that cannot be read
-    // leaves no empty list behind.
+    // The file is read and its entries looked at before the list is made:
+    // an import that brings no track leaves no list behind.
     skarn::PlaylistFile reader (file);
     if (! reader.read())
         return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be read");
-    // Entries there were, none of them readable: no empty list in silence.
-    if (reader.getNumEntries() == 0 && reader.getNumSkipped() > 0)
-        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " holds " + juce::String (reader.getNumSkipped())
-                                             + " entries, none of them readable (an extended M3U needs an #EXTINF line before each "
-                                               "path, a PLS file a Title and a Length line after each File line)");
+    const SortedEntries sorted (reader);
+    const auto leftOut = sorted.describe();
+    logLeftOut (file, leftOut);
+    const auto noTrack = [&] (const juce::StringArray& more)
+    {
+        auto reasons = leftOut;
+        reasons.addArray (more);
+        if (reader.getNumEntries() == 0 && reasons.isEmpty())
+            reasons.add ("it holds no entries");
+        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " brought no track, so no playlist was made:\n"
+                                             + reasons.joinIntoString ("\n"));
+    };
+    if (sorted.files.isEmpty())
+        return noTrack ({});
+
+    auto provider = stuff::NodeCommandProvider::getInstance();
+    if (provider == nullptr)
+        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be imported here");
 
     CreatePlaylistCommand create (target, playlistNameOf (file));
     auto status = create.execute();
     if (! lube::succeeded (status.get()))
         return status;
+    const auto created = create.getCreatedUri();
+    const auto dropList = [&created] { stuff::DeleteNodeCommand (created, false, {}).execute(); };
 
-    juce::StringArray paths;
-    for (int i = 0; i < reader.getNumEntries(); ++i)
-        paths.add (reader.getLocation (i));
-
-    auto provider = stuff::NodeCommandProvider::getInstance();
-    if (provider == nullptr)
-        return lube::Status::ok();
-    auto drop = provider->getFilesDropCommand (create.getCreatedUri(), paths);
+    auto drop = provider->getFilesDropCommand (created, sorted.files);
     if (drop == nullptr)
+    {
+        dropList();
+        return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be imported here");
+    }
+    status = drop->execute();
+    // The entries the import did not take (a FIFO, a device, no audio) are
+    // named as for a drop, under "Files Not Added".
+    stuff::reportRefusedFiles (*drop);
+    const auto* import = dynamic_cast<const stuff::MoveCommand*> (drop.get());
+    const bool refusedAny = import != nullptr && ! import->getRefusedFiles().empty();
+    if (! lube::succeeded (status.get()))
+    {
+        dropList();
+        return noTrack (refusedAny ? juce::StringArray { "the files it names were not added (see \"Files Not Added\")" }
+                                   : juce::StringArray());
+    }
+    const auto files = sorted.files;
+    stuff::ArrangeRowsCommand (created, [&files] (stuff::Rows& rows) { return inFileOrder (rows, files); }).execute();
+    if (sorted.getNumLeftOut() == 0)
         return lube::Status::ok();
-    return drop->execute();
+    // The list is made; what it lacks is told, not dropped without a word.
+    return std::make_unique<lube::Status> (0, "The playlist " + playlistNameOf (file) + " was made from " + file.getFullPathName()
+                                                  + " without some of its entries:\n" + leftOut.joinIntoString ("\n"));
 }
 
 std::unique_ptr<lube::CommandResult> ImportPlaylistCommand::execute()
@@ -180,8 +334,9 @@ std::unique_ptr<lube::CommandResult> ImportPlaylistCommand::execute()
     if (file == juce::File())
         return lube::Status::ok();
     auto result = importPlaylistFile (target, file);
+    // A success passes with its note on what was left out.
     if (lube::succeeded (result.get()))
-        return lube::Status::ok();
+        return result != nullptr ? std::move (result) : lube::Status::ok();
     // Every failure names the file; one that does already passes as it is.
     auto* status = dynamic_cast<lube::Status*> (result.get());
     const auto why = status != nullptr ? status->getMessage() : juce::String ("code " + juce::String (result->getCode()));

@@ -114,14 +114,19 @@ private:
 };
 
 /** Imports one playlist file as a new playlist under the target: the
-    entries go through the files-drop command of the node provider. The file
-    is read first: one that cannot be read answers a failure naming it and
-    creates no list. A list whose entries no provider takes stays empty. */
+    entries that name track files here go, in the list's order, through the
+    files-drop command of the node provider. The file is read first: one that
+    cannot be read, or that brings no track, answers a failure naming it and
+    the cause per kind of entry (files that do not exist, with the first few
+    paths; other files; web addresses; lines not understood) and leaves no
+    list. A list made without some entries answers success (code 0) with a
+    message saying which were left out and why. */
 std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& target, const juce::File& file);
 
 /** "import-playlist": asks for an M3U or PLS file and imports it. Any
     failure of the import answers a failure naming the file; a cancelled
-    choice answers success. */
+    choice answers success, a list made without some entries success with
+    the import's message. */
 class ImportPlaylistCommand : public stuff::Command
 {
 public:

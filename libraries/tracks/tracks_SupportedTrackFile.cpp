@@ -1,4 +1,5 @@
 #include <tracks/tracks_SupportedTrackFile.h>
+#include <core/core_RegularFile.h>
 
 namespace tracks
 {
@@ -43,6 +44,10 @@ int isSupportedTrackFile (const juce::String& path)
 
 std::string toMediaLibraryPath (const juce::File& file)
 {
+    // TagLib and MediaInfoLib open by path and would wait on a FIFO or read a
+    // device for ever: they get a path only when it names a regular file.
+    if (! core::isRegularFile (file))
+        return {};
     return file.getFullPathName().toStdString();
 }
 }

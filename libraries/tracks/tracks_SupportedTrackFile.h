@@ -12,6 +12,7 @@ namespace tracks
     25 ".wma", 13 an existing folder, 0 anything else; first match wins. */
 int isSupportedTrackFile (const juce::String& path);
 
-/** The path as TagLib and MediaInfoLib take it on this platform (UTF-8). */
+/** The path as TagLib and MediaInfoLib take it on this platform (UTF-8);
+    empty unless it names a regular file (core::checkRegularFile). */
 std::string toMediaLibraryPath (const juce::File& file);
 }

@@ -1,5 +1,6 @@
 #include <tracks/tracks_SupportedTrackFile.h>
 #include <tracks/tracks_TrackFileInfo.h>
+#include <core/core_RegularFile.h>
 
 namespace tracks
 {
@@ -89,7 +90,9 @@ void TrackFileInfo::read (bool readArtwork)
     fileName = file.getFileName();
     title = file.getFileNameWithoutExtension();
 
-    if (file.existsAsFile())
+    // Only a regular file is read: a FIFO's open would wait for a writer for
+    // ever, a device would be read without end.
+    if (core::isRegularFile (file))
     {
         dateModified = file.getLastModificationTime();
         dateCreated = file.getCreationTime();

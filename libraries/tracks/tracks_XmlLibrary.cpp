@@ -1,4 +1,5 @@
 #include <tracks/tracks_XmlLibrary.h>
+#include <core/core_RegularFile.h>
 
 #include <tracks/tracks_DateText.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -81,11 +82,21 @@ juce::String withPlatformSeparators (juce::String path)
     return path.replace ("\\", separator).replace ("/", separator);
 }
 
+// "C:": a drive of Windows.
+bool isDrive (const juce::String& text) { return text.length() == 2 && juce::CharacterFunctions::isLetter (text[0]) && text[1] == ':'; }
+
 // A path another machine wrote with a drive letter stays as it is; anywhere
 // else a path must be absolute to name a file at all.
 bool isUsablePath (const juce::String& path)
 {
-    return juce::File::isAbsolutePath (path) || (path.length() >= 2 && juce::CharacterFunctions::isLetter (path[0]) && path[1] == ':');
+    return juce::File::isAbsolutePath (path) || (path.length() >= 2 && isDrive (path.substring (0, 2)));
+}
+
+// An absolute path (of this system, or one that begins with a drive) that
+// ends in a file name, not in a folder.
+bool namesAFile (const juce::String& path)
+{
+    return isUsablePath (path) && ! path.endsWithChar ('/') && ! path.endsWithChar ('\\') && ! isDrive (path);
 }
 
 bool isLocationProperty (uint64_t property) { return property == p::fullpath || property == p::fileType || property == p::fileName; }
@@ -185,8 +196,10 @@ void XmlTrackModel::setDurationSeconds (double seconds) { setNumber (p::duration
 void XmlTrackModel::setLocation (const juce::String& path)
 {
     const std::scoped_lock lock (locationValuesLock());
-    location = path;
+    // Stored without "." and "..": what the collection keeps is where the file is.
+    location = core::lexicallyNormalPath (path);
     located = true;
+    locationRefused = false;
     locationValues = nullptr;
     // A location read after the file's kind names the format by its extension again.
     if (kindNamesFileType)
@@ -195,6 +208,19 @@ void XmlTrackModel::setLocation (const juce::String& path)
                       values.end());
         kindNamesFileType = false;
     }
+}
+
+void XmlTrackModel::refuseLocation()
+{
+    setLocation ({});
+    locationRefused = true;
+}
+
+XmlTrackModel::LocationFault XmlTrackModel::getLocationFault() const noexcept
+{
+    if (location.isNotEmpty())
+        return LocationFault::none;
+    return locationRefused ? LocationFault::noFile : LocationFault::noLocation;
 }
 
 const XmlTrackModel::LocationValues& XmlTrackModel::getLocationValues() const
@@ -239,7 +265,7 @@ void XmlLibrary::addTrack (XmlTrackModel* model)
 
 XmlTrackModel::Ptr XmlLibrary::findTrackByLocation (const juce::String& path) const
 {
-    const auto it = firstByLocation.find (path);
+    const auto it = firstByLocation.find (core::lexicallyNormalPath (path));
     return it == firstByLocation.end() ? XmlTrackModel::Ptr() : XmlTrackModel::Ptr (it->second);
 }
 
@@ -258,6 +284,7 @@ void XmlLibrary::clear()
     trackModels.clear();
     playlistModels.clear();
     productName = productVersion = productCompany = {};
+    unmatchedPlaylistEntries = 0;
 }
 
 //==============================================================================
@@ -313,9 +340,12 @@ bool XmlLibraryReader::open (const juce::File& f)
 {
     file = f;
     error = {};
-    if (! f.existsAsFile())
+    const auto opening = core::checkRegularFile (f);
+    if (opening == core::FileOpening::missing)
         error = f.getFullPathName() + ": the file does not exist";
-    else if (juce::FileInputStream (f).failedToOpen())
+    else if (opening == core::FileOpening::notAFile)
+        error = f.getFullPathName() + ": not a file";
+    else if (opening != core::FileOpening::opened)
         error = f.getFullPathName() + ": the file cannot be read";
     return error.isEmpty();
 }
@@ -407,10 +437,10 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
     else if (attribute == "Location")
     {
         juce::String path;
-        if (decodeLocation (value, path) && isUsablePath (path))
+        if (decodeLocation (value, path) && namesAFile (path))
             model.setLocation (path);
         else
-            model.setLocation ({});
+            model.refuseLocation();
     }
     else if (attribute == "Remixer") model.setValue (p::remixedBy, shortText (shared (value)));
     else if (attribute == "Label") model.setValue (p::label, shortText (shared (value)));
@@ -598,6 +628,8 @@ bool RkbLibraryReader::finish (juce::String& whyNot)
             }
             if (found != nullptr)
                 entry.model->tracks.push_back (found);
+            else
+                ++library.unmatchedPlaylistEntries;
         }
     int playlists = 0;
     for (auto& model : finishedOrder)
@@ -617,7 +649,17 @@ bool RkbLibraryReader::finish (juce::String& whyNot)
 // Traktor
 namespace
 {
-juce::String traktorPath (const juce::String& text) { return text.replace ("/:", juce::File::getSeparatorString()); }
+// A location as the NML file writes it, VOLUME + DIR + FILE with "/:" before
+// each folder and the file. A drive ("C:") stays in front of the path; a
+// volume that is a name ("Macintosh HD", "osx") is a disk of a Mac, where the
+// path runs from the root: "Macintosh HD/:Users/:dj/:a.wav" is /Users/dj/a.wav.
+juce::String traktorPath (const juce::String& text)
+{
+    auto path = text;
+    if (const auto at = text.indexOf ("/:"); at > 0 && ! isDrive (text.substring (0, at)))
+        path = text.substring (at);
+    return path.replace ("/:", juce::File::getSeparatorString());
+}
 
 void setTraktorInfo (XmlTrackModel& model, const juce::String& attribute, const juce::String& value, SharedTexts& shared)
 {
@@ -684,11 +726,12 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
                 if (const auto* v = find (attributes, "DIR")) directory = *v;
                 if (const auto* v = find (attributes, "FILE")) fileName = *v;
                 if (const auto* v = find (attributes, "VOLUME")) volume = *v;
-                auto path = traktorPath (volume + directory + fileName);
-                // A volume that is a name ("Macintosh HD") and not a drive makes no path here.
-                if (! isUsablePath (path))
-                    path = {};
-                current->setLocation (path);
+                const auto path = traktorPath (volume + directory + fileName);
+                // A file sits in a folder ("/:" for the top one) and has a name.
+                if (directory.startsWith ("/:") && fileName.isNotEmpty() && namesAFile (path))
+                    current->setLocation (path);
+                else
+                    current->refuseLocation();
             }
             else if (name == "ALBUM")
             {
@@ -844,6 +887,8 @@ bool TraktorLibraryReader::finish (juce::String& whyNot)
     for (auto& [model, key] : pendingKeys)
         if (auto found = library.findTrackByLocation (key))
             model->tracks.push_back (found);
+        else
+            ++library.unmatchedPlaylistEntries;
     playlistTotal = std::max (0, nodeCount - 1);
     for (auto& model : finishedOrder)
     {
@@ -1021,6 +1066,8 @@ bool VdjLibraryReader::finish (juce::String& whyNot)
         for (const auto& path : f.paths)
             if (auto found = library.findTrackByLocation (path))
                 songs->tracks.push_back (found);
+            else
+                ++library.unmatchedPlaylistEntries;
         folder->children.push_back (songs);
         library.addPlaylist (songs.get());
         library.addPlaylist (folder.get());
@@ -1088,13 +1135,11 @@ bool hasProductName (const char* text, size_t size)
 
 juce::String identifyXmlCollection (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    juce::FileInputStream in (file);
-    if (in.failedToOpen())
+    const auto in = core::openRegularFileStream (file);
+    if (in == nullptr)
         return {};
     std::vector<char> buffer (65536, 0);
-    in.read (buffer.data(), (int) buffer.size());
+    in->read (buffer.data(), (int) buffer.size());
     const std::string_view text (buffer.data(), buffer.size());
     const auto holdsAll = [&] (std::initializer_list<const char*> words)
     {

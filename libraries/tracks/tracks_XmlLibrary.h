@@ -58,6 +58,18 @@ public:
         extension) and file name follow from it. For the reader, before the
         entry is shared. */
     void setLocation (const juce::String& path);
+    /** Why an entry has no file path: it gave no location, or gave one that
+        names no file of any system (a folder, a path without folders, an
+        address of another kind). */
+    enum class LocationFault : uint8_t
+    {
+        none,
+        noLocation,
+        noFile
+    };
+    LocationFault getLocationFault() const noexcept;
+    /** For the reader: the entry's location names no file; its path is left empty. */
+    void refuseLocation();
     /** Gives back what the lists grew beyond their contents while the entry
         was read: a collection holds its entries by the hundred thousand. */
     void compact();
@@ -84,6 +96,7 @@ private:
     int64_t id = 0;
     juce::String location;
     bool located = false;
+    bool locationRefused = false;
     // A few dozen at most: a flat list costs far less memory than a tree per entry.
     std::vector<std::pair<uint64_t, lube::Value>> values;
 
@@ -166,6 +179,8 @@ public:
 
     /** rekordbox's PRODUCT, when the file named one. */
     juce::String productName, productVersion, productCompany;
+    /** The playlist entries that named no entry of the collection and were left out. */
+    int unmatchedPlaylistEntries = 0;
 
 private:
     core::Dictionary<XmlTrackModel, int64_t, int> trackModels;

@@ -25,7 +25,14 @@ struct RepairConnection
             db = nullptr;
         }
         else
+        {
             sqlite3_extended_result_codes (db, 1);
+            // A damaged file's schema is read as far as it goes: without
+            // this, one entry on a lost page (a file cut short) fails every
+            // statement. Nothing is written through a read-only connection.
+            if ((flags & SQLITE_OPEN_READONLY) != 0)
+                sqlite3_db_config (db, SQLITE_DBCONFIG_WRITABLE_SCHEMA, 1, nullptr);
+        }
     }
     ~RepairConnection() { sqlite3_close_v2 (db); }
 
@@ -82,13 +89,21 @@ struct SchemaEntry
     juce::String type, name, sql;
 };
 
-// The schema's entries; false when it cannot be read whole.
-bool readSchema (sqlite3* db, std::vector<SchemaEntry>& entries)
+// The schema's entries; false when it cannot be read whole. `code` gets
+// SQLite's answer (a lock, a file that is no database...).
+bool readSchema (sqlite3* db, std::vector<SchemaEntry>& entries, int* code = nullptr)
 {
     RepairQuery query (db, "SELECT type, name, sql FROM sqlite_master;");
     while (query.row())
         entries.push_back ({ query.text (0), query.text (1), query.text (2) });
+    if (code != nullptr)
+        *code = query.last;
     return query.isValid() && ! query.failed();
+}
+
+bool isLock (int code) noexcept
+{
+    return (code & 0xff) == SQLITE_BUSY || (code & 0xff) == SQLITE_LOCKED;
 }
 
 bool hasTable (const std::vector<SchemaEntry>& entries, const juce::String& name)
@@ -188,10 +203,13 @@ CollectionFileReport inspectCollectionFile (const juce::File& file)
     report.state = CollectionFileReport::unreadable;
     RepairConnection source (file, SQLITE_OPEN_READONLY);
     std::vector<SchemaEntry> schema;
-    if (source.db == nullptr || ! readSchema (source.db, schema))
+    int code = SQLITE_OK;
+    if (source.db == nullptr || ! readSchema (source.db, schema, &code))
     {
         if (source.db != nullptr)
             report.detail = errorOf (source.db);
+        if (isLock (code))
+            report.state = CollectionFileReport::locked;
         return report;
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 
 // What a collection file that will not open holds, and the repaired copy of
-// a damaged one. Both read the file on a read-only connection of their own:
-// the file itself is never written.
+// a damaged one. Both read the file on a read-only connection of their own,
+// which reads the schema past damaged entries (a file cut short still lists
+// its tables): the file itself is never written.
 
 #include <juce_core/juce_core.h>
 
@@ -14,12 +15,17 @@ struct CollectionFileReport
     {
         /** No file, or an empty one: a new collection would be made. */
         missing,
-        /** It cannot be read as a database at all (not SQLite, cut short,
-            its schema unreadable, or the file cannot be opened). */
+        /** It cannot be read as a collection at all: not an SQLite file, or
+            one so cut short or damaged that none of its tables can be read,
+            or a file that cannot be opened. */
         unreadable,
+        /** Another connection holds the file locked: it was not read. */
+        locked,
         /** A database of another program: tables, but no collection info. */
         foreign,
-        /** A collection with pages SQLite's check finds damaged. */
+        /** A collection with pages SQLite's check finds damaged, or cut
+            short (an interrupted copy, a full disk) where its tables still
+            read: its readable rows can be copied. */
         damaged,
         /** A collection that reads whole. */
         sound

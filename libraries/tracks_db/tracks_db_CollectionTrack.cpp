@@ -708,9 +708,14 @@ void CollectionTrack::taskPropertyChanged (task::Task* t, task::PropertyId id)
         if (value.is<analysisTaskProperties::ResultType>())
             if (auto* published = value.get<analysisTaskProperties::ResultType>())
             {
+                // The copies the task publishes as it goes hold only what it
+                // has found so far: no grid until its end, and none at all
+                // from an analysis of the peaks alone. Merged, so that the
+                // grid the decks and views use stays until a new one comes
+                // (and a copy delivered after the end result is harmless).
                 const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
                 if (cachedResult != nullptr)
-                    cachedResult->copyFrom (*published);
+                    cachedResult->mergeFrom (*published);
             }
     }
     else if (id == analysisTaskProperties::fileMissing() && id != task::PropertyId())

@@ -142,7 +142,10 @@ public:
         and is saved (unless save is false: see setAnalysisResultUnsaved).
         That thread gives the path it analysed, copied when its task was
         queued (the message thread may change the track's path meanwhile);
-        without one the track's path is read (message thread). */
+        without one the track's path is read (message thread). With merge
+        the document takes only what the result holds (the analysis task's
+        way: a grid or tempo it did not find leaves the stored one, an
+        imported grid say); without, all of it. */
     void setAnalysisResult (const AnalysisResult& result, bool merge, const juce::String& audioPath = {}, bool save = true);
     /** The whole result taken into the document without writing its file
         now: the file is written when the document is dropped (the trasher,

@@ -3,16 +3,16 @@
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/base/druvo_EngineSlot.h>
 #include <druvo/base/druvo_SyncModes.h>
+#include <druvo/deck_engine/druvo_TimeStretcher.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/media/druvo_AsynchronousAudioFormatReader.h>
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/media/druvo_CachedAudioReader.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_SampleMemory.h>
-#include <druvo/deck_engine/druvo_TimeStretcher.h>
 #include <druvo/mixer/druvo_PluginManager.h>
-#include <druvo/session_view/druvo_VideoPluginManager.h>
 #include <druvo/recorder/druvo_Recorder.h>
+#include <druvo/video/druvo_VideoPluginManager.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
 
 #include <audio/audio_SincResampler.h>

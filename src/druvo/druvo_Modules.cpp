@@ -6,9 +6,10 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
 #include <druvo/preferences/druvo_AudioSettings.h>
+#include <druvo/preferences/druvo_ExtControlSettingsComponent.h>
 #include <druvo/preferences/druvo_InputChannelPairs.h>
 #include <druvo/sampler/druvo_MemoryTrack.h>
-#include <druvo/session_view/druvo_ExtControlSettingsComponent.h>
+#include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/session_view/druvo_SessionComponent.h>
 #include <trace/trace_Traces.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
@@ -240,7 +241,7 @@ void initialiseModules()
                                                    });
     // The audio group's "Vinyl/CD" page is built above the panels' floor.
     AudioSettings::setExtraPageMaker ([] (DruvoAudioDeviceManager& devices, settings::SettingsManager& settings)
-                                      { return std::make_unique<ExtControlSettingsComponent> (devices, settings); });
+                                      { return std::make_unique<ExtControlSettingsComponent> (devices, settings, buildExternalControlSettingsLayout()); });
     trace::step ("modules", 9, "default controller icon");
     // The icon is compiled into the program's shell, which installs it with
     // the other built-in controller data at the control set-up.

@@ -11,6 +11,13 @@ MigrationChoiceWindow::MigrationChoiceWindow()
     addButton (TRANS ("Migrate Later"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
 }
 
+InterruptedMigrationWindow::InterruptedMigrationWindow (const juce::String& message)
+    : juce::AlertWindow (TRANS ("Tandro Collection Migration"), message, juce::MessageBoxIconType::WarningIcon)
+{
+    addButton (TRANS ("Migrate Again"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    addButton (TRANS ("Later"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
 OverwriteChoiceWindow::OverwriteChoiceWindow()
     : juce::AlertWindow (TRANS ("Tandro Collection Overwrite"),
                          TRANS ("The target collection already exists."),

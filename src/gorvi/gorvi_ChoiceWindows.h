@@ -1,7 +1,8 @@
 #pragma once
 
-// The two questions asked before an earlier-format library is migrated, and
-// the one asked for a damaged collection. All are warning alert windows, run
+// The two questions asked before an earlier-format library is migrated, the
+// one asked at a start after a migration was cut short, and the one asked
+// for a damaged collection. All are warning alert windows, run
 // modally by the caller, answering 1 or 2.
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -13,6 +14,14 @@ class MigrationChoiceWindow : public juce::AlertWindow
 {
 public:
     MigrationChoiceWindow();
+};
+
+/** The message of a migration cut short, with "Migrate Again" (1, Return)
+    or "Later" (2, Escape). */
+class InterruptedMigrationWindow : public juce::AlertWindow
+{
+public:
+    explicit InterruptedMigrationWindow (const juce::String& message);
 };
 
 /** "Merge" (1) or "Overwrite" (2). Return and Escape both pick "Merge": the

@@ -1,6 +1,7 @@
 #include "gorvi_CollectionDocument.h"
 #include "gorvi_ChoiceWindows.h"
 #include "gorvi_Migration.h"
+#include "gorvi_MigrationRecord.h"
 #include "gorvi_MissingTracksEditor.h"
 
 #include <druvo/base/druvo_UiBehaviour.h>
@@ -11,6 +12,7 @@
 #include <settings/settings_SettingsFile.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeCommands.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <services/services_Services.h>
 #include <task/task_TaskManager.h>
@@ -46,6 +48,10 @@ public:
         juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, message, TRANS ("OK"));
     }
     int askMigrationChoice() override { return runModal (std::make_unique<MigrationChoiceWindow>()); }
+    int askInterruptedMigration (const juce::String& message) override
+    {
+        return runModal (std::make_unique<InterruptedMigrationWindow> (message));
+    }
     int askOverwriteChoice() override { return runModal (std::make_unique<OverwriteChoiceWindow>()); }
     int askDamagedChoice (const juce::String& message) override { return runModal (std::make_unique<DamagedCollectionWindow> (message)); }
     int askName (const juce::String& title, const juce::String& prompt, juce::String& text) override
@@ -140,11 +146,14 @@ juce::File withCollectionExtension (const juce::File& file)
                : juce::File (file.getFullPathName() + CollectionDocument::extension);
 }
 
+void showOpeningFailure (const juce::File& file, const juce::String& why)
+{
+    dialogs().showWarning (TRANS ("Collection opening failed"), TRANS ("Could not open") + ": " + file.getFullPathName() + "\n" + why);
+}
+
 void showOpeningFailure (const juce::File& file)
 {
-    dialogs().showWarning (TRANS ("Collection opening failed"),
-                           TRANS ("Could not open") + ": " + file.getFullPathName() + "\n"
-                               + TRANS ("The file is not a valid collection file, or it may be locked by another process."));
+    showOpeningFailure (file, TRANS ("The file is not a valid collection file, or it may be locked by another process."));
 }
 
 // Asked only while a collection is open: may both decks be emptied?
@@ -281,10 +290,16 @@ bool openingRefused (const juce::File& file)
             }
             break;
         case tracks_db::CollectionFileReport::unreadable:
+            // Not SQLite, or so cut short that no table of it reads.
+            showOpeningFailure (file, TRANS ("The file is not a collection file: none of its tables can be read. It was left as it is."));
+            return false;
+        case tracks_db::CollectionFileReport::locked:
+            showOpeningFailure (file, TRANS ("The file is locked by another process."));
+            return false;
         case tracks_db::CollectionFileReport::sound:
             break;
     }
-    showOpeningFailure (file);
+    showOpeningFailure (file, TRANS ("The file could not be opened as a collection. It was left as it is."));
     return false;
 }
 
@@ -454,11 +469,182 @@ bool openDatabase (const juce::File& file)
     return true;
 }
 
+// Below this much free space a failed write is taken for a full disk.
+constexpr juce::int64 fullDiskBytes = 1024 * 1024;
+
+// Why the folder cannot take a collection, when it says; empty else.
+juce::String writeRefusalOf (const juce::File& folder)
+{
+    if (! folder.isDirectory() || ! folder.hasWriteAccess())
+        return TRANS ("The folder cannot be written") + ": " + folder.getFullPathName();
+    if (folder.getBytesFreeOnVolume() < fullDiskBytes)
+        return TRANS ("The disk is full") + ": " + folder.getFullPathName();
+    return {};
+}
+
+void showMigrationFailure (const juce::File& legacyFile, const juce::File& target, const juce::String& cause)
+{
+    dialogs().showWarning (TRANS ("Migration failed"),
+                           TRANS ("The migration of LIBRARY stopped.").replace ("LIBRARY", legacyFile.getFullPathName()) + "\n"
+                               + cause + "\n" + TRANS ("Nothing was saved as") + " " + target.getFullPathName() + ".");
+}
+
+// "1 library track was ..." or "N library tracks were ...".
+juce::String countOf (int n, const char* one, const char* many)
+{
+    return juce::String (n) + " " + (n == 1 ? TRANS (one) : TRANS (many));
+}
+
+juce::String firstFew (const juce::StringArray& paths)
+{
+    constexpr int listed = 5;
+    juce::String text;
+    for (int i = 0; i < paths.size() && i < listed; ++i)
+        text << "\n    " << paths[i];
+    if (paths.size() > listed)
+        text << "\n    ...";
+    return text;
+}
+
+// The end of a migration that left library tracks out says how many and why.
+void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& summary)
+{
+    if (summary.leftOut() == 0)
+        return;
+    juce::String text = TRANS ("The migration of LIBRARY ended").replace ("LIBRARY", legacyFile.getFileName()) + ": "
+                        + juce::String (summary.migrated) + " " + TRANS ("of") + " " + juce::String (summary.libraryTracks) + " "
+                        + TRANS ("library tracks are in the collection.");
+    if (! summary.missing.isEmpty())
+        text << "\n\n"
+             << countOf (summary.missing.size(), "library track was left out because its file is missing",
+                         "library tracks were left out because their files are missing")
+             << ":" << firstFew (summary.missing);
+    if (! summary.notFiles.isEmpty())
+        text << "\n\n"
+             << countOf (summary.notFiles.size(), "library track was left out because it is not a file",
+                         "library tracks were left out because they are not files")
+             << ":" << firstFew (summary.notFiles);
+    if (summary.refused > 0)
+        text << "\n\n" << countOf (summary.refused, "file could not be read", "files could not be read");
+    dialogs().showWarning (TRANS ("Migration ended"), text);
+}
+
+// A copy of the collection to merge into, made through SQLite (a journal
+// left beside it is rolled back first), for the working file.
+bool copyCollection (const juce::File& from, const juce::File& to)
+{
+    if (auto* open = openCollection(); open != nullptr && open->getFile() == from)
+        return open->saveCopyTo (to);
+    auto other = tracks_db::Collection::create (from, documentSettings);
+    if (other == nullptr)
+        return false;
+    const bool copied = other->saveCopyTo (to);
+    other->close();
+    return copied;
+}
+
+// The migration of the record's library into its target: built in the
+// target's working file under a record of the run, checked whole, then
+// given the target's name in one rename and opened. A run that fails, or
+// is cut short, leaves nothing under the target's name (a collection merged
+// into or overwritten stays as it was), and its working files go.
+bool migrateInto (const MigrationRecord& run)
+{
+    const auto& legacyFile = run.library;
+    const auto& target = run.target;
+    const auto working = MigrationRecord::workingFileOf (target);
+    const auto folder = target.getParentDirectory();
+    folder.createDirectory();
+    MigrationRecord::removeWorkingFiles (target);
+    if (const auto refusal = writeRefusalOf (folder); refusal.isNotEmpty())
+    {
+        juce::Logger::writeToLog ("Migration of " + legacyFile.getFullPathName() + ": " + refusal);
+        showMigrationFailure (legacyFile, target, refusal);
+        return false;
+    }
+    if (! run.write())
+        juce::Logger::writeToLog ("Migration of " + legacyFile.getFullPathName() + ": no record of the run could be written in "
+                                  + MigrationRecord::getRecordFile().getFullPathName());
+
+    const auto fail = [&] (const juce::String& cause)
+    {
+        // Asked before the working files go: they hold the disk's space.
+        auto refusal = writeRefusalOf (folder);
+        MigrationRecord::removeWorkingFiles (target);
+        MigrationRecord::clear();
+        if (refusal.isEmpty())
+            refusal = cause;
+        juce::Logger::writeToLog ("Migration of " + legacyFile.getFullPathName() + " into " + target.getFullPathName()
+                                  + " failed" + (refusal.isNotEmpty() ? ": " + refusal : juce::String()));
+        if (refusal.isNotEmpty())
+            showMigrationFailure (legacyFile, target, refusal);
+        else
+            showOpeningFailure (legacyFile);
+        return false;
+    };
+    if (run.merge && ! copyCollection (target, working))
+        return fail (TRANS ("The collection to merge into could not be copied") + ": " + target.getFullPathName());
+
+    MigrationSummary summary;
+    auto migrated = Migration::run (legacyFile, working, documentSettings, nullptr, &summary);
+    // A library that does not read is a failed opening of it; a later step
+    // that fails is named.
+    if (migrated == nullptr && summary.targetRefused)
+        return fail (TRANS ("The collection could not be made") + ": " + working.getFullPathName());
+    if (migrated == nullptr)
+        return fail (summary.failedStep.isEmpty() || summary.failedStep == TRANS ("Loading Tracks")
+                         ? juce::String()
+                         : TRANS ("The step STEP failed.").replace ("STEP", "\"" + summary.failedStep + "\""));
+    // Closed, with everything written, before it is looked at and renamed.
+    migrated->close();
+    migrated = nullptr;
+    // A write the disk refused during the steps shows here: every migrated
+    // track must read back from the file.
+    const auto written = tracks_db::inspectCollectionFile (working);
+    if (written.state != tracks_db::CollectionFileReport::sound || written.totalTracks < summary.migrated)
+        return fail (TRANS ("The migrated collection could not be written whole") + ": " + working.getFullPathName());
+
+    // The open collection lets go of its file when it is the one replaced.
+    const bool replacingOpen = openCollection() != nullptr && openCollection()->getFile() == target;
+    if (replacingOpen)
+    {
+        druvo::getCollectionPort().setReference (nullptr);
+        // Someone still holding it keeps the file open: renamed over, its
+        // writes would go to a file nobody opens again.
+        const bool stillOpen = [&target]
+        {
+            auto held = stuff::RepositoryRegistry::getRepository (tracks_db::databaseTracksKey (target.getFullPathName()), false);
+            return held != nullptr && held->isOpen();
+        }();
+        if (stillOpen)
+        {
+            fail (TRANS ("The collection is still in use") + ": " + target.getFullPathName());
+            openDatabase (target);
+            return false;
+        }
+    }
+    if (! MigrationRecord::moveWorkingFileToTarget (target))
+    {
+        fail (TRANS ("The migrated collection could not take its name") + ": " + target.getFullPathName());
+        // The collection let go of is opened again as it was.
+        if (replacingOpen)
+            openDatabase (target);
+        return false;
+    }
+    MigrationRecord::clear();
+    // A stopped import's list belonged to the collection overwritten.
+    if (! run.merge)
+        importingListOf (target).deleteFile();
+    if (auto* recent = recentList())
+        recent->remove (legacyFile);
+    const bool opened = openDatabase (target);
+    tellWhatWasLeftOut (legacyFile, summary);
+    return opened;
+}
+
 // "Migrate Now": the target is chosen (an existing one merged into or
 // overwritten), the library migrated into it, and the target opened in
-// place of the library on the recent list. An overwritten collection is
-// replaced only once the migration into a file beside it succeeded, so that
-// a failed run leaves it as it was.
+// place of the library on the recent list.
 bool migrateAndOpen (const juce::File& legacyFile)
 {
     auto chosen = dialogs().chooseFileToSave (TRANS ("Save migrated collection to") + "...",
@@ -468,30 +654,32 @@ bool migrateAndOpen (const juce::File& legacyFile)
     chosen = chosen.withFileExtension (CollectionDocument::extension);
     if (chosen.exists() && ! chosen.existsAsFile())
         return false;
-    const bool overwrite = chosen.existsAsFile() && dialogs().askOverwriteChoice() == 2;
-    const auto into = overwrite ? getNonexistentFile (chosen.getSiblingFile (chosen.getFileNameWithoutExtension() + " (migrating)"
-                                                                             + CollectionDocument::extension))
-                                : chosen;
+    const bool merge = chosen.existsAsFile() && dialogs().askOverwriteChoice() != 2;
+    return migrateInto ({ legacyFile, chosen, merge });
+}
 
-    auto migrated = Migration::run (legacyFile, into, documentSettings);
-    if (migrated == nullptr)
+// A migration cut short at an earlier run: its working files go, and the
+// DJ is asked to run it again ("Later" asks again at the next start).
+void offerInterruptedMigration()
+{
+    const auto record = MigrationRecord::read();
+    if (! record.has_value())
     {
-        if (overwrite)
-            into.deleteFile();
-        showOpeningFailure (legacyFile);
-        return false;
+        MigrationRecord::clear();
+        return;
     }
-    // Opened again as every collection is, with everything written.
-    migrated->close();
-    migrated = nullptr;
-    if (overwrite && ! (chosen.deleteFile() && into.moveFileTo (chosen)))
+    MigrationRecord::removeWorkingFiles (record->target);
+    const auto library = record->library.getFullPathName();
+    juce::Logger::writeToLog ("The migration of " + library + " into " + record->target.getFullPathName() + " was interrupted");
+    if (! record->library.existsAsFile())
     {
-        showOpeningFailure (legacyFile);
-        return false;
+        MigrationRecord::clear();
+        return;
     }
-    if (auto* recent = recentList())
-        recent->remove (legacyFile);
-    return openDatabase (chosen);
+    const auto message = TRANS ("The migration of LIBRARY was interrupted.").replace ("LIBRARY", library) + "\n"
+                         + TRANS ("Nothing was saved as") + " " + record->target.getFullPathName() + ".";
+    if (dialogs().askInterruptedMigration (message) == 1)
+        migrateInto (*record);
 }
 
 void dropOnMusicNode (const juce::Array<juce::File>& items)
@@ -606,12 +794,11 @@ bool CollectionDocument::openAtStartup (settings::SettingsManager* manager, cons
         const auto recent = mostRecentCollection();
         wanted = recent.existsAsFile() ? recent : getDefaultCollectionFile();
     }
-    if (openFile (wanted, true))
-        return true;
     // A new collection can only be made in a folder that can be written
     // (its refusal was said already).
-    if (getDefaultCollectionFolder().hasWriteAccess())
+    if (! openFile (wanted, true) && getDefaultCollectionFolder().hasWriteAccess())
         createNew();
+    offerInterruptedMigration();
     return openCollection() != nullptr;
 }
 
@@ -714,7 +901,9 @@ bool CollectionDocument::importPlaylist()
         return true;
     tracks::ImportPlaylistCommand import (playlists);
     const auto result = import.execute();
-    if (auto* status = dynamic_cast<lube::Status*> (result.get()); status != nullptr && ! status->isOk())
+    // A failure, or a list made without some of its entries: the message says why.
+    if (auto* status = dynamic_cast<lube::Status*> (result.get());
+        status != nullptr && (! status->isOk() || status->getMessage() != lube::Status::okText))
         dialogs().showWarning (TRANS ("Import Playlist"), status->getMessage());
     return true;
 }

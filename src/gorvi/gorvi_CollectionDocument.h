@@ -38,6 +38,9 @@ public:
     virtual void showWarning (const juce::String& title, const juce::String& message) = 0;
     /** The migration choice window: 1 "Migrate Now", 2 "Migrate Later", 0 closed. */
     virtual int askMigrationChoice() = 0;
+    /** The question after a migration cut short, with the message: 1
+        "Migrate Again", 2 "Later", 0 closed. */
+    virtual int askInterruptedMigration (const juce::String& message) = 0;
     /** The overwrite choice window: 1 "Merge", 2 "Overwrite". */
     virtual int askOverwriteChoice() = 0;
     /** The damaged collection window with the message: 1 "Open Repaired

@@ -18,7 +18,10 @@
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <unordered_set>
+
+#include <sys/stat.h>
 
 namespace gorvi
 {
@@ -105,6 +108,20 @@ void writeReal (tracks_db::CollectionTrack& track, uint64_t property, const std:
 {
     if (field)
         writeIfChanged (track, property, MusicValue::ofReal (*field), Kind::real);
+}
+
+enum class LocationKind { importable, missing, notAFile };
+
+// Looked at without opening it: a FIFO or a device named by a library would
+// block or never end the import that opened it.
+LocationKind kindOf (const juce::String& location)
+{
+    if (! juce::File::isAbsolutePath (location))
+        return LocationKind::missing;
+    struct stat info {};
+    if (::stat (location.toRawUTF8(), &info) != 0)
+        return errno == ENOENT || errno == ENOTDIR ? LocationKind::missing : LocationKind::importable;
+    return S_ISREG (info.st_mode) || S_ISDIR (info.st_mode) ? LocationKind::importable : LocationKind::notAFile;
 }
 
 double currentTempo (const tracks_db::CollectionTrack& track)
@@ -262,7 +279,18 @@ bool LoadingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
 
 bool AddingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
 {
-    const auto& locations = s.library.getTrackLocations();
+    const auto& all = s.library.getTrackLocations();
+    s.summary.libraryTracks = all.size();
+    // Only what is there is imported; what is left out is counted for the
+    // run's end, never dropped without a word.
+    juce::StringArray locations;
+    for (const auto& location : all)
+        switch (kindOf (location))
+        {
+            case LocationKind::importable: locations.add (location); break;
+            case LocationKind::missing: s.summary.missing.add (location); break;
+            case LocationKind::notAFile: s.summary.notFiles.add (location); break;
+        }
     if (locations.isEmpty())
         return true;
     // The import a drop of the files on the target's root would run: the
@@ -282,7 +310,9 @@ bool AddingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
         for (const auto& id : move->getTransferredIds().getIds())
             if (seen.insert (id.get()).second)
                 s.migratedIds.push_back (id);
+        s.summary.refused = (int) move->getRefusedFiles().size();
     }
+    s.summary.migrated = (int) s.migratedIds.size();
     return true;
 }
 
@@ -600,7 +630,7 @@ bool Migration::open (const juce::File& targetFile)
     return collection != nullptr && collection->getRootNode() != nullptr;
 }
 
-bool Migration::runSteps (const juce::File& legacyFile, std::vector<MigrationStepTime>* stepTimes)
+bool Migration::runSteps (const juce::File& legacyFile, std::vector<MigrationStepTime>* stepTimes, MigrationSummary* summary)
 {
     if (! legacyFile.existsAsFile() || collection == nullptr)
         return false;
@@ -626,19 +656,43 @@ bool Migration::runSteps (const juce::File& legacyFile, std::vector<MigrationSte
         if (! succeeded)
         {
             juce::Logger::writeToLog ("Migration of " + legacyFile.getFullPathName() + ": \"" + step->getName() + "\" failed");
+            if (summary != nullptr)
+            {
+                *summary = state->summary;
+                summary->failedStep = step->getName();
+            }
             return false;
         }
     }
+    const auto& made = state->summary;
+    juce::String line;
+    line << "Migration of " << legacyFile.getFullPathName() << " into " << collection->getPath() << ": " << made.migrated
+         << " tracks migrated of " << made.libraryTracks << " in the library; " << made.missing.size()
+         << " left out because their files are missing";
+    if (! made.notFiles.isEmpty())
+        line << ", " << made.notFiles.size() << " because they are not files";
+    if (made.refused > 0)
+        line << ", " << made.refused << " refused by the import";
+    juce::Logger::writeToLog (line);
+    if (summary != nullptr)
+        *summary = made;
     return true;
 }
 
 core::Ref<tracks_db::Collection> Migration::run (const juce::File& legacyFile, const juce::File& targetFile,
-                                                 settings::SettingsManager* settings, std::vector<MigrationStepTime>* stepTimes)
+                                                 settings::SettingsManager* settings, std::vector<MigrationStepTime>* stepTimes,
+                                                 MigrationSummary* summary)
 {
     core::Ref<Migration> migration (new Migration (settings));
-    if (! legacyFile.existsAsFile() || ! migration->open (targetFile))
+    if (! legacyFile.existsAsFile())
         return {};
-    if (! migration->runSteps (legacyFile, stepTimes))
+    if (! migration->open (targetFile))
+    {
+        if (summary != nullptr)
+            summary->targetRefused = true;
+        return {};
+    }
+    if (! migration->runSteps (legacyFile, stepTimes, summary))
     {
         migration->getCollection()->close();
         return {};

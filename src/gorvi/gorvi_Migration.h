@@ -28,6 +28,28 @@ namespace settings { class SettingsManager; }
 
 namespace gorvi
 {
+/** What a run brought and what it left out of the collection, and why. */
+struct MigrationSummary
+{
+    /** The library's track locations. */
+    int libraryTracks = 0;
+    /** The collection tracks of the imported files. */
+    int migrated = 0;
+    /** Locations whose file is not there (or not an absolute path here). */
+    juce::StringArray missing;
+    /** Locations naming something that is neither a file nor a folder (a
+        FIFO, a device): never handed to the import, which would open them. */
+    juce::StringArray notFiles;
+    /** Files the import refused (not readable, not audio). */
+    int refused = 0;
+    /** The target collection could not be opened or made. */
+    bool targetRefused = false;
+    /** The title of the step that failed; empty when none did. */
+    juce::String failedStep;
+
+    int leftOut() const noexcept { return missing.size() + notFiles.size() + refused; }
+};
+
 /** What one run of the steps shares. */
 struct MigrationState
 {
@@ -40,6 +62,7 @@ struct MigrationState
     std::vector<lube::Id> migratedIds;
     std::map<int32_t, lube::Id> legacyToCollection;
     std::map<uint64_t, int32_t> collectionToLegacy;
+    MigrationSummary summary;
 
     lube::Id collectionIdOf (int32_t legacyId) const;
     int32_t legacyIdOf (lube::Id collectionId) const;
@@ -164,16 +187,19 @@ public:
     /** Migrates the library file into the target collection file (made when
         missing, merged into when it exists) and answers the target
         collection, open; null when any step failed. Message thread. The
-        steps' times go to stepTimes when given. */
+        steps' times go to stepTimes when given, what was brought and left
+        out to summary. */
     static core::Ref<tracks_db::Collection> run (const juce::File& legacyFile, const juce::File& targetFile,
                                                  settings::SettingsManager* settings,
-                                                 std::vector<MigrationStepTime>* stepTimes = nullptr);
+                                                 std::vector<MigrationStepTime>* stepTimes = nullptr,
+                                                 MigrationSummary* summary = nullptr);
 
     explicit Migration (settings::SettingsManager* settings);
     ~Migration() override;
 
     bool open (const juce::File& targetFile);
-    bool runSteps (const juce::File& legacyFile, std::vector<MigrationStepTime>* stepTimes = nullptr);
+    bool runSteps (const juce::File& legacyFile, std::vector<MigrationStepTime>* stepTimes = nullptr,
+                   MigrationSummary* summary = nullptr);
     const core::Ref<tracks_db::Collection>& getCollection() const noexcept { return collection; }
 
 private:

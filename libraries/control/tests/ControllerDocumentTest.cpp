@@ -307,10 +307,18 @@ TEST (ControllerFactory, FoldersNewControllersAndImports)
     factory->setList (0, &list);
     EXPECT_EQ (factory->importControllers (0, &list), juce::Array<juce::File> { keyboard.getChildFile ("d.mappings") })
         << "the file that is none is named";
+    // It is set aside under a name no import reads, once, with its bytes.
+    const auto setAside = factory->takeSetAsideDocuments();
+    ASSERT_EQ (setAside.size(), 1u);
+    EXPECT_EQ (setAside[0].kind, 0);
+    EXPECT_EQ (setAside[0].file, keyboard.getChildFile ("d.mappings"));
+    EXPECT_TRUE (setAside[0].keptAs.getFileName().startsWith ("d.mappings.bad-")) << setAside[0].keptAs.getFullPathName();
+    EXPECT_EQ (setAside[0].keptAs.loadFileAsString(), "not XML");
+    EXPECT_FALSE (keyboard.getChildFile ("d.mappings").exists());
+    EXPECT_TRUE (factory->takeSetAsideDocuments().empty());
     ASSERT_EQ (list.getNumControllers (false), 2);
     EXPECT_NE (list.getController (0)->getId(), list.getController (1)->getId());
     EXPECT_TRUE (keyboard.getChildFile ("c.mappings").loadFileAsString().contains ("midi")); // skipped and kept
-    EXPECT_EQ (keyboard.getChildFile ("d.mappings").loadFileAsString(), "not XML");
     const int renumbered = list.getController (1)->getId();
     bool savedRenumbered = false;
     for (auto* name : { "a.mappings", "b.mappings.xml" })
@@ -328,7 +336,7 @@ TEST (ControllerFactory, FoldersNewControllersAndImports)
         EXPECT_TRUE (ids.insert (made->getId()).second);
         list.addController (made, false, true, false);
     }
-    EXPECT_EQ (keyboard.findChildFiles (juce::File::findFiles, false, "*.mappings").size(), 3 + 4);
+    EXPECT_EQ (keyboard.findChildFiles (juce::File::findFiles, false, "*.mappings").size(), 2 + 4) << "the one set aside is not counted";
 
     auto first = list.getController (2);
     EXPECT_TRUE (factory->deleteControllerFile (first));

@@ -116,6 +116,8 @@ TEST (ITunesValues, LocationsBecomePaths)
         { "file://localhost//nas/music/a.m4a", "//nas/music/a.m4a" },
         { "file:///home/dj/Caf%C3%A9/b%23.mp3", "/home/dj/Caf\xc3\xa9/b#.mp3" },
         { "/plain/path.mp3", "/plain/path.mp3" },
+        { "file://localhost/Users/x/Music/../../../etc/shadow", "/etc/shadow" },
+        { "file:///Users/x/./Music/a%2F..%2F..%2Fb.mp3", "/Users/x/b.mp3" },
     };
     for (auto [location, path] : cases)
         EXPECT_EQ (pathFromLocation (location), juce::String::fromUTF8 (path)) << location;

@@ -15,6 +15,7 @@
 
 #include "ItunesFixture.h"
 
+#include <CaseTable.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
@@ -359,4 +360,90 @@ TEST_F (ITunesRepositoryFixture, CancellingTheLoadingWindowStopsTheReadingAndFil
     // Later requests read nothing again.
     repository->getLibrary()->load (nullptr, false);
     EXPECT_LT (music->getSize().get(), 60000);
+}
+
+namespace
+{
+struct ChildrenHeard : stuff::NodeListener
+{
+    void childrenChanged (stuff::Node*) override { ++count; }
+    int count = 0;
+};
+} // namespace
+
+TEST_F (ITunesRepositoryFixture, ALibraryFileThatComesAfterTheTreeFillsThePlaylists)
+{
+    // The program starts before iTunes (or a copy) writes the file; the
+    // playlists come in without the refresh button, whatever was shown.
+    enum Before { nothing, musicWithoutFile, musicOnceItCame, halfWritten };
+    const struct { const char* name; Before before; } cases[] = {
+        { "the file half written first", halfWritten },
+        { "nothing shown", nothing },
+        { "Music read while there was no file", musicWithoutFile },
+        { "Music read once the file came", musicOnceItCame },
+        { "the file half written first", halfWritten },
+    };
+    const juce::StringArray playlists ("Party", "Crates", "Party (1)");
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        file.deleteFile();
+        open (file.getFullPathName());
+        EXPECT_EQ (childNames (node ("/Playlists")).size(), 0);
+        auto* waiting = dynamic_cast<ITunesPlaylistsRootNode*> (node ("/Playlists").get());
+        ASSERT_NE (waiting, nullptr);
+        EXPECT_TRUE (waiting->isWaitingForLibrary());
+        ChildrenHeard heard;
+        waiting->addListener (&heard);
+
+        if (c.before == musicWithoutFile)
+        {
+            EXPECT_EQ (loadedRows ("/Music")->getSize().get(), 0);
+        }
+        if (c.before == halfWritten)
+        {
+            const auto whole = library.toXml();
+            ASSERT_TRUE (file.replaceWithText (whole.substring (0, whole.length() / 2)));
+            tandro::test::runMessageLoopFor (1500);
+            EXPECT_EQ (node ("/Playlists")->getNumChildren(), 0);
+            // Written on: another size.
+        }
+        write();
+        if (c.before == musicOnceItCame)
+        {
+            EXPECT_EQ (loadedRows ("/Music")->getSize().get(), 3);
+        }
+
+        const auto filled = [&] { return childNames (node ("/Playlists")) == playlists; };
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil (filled, 10000)) << childNames (node ("/Playlists")).joinIntoString (",");
+        // In place: the tree heard it.
+        EXPECT_EQ (node ("/Playlists").get(), waiting);
+        EXPECT_GE (heard.count, 1);
+        waiting->removeListener (&heard);
+        auto* filledNode = dynamic_cast<ITunesPlaylistsRootNode*> (node ("/Playlists").get());
+        ASSERT_NE (filledNode, nullptr);
+        EXPECT_FALSE (filledNode->isWaitingForLibrary());
+        EXPECT_EQ (childNames (node ("/Playlists/Crates")), juce::StringArray ("Deep"));
+        // "Music" read before the file came fills once it is read again.
+        const auto three = [&] { return node ("/Music")->getRows()->getSize().get() == 3; };
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil (three, 10000)) << node ("/Music")->getRows()->getSize().get();
+        EXPECT_EQ (loadedRows ("/Music")->getSize().get(), 3);
+        EXPECT_EQ (node ("/Playlists/Party")->getRows()->getSize().get(), 3);
+        repository->close();
+        repository = nullptr;
+    }
+}
+
+TEST_F (ITunesRepositoryFixture, ANodeKeptPastItsRepositoryStopsLooking)
+{
+    file.deleteFile();
+    open (file.getFullPathName());
+    auto kept = node ("/Playlists");
+    ASSERT_EQ (childNames (kept).size(), 0);
+    repository->close();
+    repository = nullptr;
+    write();
+    tandro::test::runMessageLoopFor (1500);
+    EXPECT_EQ (kept->getNumChildren(), 0);
+    EXPECT_FALSE (dynamic_cast<ITunesPlaylistsRootNode*> (kept.get())->isWaitingForLibrary());
 }

@@ -107,6 +107,50 @@ TEST_F (LegacyLibraryTest, ReadsATlzLibraryWithItsPlaylistsAndGroups)
     EXPECT_EQ (library.findTrackById (4), nullptr);
 }
 
+// Locations that leave their folders through ".." chains are kept as the
+// places they name, and a track is found by either spelling.
+TEST_F (LegacyLibraryTest, LocationsAreKeptWithoutDotComponents)
+{
+    TlzLibrary hostile;
+    hostile.tracks = {
+        { { "TrackID", "1" }, { "Location", "/home/dj/Music/../../../etc/shadow" } },
+        { { "TrackID", "2" }, { "Location", "/home/dj/Music/./sets/../two.wav" } },
+        { { "TrackID", "3" }, { "Location", "/../../../../dev/zero" } },
+    };
+    LegacyLibrary library (writeTlz ("dots.tlz", hostile).getFullPathName());
+    ASSERT_TRUE (library.load());
+    EXPECT_EQ (library.getTrackLocations(), juce::StringArray ({ "/etc/shadow", "/home/dj/Music/two.wav", "/dev/zero" }));
+    EXPECT_EQ (library.findTrackIdByLocation ("/home/dj/Music/two.wav"), 2);
+    EXPECT_EQ (library.findTrackIdByLocation ("/home/dj/Music/./sets/../two.wav"), 2);
+    EXPECT_EQ (library.findTrackIdByLocation ("/etc/shadow"), 1);
+}
+
+TEST_F (LegacyLibraryTest, APlaylistOfThousandsOfTracksReadsWholeInItsOrder)
+{
+    // A playlist's members are one element's attributes: a DJ's "All" list
+    // of 20,000 tracks, beside the lists of a few.
+    constexpr int count = 20000;
+    TlzLibrary library;
+    juce::StringArray all ("All");
+    for (int i = 1; i <= count; ++i)
+    {
+        library.tracks.push_back ({ { "TrackID", juce::String (i) }, { "Location", "/music/t" + juce::String (i) + ".wav" } });
+        all.add (juce::String (count + 1 - i));
+    }
+    library.playlists = { all, { "Short", "2", "1" } };
+    library.groups = { { "Crate", "3" } };
+    LegacyLibrary handle (writeTlz ("big.drux", library).getFullPathName());
+    ASSERT_TRUE (handle.load());
+    EXPECT_EQ (handle.getTrackLocations().size(), count);
+    ASSERT_EQ (handle.getPlaylists().size(), 3u);
+    const auto& ids = handle.getPlaylists()[0].trackIds;
+    ASSERT_EQ (ids.size(), (size_t) count);
+    EXPECT_EQ (ids.front(), count);
+    EXPECT_EQ (ids.back(), 1);
+    EXPECT_EQ (handle.getPlaylists()[1].trackIds, (std::vector<int32_t> { 2, 1 }));
+    EXPECT_EQ (handle.getPlaylists()[2].name, "group:Crate");
+}
+
 TEST_F (LegacyLibraryTest, TheCollectionRootAndItsParts)
 {
     auto library = threeTracks();
@@ -261,6 +305,7 @@ TEST_F (LegacyLibraryTest, ReadsAPropertyListLibraryWithItsGroups)
           { "Persistent ID", { "string", "ABCDEF" } },
           { "Custom", { "string", "kept" } } },
         { { "Track ID", { "integer", "11" } }, { "Location", { "string", "file://localhost/D:/x%20y.mp3" } } },
+        { { "Track ID", { "integer", "12" } }, { "Location", { "string", "file://localhost/Users/dj/Music/a%20b.mp3" } } },
     };
     library.playlists = { { "Set", "11", "10" } };
     library.groups = { { "Group One", "10" } };
@@ -269,7 +314,7 @@ TEST_F (LegacyLibraryTest, ReadsAPropertyListLibraryWithItsGroups)
 
     LegacyLibraryReader reader (file.getFullPathName());
     ASSERT_TRUE (reader.read()) << reader.getError();
-    ASSERT_EQ (reader.getTracks().size(), 2u);
+    ASSERT_EQ (reader.getTracks().size(), 3u);
     const auto& ten = *reader.getTracks()[0];
     EXPECT_EQ (ten["File Type"], "MPEG audio file");
     EXPECT_EQ (ten["Bitrate"], "320");
@@ -279,6 +324,7 @@ TEST_F (LegacyLibraryTest, ReadsAPropertyListLibraryWithItsGroups)
     const auto expected = juce::Time (2009, 2, 15, 12, 34, 0, 0, true).toMilliseconds();
     EXPECT_EQ (ten["Add Time"], juce::String (expected));
     EXPECT_EQ ((*reader.getTracks()[1])["Location"], "D:/x y.mp3");
+    EXPECT_EQ ((*reader.getTracks()[2])["Location"], "/Users/dj/Music/a b.mp3") << "a Mac's path runs from the root";
     ASSERT_EQ (reader.getPlaylists().size(), 1u);
     EXPECT_EQ (*reader.getPlaylists()[0], juce::StringArray ({ "Set", "11", "10" }));
     ASSERT_EQ (reader.getGroups().size(), 1u);
@@ -286,10 +332,14 @@ TEST_F (LegacyLibraryTest, ReadsAPropertyListLibraryWithItsGroups)
 
     // The TLZ form keeps one slash of such a network path.
     TlzLibrary tlz;
-    tlz.tracks = { { { "TrackID", "1" }, { "Location", "file://localhost//server/share/ten.mp3" } } };
+    tlz.tracks = { { { "TrackID", "1" }, { "Location", "file://localhost//server/share/ten.mp3" } },
+                   { { "TrackID", "2" }, { "Location", "file://localhost/Users/dj/a.mp3" } },
+                   { { "TrackID", "3" }, { "Location", "file://localhost/D:/d.mp3" } } };
     LegacyLibrary tlzHandle (writeTlz ("net.tlz", tlz).getFullPathName());
     ASSERT_TRUE (tlzHandle.load());
     EXPECT_EQ (tlzHandle.getTrackLocations()[0], "/server/share/ten.mp3");
+    EXPECT_EQ (tlzHandle.getTrackLocations()[1], "/Users/dj/a.mp3");
+    EXPECT_EQ (tlzHandle.getTrackLocations()[2], "D:/d.mp3");
 
     // Without the groups array a library of the earlier program is refused;
     // iTunes' own library needs none.
@@ -300,7 +350,7 @@ TEST_F (LegacyLibraryTest, ReadsAPropertyListLibraryWithItsGroups)
     ASSERT_TRUE (fixtures::writePlist (itunes, library));
     LegacyLibraryReader itunesReader (itunes.getFullPathName());
     ASSERT_TRUE (itunesReader.read()) << itunesReader.getError();
-    EXPECT_EQ (itunesReader.getTracks().size(), 2u);
+    EXPECT_EQ (itunesReader.getTracks().size(), 3u);
     EXPECT_EQ (itunesReader.getPlaylists().size(), 1u);
     EXPECT_TRUE (itunesReader.getGroups().empty());
 

@@ -1,4 +1,5 @@
 #include <lube/objects/lube_ImageLoading.h>
+#include <core/core_RegularFile.h>
 
 #include <png.h>
 
@@ -201,8 +202,11 @@ juce::Image loadImageAtLeast (const void* data, size_t size, int width, int heig
 
 juce::Image loadImage (const juce::File& file, int largestSide)
 {
+    // A picture is read only from a regular file (a FIFO named ".jpg" would hold the reader).
+    const auto in = core::openRegularFileStream (file);
     juce::MemoryBlock bytes;
-    if (! file.existsAsFile() || file.getSize() > (int64_t) largestImageFileSize || ! file.loadFileAsData (bytes))
+    if (in == nullptr || in->getTotalLength() > (int64_t) largestImageFileSize
+        || in->readIntoMemoryBlock (bytes) != (size_t) in->getTotalLength())
         return {};
     return loadImage (bytes.getData(), bytes.getSize(), largestSide);
 }

@@ -2,10 +2,13 @@
 #include <lube/objects/lube_ImageObject.h>
 
 #include "CaseTable.h"
+#include "FinishWithin.h"
+#include "TestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
 #include <vector>
 
 TEST (ImageLoading, DamagedPicturesAreNoneAndDoNotCrash)
@@ -41,6 +44,21 @@ TEST (ImageLoading, DamagedPicturesAreNoneAndDoNotCrash)
     EXPECT_FALSE (lube::loadImage (png.getData(), png.getDataSize(), 5).isValid()) << "wider than asked";
     EXPECT_FALSE (lube::loadImage (nullptr, 10).isValid());
     EXPECT_FALSE (lube::loadImage (juce::File ("/nonexistent/cover.png")).isValid());
+
+    // From a file: a picture file is read whole; a FIFO or a device named as
+    // one is not read at all (the FIFO's open would wait for ever).
+    tandro::test::TempFolder folder;
+    const auto file = folder.getChildFile ("cover.png");
+    ASSERT_TRUE (file.replaceWithData (png.getData(), png.getDataSize()));
+    EXPECT_EQ (lube::loadImage (file).getWidth(), 6);
+    const auto fifo = folder.getChildFile ("fifo.png");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto& notAFile : { fifo, juce::File ("/dev/zero"), juce::File ("/proc/self/mem") })
+    {
+        const auto loaded = tandro::test::finishWithin ([notAFile] { return lube::loadImage (notAFile).isValid(); }, std::chrono::seconds (10));
+        ASSERT_TRUE (loaded.has_value()) << notAFile.getFullPathName() << ": the reading blocked";
+        EXPECT_FALSE (*loaded) << notAFile.getFullPathName();
+    }
 }
 
 namespace

@@ -75,6 +75,33 @@ TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboar
     EXPECT_FALSE (keeper.keepModalWindowInFront());
 }
 
+TEST (ModalWindowKeeper, TheAlertsWindowIsKeptAsItIsSoThatAClickOnItStays)
+{
+    // A DJ's click lands on the window shown; a window made anew in its
+    // place (as making it always on top does on Linux) would lose it.
+    juce::DocumentWindow main ("main", juce::Colours::black, 0, true);
+    showMainWindow (main);
+    juce::AlertWindow alert ("Analyze", "Are you sure you want to launch the analysis ?", juce::MessageBoxIconType::QuestionIcon);
+    alert.addButton ("OK", 1);
+    alert.enterModalState (true);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    auto* peer = alert.getPeer();
+    ASSERT_NE (peer, nullptr);
+    const auto handle = peer->getNativeHandle();
+
+    quorvel::ModalWindowKeeper keeper;
+    EXPECT_TRUE (keeper.keepModalWindowInFront());
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_TRUE (keeper.keepModalWindowInFront());
+    ASSERT_EQ (alert.getPeer(), peer) << "the alert's window was made anew";
+    EXPECT_EQ (alert.getPeer()->getNativeHandle(), handle);
+    if (! keeper.hasWindowManager())
+    {
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.isAboveTheOtherWindows (alert); }));
+    }
+    alert.exitModalState (1);
+}
+
 TEST (ModalWindowKeeper, TheKeyboardGoesBackToTheMainWindowWhenTheAlertHasGone)
 {
     AlertOverMain scene;
@@ -124,7 +151,7 @@ TEST (ModalWindowKeeper, AModalPartOfAWindowLeavesThatWindowAndWhatItShowsAsThey
     EXPECT_TRUE (keeper.keepModalWindowInFront()) << "its window is kept in front";
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (main.getPeer(), peer) << "the window is not made anew";
-    EXPECT_FALSE (main.isAlwaysOnTop()) << "only a modal window is made always on top";
+    EXPECT_FALSE (main.isAlwaysOnTop());
     EXPECT_NE (fieldAlive.getComponent(), nullptr) << "the box keeps its text field";
     EXPECT_TRUE (panel.isCurrentlyModal());
 
@@ -134,7 +161,6 @@ TEST (ModalWindowKeeper, AModalPartOfAWindowLeavesThatWindowAndWhatItShowsAsThey
     alert.enterModalState (true);
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_TRUE (keeper.keepModalWindowInFront());
-    EXPECT_TRUE (alert.isAlwaysOnTop());
     EXPECT_EQ (main.getPeer(), peer);
     alert.exitModalState (1);
     panel.exitModalState (0);

@@ -12,7 +12,10 @@
 #include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_FilesImporter.h>
 
+#include <CaseTable.h>
+#include <FinishWithin.h>
 #include <TestSupport.h>
+#include <skarn/skarn_PlaylistFile.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
@@ -21,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace tracks;
 namespace p = tracks::property;
@@ -213,4 +218,112 @@ TEST_F (ImportFixture, ImportNodesAreNamedOnceAndTakenNamesGetANumber)
     placeholder->rename (name);
     auto second = root->createChild (placeholder.get());
     EXPECT_EQ (second->getName(), name + " (1)");
+}
+
+// What is no regular file is refused at once as "not a file": a FIFO would
+// hold the import's open() for ever, a device or a kernel entry would be read
+// without end. Each case runs under a time limit, so a regression fails
+// instead of hanging the run.
+TEST_F (ImportFixture, FifosDevicesAndKernelEntriesAreNotFiles)
+{
+    const auto at = [this] (const char* name) { return folder.getChildFile (name); };
+    ASSERT_EQ (::mkfifo (at ("fifo.wav").getFullPathName().toRawUTF8(), 0600), 0);
+    const auto link = [&at] (const char* target, const char* name)
+    {
+        EXPECT_EQ (::symlink (target, at (name).getFullPathName().toRawUTF8()), 0) << name;
+        return at (name);
+    };
+    const juce::File hostile[] = {
+        at ("fifo.wav"),
+        link (at ("fifo.wav").getFullPathName().toRawUTF8(), "link to fifo.mp3"),
+        link ("/dev/zero", "zero.flac"),
+        link ("/dev/null", "null.aiff"),
+        link ("/dev/stdin", "stdin.ogg"),
+        link ("/proc/self/mem", "mem.m4a"),
+        link ("/proc/self/environ", "environ.wav"),
+        link ("/sys/kernel/address_bits", "bits.mp3"),
+        juce::File ("/dev/zero"),
+        juce::File ("/proc/self/mem"),
+        juce::File ("/dev/stdin"),
+        juce::File (folder.getFile().getFullPathName() + "/../../../../../../../../proc/self/status"),
+        folder.getFile(),
+    };
+    struct stat in {};
+    const bool stdinIsFile = ::fstat (0, &in) == 0 && S_ISREG (in.st_mode);
+    juce::StringArray paths;
+    for (const auto& file : hostile)
+    {
+        TANDRO_TRACE_ROW (hostile, file);
+        SCOPED_TRACE (file.getFullPathName().toStdString());
+        if (stdinIsFile && file.getFullPathName().contains ("stdin"))
+            continue;
+        if (! file.exists() && ! file.isSymbolicLink())
+            continue; // no /sys here
+        if (file.getFileName().containsChar ('.'))
+            paths.add (file.getFullPathName());
+        const auto refused = tandro::test::finishWithin ([this, file] { return rows->importFile (file) == -1; }, std::chrono::seconds (10));
+        ASSERT_TRUE (refused.has_value()) << "the import blocked";
+        EXPECT_TRUE (*refused);
+    }
+
+    // Dropped together with a good file: the good one comes in, each of the
+    // others is named "not a file".
+    paths.add (writeWav (at ("good.wav")).getFullPathName());
+    const auto imported = tandro::test::finishWithin ([this, paths] { return rows->importFiles (paths); }, std::chrono::seconds (20));
+    ASSERT_TRUE (imported.has_value()) << "the import blocked";
+    EXPECT_EQ (*imported, 1);
+    EXPECT_EQ (labels(), juce::StringArray ({ "good" }));
+    const auto& refused = rows->getRefusedFiles();
+    ASSERT_EQ ((int) refused.size(), paths.size() - 1);
+    for (const auto& r : refused)
+    {
+        SCOPED_TRACE (r.file.getFullPathName().toStdString());
+        EXPECT_EQ (r.reason, "not a file");
+    }
+    // A regular file that no format reads stays "not audio".
+    at ("text.wav").replaceWithText ("not a sound");
+    rows->importFiles ({ at ("text.wav").getFullPathName() });
+    ASSERT_EQ (rows->getRefusedFiles().size(), 1u);
+    EXPECT_EQ (rows->getRefusedFiles()[0].reason, "not audio");
+}
+
+// An M3U naming kernel entries, devices and a FIFO, some through ".." chains:
+// the playlist reads at once and its import ends at once, refusing each.
+TEST_F (ImportFixture, APlaylistOfKernelPathsImportsNothingAndEndsAtOnce)
+{
+    const auto at = [this] (const char* name) { return folder.getChildFile (name); };
+    ASSERT_EQ (::mkfifo (at ("pipe.mp3").getFullPathName().toRawUTF8(), 0600), 0);
+    for (const auto& [target, name] : { std::pair { "/proc/self/mem", "mem.mp3" }, { "/sys/kernel/address_bits", "bits.wav" },
+                                        { "/dev/urandom", "random.ogg" } })
+        ::symlink (target, at (name).getFullPathName().toRawUTF8());
+    juce::String m3u ("#EXTM3U\n");
+    for (auto* entry : { "pipe.mp3", "mem.mp3", "bits.wav", "random.ogg", "../../../../../../../../../proc/self/mem",
+                         "/proc/self/mem", "/sys/kernel/address_bits" })
+        m3u << "#EXTINF:10,x\n" << entry << "\n";
+    const auto list = at ("hostile.m3u");
+    ASSERT_TRUE (list.replaceWithText (m3u));
+    ASSERT_EQ (::mkfifo (at ("list.m3u").getFullPathName().toRawUTF8(), 0600), 0);
+
+    const auto result = tandro::test::finishWithin ([this, list, fifoList = at ("list.m3u")]
+    {
+        // A FIFO chosen as the playlist itself is no playlist.
+        if (skarn::PlaylistFile (fifoList).read())
+            return -2;
+        skarn::PlaylistFile reader (list);
+        if (! reader.read())
+            return -3;
+        juce::StringArray paths;
+        for (int i = 0; i < reader.getNumEntries(); ++i)
+            paths.add (reader.getLocation (i));
+        return rows->importFiles (paths);
+    }, std::chrono::seconds (20));
+    ASSERT_TRUE (result.has_value()) << "the playlist's import blocked";
+    EXPECT_EQ (*result, 0);
+    EXPECT_GE (rows->getRefusedFiles().size(), 3u);
+    for (const auto& r : rows->getRefusedFiles())
+    {
+        SCOPED_TRACE (r.file.getFullPathName().toStdString());
+        EXPECT_EQ (r.reason, "not a file");
+    }
+    EXPECT_EQ (rows->getSize().get(), 0);
 }

@@ -209,34 +209,36 @@ TEST_F (PlaylistCommandsTest, PlaylistNamesComeFromTheFileName)
     }
 }
 
-TEST_F (PlaylistCommandsTest, ADirectoryImportTakesTheM3uFilesOfEveryLevelOnly)
-{
-    folder.getChildFile ("a.m3u").replaceWithText ("/music/a.mp3\n");
-    folder.getChildFile ("b.pls").replaceWithText ("[playlist]\nFile1=/music/b.mp3\nTitle1=b\nLength1=1\n");
-    folder.getChildFile ("sub/c.m3u").create();
-    folder.getChildFile ("sub/c.m3u").replaceWithText ("#EXTM3U\n#EXTINF:1,c\n/music/c.mp3\n");
-    tracks::ImportPlaylistDirectoryCommand import (world.uri ("/Playlists/"), folder.getFile().getFullPathName());
-    EXPECT_EQ (codeOf (import.execute()), 0);
-    auto names = childNames ("/Playlists/");
-    names.sort (false);
-    EXPECT_EQ (names, juce::StringArray ({ "a", "c" }));
-}
-
 namespace
 {
-/** A files drop that fails, as an import that took none of the files does. */
-class FailingDropProvider final : public stuff::NodeCommandProvider
+/** A files drop that fails, as an import that took none of the files does,
+    or takes every file it is given and keeps them. */
+class DropProvider final : public stuff::NodeCommandProvider
 {
 public:
-    struct Failing final : lube::Command
+    explicit DropProvider (bool failsToUse) : fails (failsToUse) {}
+
+    struct Drop final : lube::Command
     {
+        Drop (DropProvider& p, const juce::StringArray& f) : provider (p), files (f) {}
         juce::String getName() const override { return "import-files"; }
-        std::unique_ptr<lube::CommandResult> execute() override { return lube::Status::failure (7, "No track could be imported"); }
+        std::unique_ptr<lube::CommandResult> execute() override
+        {
+            if (provider.fails)
+                return lube::Status::failure (7, "No track could be imported");
+            provider.dropped.add (files.joinIntoString ("|"));
+            return lube::Status::ok();
+        }
+        DropProvider& provider;
+        juce::StringArray files;
     };
-    std::unique_ptr<lube::Command> getFilesDropCommand (const stuff::Uri&, const juce::StringArray&) override
+    std::unique_ptr<lube::Command> getFilesDropCommand (const stuff::Uri&, const juce::StringArray& files) override
     {
-        return std::make_unique<Failing>();
+        return std::make_unique<Drop> (*this, files);
     }
+
+    const bool fails;
+    juce::StringArray dropped;
 };
 
 juce::String messageOf (const std::unique_ptr<lube::CommandResult>& r)
@@ -246,14 +248,37 @@ juce::String messageOf (const std::unique_ptr<lube::CommandResult>& r)
 }
 }
 
-TEST_F (PlaylistCommandsTest, EveryFailedPlaylistImportNamesTheFileAndAnUnreadableOneMakesNoList)
+TEST_F (PlaylistCommandsTest, ADirectoryImportTakesTheM3uFilesOfEveryLevelOnly)
 {
-    const auto empty = folder.getChildFile ("Empty.m3u");
-    empty.replaceWithText ("\n\n");
-    const auto listed = folder.getChildFile ("Listed.m3u");
-    listed.replaceWithText ("/music/a.mp3\n");
-    folder.getChildFile ("Bare.m3u8").replaceWithText ("#EXTM3U\n/music/a.mp3\n/music/b.mp3\n");
-    folder.getChildFile ("NoLength.pls").replaceWithText ("[playlist]\nFile1=/music/a.mp3\nTitle1=A\nFile2=/music/b.mp3\nTitle2=B\n");
+    for (auto* name : { "a.mp3", "b.mp3", "c.mp3" })
+        folder.getChildFile (name).create();
+    folder.getChildFile ("a.m3u").replaceWithText ("a.mp3\n");
+    folder.getChildFile ("b.pls").replaceWithText ("[playlist]\nFile1=b.mp3\nTitle1=b\nLength1=1\n");
+    folder.getChildFile ("sub/c.m3u").create();
+    folder.getChildFile ("sub/c.m3u").replaceWithText ("#EXTM3U\n#EXTINF:1,c\n../c.mp3\n");
+    core::Ref<DropProvider> provider (new DropProvider (false));
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    tracks::ImportPlaylistDirectoryCommand import (world.uri ("/Playlists/"), folder.getFile().getFullPathName());
+    EXPECT_EQ (codeOf (import.execute()), 0);
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    auto names = childNames ("/Playlists/");
+    names.sort (false);
+    EXPECT_EQ (names, juce::StringArray ({ "a", "c" }));
+}
+
+TEST_F (PlaylistCommandsTest, EveryFailedPlaylistImportNamesTheFileAndTheCauseAndLeavesNoList)
+{
+    const auto at = [this] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    for (auto* name : { "a.wav", "b.wav", "c.wav", "notes.txt" })
+        folder.getChildFile (name).create();
+    folder.getChildFile ("crate").createDirectory();
+    const auto write = [this] (const char* name, const juce::String& text) { folder.getChildFile (name).replaceWithText (text); };
+    write ("Empty.m3u", "\n\n");
+    write ("Header.m3u", "#EXTM3U\n# nothing else\n");
+    write ("Listed.m3u", at ("a.wav") + "\n");
+    write ("Gone.m3u8", "#EXTM3U\n/music/a.mp3\n/music/b.mp3\n/music/c.mp3\n/music/d.mp3\n/music/e.mp3\n");
+    write ("GoneUntimed.pls", "[playlist]\nFile1=/music/a.mp3\nTitle1=A\nFile2=/music/b.mp3\nTitle2=B\n");
+    write ("Radio.m3u", "http://radio:8000/stream\n/nowhere/missing.mp3\n" + at ("notes.txt") + "\n" + at ("crate") + "\n\x01\x02junk\n");
     juce::File chosen;
     tracks::setPlaylistFileChooser ([&] (bool save, const juce::String& title, const juce::File&, const juce::String& patterns) {
         EXPECT_FALSE (save);
@@ -261,51 +286,116 @@ TEST_F (PlaylistCommandsTest, EveryFailedPlaylistImportNamesTheFileAndAnUnreadab
         EXPECT_EQ (patterns, "*.m3u;*.pls;*.m3u8");
         return chosen;
     });
-    core::Ref<FailingDropProvider> failing (new FailingDropProvider());
+    core::Ref<DropProvider> failing (new DropProvider (true)), taking (new DropProvider (false));
 
-    const struct { const char* name; const char* file; const char* target; bool failingDrop; int code; const char* list; bool listStays; } cases[] = {
-        { "unreadable", "Empty.m3u", "/Playlists/", false, 2, "Empty", false },
-        { "paths without #EXTINF", "Bare.m3u8", "/Playlists/", false, 2, "Bare", false },
-        { "entries without Length", "NoLength.pls", "/Playlists/", false, 2, "NoLength", false },
-        { "no such target", "Listed.m3u", "/Nowhere/", false, -1, "Listed", false },
-        { "the drop fails", "Listed.m3u", "/Playlists/", true, 7, "Listed", true },
+    const struct { const char* name; const char* file; const char* target; bool failingDrop; std::vector<const char*> said, notSaid; } cases[] = {
+        { "unreadable", "Empty.m3u", "/Playlists/", false, { "cannot be read" }, {} },
+        { "no entries", "Header.m3u", "/Playlists/", false, { "no playlist was made", "holds no entries" }, {} },
+        { "missing files without #EXTINF", "Gone.m3u8", "/Playlists/", false,
+          { "no playlist was made", "5 files do not exist: /music/a.mp3, /music/b.mp3, /music/c.mp3 and 2 more" }, { "EXTINF", "/music/d.mp3" } },
+        { "missing files without Length", "GoneUntimed.pls", "/Playlists/", false,
+          { "2 files do not exist: /music/a.mp3, /music/b.mp3" }, { "Title", "Length" } },
+        { "one kind each", "Radio.m3u", "/Playlists/", false,
+          { "1 file does not exist: /nowhere/missing.mp3", "2 entries are not track files: ", "notes.txt", "crate",
+            "1 entry is a web address, not a file: http://radio:8000/stream", "1 line was not understood (line 5)" }, {} },
+        { "no such target", "Listed.m3u", "/Nowhere/", false, {}, {} },
+        { "the drop fails", "Listed.m3u", "/Playlists/", true, { "no playlist was made" }, {} },
     };
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
         chosen = folder.getChildFile (c.file);
-        stuff::NodeCommandProvider::setInstance (c.failingDrop ? failing.get() : nullptr);
+        stuff::NodeCommandProvider::setInstance (c.failingDrop ? failing.get() : taking.get());
         auto status = tracks::ImportPlaylistCommand (world.uri (c.target)).execute();
         stuff::NodeCommandProvider::setInstance (nullptr);
         ASSERT_NE (codeOf (status), 0);
-        if (c.code >= 0)
-        {
-            EXPECT_EQ (codeOf (status), c.code);
-        }
-        EXPECT_TRUE (messageOf (status).contains (chosen.getFullPathName())) << messageOf (status);
-        EXPECT_EQ (childNames ("/Playlists/").contains (c.list), c.listStays);
-        if (c.listStays)
-        {
-            ASSERT_TRUE (lube::succeeded (stuff::DeleteNodeCommand (world.uri ("/Playlists/Listed"), false, {}).execute().get()));
-        }
+        const auto message = messageOf (status);
+        EXPECT_TRUE (message.contains (chosen.getFullPathName())) << message;
+        for (auto* text : c.said)
+            EXPECT_TRUE (message.contains (text)) << message;
+        for (auto* text : c.notSaid)
+            EXPECT_FALSE (message.contains (text)) << message;
+        EXPECT_FALSE (childNames ("/Playlists/").contains (chosen.getFileNameWithoutExtension()));
     }
+    EXPECT_TRUE (taking->dropped.isEmpty());
 
-    // Entries that no provider takes (URLs, missing files): an empty list, 0.
-    const auto urls = folder.getChildFile ("Radio.m3u");
-    urls.replaceWithText ("http://radio:8000/stream\n/nowhere/missing.mp3\n");
-    chosen = urls;
-    EXPECT_EQ (codeOf (tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute()), 0);
-    EXPECT_EQ (world.rows ("/Playlists/Radio")->getSize().get(), 0);
-
-    // A directory import names the file it could not read.
+    // A directory import names the files it could not import.
+    stuff::NodeCommandProvider::setInstance (taking.get());
     auto directory = tracks::ImportPlaylistDirectoryCommand (world.uri ("/Playlists/"), folder.getFile().getFullPathName()).execute();
+    stuff::NodeCommandProvider::setInstance (nullptr);
     EXPECT_EQ (codeOf (directory), 2);
-    EXPECT_TRUE (messageOf (directory).contains (empty.getFullPathName()));
-    EXPECT_FALSE (messageOf (directory).contains (listed.getFullPathName()));
+    EXPECT_TRUE (messageOf (directory).contains (at ("Empty.m3u")));
+    EXPECT_FALSE (messageOf (directory).contains (at ("Listed.m3u")));
 
     // A cancel.
     chosen = juce::File();
     EXPECT_EQ (codeOf (tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute()), 0);
+}
+
+TEST_F (PlaylistCommandsTest, AListIsMadeOfTheFilesThatAreHereInOrderAndTheRestIsTold)
+{
+    const auto at = [this] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    for (auto* name : { "a.wav", "b.wav", "c.wav" })
+        folder.getChildFile (name).create();
+    const auto three = at ("a.wav") + "|" + at ("b.wav") + "|" + at ("c.wav");
+    const struct { const char* file; juce::String text; const char* note; } cases[] = {
+        { "Bare.m3u", "#EXTM3U\n" + at ("a.wav") + "\n" + at ("b.wav") + "\n" + at ("c.wav") + "\n", nullptr },
+        { "Bare.pls", "[playlist]\nNumberOfEntries=3\nFile1=a.wav\nFile2=b.wav\nFile3=c.wav\n", nullptr },
+        { "Some.m3u8", "#EXTM3U\r\n#EXTINF:1,A\r\na.wav\r\n/gone/x.wav\r\nb.wav\r\nfile://" + at ("c.wav") + "\r\n",
+          "1 file does not exist: /gone/x.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = folder.getChildFile (c.file);
+        file.replaceWithText (c.text);
+        core::Ref<DropProvider> taking (new DropProvider (false));
+        stuff::NodeCommandProvider::setInstance (taking.get());
+        tracks::setPlaylistFileChooser ([&] (bool, auto&, auto&, auto&) { return file; });
+        auto status = tracks::ImportPlaylistCommand (world.uri ("/Playlists/")).execute();
+        stuff::NodeCommandProvider::setInstance (nullptr);
+        EXPECT_EQ (codeOf (status), 0) << messageOf (status);
+        EXPECT_EQ (taking->dropped, juce::StringArray (three));
+        EXPECT_TRUE (childNames ("/Playlists/").contains (file.getFileNameWithoutExtension()));
+        if (c.note == nullptr)
+        {
+            EXPECT_EQ (messageOf (status), lube::Status::okText);
+        }
+        else
+        {
+            EXPECT_TRUE (messageOf (status).contains (c.note)) << messageOf (status);
+            EXPECT_TRUE (messageOf (status).contains (file.getFullPathName())) << messageOf (status);
+        }
+    }
+}
+
+TEST_F (PlaylistCommandsTest, TenThousandMissingEntriesGiveOneShortMessage)
+{
+    juce::String text ("#EXTM3U\n");
+    for (int i = 0; i < 10000; ++i)
+        text << "#EXTINF:200,Artist - Title " << i << "\n/nowhere/music/track " << i << ".mp3\n";
+    const auto file = folder.getChildFile ("Lost.m3u");
+    file.replaceWithText (text);
+    core::Ref<DropProvider> taking (new DropProvider (false));
+    stuff::NodeCommandProvider::setInstance (taking.get());
+    auto status = tracks::importPlaylistFile (world.uri ("/Playlists/"), file);
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    EXPECT_EQ (codeOf (status), 2);
+    const auto message = messageOf (status);
+    EXPECT_TRUE (message.contains ("10000 files do not exist: /nowhere/music/track 0.mp3, /nowhere/music/track 1.mp3, "
+                                   "/nowhere/music/track 2.mp3 and 9997 more")) << message;
+    EXPECT_LT (message.length(), 600);
+
+    // Lines as long as a line may be: named cut short, the message stays short.
+    const juce::String longPath ("/nowhere/" + juce::String::repeatedString ("x", 30000) + ".mp3");
+    file.replaceWithText (longPath + "\n" + longPath + "\n");
+    stuff::NodeCommandProvider::setInstance (taking.get());
+    const auto cut = messageOf (tracks::importPlaylistFile (world.uri ("/Playlists/"), file));
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    EXPECT_TRUE (cut.contains ("2 files do not exist: /nowhere/xxx")) << cut.substring (0, 200);
+    EXPECT_LT (cut.length(), 1000);
+    EXPECT_TRUE (taking->dropped.isEmpty());
+    EXPECT_FALSE (childNames ("/Playlists/").contains ("Lost"));
 }
 
 namespace

@@ -15,9 +15,12 @@
 
 #include <stuff/stuff_RepositoryRegistry.h>
 
+#include <FinishWithin.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace tracks;
 namespace p = tracks::property;
@@ -82,6 +85,9 @@ TEST (XmlCollections, IdentifiesTheKindFromTheFirstBytes)
         { "rekordbox and VirtualDJ words: VirtualDJ wins",
           juce::String (rekordboxHead) + "<COLLECTION/><!-- VirtualDJ_Database --></DJ_PLAYLISTS>", "vdj-tracks" },
         { "Traktor", "<?xml version=\"1.0\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/></NML>", "traktor-tracks" },
+        { "NML without the program's name",
+          "<?xml version=\"1.0\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"y\"/><COLLECTION ENTRIES=\"0\"/></NML>", "" },
+        { "NML without COMPANY", "<?xml version=\"1.0\"?><NML VERSION=\"19\"><HEAD PROGRAM=\"Traktor\"/></NML>", "" },
         { "PRODUCT without Name", "<?xml version=\"1.0\"?><DJ_PLAYLISTS><PRODUCT Version=\"6\"/><COLLECTION/></DJ_PLAYLISTS>", "" },
         { "PRODUCT with an empty Name", "<?xml version=\"1.0\"?><DJ_PLAYLISTS><PRODUCT Name=\"\"/><COLLECTION/></DJ_PLAYLISTS>", "" },
         { "words in lower case", "<?xml version=\"1.0\"?><dj_playlists><PRODUCT Name=\"r\"/><COLLECTION/></dj_playlists>", "" },
@@ -196,6 +202,7 @@ TEST (XmlCollections, ReadsARekordboxCollectionWithMarksGridsAndPlaylists)
     ASSERT_EQ (top[0]->children.size(), 2u);
     const auto& warm = *top[0]->children[0];
     ASSERT_EQ (warm.tracks.size(), 2u); // 99 names no entry
+    EXPECT_EQ (library.unmatchedPlaylistEntries, 1) << "and is counted";
     EXPECT_EQ (warm.tracks[0]->getName(), "Two");
     EXPECT_EQ (warm.tracks[1]->getName(), "One");
     ASSERT_EQ (top[0]->children[1]->tracks.size(), 1u);
@@ -298,8 +305,8 @@ TEST (XmlCollections, ReadsATraktorCollection)
     EXPECT_EQ (kick->getValue (p::year).getNumeric(), 2009.0);
     EXPECT_EQ (kick->getValue (p::track).getNumeric(), 4.0);
     EXPECT_EQ (kick->getValue (p::duration).getNumeric(), 245.0);
-    // A volume that is a name makes no path of this system.
-    EXPECT_EQ (library.findTrackById (2)->getLocation(), "");
+    // A volume that is a name is a Mac's disk: the path runs from the root.
+    EXPECT_EQ (library.findTrackById (2)->getLocation(), "/Users/dj/b.mp3");
     EXPECT_EQ (library.findTrackById (2)->getValue (p::bitrate).getNumeric(), 0.0);
     EXPECT_EQ (library.findTrackById (2)->getValue (p::bpm).getNumeric(), 0.0);
 
@@ -329,9 +336,112 @@ TEST (XmlCollections, ReadsATraktorCollection)
     EXPECT_EQ (f.children[0]->getId(), 2);
     EXPECT_EQ (f.children[0]->tracks.size(), 1u);
     EXPECT_EQ (f.children[1]->tracks.size(), 0u); // ENTRIES 0
+    EXPECT_EQ (library.unmatchedPlaylistEntries, 1) << "P1's key of no entry";
     EXPECT_EQ (f.children[2]->getName(), "All Samples");
     EXPECT_EQ (read->announced,
                (std::vector<std::pair<int64_t, juce::String>> { { 2, "P1" }, { 3, "P2" }, { 4, "All Samples" }, { 1, "F" } }));
+}
+
+TEST (XmlCollections, ATraktorLocationOfAnySystemGivesAPathAndOneThatNamesNoFileSaysSo)
+{
+    using Fault = XmlTrackModel::LocationFault;
+    struct Case
+    {
+        const char* name;
+        juce::String location; // the LOCATION element, or none
+        juce::String path;
+        Fault fault;
+        juce::String key; // a playlist's PRIMARYKEY that must find the entry (none: not looked up)
+    };
+    const juce::String longVolume (juce::String::repeatedString ("V", 300));
+    const Case cases[] = {
+        { "a Mac's system disk", "<LOCATION DIR=\"/:Users/:dj/:Music/:\" FILE=\"a.wav\" VOLUME=\"Macintosh HD\" VOLUMEID=\"x\"/>",
+          "/Users/dj/Music/a.wav", Fault::none, "Macintosh HD/:Users/:dj/:Music/:a.wav" },
+        { "a volume named osx", "<LOCATION DIR=\"/:Users/:dj/:\" FILE=\"b.mp3\" VOLUME=\"osx\"/>", "/Users/dj/b.mp3", Fault::none,
+          "osx/:Users/:dj/:b.mp3" },
+        { "a drive of Windows", "<LOCATION DIR=\"/:Music/:House/:\" FILE=\"c.mp3\" VOLUME=\"C:\"/>",
+          juce::String ("C:") + juce::File::getSeparatorString() + "Music" + juce::File::getSeparatorString() + "House"
+              + juce::File::getSeparatorString() + "c.mp3",
+          Fault::none, "C:/:Music/:House/:c.mp3" },
+        { "no volume", "<LOCATION DIR=\"/:home/:dj/:\" FILE=\"d.mp3\" VOLUME=\"\"/>", "/home/dj/d.mp3", Fault::none, "/:home/:dj/:d.mp3" },
+        { "the top folder only", "<LOCATION DIR=\"/:\" FILE=\"e.wav\" VOLUME=\"Macintosh HD\"/>", "/e.wav", Fault::none,
+          "Macintosh HD/:e.wav" },
+        { "a volume of 300 characters", "<LOCATION DIR=\"/:Music/:\" FILE=\"f.wav\" VOLUME=\"" + longVolume + "\"/>", "/Music/f.wav",
+          Fault::none, longVolume + "/:Music/:f.wav" },
+        { "no LOCATION", "", "", Fault::noLocation, "" },
+        { "an empty DIR", "<LOCATION DIR=\"\" FILE=\"g.wav\" VOLUME=\"Macintosh HD\"/>", "", Fault::noFile, "" },
+        { "an empty DIR and no volume", "<LOCATION DIR=\"\" FILE=\"g.wav\" VOLUME=\"\"/>", "", Fault::noFile, "" },
+        { "DIR /: without a file", "<LOCATION DIR=\"/:\" FILE=\"\" VOLUME=\"Macintosh HD\"/>", "", Fault::noFile, "" },
+        { "a LOCATION without its parts", "<LOCATION/>", "", Fault::noFile, "" },
+    };
+    tandro::test::TempFolder folder;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        juce::String playlist;
+        if (c.key.isNotEmpty())
+            playlist << "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"P\">"
+                        "<PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\"><ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\""
+                     << c.key << "\"/></ENTRY></PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS>";
+        const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
+                          "<COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"T\">"
+                          + c.location + "<TEMPO BPM=\"125\"/><CUE_V2 TYPE=\"4\" START=\"240\"/><CUE_V2 TYPE=\"0\" START=\"1000\"/>"
+                          "<CUE_V2 TYPE=\"5\" START=\"2000\" LEN=\"500\"/></ENTRY></COLLECTION>" + playlist + "</NML>";
+        const auto read = readFile<TraktorLibraryReader> (write (folder, "c.nml", text));
+        ASSERT_TRUE (read->ok) << read->error;
+        ASSERT_EQ (read->library.getNumTracks(), 1) << "every entry is read, whatever its location";
+        auto entry = read->library.findTrackById (1);
+        EXPECT_EQ (entry->getLocation(), c.path);
+        EXPECT_EQ (entry->getLocationFault(), c.fault);
+        if (c.fault == Fault::none)
+        {
+            EXPECT_EQ (value (*entry, p::fileName), c.path.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false));
+        }
+        // The grid and the cues come with the entry wherever its file is.
+        RkbCollectionTracks rows (nullptr);
+        XmlCollectionTrack track (&rows, entry.get());
+        EXPECT_NEAR (track.getBeatGrid().getFirstBeatPosition(), 240.0, 1e-6);
+        double start = 0, end = 0;
+        EXPECT_TRUE (track.getCueLoops().getCueLoop (10, start, end));
+        EXPECT_DOUBLE_EQ (start, 1000.0);
+        EXPECT_TRUE (track.getCueLoops().getCueLoop (11, start, end));
+        EXPECT_DOUBLE_EQ (end, 2500.0);
+        if (c.key.isNotEmpty())
+        {
+            ASSERT_EQ (read->library.getTopLevelPlaylists().size(), 1u);
+            ASSERT_EQ (read->library.getTopLevelPlaylists()[0]->tracks.size(), 1u) << "the playlist's key names the same path";
+            EXPECT_EQ (read->library.unmatchedPlaylistEntries, 0);
+        }
+    }
+}
+
+TEST (XmlCollections, ARekordboxLocationThatNamesNoFileSaysSoAndAPlaylistWithoutKeyTypeGetsNoTracks)
+{
+    using Fault = XmlTrackModel::LocationFault;
+    tandro::test::TempFolder folder;
+    const auto text = juce::String (rekordboxHead)
+                      + "<COLLECTION Entries=\"5\">"
+                        "<TRACK TrackID=\"1\" Name=\"Mac\" Location=\"file://localhost/Users/dj/Music/a%20b.mp3\"/>"
+                        "<TRACK TrackID=\"2\" Name=\"Windows\" Location=\"file://localhost/C:/Music/c.mp3\"/>"
+                        "<TRACK TrackID=\"3\" Name=\"None\"/>"
+                        "<TRACK TrackID=\"4\" Name=\"Folder\" Location=\"file://localhost/Users/dj/\"/>"
+                        "<TRACK TrackID=\"5\" Name=\"Blank\" Location=\"file://localhost/Users/dj/a b.mp3\"/>"
+                        "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\">"
+                        "<NODE Name=\"NoKeyType\" Type=\"1\"><TRACK Key=\"1\"/><TRACK Key=\"2\"/></NODE>"
+                        "</NODE></PLAYLISTS></DJ_PLAYLISTS>";
+    const auto read = readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", text));
+    ASSERT_TRUE (read->ok) << read->error;
+    auto& library = read->library;
+    ASSERT_EQ (library.getNumTracks(), 5);
+    EXPECT_EQ (library.findTrackById (1)->getLocation(), "/Users/dj/Music/a b.mp3");
+    EXPECT_EQ (library.findTrackById (1)->getLocationFault(), Fault::none);
+    EXPECT_EQ (library.findTrackById (2)->getLocationFault(), Fault::none);
+    EXPECT_EQ (library.findTrackById (3)->getLocationFault(), Fault::noLocation);
+    EXPECT_EQ (library.findTrackById (4)->getLocationFault(), Fault::noFile) << "a folder is no file";
+    EXPECT_EQ (library.findTrackById (5)->getLocationFault(), Fault::noFile) << "a blank is no address character";
+    ASSERT_EQ (library.getTopLevelPlaylists().size(), 1u);
+    EXPECT_TRUE (library.getTopLevelPlaylists()[0]->tracks.empty()) << "keys of no known kind find no entry";
+    EXPECT_EQ (library.unmatchedPlaylistEntries, 2) << "and are counted";
 }
 
 TEST (XmlCollections, ReadsAVirtualDjDatabase)
@@ -631,4 +741,79 @@ TEST (XmlCollections, ARekordboxKindNamesTheFileTypeOnlyWhenItComesAfterTheLocat
     EXPECT_EQ (last->getValue (p::fullpath).serialize(), "/m/b.wav");
     EXPECT_EQ (value (*only, p::fileType), "AIFF File");
     EXPECT_TRUE (only->hasValue (p::fileType));
+}
+
+// A library whose locations leave their folders through ".." chains, or name
+// devices and kernel entries: each location is stored as the place it really
+// names (no "." or ".."), and the playlists still find their tracks by it.
+TEST (XmlCollections, LocationsAreStoredWithoutDotsAndPlaylistsStillFindThem)
+{
+    tandro::test::TempFolder folder;
+    const auto rekordbox = juce::String (rekordboxHead)
+                           + "<COLLECTION Entries=\"5\">"
+                             "<TRACK TrackID=\"1\" Name=\"Shadow\" Location=\"file://localhost/home/dj/Music/../../../etc/shadow\"/>"
+                             "<TRACK TrackID=\"2\" Name=\"Private\" Location=\"file://localhost/home/dj/Music/./../private.txt\"/>"
+                             "<TRACK TrackID=\"3\" Name=\"Above\" Location=\"file://localhost/../../../../../../dev/zero\"/>"
+                             "<TRACK TrackID=\"4\" Name=\"Mem\" Location=\"file://localhost/proc/self/../self//mem\"/>"
+                             "<TRACK TrackID=\"5\" Name=\"Tail\" Location=\"file://localhost/home/dj/Music/a.mp3/..\"/>"
+                             "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\" Count=\"1\">"
+                             "<NODE Name=\"ByPath\" Type=\"1\" KeyType=\"1\" Entries=\"2\">"
+                             "<TRACK Key=\"file://localhost/home/dj/Music/../../../etc/shadow\"/>"
+                             "<TRACK Key=\"file://localhost/home/dj/private.txt\"/></NODE>"
+                             "</NODE></PLAYLISTS></DJ_PLAYLISTS>";
+    const auto read = readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", rekordbox));
+    ASSERT_TRUE (read->ok) << read->error;
+    const struct
+    {
+        int64_t id;
+        const char* location;
+    } stored[] = { { 1, "/etc/shadow" }, { 2, "/home/dj/private.txt" }, { 3, "/dev/zero" }, { 4, "/proc/self/mem" }, { 5, "/home/dj/Music" } };
+    for (const auto& s : stored)
+    {
+        SCOPED_TRACE (s.location);
+        const auto track = read->library.findTrackById (s.id);
+        ASSERT_NE (track, nullptr);
+        EXPECT_EQ (track->getLocation(), s.location);
+        EXPECT_EQ (value (*track, p::fullpath), s.location);
+    }
+    ASSERT_EQ (read->library.getTopLevelPlaylists().size(), 1u);
+    const auto& list = *read->library.getTopLevelPlaylists()[0];
+    ASSERT_EQ (list.tracks.size(), 2u);
+
+    // Traktor's folders, each after "/:", with ".." among them.
+    const auto nml = juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
+                                   "<COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"Up\"><LOCATION DIR=\"/:home/:dj/:Music/:../:../:../:etc/:\" "
+                                   "FILE=\"passwd\" VOLUME=\"\"/></ENTRY></COLLECTION>"
+                                   "<PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\">"
+                                   "<NODE TYPE=\"PLAYLIST\" NAME=\"P\"><PLAYLIST ENTRIES=\"1\" TYPE=\"LIST\">"
+                                   "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"/:home/:dj/:Music/:../:../:../:etc/:passwd\"/></ENTRY>"
+                                   "</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>");
+    const auto traktor = readFile<TraktorLibraryReader> (write (folder, "collection.nml", nml));
+    ASSERT_TRUE (traktor->ok) << traktor->error;
+    ASSERT_EQ (traktor->library.getNumTracks(), 1);
+    const auto up = traktor->library.findTrackById (1);
+    ASSERT_NE (up, nullptr);
+    EXPECT_EQ (up->getLocation(), "/etc/passwd");
+    ASSERT_EQ (traktor->library.getTopLevelPlaylists().size(), 1u);
+    EXPECT_EQ (traktor->library.getTopLevelPlaylists()[0]->tracks.size(), 1u);
+}
+
+// A FIFO chosen as the library itself is refused at once, not waited on.
+TEST (XmlCollections, ALibraryFileThatIsNoRegularFileIsRefusedAtOnce)
+{
+    tandro::test::TempFolder folder;
+    const auto fifo = folder.getChildFile ("rekordbox.xml");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto result = tandro::test::finishWithin ([fifo]
+    {
+        const auto read = readFile<RkbLibraryReader> (fifo);
+        return std::pair { read->ok, read->error };
+    }, std::chrono::seconds (10));
+    ASSERT_TRUE (result.has_value()) << "the library's open blocked";
+    EXPECT_FALSE (result->first);
+    EXPECT_TRUE (result->second.endsWith ("not a file")) << result->second;
+    const auto kind = tandro::test::finishWithin ([fifo] { return identifyXmlCollection (fifo); }, std::chrono::seconds (10));
+    ASSERT_TRUE (kind.has_value()) << "the identification blocked";
+    EXPECT_EQ (*kind, "");
+    EXPECT_EQ (identifyXmlCollection (juce::File ("/dev/zero")), "");
 }

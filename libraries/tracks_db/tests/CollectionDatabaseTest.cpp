@@ -333,10 +333,12 @@ TEST (CollectionDatabase, BadFilesAreRefusedAndKeptAsTheyAre)
         truncated = juce::MemoryBlock (whole.getData(), whole.getSize() / 2);
     }
 
-    const struct { const char* what; juce::MemoryBlock bytes; } cases[] = {
-        { "text", juce::MemoryBlock ("My playlist notes\nline two\n", 27) },
-        { "random", noise },
-        { "truncated", truncated },
+    // A collection cut short still lists its tables: its readable rows can
+    // be copied; a file that is no database cannot.
+    const struct { const char* what; juce::MemoryBlock bytes; CollectionFileReport::State state; } cases[] = {
+        { "text", juce::MemoryBlock ("My playlist notes\nline two\n", 27), CollectionFileReport::unreadable },
+        { "random", noise, CollectionFileReport::unreadable },
+        { "truncated", truncated, CollectionFileReport::damaged },
     };
     for (const auto& row : cases)
     {
@@ -350,6 +352,19 @@ TEST (CollectionDatabase, BadFilesAreRefusedAndKeptAsTheyAre)
         EXPECT_FALSE (db.isOpen());
         EXPECT_EQ (bytesOf (file), row.bytes);
         EXPECT_EQ (folder.getFile().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1) << "nothing beside it";
+        const auto report = inspectCollectionFile (file);
+        EXPECT_EQ (report.state, row.state) << report.detail;
+        if (row.state == CollectionFileReport::damaged)
+        {
+            EXPECT_GT (report.readableTracks, 0);
+            EXPECT_LT (report.readableTracks, 300);
+            int copied = 0;
+            const auto copy = folder.getChildFile ("copy.tandrodb");
+            ASSERT_TRUE (copyReadableCollection (file, copy, copied));
+            EXPECT_EQ (copied, report.readableTracks);
+            EXPECT_EQ (inspectCollectionFile (copy).state, CollectionFileReport::sound);
+        }
+        EXPECT_EQ (bytesOf (file), row.bytes);
     }
 }
 

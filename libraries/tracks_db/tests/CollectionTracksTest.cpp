@@ -580,6 +580,52 @@ TEST_F (CollectionTracksFixture, AnalysisFilesOfSameNamedAudioFilesDiffer)
     EXPECT_TRUE (a->getAnalysisResult()->hasBeatGrid()) << "loaded again from its file";
 }
 
+// What an analysis stores is merged into the document: a result that holds
+// no grid or tempo (peaks only, as a deck load asks for) leaves the stored
+// grid, an imported one say, and its tempo; a grid it holds replaces it. A
+// copy takes everything, an empty grid too.
+TEST_F (CollectionTracksFixture, AMergedResultKeepsTheGridAndTempoItDoesNotHold)
+{
+    auto collection = open();
+    auto* rows = rowsOf (*collection);
+    rows->setPeakFilesDirectory (folder.getChildFile ("Peak"));
+    const uint8_t left[4] = { 1, 2, 3, 4 }, right[4] = { 4, 3, 2, 1 };
+    AnalysisResult peaksOnly;
+    peaksOnly.setPeaks (left, right, 4, 5.0);
+    peaksOnly.setLengthSeconds (40.0);
+    AnalysisResult withGrid;
+    withGrid.setTempo (120.0);
+    withGrid.setBeatGrid (tracks::StraightBeatGrid (120.0, 10.0, 40000.0, 0.0));
+
+    struct Case { const char* what; const AnalysisResult* result; bool merge; double tempo, firstBeat; };
+    const Case cases[] = { { "peaks merged", &peaksOnly, true, 125.0, 240.0 },
+                           { "a grid merged", &withGrid, true, 120.0, 10.0 },
+                           { "peaks copied", &peaksOnly, false, 0.0, -1.0 } };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto* track = insert (*rows, "/music/kicks" + juce::String (++n) + ".wav");
+        track->setBeatGrid (tracks::StraightBeatGrid (125.0, 240.0, 40000.0, 240.0));
+        track->setAnalysisResult (*c.result, c.merge);
+        AnalysisResult stored;
+        ASSERT_EQ (analysisDocument::load (track->getAnalysisFile(), stored), "");
+        for (auto* result : { &stored, track->getAnalysisResult().get() })
+        {
+            EXPECT_DOUBLE_EQ (result->getTempo(), c.tempo);
+            EXPECT_EQ (result->hasBeatGrid(), c.firstBeat >= 0.0);
+            if (result->hasBeatGrid())
+            {
+                EXPECT_DOUBLE_EQ (result->lockBeatGrid().getFirstBeatPosition (0.0), c.firstBeat);
+                result->unlockBeatGrid();
+            }
+            EXPECT_EQ (result->hasPeaks(), c.result == &peaksOnly);
+        }
+    }
+    peaksOnly.deliverPendingChanges();
+    withGrid.deliverPendingChanges();
+}
+
 TEST_F (CollectionTracksFixture, AnUnsavedResultIsWrittenWhenItsDocumentIsDropped)
 {
     auto collection = open();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <FinishWithin.h>
+
 #include <chrono>
 #include <future>
 #include <memory>
@@ -10,20 +12,8 @@
 
 namespace xmlsafe::test
 {
-// Runs the work on a worker and gives up after a generous time, so that a
-// parser that hangs fails the test instead of stopping the run (the worker
-// is left behind).
-template <typename Work>
-std::optional<std::invoke_result_t<Work>> finishWithin (Work work, std::chrono::seconds limit = std::chrono::seconds (20))
-{
-    using Result = std::invoke_result_t<Work>;
-    auto task = std::make_shared<std::packaged_task<Result()>> (std::move (work));
-    auto future = task->get_future();
-    std::thread ([task] { (*task)(); }).detach();
-    if (future.wait_for (limit) != std::future_status::ready)
-        return std::nullopt;
-    return future.get();
-}
+// A parser that hangs fails the test instead of stopping the run.
+using tandro::test::finishWithin;
 
 /** Elements nested to the depth: "<a><a>...</a></a>". */
 inline std::string nestedElements (int depth)

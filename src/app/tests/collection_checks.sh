@@ -22,6 +22,8 @@
 #                                looked at and closed
 #   import_file path [look]      File > "Import Third Party Database...",
 #                                the path typed into its chooser
+#   resolver_row n, relocate_first_row folder, resolver_box_open ...
+#                                the "Missing Tracks Resolver" window
 #   add_silent_tracks prefix n   n silent tracks "Tone 1" .. in the closed collection
 #   drag_to x y from_x from_y, hover x y
 #                                a drag with the button held; holding still
@@ -287,6 +289,83 @@ progress_window() {
   timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"\(File Import\|Transferring[^"]*\)": ([^)]*)  [0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n 1
 }
 no_progress_window() { [ -z "$(progress_window)" ]; }
+
+# import_file path [look]: File > "Import Third Party Database...", the path
+# typed into the chooser's file name box: Return goes to its folder and takes
+# the name, a second Return opens it. With "look", the chooser must first be
+# drawn as it should: its list is dark, and its first row's name (right of
+# the folder picture) is drawn light on it, not black. The window has its
+# place and the focus a moment before it is drawn there (until then the
+# picture shows the main window behind it).
+chooser_row_light() {
+  screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh" \
+    && [ "$(convert "$home/chooser.png" -crop 160x20+40+78 -colorspace Gray -format '%[fx:maxima>0.5]' info:)" = 1 ]
+}
+import_file() {
+  local mx my mh fx fy fw fh
+  # The menu bar takes a click once the last import's progress window has
+  # gone and its command has ended.
+  wait_until 60 no_progress_window || fail "the last import's progress window stayed"
+  settle
+  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
+  click_menu_entry "Import Third Party Database..."
+  wait_until 30 has_window_named "Import Third Party Database" || fail "the entry opened no chooser"
+  wait_until 10 has_focus_named "Import Third Party Database" || true
+  read -r fx fy <<<"$(window_origin "Import Third Party Database")"
+  read -r fw fh <<<"$(window_size "Import Third Party Database")"
+  if [ "${2:-}" = look ]; then
+    wait_until 10 chooser_row_light || fail "the chooser's folder names are not drawn light on its dark list"
+  fi
+  chooser_takes_path "Import Third Party Database" "$1" || fail "the chooser did not take the path $1"
+}
+
+# The "Missing Tracks Resolver" window (File > "Resolve all missing
+# tracks..."), its place in wx wy ww wh (the caller reads them once it is
+# drawn): resolver_windows, how many windows bear its name (its question and
+# report boxes do too); resolver_box_open, one of those boxes is over it;
+# resolver_gone, it has closed.
+resolver_windows() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"Missing Tracks Resolver\":"; }
+resolver_box_open() { [ "$(resolver_windows)" -ge 2 ]; }
+resolver_gone() { [ "$(resolver_windows)" = 0 ]; }
+# resolver_row n: the title cell of row n (from 0) of its picture
+# $home/resolver.png holds letters; resolver_row_now n takes the picture first.
+resolver_row() {
+  convert "$home/resolver.png" -crop "120x14+52+$((27 + $1 * 19))" +repage "$home/cell.png" \
+    && [ "$(convert "$home/cell.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+resolver_row_now() { screenshot "$home/resolver.png" "$wx" "$wy" "$ww" "$wh" && resolver_row "$1"; }
+# relocate_first_row folder: its first row selected and "Relocate" clicked;
+# the chooser names the file it asks for, which is typed in from that
+# folder and opened. (The question that follows is the caller's.)
+relocator_name() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
+relocator_open() { [ -n "$(relocator_name)" ]; }
+relocator_closed() { ! relocator_open; }
+relocate_first_row() {
+  local chooser asked fx fy fw fh
+  click $((wx + 100)) $((wy + 34)) 1
+  settle
+  click $((wx + 345)) $((wy + 584)) 1
+  wait_until 30 relocator_open || fail "\"Relocate\" opened no chooser"
+  chooser=$(relocator_name)
+  asked=${chooser#Choose a new path for : }
+  echo "the chooser asks for: $asked"
+  wait_for_window_drawn "$chooser" || fail "the chooser was not drawn"
+  read -r fx fy <<<"$(window_origin "$chooser")"
+  read -r fw fh <<<"$(window_size "$chooser")"
+  screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh"
+  keep_screenshot "$home/chooser.png" "${kept_prefix:-check}_chooser"
+  click $((fx + 300)) $((fy + 436)) 1
+  settle
+  type_text "$1/$asked"
+  press_key Return
+  settle
+  screenshot "$home/chooser_typed.png" "$fx" "$fy" "$fw" "$fh"
+  keep_screenshot "$home/chooser_typed.png" "${kept_prefix:-check}_chooser_typed"
+  # "Open", bottom right, takes the file the box names.
+  relocator_open && click $((fx + 544)) $((fy + 476)) 1
+  wait_until 30 relocator_closed || fail "the chooser did not take the typed path"
+}
 
 # close_not_added name: waits for the "Files Not Added" warning, keeps its
 # picture as <name>.png in the build's app-screenshots folder, checks it is
@@ -561,34 +640,4 @@ type_in_field() {
   press_key ctrl+a
   type_text "$3"
   press_key Return
-}
-
-# import_file path [look]: File > "Import Third Party Database...", the path
-# typed into the chooser's file name box: Return goes to its folder and takes
-# the name, a second Return opens it. With "look", the chooser must first be
-# drawn as it should: its list is dark, and its first row's name (right of
-# the folder picture) is drawn light on it, not black. The window has its
-# place and the focus a moment before it is drawn there (until then the
-# picture shows the main window behind it).
-chooser_row_light() {
-  screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh" \
-    && [ "$(convert "$home/chooser.png" -crop 160x20+40+78 -colorspace Gray -format '%[fx:maxima>0.5]' info:)" = 1 ]
-}
-import_file() {
-  local mx my mh fx fy fw fh
-  # The menu bar takes a click once the last import's progress window has
-  # gone and its command has ended.
-  wait_until 60 no_progress_window || fail "the last import's progress window stayed"
-  settle
-  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
-  click_menu_entry "Import Third Party Database..."
-  wait_until 30 has_window_named "Import Third Party Database" || fail "the entry opened no chooser"
-  wait_until 10 has_focus_named "Import Third Party Database" || true
-  read -r fx fy <<<"$(window_origin "Import Third Party Database")"
-  read -r fw fh <<<"$(window_size "Import Third Party Database")"
-  if [ "${2:-}" = look ]; then
-    wait_until 10 chooser_row_light || fail "the chooser's folder names are not drawn light on its dark list"
-  fi
-  chooser_takes_path "Import Third Party Database" "$1" || fail "the chooser did not take the path $1"
 }

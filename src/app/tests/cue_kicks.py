@@ -2,14 +2,16 @@
 """Kicks that tell where in the track they are, for the cue point checks.
 
     cue_kicks.py write file.wav bpm seconds [--cycle N] [--kick-ms K]
-                 [--side L|R] [--tone HZ] [--no-tags] [--tag-ms T]
+                 [--side L|R] [--tone HZ] [--no-tags] [--tag-ms T] [--first-ms F]
 
 writes a 16-bit stereo 44.1 kHz WAV file of short kicks (a burst at 60 Hz,
 10 ms unless --kick-ms says) on every beat, each with a tag tone lasting
 20 ms past the kick (or --tag-ms) whose pitch names its beat: 1000 Hz + 250 Hz * (n mod 8)
 for beat n, the
 cycle N 8 unless --cycle says (at most 32; none with --no-tags). The kicks sound on both channels, or with
---side on that one only and --tone's sine (peak 0.25) on the other.
+--side on that one only and --tone's sine (peak 0.25) on the other. With
+--first-ms the first kick (beat 0) comes F ms into the file, silence before
+it; the tone starts at once.
 
     cue_kicks.py segments recording.wav [--cycle N] [--channel C] [--kick-ms K]
 
@@ -25,12 +27,22 @@ and P the median distance between them.
 prints one line for each kick of a recording: "kick T beat B", T its onset
 in seconds, B the beat (mod N) its tag names.
 
+    cue_kicks.py onbeat recording.wav bpm --channel C
+
+times a recording of a track written with --side and --tone against its
+beats: the channel C holds the kicks, the other the tone, which tells where
+each stretch the deck played starts. One line for each stretch: "stretch I
+start_s S kicks K first_beat B first_ms F worst_ms W" -- F how long after
+the stretch's start its first kick comes, W the largest distance (ms) of a
+kick from the nearest of the start's beat times (start + n * the beat).
+
     cue_kicks.py cue hex [slot]
 
 prints the cue point (ms) that a collection's packed cue loops (the hex of
 the "cueLoops" blob) hold in slot 8 (or the slot given: 9 to 16 are the hot
 cues), or "none"."""
 import argparse
+import array
 import math
 import os
 import struct
@@ -49,7 +61,8 @@ def tag_frequency(beat, cycle=CYCLE):
     return TAG_BASE + TAG_STEP * (beat % cycle)
 
 
-def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, cycle=CYCLE, rate=44100, tag_ms=20.0):
+def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, cycle=CYCLE, rate=44100, tag_ms=20.0,
+          first_ms=0.0):
     beat = rate * 60.0 / bpm
     kick, tag = kick_ms / 1000.0 * rate, (kick_ms + tag_ms) / 1000.0 * rate
     # The sound repeats after a whole number of samples: a whole number of
@@ -75,11 +88,24 @@ def write(path, bpm, seconds, kick_ms=10.0, side=None, tone=0.0, tags=True, cycl
             t = int(0.25 * 32000 * math.sin(2 * math.pi * tone * i / rate)) if tone else 0
             frames += struct.pack("<hh", k, t) if side == "L" else struct.pack("<hh", t, k)
     total = int(seconds * rate) * 4
+    data = (bytes(frames) * (total // len(frames) + 1))[:total]
+    late = int(round(first_ms / 1000.0 * rate))
+    if late > 0:
+        # The kicks' channels move later; the tone's stays as it is.
+        samples = array.array("h", data)
+        if sys.byteorder != "little":
+            samples.byteswap()
+        for c in ([0, 1] if side is None else [0 if side == "L" else 1]):
+            kicks = samples[c::2]
+            samples[c::2] = array.array("h", bytes(2 * late)) + kicks[:len(kicks) - late]
+        if sys.byteorder != "little":
+            samples.byteswap()
+        data = samples.tobytes()
     with wave.open(path, "wb") as w:
         w.setnchannels(2)
         w.setsampwidth(2)
         w.setframerate(rate)
-        w.writeframes((bytes(frames) * (total // len(frames) + 1))[:total])
+        w.writeframes(data)
 
 
 def one_channel(path, channel=0):
@@ -137,6 +163,24 @@ def segments(path, channel=None, kick_ms=10.0, cycle=CYCLE):
         print("segment %d start_s %.3f first_beat %d kicks %d period_ms %.3f" % (index, run[0], beat, len(run), period))
 
 
+def onbeat(path, bpm, channel=0, kick_ms=10.0, cycle=CYCLE):
+    times, samples, rate = kick_onsets(path, channel)
+    tone, _ = read_mix(path, 1 - channel)
+    starts = onsets(tone, rate, 0.0, len(tone) / rate)
+    beat = 60.0 / bpm
+    for index, start in enumerate(starts):
+        end = starts[index + 1] if index + 1 < len(starts) else len(tone) / rate
+        # A kick a moment before the tone comes is one of this stretch.
+        run = [t for t in times if start - 0.010 <= t < end - 0.010]
+        if not run:
+            print("stretch %d start_s %.4f kicks 0 first_beat -1 first_ms -1 worst_ms -1" % (index, start))
+            continue
+        worst = max(abs((t - start) - round((t - start) / beat) * beat) for t in run)
+        print("stretch %d start_s %.4f kicks %d first_beat %d first_ms %.2f worst_ms %.2f"
+              % (index, start, len(run), tagged_beat(samples, rate, run[0], kick_ms, cycle),
+                 (run[0] - start) * 1000.0, worst * 1000.0))
+
+
 def unpack(data, at=0):
     """One MessagePack item (the types a cue-loop packing uses): (value, next)."""
     b = data[at]
@@ -184,7 +228,7 @@ def beat_cycle(text):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("mode", choices=("write", "segments", "kicks", "cue"))
+    parser.add_argument("mode", choices=("write", "segments", "kicks", "onbeat", "cue"))
     parser.add_argument("arguments", nargs="*")
     parser.add_argument("--cycle", type=beat_cycle, default=CYCLE)
     parser.add_argument("--kick-ms", type=float, default=10.0)
@@ -193,14 +237,17 @@ def main():
     parser.add_argument("--no-tags", action="store_true")
     parser.add_argument("--tag-ms", type=float, default=20.0)
     parser.add_argument("--channel", type=int)
+    parser.add_argument("--first-ms", type=float, default=0.0)
     a = parser.parse_args()
     if a.mode == "write" and len(a.arguments) == 3:
         write(a.arguments[0], float(a.arguments[1]), float(a.arguments[2]), a.kick_ms, a.side, a.tone, not a.no_tags,
-              a.cycle, tag_ms=a.tag_ms)
+              a.cycle, tag_ms=a.tag_ms, first_ms=a.first_ms)
     elif a.mode == "segments" and len(a.arguments) == 1:
         segments(a.arguments[0], a.channel, a.kick_ms, a.cycle)
     elif a.mode == "kicks" and len(a.arguments) == 1:
         kicks(a.arguments[0], a.channel, a.kick_ms, a.cycle, a.tag_ms)
+    elif a.mode == "onbeat" and len(a.arguments) == 2:
+        onbeat(a.arguments[0], float(a.arguments[1]), a.channel or 0, a.kick_ms, a.cycle)
     elif a.mode == "cue" and len(a.arguments) <= 2:
         cue(a.arguments[0] if a.arguments else "", int(a.arguments[1]) if len(a.arguments) > 1 else 8)
     else:

@@ -86,7 +86,36 @@ start_program
 has_window_named "Damaged Collection" && fail "the repaired copy was said to be damaged"
 stop_program
 
-# 4. Another program's database in the collection's place is refused with
+# 4. A collection cut in half, as an interrupted copy or a full disk leaves
+#    it: the same question, answered once, and the repair keeps what reads.
+rm -f "$folder"/*.tandrodb*
+start_program
+stop_program
+python3 - "$collection_file" <<'PY'
+import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+for i in range(1, 201):
+    db.execute("INSERT INTO Music (name, artist, fullpath, fileName, comments) VALUES (?, 'Artist', ?, ?, ?)",
+               ("Title %d" % i, "/music/t%d.mp3" % i, "t%d.mp3" % i, "c" * 600))
+db.commit()
+db.close()
+with open(sys.argv[1], "r+b") as f:
+    f.truncate(len(f.read()) // 2)
+PY
+cp "$collection_file" "$home/cut"
+start_until_asked
+answer_window "Damaged Collection" Return
+wait_until 60 repaired || { cat "$app_log"; fail "no repaired copy of the cut collection: the answer was lost, or no copy was made"; }
+wait_for_window "$pid" || { cat "$app_log"; fail "no main window after the cut collection's repair"; }
+cmp -s "$kept" "$home/cut" || fail "the cut collection was not kept as it was"
+wait_until 60 holds_tracks || fail "the repaired copy of the cut collection holds no tracks"
+tracks=$(collection_query "SELECT count(*) FROM Music;")
+[ "$tracks" -gt 0 ] && [ "$tracks" -lt 200 ] || fail "$tracks tracks in the cut collection's repaired copy"
+[ "$(collection_query "PRAGMA quick_check;")" = ok ] || fail "the cut collection's repaired copy is damaged"
+has_window_named "Collection opening failed" && fail "the cut collection was also said not to open"
+quit_program "$pid"
+
+# 5. Another program's database in the collection's place is refused with
 #    what it is, and never written; the new collection offered then can be
 #    cancelled and made later from the File menu.
 rm -f "$folder"/*.tandrodb
@@ -129,7 +158,7 @@ quit_program "$pid"
 cmp -s "$collection_file" "$home/foreign" || fail "the foreign database was written"
 rm -f "$folder/Rescue.tandrodb"
 
-# 5. An import killed in the middle: the next start says how many of the
+# 6. An import killed in the middle: the next start says how many of the
 #    dropped files were not imported and, asked to, imports them.
 rm -f "$folder"/*.tandrodb*
 crate="$home/Big Crate"
@@ -174,4 +203,4 @@ all_in() { [ "$(collection_query "SELECT count(*) FROM Music;")" = 600 ] && [ ! 
 wait_until 180 all_in || fail "$(collection_query "SELECT count(*) FROM Music;") of 600 tracks after the offer to import the rest"
 stop_program
 [ ! -e "$collection_file.importing" ] || fail "the stopped import was told again"
-echo "a damaged collection is said, repaired on request and kept; a foreign one is left alone; a stopped import is told"
+echo "a damaged or cut collection is said, repaired on request and kept; a foreign one is left alone; a stopped import is told"

@@ -7,8 +7,11 @@
 # Player A" on one plays it on deck A; once a track and a playlist are added
 # to the file, the header's refresh button reads it again and both show; a
 # large library shows the "Loading iTunes Library." window while it is read.
+# Started again without the file, the library written once the iTunes entry
+# shows: its playlists come into the tree without the refresh button.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
+source "$(dirname "$0")/collection_checks.sh"
 source "$(dirname "$0")/hearing.sh"
 kept_prefix=itunes_library
 start_dummy_jack
@@ -149,4 +152,30 @@ loading_gone() { ! has_window_named "Loading iTunes Library."; }
 wait_until 120 loading_gone || fail "the loading window stayed"
 wait_until 30 four_rows || fail "after the large library was read Music showed no rows"
 stop_program
-echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again"
+
+# A library that comes after the program started: the iTunes entry shown
+# while there is no file holds an empty "Playlists"; once the file is
+# written its playlists come into the tree without the refresh button, and
+# "Music" shows the tracks.
+rm -f "$library"
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+click $((cx + 26)) $((cy + 122))
+shows_node() { tree_node_point "$1" >/dev/null; }
+itunes_tree() { shows_node Music && shows_node Playlists; }
+wait_until 30 itunes_tree || fail "without a library file the iTunes tree shows \"$(tree_nodes)\""
+shows_node Party && fail "without a library file the iTunes tree shows \"$(tree_nodes)\""
+write_library
+late_playlists() { shows_node Party && shows_node Crates && shows_node "Party (1)"; }
+wait_until 30 late_playlists || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_late_no_playlists; fail "the playlists of a library written after the start did not show: \"$(tree_nodes)\""; }
+screenshot "$home/late.png" $((cx + 50)) $((cy + 25)) 560 180 && keep_screenshot "$home/late.png" itunes_late_tree
+read -r mx my <<<"$(tree_node_point Music)"
+click "$mx" "$my"
+wait_until 60 three_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_late_no_rows; fail "Music did not show the tracks of the library written after the start"; }
+read -r px py <<<"$(tree_node_point Party)"
+click "$px" "$py"
+wait_until 30 two_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_late_party; fail "the late library's playlist Party did not show its two tracks"; }
+screenshot_window "$home/late_party.png" && keep_screenshot "$home/late_party.png" itunes_late_party
+stop_program
+echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again; a library written after the start shows its playlists without the refresh button"

@@ -2,14 +2,20 @@
 # A DJ coming from the earlier program: File > "Open collection..." picks
 # its ".drux" library (three generated WAVs and an MP3, a playlist of three
 # in a given order, saved cues and loops, a gain, and one ".dpk" peak file
-# in the application data's "Peak" folder), answers "Migrate Now" and types
-# a new target into "Save migrated collection to...". The new collection
-# opens with the four tracks and their tempi, the cue and loop slots and the
-# gain, "Migrated/Friday" holds its three tracks in the library's order, an
+# in the application data's "Peak" folder, an entry whose file is gone and
+# one that names a FIFO),
+# answers "Migrate Now" and types a new target in a folder of its own into
+# "Save migrated collection to...". The new collection opens with the four
+# tracks and their tempi, the cue and loop slots and the gain; "Migration
+# ended" says the entry left out because its file is missing (so does the
+# log) and the FIFO left out, never opened, as not a file; "Migrated/Friday" holds its three tracks in the library's order, an
 # ".analysis" document lies beside the peak file, "Write in files tags" is
-# as it was and the MP3 is byte for byte what it was.
+# as it was and the MP3 is byte for byte what it was. Only the chosen
+# collection was written: nothing new in the default folder, nothing but it
+# in the chosen one.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
+source "$(dirname "$0")/migration_checks.sh"
 here=$(cd "$(dirname "$0")" && pwd)
 fixture=${TANDRO_LEGACY_FIXTURE:-}
 [ -x "$fixture" ] || fail "TANDRO_LEGACY_FIXTURE does not name the built legacy_fixture"
@@ -28,6 +34,8 @@ tone "$music/Two.wav" 3 550
 tone "$music/Three.wav" 3 660
 tone "$home/four.wav" 3 770 && lame --quiet --tt "Four Title" "$home/four.wav" "$music/Four.mp3"
 cp "$music/Four.mp3" "$home/Four.mp3.before"
+# A FIFO under a track's name: opened, it would wait for a writer for good.
+mkfifo "$music/Pipe.wav"
 
 library="$old/library.drux"
 # The cue list: "position TAB name", the loop list "start TAB end TAB TAB
@@ -40,6 +48,7 @@ library="$old/library.drux"
   printf 'track\tTrackID=13\tLocation=%s\tName=Three\tBPM=128\n' "$music/Three.wav"
   printf 'track\tTrackID=14\tLocation=%s\tName=Four\tBPM=100\tArtist=Someone\n' "$music/Four.mp3"
   printf 'track\tTrackID=15\tLocation=%s\tName=Gone\n' "$music/Gone.wav"
+  printf 'track\tTrackID=16\tLocation=%s\tName=Pipe\n' "$music/Pipe.wav"
   printf 'playlist\tFriday\t13\t11\t13\t15\t12\n'
 } | "$fixture" library "$library" || fail "the legacy library could not be written"
 "$fixture" peak "$peaks/Two.wav.dpk" tempo=124 gain=2 cues=-1,1500,-1,2500 loop=500,900 || fail "the peak file could not be written"
@@ -49,61 +58,27 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 
-# choose_in title folder: in the chooser of that title, the folder typed
-# into the path box that heads it; Return shows that folder.
-choose_in() {
-  local fx fy
-  wait_until 30 has_window_named "$1" || fail "no \"$1\" chooser"
-  wait_for_window_drawn "$1" || fail "the \"$1\" chooser is not drawn"
-  read -r fx fy <<<"$(window_origin "$1")"
-  click $((fx + 200)) $((fy + 61)) 1
-  wait_until 10 has_focus_named "$1" || fail "the \"$1\" chooser did not take the focus"
-  press_key ctrl+a
-  type_text "$2"
-  press_key Return
-  chooser_x=$fx chooser_y=$fy
-}
-# listed title name: the chooser's list shows the file (its first row holds
-# letters where the name stands).
-first_row_drawn() {
-  screenshot "$home/row.png" $((chooser_x + 30)) $((chooser_y + 80)) 200 16 \
-    && [ "$(convert "$home/row.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-
-# File > "Open collection..." (ctrl+O): the library's folder, a click on its
-# one file (the chooser lists collections and libraries only), then "Open"
-# at the bottom right.
-press_key ctrl+o
-choose_in "Open collection..." "$old"
-wait_until 10 first_row_drawn || fail "the chooser does not list the library"
-screenshot "$home/chooser.png" "$chooser_x" "$chooser_y" 600 500
-keep_screenshot "$home/chooser.png" legacy_migration_chooser
-click $((chooser_x + 100)) $((chooser_y + 87)) 1
-named_in_file_box() {
-  screenshot "$home/box.png" $((chooser_x + 60)) $((chooser_y + 429)) 120 18
-  [ "$(convert "$home/box.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-wait_until 10 named_in_file_box || fail "the click did not choose the library"
-click $((chooser_x + 544)) $((chooser_y + 476)) 1
-wait_until 30 has_window_named "Tandro Collection Migration" || fail "the migration choice did not show"
-screenshot_window "$home/choice.png"
-keep_screenshot "$home/choice.png" legacy_migration_choice
-answer_window "Tandro Collection Migration" Return
-
-target="$home/Music/Quorvel/From Earlier.tandrodb"
-# The save chooser: the collections' folder, the new name typed into its
-# file box at the bottom, then "Save".
-choose_in "Save migrated collection to..." "$home/Music/Quorvel"
-click $((chooser_x + 300)) $((chooser_y + 438)) 1
-press_key ctrl+a
-type_text "From Earlier"
-screenshot "$home/save.png" "$chooser_x" "$chooser_y" 600 500
-keep_screenshot "$home/save.png" legacy_migration_save
-click $((chooser_x + 544)) $((chooser_y + 476)) 1
+# File > "Open collection..." on the library, "Migrate Now", and a new
+# collection in a folder of the DJ's own, not the default one.
+sets="$home/Sets"
+mkdir -p "$sets"
+target="$sets/From Earlier.tandrodb"
+start_migration "$library" "$sets" "From Earlier" legacy_migration
 
 count() { collection_query "SELECT count(*) FROM Music" "$target" 2>/dev/null; }
 four() { [ -f "$target" ] && [ "$(count)" = 4 ]; }
 wait_until 120 four || fail "the migrated collection holds $(count) tracks, 4 expected"
+# The entry whose file is gone is said at the end, not dropped without a word.
+ended="Migration ended"
+wait_until 60 window_shown "$ended" || fail "no \"$ended\" window: $(probe_text | paste -sd '|')"
+window_says "1 library track was left out because its file is missing:" \
+  || problem "the \"$ended\" window does not say the missing track: $(probe_text | paste -sd '|')"
+window_says "$music/Gone.wav" || problem "the \"$ended\" window does not name Gone.wav: $(probe_text | paste -sd '|')"
+window_says "1 library track was left out because it is not a file:" \
+  || problem "the \"$ended\" window does not say the FIFO: $(probe_text | paste -sd '|')"
+read -r ex ey ew eh _ <<<"$(skin_bounds "window:${ended// /_}")"
+screenshot "$home/ended.png" "$ex" "$ey" "$ew" "$eh" && keep_screenshot "$home/ended.png" legacy_migration_ended
+press_part "$ended" OK
 friday() {
   collection_query "SELECT group_concat(m.name) FROM (SELECT * FROM PlaylistsTracks ORDER BY trackNo) t
                     JOIN Music m ON m.id = t.trackID JOIN Playlists p ON p.id = t.playlistID
@@ -155,6 +130,15 @@ wait_until 20 friday_shown || problem "choosing \"Friday\" shows no rows"
 screenshot_window "$home/migrated.png"
 keep_screenshot "$home/migrated.png" legacy_migration_migrated
 stop_program
+grep -qF "1 left out because their files are missing" "$app_log" || problem "the log does not count the missing track"
+# Only the chosen collection was written: the default folder holds the
+# collection of the first start alone, the chosen folder the migrated one.
+defaults=$(cd "$home/Music/Quorvel" && find . -maxdepth 1 -type f | sort | paste -sd ' ')
+[ "$defaults" = "./collection.tandrodb" ] || problem "the default folder holds: $defaults"
+[ -s "$home/Music/Quorvel/collection.tandrodb" ] || problem "the first start's collection is empty"
+chosen=$(cd "$sets" && find . -maxdepth 1 -type f | sort | paste -sd ' ')
+[ "$chosen" = "./From Earlier.tandrodb" ] || problem "the chosen folder holds: $chosen"
+[ ! -e "$(migration_record)" ] || problem "the migration's record stayed after it ended"
 [ "$(setting "Write in files tags")" = 1 ] || problem "\"Write in files tags\" is $(setting "Write in files tags") after the migration"
 # The recent list: the migrated collection in the library's place.
 grep -q "From Earlier.tandrodb" "$settings_file" || problem "the recent list does not hold the migrated collection"

@@ -54,45 +54,14 @@ echo "resolver at $wx $wy, $ww x $wh; the check's window seen: $checking_seen"
 settle
 screenshot "$home/resolver.png" "$wx" "$wy" "$ww" "$wh"
 keep_screenshot "$home/resolver.png" missing_tracks_resolver
-# resolver_row n: the title cell of the resolver's row n (from 0) holds letters.
-resolver_row() {
-  convert "$home/resolver.png" -crop "120x14+52+$((27 + $1 * 19))" +repage "$home/cell.png" \
-    && [ "$(convert "$home/cell.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
 for n in 0 1 2 3; do resolver_row "$n" || fail "the resolver's row $n is empty"; done
 resolver_row 4 && fail "the resolver lists a fifth row"
 
 #------------------------------------------------------------------------------
 # 3. The first row (an Album track) relocated through the chooser.
-click $((wx + 100)) $((wy + 34)) 1
-settle
-click $((wx + 345)) $((wy + 584)) 1
-chooser_name() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
-chooser_open() { [ -n "$(chooser_name)" ]; }
-wait_until 30 chooser_open || fail "\"Relocate\" opened no chooser"
-chooser=$(chooser_name)
-asked=${chooser#Choose a new path for : }
-echo "the chooser asks for: $asked"
-wait_for_window_drawn "$chooser" || fail "the chooser was not drawn"
-read -r fx fy <<<"$(window_origin "$chooser")"
-read -r fw fh <<<"$(window_size "$chooser")"
-screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh"
-keep_screenshot "$home/chooser.png" missing_tracks_chooser
-click $((fx + 300)) $((fy + 436)) 1
-settle
-type_text "$backup/Old/Album/$asked"
-press_key Return
-settle
-screenshot "$home/chooser_typed.png" "$fx" "$fy" "$fw" "$fh"
-keep_screenshot "$home/chooser_typed.png" missing_tracks_chooser_typed
-# "Open", bottom right, takes the file the box names.
-chooser_open && click $((fx + 544)) $((fy + 476)) 1
-chooser_closed() { ! chooser_open; }
-wait_until 30 chooser_closed || fail "the chooser did not take the typed path"
+relocate_first_row "$backup/Old/Album"
 
 # The question and the report are boxes of the resolver's name over it.
-named_count() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"$1\":"; }
-box_open() { [ "$(named_count "Missing Tracks Resolver")" -ge 2 ]; }
 box_picture() {
   local line x y w h
   line=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep '^ *0x[0-9a-f]* "Missing Tracks Resolver":' \
@@ -100,14 +69,14 @@ box_picture() {
   read -r w h x y <<<"$line"
   [ -n "$x" ] && screenshot "$1" "$x" "$y" "$w" "$h"
 }
-wait_until 30 box_open || fail "no question about additional relocations"
+wait_until 30 resolver_box_open || fail "no question about additional relocations"
 settle
 box_picture "$home/question.png" && keep_screenshot "$home/question.png" missing_tracks_question
 press_key Return
-box_closed() { ! box_open; }
+box_closed() { ! resolver_box_open; }
 # The report follows the question at once: a box whose picture differs.
 report_shown() {
-  box_open && box_picture "$home/report.png" \
+  resolver_box_open && box_picture "$home/report.png" \
     && [ "$(compare -metric AE "$home/question.png" "$home/report.png" null: 2>&1 | sed 's/ .*//')" != 0 ]
 }
 wait_until 60 report_shown || fail "no report of the additional relocations"
@@ -126,12 +95,11 @@ keep_screenshot "$home/left.png" missing_tracks_one_left
 click $((wx + 100)) $((wy + 34)) 1
 settle
 click $((wx + 455)) $((wy + 584)) 1
-wait_until 30 box_open || fail "no word that the missing tracks are resolved"
+wait_until 30 resolver_box_open || fail "no word that the missing tracks are resolved"
 settle
 box_picture "$home/resolved.png" && keep_screenshot "$home/resolved.png" missing_tracks_resolved
 press_key Return
-resolver_closed() { [ "$(named_count "Missing Tracks Resolver")" = 0 ]; }
-wait_until 30 resolver_closed || fail "the resolver stayed open"
+wait_until 30 resolver_gone || fail "the resolver stayed open"
 gone() { [ "$(collection_query "SELECT count(*) FROM Music WHERE fileName = 'Lost.wav'")" = 0 ]; }
 wait_until 30 gone || fail "the lost track is still in the collection"
 stop_program

@@ -75,13 +75,7 @@ empty_displays A
 
 #------------------------------------------------------------------------------
 # Pairing, as the remote link check does it
-open_remote_page
-switch_link_on
-tell_link "connect Tablet id-7"
-wait_for_id part:Allow 30 || fail "the page asked nothing when \"Tablet\" asked to connect"
-click_id part:Allow
-wait_until 20 logged "connect Tablet id-7: accepted" || fail "\"Allow\" did not admit the tablet"
-wait_until 10 curl -s --max-time 2 -o /dev/null "$url" || fail "nothing listens on 127.0.0.1:1077 while the tablet is connected"
+pair_tablet
 
 #------------------------------------------------------------------------------
 # Browsing the collection

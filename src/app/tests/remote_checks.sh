@@ -35,6 +35,18 @@ open_remote_page() {
   wait_for_id part:enablerLabel 30 || fail "the Remote page did not show"
 }
 
+# pair_tablet: the Remote page open, the link on, "Tablet" asks to connect,
+# "Allow" admits it, and the server listens.
+pair_tablet() {
+  open_remote_page
+  switch_link_on
+  tell_link "connect Tablet id-7"
+  wait_for_id part:Allow 30 || fail "the page asked nothing when \"Tablet\" asked to connect"
+  click_id part:Allow
+  wait_until 20 logged "connect Tablet id-7: accepted" || fail "\"Allow\" did not admit the tablet"
+  wait_until 10 curl -s --max-time 2 -o /dev/null "$url" || fail "nothing listens on 127.0.0.1:1077 while the tablet is connected"
+}
+
 # switch_link_on: ticks "Use Remote Apps" and waits for the link and its pipe.
 switch_link_on() {
   local lx ly lw page_width

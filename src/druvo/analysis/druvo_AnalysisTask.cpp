@@ -354,7 +354,7 @@ bool AnalysisTask::run()
     if (! local)
     {
         if (track != nullptr)
-            track->setAnalysisResult (*slot->result, false, filePath);
+            track->setAnalysisResult (*slot->result, true, filePath);
         publishResult();
         return true;
     }
@@ -417,8 +417,13 @@ bool AnalysisTask::run()
 
     setProgress (100.0f, true);
     publishResult();
+    // Merged: the document takes only what this analysis found. A load asks
+    // for the peaks alone and leaves the track's grid (an imported one, say)
+    // and its tempo as they are; an analysis that finds no tempo or no grid
+    // never replaces a stored grid with an empty one. A grid it found
+    // replaces the stored one.
     if (track != nullptr)
-        track->setAnalysisResult (*slot->result, false, filePath);
+        track->setAnalysisResult (*slot->result, true, filePath);
     writeResult();
     slot->release();
     return true;

@@ -1,4 +1,5 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <core/core_RegularFile.h>
 #include <tracks/tracks_DecodableLength.h>
 
 #include <druvo/base/druvo_EngineSlot.h>
@@ -155,7 +156,9 @@ public:
         {
             if (! format->canHandleFile (file))
                 continue;
-            auto in = file.createInputStream();
+            // Only a regular file is read: a FIFO would hold the loading
+            // thread for ever, a device would never end.
+            auto in = core::openRegularFileStream (file);
             if (in == nullptr)
                 continue;
             if (auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true))
@@ -369,11 +372,15 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
 
     const juce::File file (path);
     juce::AudioFormat* madeBy = nullptr;
-    std::unique_ptr<juce::AudioFormatReader> formatReader (file.existsAsFile() ? mainFormats->createReaderFor (file, &madeBy) : nullptr);
+    const auto opening = core::checkRegularFile (file);
+    std::unique_ptr<juce::AudioFormatReader> formatReader (opening == core::FileOpening::opened ? mainFormats->createReaderFor (file, &madeBy) : nullptr);
     if (formatReader == nullptr)
     {
-        if (! file.existsAsFile())
+        // A folder is no track file to be found; a FIFO or a device is an invalid one.
+        if (opening == core::FileOpening::missing || file.isDirectory())
             error = fileNotFound;
+        else if (opening == core::FileOpening::notAFile)
+            error = invalidFile;
         else
             error = file.hasWriteAccess() ? unknownFormat : accessRestricted;
         return nullptr;

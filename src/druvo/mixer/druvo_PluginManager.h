@@ -3,7 +3,7 @@
 // The video plug-in manager as the engine sees it: the hooks through which a
 // loaded plug-in may observe or take over crossfader, channel-fader, effect
 // and deck changes. This base loads nothing: every hook answers false and
-// changes nothing. The session view's manager (druvo_VideoPluginManager.h)
+// changes nothing. The video host's manager (video/druvo_VideoPluginManager.h)
 // loads plug-ins and answers for them; the druvo::Engine owns the process's
 // manager.
 

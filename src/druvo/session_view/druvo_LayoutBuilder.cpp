@@ -214,6 +214,13 @@ void LayoutBuilder::deleteInstance()
     builderHolder().deleteInstance();
 }
 
+std::unique_ptr<ComponentBox> buildExternalControlSettingsLayout()
+{
+    if (auto* builder = LayoutBuilder::getInstance())
+        return std::unique_ptr<ComponentBox> (builder->buildExternalControlSettings (false));
+    return std::unique_ptr<ComponentBox> (LayoutBuilder().buildExternalControlSettings (false));
+}
+
 LayoutFactory& LayoutFactory::current()
 {
     static FullLayoutFactory full;

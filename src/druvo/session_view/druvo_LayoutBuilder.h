@@ -79,6 +79,11 @@ private:
     JUCE_LEAK_DETECTOR (LayoutBuilder)
 };
 
+/** The "Vinyl/CD" page's layout from the builder in use; the builder goes at
+    shut-down, and a page made after that still gets its layout from a builder
+    of its own. Message thread. */
+std::unique_ptr<ComponentBox> buildExternalControlSettingsLayout();
+
 class LayoutFactory
 {
 public:

@@ -15,6 +15,7 @@
 #include <tracks_db/tracks_db_CollectionRepair.h>
 
 #include <gorvi/gorvi_Migration.h>
+#include <gorvi/gorvi_MigrationRecord.h>
 #include <legacy/legacy_DpkFinder.h>
 #include <legacy/tests/fixtures/legacy_FixtureWriter.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -38,6 +39,10 @@
 #include <cstring>
 #include <deque>
 
+#include <csignal>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -56,6 +61,11 @@ public:
         warnings.add (title + "|" + message);
     }
     int askMigrationChoice() override { ++migrationQuestions; return migrationAnswer; }
+    int askInterruptedMigration (const juce::String& message) override
+    {
+        interruptedMessages.add (message);
+        return interruptedAnswer;
+    }
     int askOverwriteChoice() override { return overwriteAnswer; }
     int askDamagedChoice (const juce::String& message) override
     {
@@ -83,6 +93,8 @@ public:
     bool okAnswer = true;
     int migrationAnswer = 0;
     int overwriteAnswer = 1;
+    int interruptedAnswer = 0;
+    juce::StringArray interruptedMessages;
     int migrationQuestions = 0;
     int damagedAnswer = 0;
     juce::StringArray damagedMessages;
@@ -296,20 +308,6 @@ TEST_F (CollectionDocumentTest, EarlierFormatLibrariesAskTheMigrationChoice)
     EXPECT_TRUE (dialogs.warnings.isEmpty());
 }
 
-TEST_F (CollectionDocumentTest, ABrokenOrLockedFileGivesTheFailureMessageAndKeepsTheCollection)
-{
-    const auto first = folder().getChildFile ("first.tandrodb");
-    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
-
-    const auto text = folder().getChildFile ("main.tandrodb");
-    ASSERT_TRUE (text.replaceWithText ("just some text, not a database"));
-    EXPECT_FALSE (gorvi::CollectionDocument::openFile (text, false));
-    EXPECT_EQ (openFile(), first);
-    ASSERT_EQ (dialogs.warnings.size(), 1);
-    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + text.getFullPathName() + "\n" + failureText);
-    EXPECT_EQ (text.loadFileAsString(), "just some text, not a database");
-}
-
 namespace
 {
 juce::MemoryBlock contentOf (const juce::File& file)
@@ -346,6 +344,114 @@ void writeDamagedCollection (const juce::File& file)
     }
     FAIL() << "no page loses some tracks only";
 }
+}
+
+TEST_F (CollectionDocumentTest, AFileThatIsNoCollectionOrALockedOneIsSaidAsItIsAndKept)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+
+    // Text, 200 KB of noise, and a real collection of 200 tracks of which only
+    // its first three pages remain (an interrupted copy).
+    const auto whole = folder().getChildFile ("whole.tandrodb");
+    {
+        tracks_db::CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (tracks_db::openCollectionDatabase (db, whole, isNew));
+        ASSERT_TRUE (db.beginTransaction (true));
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath, comments) VALUES ('/music/t" + juce::String (i) + ".mp3', '"
+                                     + juce::String::repeatedString ("c", 600) + "');"));
+        ASSERT_TRUE (db.commit());
+    }
+    const auto wholeBytes = contentOf (whole);
+    juce::MemoryBlock noise (200 * 1024);
+    juce::Random (5).fillBitsRandomly (noise.getData(), noise.getSize());
+    const juce::String notACollection ("The file is not a collection file: none of its tables can be read. It was left as it is.");
+
+    // Its first pages still list its tables: damaged, with a repair to offer.
+    const struct { const char* what; juce::MemoryBlock bytes; bool damaged; } cases[] = {
+        { "text", juce::MemoryBlock ("just some text, not a database", 30), false },
+        { "noise", noise, false },
+        { "three pages", juce::MemoryBlock (wholeBytes.getData(), 3 * 4096), true },
+    };
+    for (const auto& row : cases)
+    {
+        TANDRO_TRACE_ROW (cases, row);
+        dialogs.warnings.clear();
+        dialogs.damagedMessages.clear();
+        const auto file = folder().getChildFile ("main.tandrodb");
+        ASSERT_TRUE (file.replaceWithData (row.bytes.getData(), row.bytes.getSize()));
+        EXPECT_FALSE (gorvi::CollectionDocument::openFile (file, false));
+        EXPECT_EQ (openFile(), first);
+        EXPECT_EQ (contentOf (file), row.bytes);
+        if (row.damaged)
+        {
+            EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("\n");
+            ASSERT_EQ (dialogs.damagedMessages.size(), 1);
+            EXPECT_TRUE (dialogs.damagedMessages[0].startsWith ("The collection is damaged: ")) << dialogs.damagedMessages[0];
+            continue;
+        }
+        EXPECT_TRUE (dialogs.damagedMessages.isEmpty());
+        ASSERT_EQ (dialogs.warnings.size(), 1);
+        EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + file.getFullPathName() + "\n" + notACollection);
+    }
+
+    // Held by another process's exclusive lock: said so, and only then.
+    dialogs.warnings.clear();
+    {
+        sqlite_wrapper::Database holder (whole.getFullPathName());
+        ASSERT_TRUE (holder.open());
+        ASSERT_TRUE (holder.execute ("PRAGMA locking_mode = EXCLUSIVE;"));
+        ASSERT_TRUE (holder.execute ("BEGIN EXCLUSIVE;"));
+        EXPECT_EQ (tracks_db::inspectCollectionFile (whole).state, tracks_db::CollectionFileReport::locked);
+        EXPECT_FALSE (gorvi::CollectionDocument::openFile (whole, false));
+        holder.execute ("ROLLBACK;");
+    }
+    EXPECT_EQ (openFile(), first);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + whole.getFullPathName()
+                                        + "\nThe file is locked by another process.");
+    EXPECT_EQ (contentOf (whole), wholeBytes);
+}
+
+TEST_F (CollectionDocumentTest, ACollectionCutShortIsDamagedAndItsRepairedCopyHoldsWhatReads)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    const auto cut = folder().getChildFile ("gig.tandrodb");
+    {
+        tracks_db::CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (tracks_db::openCollectionDatabase (db, cut, isNew));
+        ASSERT_TRUE (db.beginTransaction (true));
+        for (int i = 1; i <= 200; ++i)
+            ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath, comments) VALUES ('/music/t" + juce::String (i) + ".mp3', '"
+                                     + juce::String::repeatedString ("c", 600) + "');"));
+        ASSERT_TRUE (db.commit());
+    }
+    // Half of it, as a copy interrupted or a full disk leaves it.
+    const auto whole = contentOf (cut);
+    const juce::MemoryBlock half (whole.getData(), whole.getSize() / 2);
+    ASSERT_TRUE (cut.replaceWithData (half.getData(), half.getSize()));
+
+    const auto report = tracks_db::inspectCollectionFile (cut);
+    ASSERT_EQ (report.state, tracks_db::CollectionFileReport::damaged) << report.detail;
+    EXPECT_GT (report.readableTracks, 0);
+    EXPECT_LT (report.readableTracks, 200);
+
+    dialogs.damagedAnswer = 1;
+    EXPECT_TRUE (gorvi::CollectionDocument::openFile (cut, true));
+    ASSERT_EQ (dialogs.damagedMessages.size(), 1);
+    EXPECT_TRUE (dialogs.damagedMessages[0].startsWith ("The collection is damaged: " + juce::String (report.readableTracks) + " of "))
+        << dialogs.damagedMessages[0];
+    EXPECT_EQ (openFile(), cut);
+    EXPECT_EQ (contentOf (folder().getChildFile ("gig (damaged).tandrodb")), half);
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    ASSERT_NE (collection->getMusicRows(), nullptr);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), (int64_t) report.readableTracks);
+    EXPECT_EQ (dialogs.warnings.size(), 0) << dialogs.warnings.joinIntoString ("\n");
 }
 
 TEST_F (CollectionDocumentTest, ADamagedCollectionSaysHowManyTracksReadAndOffersARepairedCopyOrAnother)
@@ -708,6 +814,24 @@ TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
     ASSERT_NE (playlists, nullptr);
     playlists->ensureChildrenLoaded();
     EXPECT_EQ (playlists->findChild ("Empty"), nullptr);
+
+    // A list made without one of its entries: made, and the warning says which and why.
+    auto provider = gorvi::createNodeCommandProvider();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    const auto tone = home.getChildFile ("crate/here.wav");
+    ASSERT_TRUE (writeTone (tone));
+    const auto partly = folder().getChildFile ("Partly.m3u");
+    ASSERT_TRUE (partly.replaceWithText ("#EXTM3U\n" + tone.getFullPathName() + "\n/nowhere/gone.wav\n"));
+    tracks::setPlaylistFileChooser ([&] (bool, const juce::String&, const juce::File&, const juce::String&) { return partly; });
+    dialogs.warnings.clear();
+    EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
+    stuff::NodeCommandProvider::setInstance (nullptr);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains ("1 file does not exist: /nowhere/gone.wav")) << dialogs.warnings[0];
+    playlists->ensureChildrenLoaded();
+    auto made = playlists->findChild ("Partly");
+    ASSERT_NE (made, nullptr);
+    EXPECT_EQ (made->getRows()->getSize().get(), 1);
     tracks::setPlaylistFileChooser (nullptr);
 }
 
@@ -762,6 +886,7 @@ TEST (CollectionChoiceWindows, ReturnNeverPicksTheDestructiveAnswer)
     const struct { const char* name; int which; juce::String first, second; int onReturn; int onEscape; } cases[] = {
         { "migration", 0, "Migrate Now", "Migrate Later", 1, 2 },
         { "overwrite", 1, "Merge", "Overwrite", 1, 1 },
+        { "interrupted migration", 2, "Migrate Again", "Later", 1, 2 },
     };
     for (const auto& c : cases)
     {
@@ -771,8 +896,10 @@ TEST (CollectionChoiceWindows, ReturnNeverPicksTheDestructiveAnswer)
             std::unique_ptr<juce::AlertWindow> window;
             if (c.which == 0)
                 window = std::make_unique<gorvi::MigrationChoiceWindow>();
-            else
+            else if (c.which == 1)
                 window = std::make_unique<gorvi::OverwriteChoiceWindow>();
+            else
+                window = std::make_unique<gorvi::InterruptedMigrationWindow> ("The migration of /music/old.drux was interrupted.");
             juce::StringArray texts;
             for (auto* child : window->getChildren())
                 if (auto* button = dynamic_cast<juce::TextButton*> (child))
@@ -868,7 +995,17 @@ TEST_F (CollectionDocumentTest, MigrateNowBringsTheEarlierLibraryIntoANewCollect
     ASSERT_TRUE (opened) << dialogs.warnings.joinIntoString ("; ");
     EXPECT_EQ (renameRequests.load(), 0);
     EXPECT_EQ (openFile(), target);
-    EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("; ");
+    // The two entries whose files are not there (one differs only by case)
+    // are said at the end, not dropped without a word.
+    ASSERT_EQ (dialogs.warnings.size(), 1) << dialogs.warnings.joinIntoString ("; ");
+    EXPECT_TRUE (dialogs.warnings[0].startsWith ("Migration ended|The migration of library.drux ended: 3 of 5 library tracks are in the collection."))
+        << dialogs.warnings[0];
+    EXPECT_TRUE (dialogs.warnings[0].contains ("2 library tracks were left out because their files are missing:\n    "
+                                               + music.getChildFile ("gone.wav").getFullPathName()))
+        << dialogs.warnings[0];
+    // Only the chosen collection was written: no working file stays beside it.
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*migrating*").size(), 0);
+    EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
     EXPECT_EQ (recent().getItem (0), target);
     for (int i = 0; i < recent().getNumItems(); ++i)
         EXPECT_NE (recent().getItem (i), file);
@@ -946,6 +1083,323 @@ TEST_F (CollectionDocumentTest, AFailedOverwriteLeavesTheOldCollection)
     EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + file.getFullPathName() + "\n" + failureText);
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*migrating*").size(), 0);
+}
+
+//==============================================================================
+namespace
+{
+// A library of the given files (each an entry with its own id and name).
+juce::File writeLibraryOf (const juce::File& file, const juce::Array<juce::File>& tracks)
+{
+    legacy::fixtures::TlzLibrary library;
+    for (int i = 0; i < tracks.size(); ++i)
+        library.tracks.push_back ({ { "TrackID", juce::String (i + 1) }, { "Location", tracks[i].getFullPathName() },
+                                    { "Name", tracks[i].getFileNameWithoutExtension() } });
+    return legacy::fixtures::writeTlz (file, library) ? file : juce::File();
+}
+
+// The tracks of the collection file, read once nothing holds it open.
+int tracksIn (const juce::File& collection)
+{
+    druvo::getCollectionPort().setReference (nullptr);
+    return tracks_db::inspectCollectionFile (collection).totalTracks;
+}
+} // namespace
+
+TEST_F (CollectionDocumentTest, AMigrationRecordReadsBackWhatItWroteAndRefusesWhatIsNotARecord)
+{
+    EXPECT_FALSE (gorvi::MigrationRecord::read().has_value());
+
+    // Names as a DJ's disks hold them: blanks, quotes, a newline, non-ASCII.
+    const gorvi::MigrationRecord written { home.getChildFile (juce::String::fromUTF8 ("Old \"Lib\"\nrary/\xc3\xbcmlaut.drux")),
+                                           home.getChildFile ("Sets/Mig N.tandrodb"), true };
+    ASSERT_TRUE (written.write());
+    const auto read = gorvi::MigrationRecord::read();
+    ASSERT_TRUE (read.has_value());
+    EXPECT_EQ (read->library, written.library);
+    EXPECT_EQ (read->target, written.target);
+    EXPECT_TRUE (read->merge);
+
+    const struct { const char* name; juce::String text; } cases[] = {
+        { "empty", "" },
+        { "cut short", juce::String ("{\"library\": \"/a.drux\", \"tar") },
+        { "not an object", "[1, 2]" },
+        { "relative paths", "{\"library\": \"a.drux\", \"target\": \"b.tandrodb\"}" },
+        { "no target", "{\"library\": \"/a.drux\"}" },
+        { "huge", juce::String::repeatedString ("x", 100000) },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        ASSERT_TRUE (gorvi::MigrationRecord::getRecordFile().replaceWithText (c.text));
+        EXPECT_FALSE (gorvi::MigrationRecord::read().has_value());
+    }
+    gorvi::MigrationRecord::clear();
+    EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
+}
+
+TEST (MigrationRecord, TheWorkingFileTakesTheTargetsNameWithItsSideFilesAndLeavesNoJournalOfTheOldOne)
+{
+    tandro::test::TempFolder folder;
+    const auto target = folder.getChildFile ("Mig N.tandrodb");
+    const auto working = gorvi::MigrationRecord::workingFileOf (target);
+    EXPECT_EQ (working, folder.getChildFile ("Mig N.tandrodb.migrating"));
+    EXPECT_FALSE (working.hasFileExtension (".tandrodb")); // never offered as a collection
+
+    // Without a working file nothing moves and the target stays.
+    ASSERT_TRUE (target.replaceWithText ("old"));
+    EXPECT_FALSE (gorvi::MigrationRecord::moveWorkingFileToTarget (target));
+    EXPECT_EQ (target.loadFileAsString(), "old");
+
+    // The old collection's journal would be rolled back into the new file:
+    // it goes; its stopped import's list stays unless the new one brings one.
+    ASSERT_TRUE (target.getSiblingFile ("Mig N.tandrodb-journal").replaceWithText ("old journal"));
+    ASSERT_TRUE (target.getSiblingFile ("Mig N.tandrodb.importing").replaceWithText ("old list"));
+    ASSERT_TRUE (working.replaceWithText ("new"));
+    ASSERT_TRUE (working.getSiblingFile ("Mig N.tandrodb.migrating-wal").replaceWithText ("new wal"));
+    ASSERT_TRUE (gorvi::MigrationRecord::moveWorkingFileToTarget (target));
+    EXPECT_EQ (target.loadFileAsString(), "new");
+    EXPECT_FALSE (target.getSiblingFile ("Mig N.tandrodb-journal").exists());
+    EXPECT_EQ (target.getSiblingFile ("Mig N.tandrodb-wal").loadFileAsString(), "new wal");
+    EXPECT_EQ (target.getSiblingFile ("Mig N.tandrodb.importing").loadFileAsString(), "old list");
+    EXPECT_FALSE (working.exists());
+
+    // Leftovers of a run cut short all go.
+    ASSERT_TRUE (working.replaceWithText (""));
+    for (const auto& side : gorvi::MigrationRecord::sideFilesOf (working))
+        ASSERT_TRUE (side.replaceWithText ("left"));
+    EXPECT_TRUE (gorvi::MigrationRecord::removeWorkingFiles (target));
+    EXPECT_EQ (folder.getFile().findChildFiles (juce::File::findFiles, false, "*migrating*").size(), 0);
+    EXPECT_EQ (target.loadFileAsString(), "new");
+}
+
+TEST_F (CollectionDocumentTest, AMigrationCutShortIsSaidAtTheNextStartAndRunsAgainWhenAsked)
+{
+    const auto music = home.getChildFile ("Old Music");
+    juce::Array<juce::File> files;
+    for (const auto* name : { "one.wav", "two.wav", "three.wav" })
+    {
+        files.add (music.getChildFile (name));
+        ASSERT_TRUE (writeTone (files.getLast()));
+    }
+    const auto library = writeLibraryOf (home.getChildFile ("old/library.drux"), files);
+    ASSERT_NE (library, juce::File());
+    const auto previous = folder().getChildFile ("previous.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (previous, true));
+
+    // What a kill during the run leaves: its record, a working collection
+    // without tracks, its journal and an import's list beside it.
+    const auto target = home.getChildFile ("Sets/MigN.tandrodb");
+    const auto working = gorvi::MigrationRecord::workingFileOf (target);
+    ASSERT_TRUE ((gorvi::MigrationRecord { library, target, false }).write());
+    {
+        auto half = tracks_db::Collection::create (working);
+        ASSERT_NE (half, nullptr);
+        half->close();
+    }
+    for (const auto& side : gorvi::MigrationRecord::sideFilesOf (working))
+        ASSERT_TRUE (side.replaceWithText ("left"));
+
+    const auto leftovers = [&] { return target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*migrating*").size(); };
+    const auto restart = [&] (int answer)
+    {
+        druvo::getCollectionPort().setReference (nullptr);
+        dialogs.interruptedMessages.clear();
+        dialogs.warnings.clear();
+        dialogs.interruptedAnswer = answer;
+        return gorvi::CollectionDocument::openAtStartup (settingsFile.get());
+    };
+    const auto said = "The migration of " + library.getFullPathName() + " was interrupted.";
+
+    // "Later": the previous collection, nothing under the chosen name, no
+    // leftovers; asked again at the next start.
+    ASSERT_TRUE (restart (2));
+    ASSERT_EQ (dialogs.interruptedMessages.size(), 1);
+    EXPECT_TRUE (dialogs.interruptedMessages[0].startsWith (said)) << dialogs.interruptedMessages[0];
+    EXPECT_EQ (openFile(), previous);
+    EXPECT_FALSE (target.exists());
+    EXPECT_EQ (leftovers(), 0);
+    EXPECT_TRUE (gorvi::MigrationRecord::read().has_value());
+
+    // "Migrate Again": the run completes into the chosen name and opens.
+    ASSERT_TRUE (restart (1));
+    ASSERT_EQ (dialogs.interruptedMessages.size(), 1);
+    EXPECT_EQ (openFile(), target);
+    EXPECT_EQ (leftovers(), 0);
+    EXPECT_EQ (tracksIn (target), 3);
+    EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
+    EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("; ");
+
+    // Nothing more to say at the start after.
+    ASSERT_TRUE (restart (1));
+    EXPECT_TRUE (dialogs.interruptedMessages.isEmpty());
+
+    // A record whose library has gone is dropped without a question, its
+    // leftovers with it.
+    ASSERT_TRUE ((gorvi::MigrationRecord { home.getChildFile ("gone.drux"), target, false }).write());
+    ASSERT_TRUE (working.replaceWithText (""));
+    ASSERT_TRUE (restart (1));
+    EXPECT_TRUE (dialogs.interruptedMessages.isEmpty());
+    EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
+    EXPECT_EQ (leftovers(), 0);
+    EXPECT_EQ (tracksIn (target), 3);
+}
+
+TEST_F (CollectionDocumentTest, MergeKeepsTheCollectionsTracksAndOverwriteReplacesThemAlsoWhenItIsTheOpenOne)
+{
+    const auto music = home.getChildFile ("Old Music");
+    const auto first = music.getChildFile ("first.wav"), second = music.getChildFile ("second.wav"), third = music.getChildFile ("third.wav");
+    for (const auto& file : { first, second, third })
+        ASSERT_TRUE (writeTone (file));
+    const auto earlier = writeLibraryOf (home.getChildFile ("old/earlier.drux"), { first });
+    const auto later = writeLibraryOf (home.getChildFile ("old/later.drux"), { second, third });
+    ASSERT_NE (earlier, juce::File());
+    ASSERT_NE (later, juce::File());
+
+    const struct { const char* name; int answer; bool open; int tracks; } cases[] = {
+        { "merge into the open one", 1, true, 3 },
+        { "merge into a closed one", 1, false, 3 },
+        { "overwrite the open one", 2, true, 2 },
+        { "overwrite a closed one", 2, false, 2 },
+    };
+    const auto target = home.getChildFile ("Sets/Kept.tandrodb");
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        druvo::getCollectionPort().setReference (nullptr);
+        target.deleteFile();
+        dialogs.warnings.clear();
+        dialogs.migrationAnswer = 1;
+        dialogs.fileToChoose = target;
+        ASSERT_TRUE (gorvi::CollectionDocument::openFile (earlier, true)) << dialogs.warnings.joinIntoString ("; ");
+        ASSERT_EQ (tracksIn (target), 1);
+        if (c.open)
+            ASSERT_TRUE (gorvi::CollectionDocument::openFile (target, true));
+        else
+            ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("other.tandrodb"), true));
+
+        dialogs.overwriteAnswer = c.answer;
+        ASSERT_TRUE (gorvi::CollectionDocument::openFile (later, true)) << dialogs.warnings.joinIntoString ("; ");
+        EXPECT_EQ (openFile(), target);
+        auto rows = druvo::getCollectionPort().getPointer()->getMusicRows();
+        ASSERT_NE (rows, nullptr);
+        EXPECT_EQ (rows->getSize().get(), c.tracks);
+        EXPECT_EQ (rowWithPath (*rows, first.getFullPathName()) != nullptr, c.tracks == 3);
+        EXPECT_NE (rowWithPath (*rows, third.getFullPathName()), nullptr);
+        EXPECT_EQ (tracksIn (target), c.tracks);
+        EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*migrating*").size(), 0);
+        EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("; ");
+    }
+}
+
+TEST_F (CollectionDocumentTest, EntriesThatAreMissingOrNotFilesAreLeftOutAndSaidWithoutOpeningThem)
+{
+    const auto music = home.getChildFile ("Old Music");
+    const auto real = music.getChildFile ("real.wav"), pipe = music.getChildFile ("pipe.wav");
+    ASSERT_TRUE (writeTone (real));
+    // A FIFO opened for reading would wait for a writer for good.
+    ASSERT_EQ (::mkfifo (pipe.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto library = writeLibraryOf (home.getChildFile ("old/library.drux"),
+                                         { real, pipe, music.getChildFile ("gone.wav"), juce::File ("/dev/zero") });
+    ASSERT_NE (library, juce::File());
+
+    dialogs.migrationAnswer = 1;
+    const auto target = home.getChildFile ("Sets/Mixed.tandrodb");
+    dialogs.fileToChoose = target;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (library, true)) << dialogs.warnings.joinIntoString ("; ");
+    EXPECT_EQ (openFile(), target);
+    EXPECT_EQ (tracksIn (target), 1);
+    // Nothing but the chosen collection was made: no file in the default
+    // folder, none beside the target.
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+    EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    const auto& said = dialogs.warnings[0];
+    EXPECT_TRUE (said.contains ("1 of 4 library tracks are in the collection.")) << said;
+    EXPECT_TRUE (said.contains ("1 library track was left out because its file is missing:\n    "
+                                + music.getChildFile ("gone.wav").getFullPathName()))
+        << said;
+    EXPECT_TRUE (said.contains ("2 library tracks were left out because they are not files:\n    " + pipe.getFullPathName()
+                                + "\n    /dev/zero"))
+        << said;
+
+    // A library none of whose files is here still migrates (its lists, empty),
+    // and says so, where the import of nothing used to fail the run.
+    const auto gone = writeLibraryOf (home.getChildFile ("old/gone.drux"), { music.getChildFile ("a.wav"), music.getChildFile ("b.wav") });
+    ASSERT_NE (gone, juce::File());
+    dialogs.warnings.clear();
+    const auto empty = home.getChildFile ("Sets/Empty.tandrodb");
+    dialogs.fileToChoose = empty;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (gone, true)) << dialogs.warnings.joinIntoString ("; ");
+    EXPECT_EQ (openFile(), empty);
+    EXPECT_EQ (tracksIn (empty), 0);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains ("0 of 2 library tracks are in the collection.")) << dialogs.warnings[0];
+    EXPECT_TRUE (dialogs.warnings[0].contains ("2 library tracks were left out because their files are missing:")) << dialogs.warnings[0];
+}
+
+TEST_F (CollectionDocumentTest, AWriteRefusedDuringTheMigrationEndsItWithAMessageAndNothingUnderTheChosenName)
+{
+    const auto music = home.getChildFile ("Old Music");
+    juce::Array<juce::File> files;
+    for (int i = 0; i < 300; ++i)
+    {
+        files.add (music.getChildFile ("track " + juce::String (i) + ".wav"));
+        ASSERT_TRUE (writeTone (files.getLast()));
+    }
+    const auto library = writeLibraryOf (home.getChildFile ("old/library.drux"), files);
+    ASSERT_NE (library, juce::File());
+    const auto previous = folder().getChildFile ("previous.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (previous, true));
+
+    // The file size limit stands for a disk that fills: past it every write
+    // fails (EFBIG), at the first page or part way through the tracks.
+    struct rlimit saved {};
+    ASSERT_EQ (::getrlimit (RLIMIT_FSIZE, &saved), 0);
+    const auto oldHandler = std::signal (SIGXFSZ, SIG_IGN);
+    const struct { const char* name; rlim_t limit; const char* cause; } cases[] = {
+        { "no first page", 2048, "The collection could not be made" },
+        { "part way", 160 * 1024, nullptr },
+    };
+    const auto target = home.getChildFile ("Sets/Full.tandrodb");
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        dialogs.warnings.clear();
+        dialogs.migrationAnswer = 1;
+        dialogs.fileToChoose = target;
+        struct rlimit limited = saved;
+        limited.rlim_cur = c.limit;
+        ASSERT_EQ (::setrlimit (RLIMIT_FSIZE, &limited), 0);
+        const bool opened = gorvi::CollectionDocument::openFile (library, true);
+        ::setrlimit (RLIMIT_FSIZE, &saved);
+        EXPECT_FALSE (opened);
+        EXPECT_EQ (openFile(), previous);
+        ASSERT_EQ (dialogs.warnings.size(), 1);
+        EXPECT_TRUE (dialogs.warnings[0].startsWith ("Migration failed|The migration of " + library.getFullPathName() + " stopped.\n"))
+            << dialogs.warnings[0];
+        if (c.cause != nullptr)
+        {
+            EXPECT_TRUE (dialogs.warnings[0].contains (c.cause)) << dialogs.warnings[0];
+        }
+        EXPECT_TRUE (dialogs.warnings[0].endsWith ("Nothing was saved as " + target.getFullPathName() + ".")) << dialogs.warnings[0];
+        EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
+        EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
+    }
+    std::signal (SIGXFSZ, oldHandler);
+
+    // A folder that cannot be written (here: a file stands where the folder
+    // would be) is named before anything is made.
+    const auto notAFolder = home.getChildFile ("Blocked");
+    ASSERT_TRUE (notAFolder.replaceWithText ("a file"));
+    dialogs.warnings.clear();
+    dialogs.fileToChoose = notAFolder.getChildFile ("Col.tandrodb");
+    EXPECT_FALSE (gorvi::CollectionDocument::openFile (library, true));
+    EXPECT_EQ (openFile(), previous);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    EXPECT_TRUE (dialogs.warnings[0].contains ("The folder cannot be written: " + notAFolder.getFullPathName())) << dialogs.warnings[0];
+    EXPECT_EQ (notAFolder.loadFileAsString(), "a file");
+    EXPECT_FALSE (gorvi::MigrationRecord::getRecordFile().exists());
 }
 
 TEST (Migration, SavedCuesAndLoopsShareTheirSlots)

@@ -11,6 +11,7 @@
 #include <tracks/tracks_ImportXmlCollection.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
+#include <tracks_db/tracks_db_AnalysisResult.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
@@ -138,9 +139,11 @@ TEST_F (ImportXmlCollectionTest, TracksCuesAndThePlaylistTreeComeIn)
     const auto result = import (writeRekordbox ("Two", "B"));
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->getCode(), 0);
-    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+    // An entry of another system is kept (shown missing); one with no path of any system is not, and the end says so.
+    // "Warm" names an entry (Key 9) the collection does not hold: it is told as well.
+    EXPECT_EQ (warnings, juce::StringArray ("1 entry of the collection was not imported:\n1 entry whose location names no file\n"
+                                            "1 playlist entry names no track of the collection"));
     EXPECT_TRUE (asked.isEmpty());
-    // An entry of another system is kept (shown missing); one with no path of any system is not.
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
     auto* one = trackNamed ("One");
     ASSERT_NE (one, nullptr);
@@ -159,6 +162,64 @@ TEST_F (ImportXmlCollectionTest, TracksCuesAndThePlaylistTreeComeIn)
     ASSERT_NE (two, nullptr);
     EXPECT_TRUE (two->getValue (lube::Id (p::fileType)).is<tracks::FileFormatType>());
     EXPECT_EQ (two->getValue (lube::Id (p::fileType)).getNumeric(), 1.0);
+}
+
+TEST_F (ImportXmlCollectionTest, AMacCollectionComesInAsMissingTracksWithCuesAndGridsAndTheRefusedAreCountedByReason)
+{
+    juce::String entries;
+    for (int i = 1; i <= 3; ++i)
+        entries << "<ENTRY TITLE=\"Mac " << i << "\"><LOCATION DIR=\"/:Users/:dj/:Music/:\" FILE=\"t" << i
+                << ".wav\" VOLUME=\"Macintosh HD\" VOLUMEID=\"Macintosh HD\"/><TEMPO BPM=\"125\"/>"
+                   "<CUE_V2 TYPE=\"4\" START=\"240\"/><CUE_V2 TYPE=\"0\" START=\"" << (1000 * i) << "\" HOTCUE=\"0\"/>"
+                   "<CUE_V2 TYPE=\"5\" START=\"5000\" LEN=\"1920\" HOTCUE=\"1\"/></ENTRY>";
+    entries << "<ENTRY TITLE=\"Nowhere\"><INFO GENRE=\"House\"/></ENTRY>"
+               "<ENTRY TITLE=\"Flat\"><LOCATION DIR=\"\" FILE=\"x.wav\" VOLUME=\"Macintosh HD\"/></ENTRY>"
+               "<ENTRY TITLE=\"Top\"><LOCATION DIR=\"/:\" FILE=\"\" VOLUME=\"osx\"/></ENTRY>";
+    auto file = env->getChildFile ("collection.nml");
+    file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
+                          "<COLLECTION ENTRIES=\"6\">" + entries + "</COLLECTION><PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\">"
+                          "<SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Set\"><PLAYLIST ENTRIES=\"4\" TYPE=\"LIST\">"
+                          "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"Macintosh HD/:Users/:dj/:Music/:t3.wav\"/></ENTRY>"
+                          "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"Macintosh HD/:Users/:dj/:Music/:t1.wav\"/></ENTRY>"
+                          "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"Macintosh HD/:Users/:dj/:Music/:gone.wav\"/></ENTRY>"
+                          "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"osx/:x.wav\"/></ENTRY>"
+                          "</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>");
+    const auto result = import (file);
+    EXPECT_EQ (result->getCode(), 0);
+    ASSERT_EQ (warnings.size(), 1) << "one message for all of them";
+    EXPECT_EQ (warnings[0], "3 entries of the collection were not imported:\n2 entries whose location names no file\n1 entry without a location\n"
+                            "2 playlist entries name no track of the collection");
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
+    for (int i = 1; i <= 3; ++i)
+    {
+        SCOPED_TRACE (i);
+        auto* track = trackNamed ("Mac " + juce::String (i));
+        ASSERT_NE (track, nullptr);
+        EXPECT_EQ (track->getFilePath(), "/Users/dj/Music/t" + juce::String (i) + ".wav");
+        ASSERT_NE (track->getCueLoops(), nullptr);
+        double start = 0, end = 0;
+        ASSERT_TRUE (track->getCueLoops()->getCueLoop (10, start, end));
+        EXPECT_DOUBLE_EQ (start, 1000.0 * i);
+        ASSERT_TRUE (track->getCueLoops()->getCueLoop (11, start, end));
+        EXPECT_DOUBLE_EQ (end, 6920.0);
+        auto analysis = track->getAnalysisResult();
+        ASSERT_NE (analysis, nullptr);
+        ASSERT_TRUE (analysis->hasBeatGrid());
+        std::unique_ptr<tracks::BeatGridBase> grid;
+        analysis->cloneBeatGrid (grid);
+        ASSERT_NE (grid, nullptr);
+        EXPECT_NEAR (grid->getFirstBeatPosition(), 240.0, 1e-6);
+    }
+    EXPECT_EQ (titles ("/Playlists/import-Traktor/Set"), juce::StringArray ("Mac 3", "Mac 1"));
+
+    // An import that leaves nothing out says nothing.
+    warnings.clear();
+    file.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" PROGRAM=\"Traktor\"/>"
+                          "<COLLECTION ENTRIES=\"1\"><ENTRY TITLE=\"Here\"><LOCATION DIR=\"" + env->getChildFile ("music").getFullPathName().replace ("/", "/:")
+                          + "/:\" FILE=\"t1.wav\" VOLUME=\"\"/></ENTRY></COLLECTION></NML>");
+    import (file);
+    EXPECT_TRUE (warnings.isEmpty()) << warnings.joinIntoString ("\n");
+    EXPECT_NE (trackNamed ("Here"), nullptr);
 }
 
 TEST_F (ImportXmlCollectionTest, ReplaceDeletesTheNestedFoldersAndAddMakesASecondFolder)

@@ -9,6 +9,7 @@
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_Query.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackTypeCommands.h>
 #include <stuff/stuff_EmptyNode.h>
@@ -28,6 +29,8 @@
 #include <AudioFiles.h>
 
 #include <gtest/gtest.h>
+
+#include <map>
 
 #include <cmath>
 
@@ -487,35 +490,72 @@ TEST_F (NodeProviderTest, FileDropsTakeFoldersAndTrackFilesOnly)
     }
 }
 
-TEST_F (NodeProviderTest, AnImportedPlaylistFileBringsInTheEntriesThatExist)
+TEST_F (NodeProviderTest, AnImportedPlaylistFileBringsInTheEntriesThatExistInItsOrder)
 {
-    // A short tone: a file the collection's import takes.
-    const auto kept = env->getChildFile ("music/kept.wav");
-    kept.getParentDirectory().createDirectory();
+    // Short tones: files the collection's import takes.
+    juce::StringArray tones;
+    for (auto* name : { "c.wav", "a.wav", "b.wav" })
     {
+        const auto tone = env->getChildFile (juce::String ("music/") + name);
+        tone.getParentDirectory().createDirectory();
         juce::AudioBuffer<float> buffer (1, 4410);
         for (int i = 0; i < buffer.getNumSamples(); ++i)
             buffer.setSample (0, i, 0.3f * (float) std::sin (0.05 * i));
-        ASSERT_TRUE (tandro::test::writeWav (kept, buffer, 44100.0));
+        ASSERT_TRUE (tandro::test::writeWav (tone, buffer, 44100.0));
+        tones.add (tone.getFullPathName());
     }
-    const auto file = env->getChildFile ("lists/Mixed.m3u");
-    ASSERT_TRUE (file.create().wasOk());
-    ASSERT_TRUE (file.replaceWithText ("#EXTM3U\n#EXTINF:1,kept\n" + kept.getFullPathName() + "\n#EXTINF:broken\nhttp://radio:8000/stream\n"
-                                       + env->getChildFile ("music/missing.mp3").getFullPathName() + "\n\n"));
-
+    const auto missing = env->getChildFile ("music/missing.mp3").getFullPathName();
+    const struct { const char* file; juce::String text; int code; juce::StringArray rows; const char* said; } cases[] = {
+        { "lists/Bare.m3u", "#EXTM3U\n" + tones.joinIntoString ("\n") + "\n", 0, tones, nullptr },
+        // Tracks the collection knows by now, in another order: the list's.
+        { "lists/Bare.pls", "[playlist]\r\nNumberOfEntries=3\r\nFile1=../music/a.wav\r\nFile2=../music/b.wav\r\nTitle2=B\r\nFile3=../music/c.wav\r\n",
+          0, juce::StringArray (tones[1], tones[2], tones[0]), nullptr },
+        { "lists/Mixed.m3u", "#EXTM3U\n#EXTINF:1,kept\n" + tones[1] + "\n#EXTINF:broken\nhttp://radio:8000/stream\n" + missing + "\n\n", 0,
+          juce::StringArray (tones[1]), "1 file does not exist: " },
+        { "lists/Gone.m3u8", "#EXTM3U\n" + missing + "\n", 2, {}, "1 file does not exist: " },
+    };
     stuff::NodeCommandProvider::setInstance (provider.get());
-    tracks::setPlaylistFileChooser ([&] (bool, auto&, auto&, auto&) { return file; });
-    auto status = tracks::ImportPlaylistCommand (db ("/Playlists/")).execute();
-    tracks::setPlaylistFileChooser (nullptr);
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = env->getChildFile (c.file);
+        ASSERT_TRUE (file.create().wasOk());
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        tracks::setPlaylistFileChooser ([&] (bool, auto&, auto&, auto&) { return file; });
+        auto status = tracks::ImportPlaylistCommand (db ("/Playlists/")).execute();
+        tracks::setPlaylistFileChooser (nullptr);
+        ASSERT_NE (status, nullptr);
+        const auto message = dynamic_cast<lube::Status*> (status.get())->getMessage();
+        EXPECT_EQ (status->getCode(), c.code) << message;
+        if (c.said != nullptr)
+        {
+            EXPECT_TRUE (message.contains (c.said + missing)) << message;
+        }
+        auto list = node ("/Playlists/" + file.getFileNameWithoutExtension());
+        if (c.rows.isEmpty())
+        {
+            EXPECT_EQ (list, nullptr);
+            continue;
+        }
+        ASSERT_NE (list, nullptr);
+        // The rows in the list's order ("trackNo"), and as a view without a sort shows them.
+        std::map<int, juce::String> byNumber;
+        juce::StringArray shown;
+        for (int i = 0; i < list->getRows()->getSize().get(); ++i)
+        {
+            auto* track = static_cast<tracks::Track*> (list->getRows()->getRow (lube::Index (i)).get());
+            byNumber[track->getValue (lube::Id (tracks::property::trackNo)).serialize().getIntValue()] = track->getFilePath();
+            shown.add (track->getFilePath());
+        }
+        juce::StringArray rows;
+        for (auto& [number, path] : byNumber)
+            rows.add (path);
+        EXPECT_EQ (rows, c.rows);
+        EXPECT_EQ (shown, c.rows);
+        ASSERT_TRUE (lube::succeeded (stuff::DeleteNodeCommand (list->getUri(), false, {}).execute().get()));
+    }
     stuff::NodeCommandProvider::setInstance (nullptr);
-
-    ASSERT_NE (status, nullptr);
-    EXPECT_EQ (status->getCode(), 0) << dynamic_cast<lube::Status*> (status.get())->getMessage();
-    auto mixed = node ("/Playlists/Mixed");
-    ASSERT_NE (mixed, nullptr);
-    ASSERT_EQ (mixed->getRows()->getSize().get(), 1);
-    EXPECT_EQ (static_cast<tracks::Track*> (mixed->getRows()->getRow (lube::Index (0)).get())->getFilePath(), kept.getFullPathName());
-    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 1);
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
 }
 
 TEST_F (NodeProviderTest, KindNamesFollowThePrefixTable)

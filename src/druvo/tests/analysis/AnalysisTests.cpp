@@ -10,6 +10,7 @@
 
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <tracks/tracks_BeatGrid.h>
 #include <tracks/tracks_DecodableLength.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
@@ -869,6 +870,93 @@ TEST_F (AnalysisFixture, ADeckLoadOfAnUnanalysedTrackAnalysesItAtOnce)
     owner.analyzeForLoad (gone, AnalyseAll);
     EXPECT_TRUE (gone->isSourceMissing());
     EXPECT_EQ (owner.getNumTasks(), 0);
+}
+
+// A grid another program gave the track (an import stores it as a grid
+// edit does) is the track's grid until the DJ analyses the track again or
+// edits the grid. A load asks only for what the track lacks (peaks and
+// length): its result holds no grid, and neither it nor the copies the task
+// publishes as it goes may take the imported one away; nor may an analysis
+// that finds no tempo at all.
+TEST_F (AnalysisFixture, AnImportedGridStaysUntilTheTrackIsAnalysedAgainOrItsGridEdited)
+{
+    struct GridWatch final : tracks_db::AnalysisResultListener
+    {
+        void analysisResultChanged (tracks_db::AnalysisResult* result, uint32_t) override
+        {
+            if (result != nullptr && ! result->hasBeatGrid())
+                lost = true;
+        }
+        bool lost = false;
+    };
+    struct Grid { double tempo, firstBeat; };
+    const auto gridOf = [] (tracks_db::AnalysisResult& result)
+    {
+        auto& grid = result.lockBeatGrid();
+        const Grid found { grid.isEmpty() ? 0.0 : grid.getTempoAt (0.0), grid.isEmpty() ? -1.0 : grid.getFirstBeatPosition (0.0) };
+        result.unlockBeatGrid();
+        return found;
+    };
+
+    enum Step { load, analysisWithoutTempo, analysisAgain, gridEdit };
+    struct Case { const char* name; Step step; double rate; double tempo, firstBeat; bool peaks; };
+    const Case cases[] = {
+        { "the load's analysis of peaks and length keeps it", load, 44100.0, 125.0, 240.0, true },
+        { "an analysis finding no tempo keeps it", analysisWithoutTempo, 8000.0, 125.0, 240.0, true },
+        { "the DJ's analysis replaces it with the grid it finds", analysisAgain, 44100.0, 120.0, -2.0, true },
+        { "a grid edit replaces it", gridEdit, 44100.0, 130.0, 100.0, false },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        PatternSpec spec;
+        spec.seconds = 12.0;
+        spec.rate = c.rate;
+        auto* track = add (pattern ("imported" + juce::String (++n) + ".wav", spec).getFullPathName());
+        ASSERT_NE (track, nullptr);
+        // As the library import stores it.
+        track->setBeatGrid (tracks::StraightBeatGrid (125.0, 240.0, 12000.0, 240.0));
+        ASSERT_TRUE (track->getAnalysisFile().existsAsFile());
+
+        GridWatch watch;
+        track->addAnalysisResultListener (&watch);
+        switch (c.step)
+        {
+            case load: owner.analyzeForLoad (track, AnalyseLength | AnalysePeaks); break;
+            case analysisWithoutTempo:
+            case analysisAgain: EXPECT_TRUE (runTask (track)); break;
+            case gridEdit: track->setBeatGrid (tracks::StraightBeatGrid (130.0, 100.0, 12000.0, 100.0)); break;
+        }
+        tandro::test::runPendingMessages();
+        track->removeAnalysisResultListener (&watch);
+        EXPECT_FALSE (watch.lost) << "the deck's result went without a grid on the way";
+
+        tracks_db::AnalysisResult stored;
+        ASSERT_EQ (tracks_db::analysisDocument::load (track->getAnalysisFile(), stored), "");
+        for (auto* result : { &stored, track->getAnalysisResult().get() })
+        {
+            const auto grid = gridOf (*result);
+            if (c.firstBeat < -1.0)
+            {
+                // What the analysis found in the 120 BPM pattern.
+                EXPECT_NEAR (grid.tempo, c.tempo, c.tempo * 0.04);
+                EXPECT_NEAR (result->getTempo(), grid.tempo, 0.01);
+            }
+            else
+            {
+                EXPECT_DOUBLE_EQ (grid.tempo, c.tempo);
+                EXPECT_DOUBLE_EQ (grid.firstBeat, c.firstBeat);
+                EXPECT_DOUBLE_EQ (result->getTempo(), c.tempo);
+            }
+            EXPECT_EQ (result->hasPeaks(), c.peaks);
+        }
+        if (c.step != gridEdit)
+        {
+            EXPECT_EQ (column (track, "analysisStatus"), "EX");
+        }
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return owner.getNumTasks() == 0; }));
+    }
 }
 
 TEST_F (AnalysisFixture, CancelAllMarksTheTracksMissingInOneTransaction)

@@ -13,6 +13,7 @@
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_QuietPlayerListener.h>
 #include <druvo/deck_panel/druvo_DeckAnswers.h>
@@ -32,6 +33,7 @@
 #include <tracks/tracks_BeatGrid.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
+#include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
@@ -958,6 +960,62 @@ TEST_F (DeckFixture, AnAnalysedTrackWithoutACuePointGetsOneOnItsFirstBeat)
     render (4);
     EXPECT_NEAR (deckA->getCuePointPosition(), 4000.0, 0.1);
     EXPECT_NEAR (processorOf (0).getElapsedPosition(), 4000.0, 0.1);
+}
+
+// A track whose grid came with a library import (stored as a grid edit
+// stores it, before any analysis): the load takes that grid, asks the
+// analysis only for the peaks and the length it lacks, and keeps the grid
+// once that analysis has stored its result.
+TEST_F (DeckFixture, ALoadOfATrackWithAnImportedGridKeepsItThroughTheLoadsAnalysis)
+{
+    tracks_db::analysisTaskProperties::allocate();
+    task::TaskManager manager { 2 };
+    AnalysisTaskOwner owner;
+    owner.setDatabase (&rows->getDatabase());
+    owner.setTaskManager (&manager);
+    juce::Array<uint32_t> asked;
+    deckA->setAnalyzer ([&] (tracks_db::CollectionTrack& track, uint32_t parts)
+    {
+        asked.add (parts);
+        owner.analyzeForLoad (&track, parts);
+    });
+
+    auto track = sine ("imported.wav", 10.0);
+    auto& collectionTrack = dynamic_cast<tracks_db::CollectionTrack&> (*track);
+    collectionTrack.setBeatGrid (tracks::StraightBeatGrid (125.0, 240.0, 10000.0, 240.0));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    tandro::test::runPendingMessages();
+    render (4);
+
+    EXPECT_EQ (asked, juce::Array<uint32_t> ({ 1u | 2u })) << "only the length and the peaks were missing";
+    auto& clock = processorOf (0);
+    auto* grid = clock.acquireBeatGrid();
+    ASSERT_NE (grid, nullptr);
+    EXPECT_FALSE (grid->isEmpty());
+    EXPECT_DOUBLE_EQ (grid->getTempoAt (0.0), 125.0);
+    EXPECT_DOUBLE_EQ (grid->getFirstBeatPosition (0.0), 240.0);
+    clock.releaseBeatGrid (grid);
+    EXPECT_NEAR (clock.getTempo (false), 125.0, 0.01);
+    EXPECT_NEAR (deckA->getCuePointPosition(), 240.0, 0.1);
+
+    tracks_db::AnalysisResult stored;
+    ASSERT_EQ (tracks_db::analysisDocument::load (collectionTrack.getAnalysisFile(), stored), "");
+    EXPECT_TRUE (stored.hasPeaks());
+    EXPECT_DOUBLE_EQ (stored.getTempo(), 125.0);
+    ASSERT_TRUE (stored.hasBeatGrid());
+    EXPECT_DOUBLE_EQ (stored.lockBeatGrid().getFirstBeatPosition (0.0), 240.0);
+    stored.unlockBeatGrid();
+    EXPECT_EQ (collectionTrack.getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
+
+    // Loaded again, the track lacks nothing.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (sine ("other.wav")));
+    asked.clear();
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (asked.isEmpty());
+    deckA->unloadTrack ({ .silent = true, .announce = false });
+    deckA->setAnalyzer (nullptr);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return owner.getNumTasks() == 0; }));
 }
 
 TEST_F (DeckFixture, TheDeckFollowsItsLeadBendStartBrakeAndControlSettings)

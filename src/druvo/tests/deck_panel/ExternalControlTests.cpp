@@ -7,11 +7,11 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/controllers/druvo_ExternalControlLayoutSwitcher.h>
-#include <druvo/deck_panel/druvo_ExternalControlDevice.h>
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
+#include <druvo/deck_panel/druvo_ExternalControlDevice.h>
+#include <druvo/deck_panel/druvo_ExternalControlHud.h>
 #include <druvo/deck_panel/druvo_ExternalControlWidgets.h>
 #include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
-#include <druvo/session_view/druvo_ExternalControlHud.h>
 #include <druvo/widgets/druvo_ContinuousVuMeter.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace tandro::test
 {
 const char* writeAacToolPath() noexcept;
@@ -329,7 +331,12 @@ TEST (MediaFormatManager, GivesALoadCodeForEveryFailure)
         { "zero length streamed", files.get ("empty.wav").getFullPathName(), 0, false, druvo::invalidFile },
         { "too big for an unsupported format", otherFile.getFullPathName(), 0, true, druvo::fileTooBig },
         { "fits, any format", otherFile.getFullPathName(), 60, true, druvo::noError },
+        // Opened without waiting, and refused: no regular file.
+        { "a FIFO", files.get ("pipe.wav").getFullPathName(), 60, false, druvo::invalidFile },
+        { "a device", "/dev/zero", 60, false, druvo::invalidFile },
+        { "a kernel entry", "/proc/self/mem", 60, false, druvo::invalidFile },
     };
+    ASSERT_EQ (::mkfifo (files.get ("pipe.wav").getFullPathName().toRawUTF8(), 0600), 0);
     for (const auto& c : cases)
     {
         SCOPED_TRACE (c.name);

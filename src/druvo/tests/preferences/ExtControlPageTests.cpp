@@ -10,13 +10,14 @@
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/deck_engine/druvo_ScopeControlMedia.h>
+#include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
 #include <druvo/device/druvo_KnownAudioDevices.h>
 #include <druvo/preferences/druvo_AudioSettings.h>
 #include <druvo/preferences/druvo_ExtControlPageWidgets.h>
+#include <druvo/preferences/druvo_ExtControlSettingsComponent.h>
 #include <druvo/preferences/druvo_InputChannelPairs.h>
 #include <druvo/preferences/druvo_PageSlots.h>
-#include <druvo/deck_panel/druvo_PhaseMeterDisplay.h>
-#include <druvo/session_view/druvo_ExtControlSettingsComponent.h>
+#include <druvo/session_view/druvo_LayoutBuilder.h>
 #include <druvo/settings/druvo_PageEditors.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 
@@ -244,7 +245,7 @@ struct PageRig
     }
     std::unique_ptr<ExtControlSettingsComponent> makePage()
     {
-        auto page = std::make_unique<ExtControlSettingsComponent> (devices, manager);
+        auto page = std::make_unique<ExtControlSettingsComponent> (devices, manager, buildExternalControlSettingsLayout());
         page->setSize (600, 520);
         return page;
     }
@@ -569,7 +570,7 @@ TEST (AudioSettings, TheExtraPageComesFromTheInstalledMaker)
     AudioSettings group (rig.devices, rig.manager);
     EXPECT_EQ (group.createExtraPage(), nullptr);
     AudioSettings::setExtraPageMaker ([] (DruvoAudioDeviceManager& d, settings::SettingsManager& s)
-                                      { return std::make_unique<ExtControlSettingsComponent> (d, s); });
+                                      { return std::make_unique<ExtControlSettingsComponent> (d, s, buildExternalControlSettingsLayout()); });
     auto page = group.createExtraPage();
     EXPECT_NE (dynamic_cast<ExtControlSettingsComponent*> (page.get()), nullptr);
     page.reset();

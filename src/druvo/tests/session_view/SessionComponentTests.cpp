@@ -11,7 +11,6 @@
 
 #include <druvo/analysis/druvo_AnalysisTask.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
-#include <druvo/device/druvo_AudioIO.h>
 #include <druvo/analysis/druvo_BeatTracker.h>
 #include <druvo/analysis/druvo_BpmAnalyser.h>
 #include <druvo/deck/druvo_CollectionPort.h>
@@ -22,21 +21,22 @@
 #include <druvo/deck_panel/druvo_PeakView.h>
 #include <druvo/deck_panel/druvo_PlayerPanelUnit.h>
 #include <druvo/deck_panel/druvo_PlayerPanelWidgets.h>
-#include <druvo/session/druvo_SamplerAudioProcessor.h>
-#include <druvo/session/druvo_SessionAudioProcessor.h>
-#include <druvo/session_view/druvo_BeatMatcherComponent.h>
-#include <druvo/waveform/druvo_BeatGridController.h>
-#include <druvo/session_view/druvo_SessionComponent.h>
-#include <druvo/sampler/druvo_SamplePlayer.h>
+#include <druvo/device/druvo_AudioIO.h>
+#include <druvo/device/druvo_VirtualAudioIO.h>
 #include <druvo/sampler/druvo_PreviewPlayer.h>
+#include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/sampler_panel/druvo_SamplerComponent.h>
 #include <druvo/sampler_panel/druvo_SamplerControlComponent.h>
+#include <druvo/session/druvo_SamplerAudioProcessor.h>
+#include <druvo/session/druvo_SessionAudioProcessor.h>
+#include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 #include <druvo/session_parts/druvo_QuantizeWrapper.h>
 #include <druvo/session_parts/druvo_SystemMonitor.h>
+#include <druvo/session_view/druvo_BeatMatcherComponent.h>
+#include <druvo/session_view/druvo_SessionComponent.h>
+#include <druvo/waveform/druvo_BeatGridController.h>
 #include <druvo/widgets/druvo_DruvoLookAndFeel.h>
 #include <druvo/widgets/druvo_LevelMeter.h>
-#include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
-#include <druvo/device/druvo_VirtualAudioIO.h>
 
 #include <control/control_ControlCenter.h>
 #include <control/control_ModifierMask.h>
@@ -52,8 +52,8 @@
 #include <tracks_db/tracks_db_Collection.h>
 
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
+#include <druvo/deck_panel/druvo_ExternalControlHud.h>
 #include <druvo/deck_panel/druvo_ExternalControlWidgets.h>
-#include <druvo/session_view/druvo_ExternalControlHud.h>
 #include <tracks_db/tracks_db_AutoPlaylistControllerListener.h>
 
 #include <gtest/gtest.h>

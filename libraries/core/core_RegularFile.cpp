@@ -1,0 +1,197 @@
+#include <core/core_RegularFile.h>
+
+#include <cerrno>
+#include <utility>
+#include <fcntl.h>
+#include <linux/magic.h>
+#include <sys/statfs.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace core
+{
+namespace
+{
+/** The kernel's own file systems show their entries as regular files
+    (/proc/self/mem, /sys/...): none of them is a file of the DJ's. */
+bool onKernelFileSystem (int fd)
+{
+    struct statfs where {};
+    if (::fstatfs (fd, &where) != 0)
+        return false;
+    switch ((unsigned long) where.f_type)
+    {
+        case PROC_SUPER_MAGIC:
+        case SYSFS_MAGIC:
+        case DEBUGFS_MAGIC:
+        case TRACEFS_MAGIC:
+        case SECURITYFS_MAGIC:
+        case CGROUP_SUPER_MAGIC:
+        case CGROUP2_SUPER_MAGIC:
+        case 0x62656570: // configfs
+        case EFIVARFS_MAGIC:
+        case BPF_FS_MAGIC:
+            return true;
+        default:
+            return false;
+    }
+}
+} // namespace
+
+RegularFile::RegularFile (const juce::String& path)
+{
+    if (path.isEmpty())
+        return;
+    // What is seen to be no regular file is not opened at all: opening some
+    // devices does something (a watchdog starts, a tape rewinds). The open
+    // below still checks its own descriptor, for a path swapped meanwhile.
+    struct stat seen {};
+    if (::stat (path.toRawUTF8(), &seen) == 0 && ! S_ISREG (seen.st_mode))
+    {
+        opening = FileOpening::notAFile;
+        return;
+    }
+    int fd = -1;
+    do
+        fd = ::open (path.toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0)
+    {
+        opening = (errno == ENOENT || errno == ENOTDIR || errno == ELOOP || errno == ENAMETOOLONG) ? FileOpening::missing
+                  : (errno == ENXIO || errno == ENODEV || errno == EISDIR)                         ? FileOpening::notAFile
+                                                                                                   : FileOpening::unreadable;
+        return;
+    }
+    struct stat info {};
+    const bool stated = ::fstat (fd, &info) == 0;
+    if (! stated || ! S_ISREG (info.st_mode) || onKernelFileSystem (fd))
+    {
+        opening = stated ? FileOpening::notAFile : FileOpening::unreadable;
+        ::close (fd);
+        return;
+    }
+    const int flags = ::fcntl (fd, F_GETFL);
+    if (flags == -1 || ::fcntl (fd, F_SETFL, flags & ~O_NONBLOCK) == -1)
+    {
+        ::close (fd);
+        opening = FileOpening::unreadable;
+        return;
+    }
+    descriptor = fd;
+    size = (int64_t) info.st_size;
+    opening = FileOpening::opened;
+}
+
+RegularFile::RegularFile (RegularFile&& other) noexcept
+    : descriptor (std::exchange (other.descriptor, -1)), size (other.size), opening (other.opening)
+{
+}
+
+RegularFile& RegularFile::operator= (RegularFile&& other) noexcept
+{
+    if (this != &other)
+    {
+        if (descriptor >= 0)
+            ::close (descriptor);
+        descriptor = std::exchange (other.descriptor, -1);
+        size = other.size;
+        opening = other.opening;
+    }
+    return *this;
+}
+
+RegularFile::~RegularFile()
+{
+    if (descriptor >= 0)
+        ::close (descriptor);
+}
+
+int RegularFile::release() noexcept { return std::exchange (descriptor, -1); }
+
+FileOpening checkRegularFile (const juce::String& path) { return RegularFile (path).getOpening(); }
+
+//==============================================================================
+namespace
+{
+class RegularFileInputStream final : public juce::InputStream
+{
+public:
+    explicit RegularFileInputStream (RegularFile&& opened) : file (std::move (opened)) {}
+
+    juce::int64 getTotalLength() override
+    {
+        struct stat info {};
+        return ::fstat (file.getDescriptor(), &info) == 0 ? (juce::int64) info.st_size : (juce::int64) file.getSize();
+    }
+
+    bool isExhausted() override { return position >= getTotalLength(); }
+
+    int read (void* destination, int maxBytesToRead) override
+    {
+        if (maxBytesToRead <= 0)
+            return 0;
+        auto* out = static_cast<char*> (destination);
+        int done = 0;
+        while (done < maxBytesToRead)
+        {
+            const auto n = ::pread (file.getDescriptor(), out + done, (size_t) (maxBytesToRead - done), (off_t) position);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0)
+                break;
+            done += (int) n;
+            position += n;
+        }
+        return done;
+    }
+
+    juce::int64 getPosition() override { return position; }
+
+    bool setPosition (juce::int64 newPosition) override
+    {
+        position = juce::jmax ((juce::int64) 0, newPosition);
+        return true;
+    }
+
+private:
+    RegularFile file;
+    juce::int64 position = 0;
+};
+} // namespace
+
+std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& path, FileOpening* opening)
+{
+    RegularFile file (path);
+    if (opening != nullptr)
+        *opening = file.getOpening();
+    if (! file.isOpen())
+        return {};
+    return std::make_unique<RegularFileInputStream> (std::move (file));
+}
+
+//==============================================================================
+juce::String lexicallyNormalPath (const juce::String& path)
+{
+    if (! path.startsWithChar ('/'))
+        return path;
+    juce::StringArray kept;
+    juce::StringArray parts;
+    parts.addTokens (path, "/", {});
+    for (const auto& part : parts)
+    {
+        if (part.isEmpty() || part == ".")
+            continue;
+        if (part == "..")
+        {
+            // Above the root is the root.
+            if (! kept.isEmpty())
+                kept.remove (kept.size() - 1);
+            continue;
+        }
+        kept.add (part);
+    }
+    // Two slashes, and only two, may name another root (a network share): kept.
+    const bool otherRoot = path.startsWith ("//") && ! path.startsWith ("///") && ! kept.isEmpty();
+    return (otherRoot ? "//" : "/") + kept.joinIntoString ("/");
+}
+} // namespace core

@@ -1,0 +1,152 @@
+#include "CaseTable.h"
+#include "FinishWithin.h"
+#include "TestSupport.h"
+#include <core/core_RegularFile.h>
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+using core::FileOpening;
+
+const char* nameOf (FileOpening o)
+{
+    switch (o)
+    {
+        case FileOpening::opened: return "opened";
+        case FileOpening::missing: return "missing";
+        case FileOpening::notAFile: return "not a file";
+        case FileOpening::unreadable: return "unreadable";
+    }
+    return "?";
+}
+
+struct Scratch
+{
+    tandro::test::TempFolder folder;
+    juce::String fifo = folder.getChildFile ("track.wav").getFullPathName();
+    juce::String linkToFifo = folder.getChildFile ("link.mp3").getFullPathName();
+    juce::String dangling = folder.getChildFile ("gone.mp3").getFullPathName();
+    juce::String regular = folder.getChildFile ("real.wav").getFullPathName();
+    juce::String dir = folder.getChildFile ("folder.mp3").getFullPathName();
+
+    Scratch()
+    {
+        EXPECT_EQ (::mkfifo (fifo.toRawUTF8(), 0600), 0);
+        EXPECT_EQ (::symlink (fifo.toRawUTF8(), linkToFifo.toRawUTF8()), 0);
+        EXPECT_EQ (::symlink ("/nowhere/at/all.mp3", dangling.toRawUTF8()), 0);
+        EXPECT_TRUE (juce::File (regular).replaceWithText ("RIFF and more"));
+        EXPECT_TRUE (juce::File (dir).createDirectory());
+    }
+};
+} // namespace
+
+TEST (RegularFile, OpensOnlyRegularFilesAndNeverBlocks)
+{
+    Scratch s;
+    struct stat in {};
+    // /dev/stdin is whatever the test was given: a terminal, a pipe, /dev/null, seldom a file.
+    const bool stdinIsFile = ::fstat (0, &in) == 0 && S_ISREG (in.st_mode);
+    const struct
+    {
+        juce::String path;
+        FileOpening expected;
+    } cases[] = {
+        { s.regular, FileOpening::opened },
+        { s.fifo, FileOpening::notAFile },
+        { s.linkToFifo, FileOpening::notAFile },
+        { s.dir, FileOpening::notAFile },
+        { s.dangling, FileOpening::missing },
+        { s.folder.getChildFile ("never.wav").getFullPathName(), FileOpening::missing },
+        { "", FileOpening::missing },
+        { "/dev/zero", FileOpening::notAFile },
+        { "/dev/null", FileOpening::notAFile },
+        { "/dev/stdin", stdinIsFile ? FileOpening::opened : FileOpening::notAFile },
+        { "/proc/self/mem", FileOpening::notAFile },
+        { "/proc/self/status", FileOpening::notAFile },
+        { "/proc/cpuinfo", FileOpening::notAFile },
+        { "/sys/kernel/address_bits", FileOpening::notAFile },
+        { "/", FileOpening::notAFile },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.path.toStdString());
+        if (c.path.startsWith ("/sys/") && ! juce::File (c.path).exists())
+            continue;
+        const auto found = tandro::test::finishWithin ([&c] { return core::checkRegularFile (c.path); }, std::chrono::seconds (5));
+        ASSERT_TRUE (found.has_value()) << "the check of the path blocked";
+        EXPECT_STREQ (nameOf (*found), nameOf (c.expected));
+    }
+}
+
+TEST (RegularFile, TheStreamReadsTheFileAndRefusesTheRest)
+{
+    Scratch s;
+    FileOpening opening {};
+    auto in = core::openRegularFileStream (juce::File (s.regular), &opening);
+    ASSERT_NE (in, nullptr);
+    EXPECT_EQ (opening, FileOpening::opened);
+    EXPECT_EQ (in->getTotalLength(), 13);
+    EXPECT_EQ (in->readString(), "RIFF and more");
+    EXPECT_TRUE (in->isExhausted());
+    EXPECT_TRUE (in->setPosition (5));
+    char bytes[3] = {};
+    EXPECT_EQ (in->read (bytes, 3), 3);
+    EXPECT_EQ (juce::String (bytes, 3), "and");
+    EXPECT_EQ (in->getPosition(), 8);
+
+    const auto refused = tandro::test::finishWithin ([&s]
+    {
+        FileOpening o {};
+        const bool none = core::openRegularFileStream (juce::File (s.linkToFifo), &o) == nullptr;
+        return none && o == FileOpening::notAFile;
+    }, std::chrono::seconds (5));
+    ASSERT_TRUE (refused.has_value()) << "the opening of a FIFO blocked";
+    EXPECT_TRUE (*refused);
+    EXPECT_EQ (core::openRegularFileStream (juce::File ("/dev/zero")), nullptr);
+}
+
+TEST (RegularFile, TheDescriptorIsBlockingOnceOpened)
+{
+    Scratch s;
+    core::RegularFile file (s.regular);
+    ASSERT_TRUE (file.isOpen());
+    EXPECT_EQ (::fcntl (file.getDescriptor(), F_GETFL) & O_NONBLOCK, 0);
+    EXPECT_EQ (file.getSize(), 13);
+}
+
+TEST (RegularFile, LexicallyNormalPathsLeaveNoDots)
+{
+    const struct
+    {
+        const char* path;
+        const char* normal;
+    } cases[] = {
+        { "/home/dj/Music/../../../etc/shadow", "/etc/shadow" },
+        { "/home/dj/Music/../../etc/shadow", "/home/etc/shadow" },
+        { "/home/dj/Music/../private.txt", "/home/dj/private.txt" },
+        { "/../../../../etc/passwd", "/etc/passwd" },
+        { "/a/./b//c/", "/a/b/c" },
+        { "//nas/music/../a.m4a", "//nas/a.m4a" },
+        { "///a//b", "/a/b" },
+        { "//", "/" },
+        { "/a/b/..", "/a" },
+        { "/..", "/" },
+        { "/", "/" },
+        { "/Music/..hidden/...x.mp3", "/Music/..hidden/...x.mp3" },
+        { "/Music/a .. b.mp3", "/Music/a .. b.mp3" },
+        { "C:\\Music\\..\\x.mp3", "C:\\Music\\..\\x.mp3" },
+        { "relative/../x.mp3", "relative/../x.mp3" },
+        { "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (core::lexicallyNormalPath (juce::String::fromUTF8 (c.path)), juce::String::fromUTF8 (c.normal));
+    }
+}
