@@ -327,8 +327,11 @@ public:
     }
     // The list stays (when the disk let it be written): the next opening
     // offers the files that did not come in.
-    void importStopped (const stuff::Uri&, const juce::String& message) override
+    void importStopped (const stuff::Uri& destination, const juce::String& message) override
     {
+        // An import into a file being built (a migration's) is told by its builder.
+        if (collectionOf (destination) == juce::File())
+            return;
         juce::Logger::writeToLog ("Import stopped: " + message);
         if (juce::MessageManager::getInstance()->isThisTheMessageThread())
             dialogs().showWarning (TRANS ("Import stopped"), message);

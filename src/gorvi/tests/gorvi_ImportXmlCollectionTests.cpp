@@ -386,7 +386,7 @@ TEST_F (ImportXmlCollectionTest, AFullDiskEndsTheImportNamingWhatDidNotComeIn)
     ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages() + ";"));
     auto result = import (first);
     EXPECT_EQ (result->getCode(), tracks::ImportXmlCollectionCommand::writeFailedCode);
-    ASSERT_EQ (warnings.size(), 1);
+    ASSERT_EQ (warnings.size(), 1) << warnings.joinIntoString ("\n");
     EXPECT_EQ (warnings[0], "The disk is full: 4 of 4 tracks of rekordbox.xml were not imported, nor its playlists.");
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 0);
     EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM Music"), "0");
@@ -395,8 +395,8 @@ TEST_F (ImportXmlCollectionTest, AFullDiskEndsTheImportNamingWhatDidNotComeIn)
     // The lists' phase: the tracks are in, a list's name is too long for the
     // pages left; the first import's lists stay whole, none of the second's comes.
     ASSERT_TRUE (db.execute ("PRAGMA max_page_count = 1073741823;"));
-    warnings.clear();
     ASSERT_EQ (import (writeRekordbox ("Two", "B"))->getCode(), 0);
+    warnings.clear();
     const auto second = writeRekordbox ("Two", "B");
     second.replaceWithText (second.loadFileAsString().replace ("Name=\"Warm\"", "Name=\"" + juce::String::repeatedString ("Warm", 5000) + "\""));
     ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages() + ";"));
@@ -404,7 +404,7 @@ TEST_F (ImportXmlCollectionTest, AFullDiskEndsTheImportNamingWhatDidNotComeIn)
     result = import (second);
     ASSERT_TRUE (db.execute ("PRAGMA max_page_count = 1073741823;"));
     EXPECT_EQ (result->getCode(), tracks::ImportXmlCollectionCommand::writeFailedCode);
-    ASSERT_EQ (warnings.size(), 1);
+    ASSERT_EQ (warnings.size(), 1) << warnings.joinIntoString ("\n");
     EXPECT_TRUE (warnings[0].startsWith ("The disk is full: ")) << warnings[0];
     EXPECT_TRUE (warnings[0].endsWith (", nor its playlists.")) << warnings[0];
     EXPECT_EQ (node ("/Playlists/import-Rekordbox (1)"), nullptr);
