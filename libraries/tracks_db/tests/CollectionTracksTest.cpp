@@ -187,17 +187,32 @@ TEST_F (CollectionTracksFixture, ALargeInsertIsCommittedInBatchesSoAStopKeepsThe
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 30));
 }
 
+namespace
+{
+// The collection opened with its tracks' rows.
+struct OpenedTracksFixture : CollectionTracksFixture
+{
+    void SetUp() override
+    {
+        collection = open();
+        ASSERT_NE (collection, nullptr);
+        rows = rowsOf (*collection);
+        ASSERT_NE (rows, nullptr);
+    }
+    CollectionDatabase& database() { return collection->getCollectionRepository()->getDatabase(); }
+
+    core::Ref<Collection> collection;
+    CollectionTracks* rows = nullptr;
+};
+} // namespace
+
 // A full disk (the file held to the pages it has) refuses a drop's batch:
 // the batches committed before stay, the refused one leaves the list as it
 // left the file, the rest of the drop is refused, and the rows say why. The
 // next drop, with room again, goes in.
-TEST_F (CollectionTracksFixture, AFullDiskKeepsTheCommittedBatchesAndTakesBackTheRefusedOne)
+TEST_F (OpenedTracksFixture, AFullDiskKeepsTheCommittedBatchesAndTakesBackTheRefusedOne)
 {
-    auto collection = open();
-    ASSERT_NE (collection, nullptr);
-    auto* rows = rowsOf (*collection);
-    ASSERT_NE (rows, nullptr);
-    auto& db = collection->getCollectionRepository()->getDatabase();
+    auto& db = database();
 
     rows->beginInsert();
     for (int i = 0; i < CollectionTracks::insertBatchSize; ++i)
@@ -226,13 +241,9 @@ TEST_F (CollectionTracksFixture, AFullDiskKeepsTheCommittedBatchesAndTakesBackTh
 
 // A change of the tracks and of what shares their file goes in whole or
 // not at all; a refused write inside it takes all of it back.
-TEST_F (CollectionTracksFixture, AnAtomicChangeIsKeptWholeOrTakenBackWhole)
+TEST_F (OpenedTracksFixture, AnAtomicChangeIsKeptWholeOrTakenBackWhole)
 {
-    auto collection = open();
-    ASSERT_NE (collection, nullptr);
-    auto* rows = rowsOf (*collection);
-    ASSERT_NE (rows, nullptr);
-    auto& db = collection->getCollectionRepository()->getDatabase();
+    auto& db = database();
 
     ASSERT_TRUE (rows->beginAtomicChange());
     insert (*rows, "/music/one.wav");
