@@ -295,9 +295,22 @@ juce::Result SettingsFile::loadStage (bool audio, bool controllers)
     }
 
     if (audioLoaded && keyboardLoaded && midiLoaded && settingsLoaded)
+    {
         saveBlocked = false;
+        if (saveWhenLoaded)
+            save();
+        saveWhenLoaded = false;
+    }
 
     return result;
+}
+
+void SettingsFile::saveSoon()
+{
+    if (saveBlocked)
+        saveWhenLoaded = true;
+    else
+        save();
 }
 
 void SettingsFile::onSettingChanged()

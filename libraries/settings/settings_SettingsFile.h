@@ -97,6 +97,10 @@ public:
         Fails while saving is blocked and when the file cannot be written;
         the failure is also logged. */
     juce::Result save();
+    /** save() now, or once the loading stages have all run when saving is
+        still blocked: for a change a program killed later must not lose
+        (the collection just opened on the recent list). */
+    void saveSoon();
 
     /** Copies the audio settings' state in with the other settings (once they
         were loaded) and drops the group: before the device manager it listens
@@ -125,6 +129,7 @@ private:
     bool writeProperties();
 
     bool saveBlocked = false;
+    bool saveWhenLoaded = false;
     bool audioLoaded = false;
     bool keyboardLoaded = false;
     bool midiLoaded = false;

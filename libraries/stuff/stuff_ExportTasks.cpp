@@ -147,9 +147,29 @@ bool ExportRowsTask::copyRows (NodeRows& list)
                 insertedIds.add (result.rowId);
         }
         ++current;
+        // A write the storage refused ends the copy: the rest would be refused too.
+        if (list.getWriteFailure().isNotEmpty())
+            break;
     }
     list.endInsert();
+    if (list.getWriteFailure().isNotEmpty())
+        keepOnlyPresent (list);
     return true;
+}
+
+void ExportRowsTask::keepOnlyPresent (NodeRows& list)
+{
+    // What the storage took back with the refused write is no longer there.
+    const auto presentOf = [&list] (const lube::IdSelection& ids)
+    {
+        lube::IdSelection present;
+        for (const auto& id : ids.getIds())
+            if (list.getRowById (id) != nullptr)
+                present.add (id);
+        return present;
+    };
+    presentIds = presentOf (presentIds);
+    insertedIds = presentOf (insertedIds);
 }
 
 //==============================================================================

@@ -55,8 +55,10 @@ public:
     int getTotal() const noexcept { return total; }
 
 protected:
-    /** Copies the rows into the list; false when cancelled. */
+    /** Copies the rows into the list; false when cancelled. A write the
+        list's storage refused stops the copy (see getWriteFailure). */
     bool copyRows (NodeRows& list);
+    void keepOnlyPresent (NodeRows& list);
 
     core::Ref<Node> source;
     std::unique_ptr<Query> query;

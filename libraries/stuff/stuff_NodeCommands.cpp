@@ -41,9 +41,15 @@ struct WatchedImport
     ~WatchedImport()
     {
         if (auto* watcher = importWatcher.load(); watcher != nullptr && destination.getScheme().isNotEmpty())
-            watcher->importEnded (destination);
+        {
+            if (stopMessage.isNotEmpty())
+                watcher->importStopped (destination, stopMessage);
+            else
+                watcher->importEnded (destination);
+        }
     }
     const Uri& destination;
+    juce::String stopMessage;
 };
 
 /** The rows of the node that the Uri's query selects, in index order. */
@@ -293,7 +299,7 @@ void ImportFilesRowsCommand::setWatcher (Watcher* watcher) noexcept { importWatc
 
 std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
 {
-    const WatchedImport watched (destination, files);
+    WatchedImport watched (destination, files);
     addedIds = {};
     transferredIds = {};
     refusedFiles.clear();
@@ -357,6 +363,20 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
     }
     addedIds = transfer.getAddedIds();
     transferredIds = transfer.getTransferredIds();
+
+    auto destinationRows = RepositoryRegistry::getRows (destination);
+    if (auto* list = dynamic_cast<NodeRows*> (destinationRows.get()))
+        if (const auto failure = list->getWriteFailure(); failure.isNotEmpty())
+        {
+            // What came in before the refused write stays; the rest is named.
+            const int missing = std::max (0, imported - transferredIds.getNumIds());
+            watched.stopMessage = failure + ": " + juce::String (missing) + " " + juce::translate ("of") + " " + juce::String (imported)
+                                  + " " + juce::translate ("files were not imported.");
+            juce::Logger::writeToLog ("Import into " + destination.toString() + " stopped: " + watched.stopMessage);
+            if (! keepImportNode)
+                dropImportNode();
+            return lube::Status::failure (writeFailedCode, watched.stopMessage);
+        }
 
     if (keepImportNode)
         return status;

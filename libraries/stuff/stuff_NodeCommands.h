@@ -179,14 +179,20 @@ public:
 
     /** Told on the executing thread when an import into a destination
         starts (with the dropped files and folders) and when it has ended,
-        however it ended; a program stopped in between never tells the end. */
+        however it ended, unless a write the destination refused stopped it
+        (a full disk...): then importStopped tells what was not imported. A
+        program stopped in between never tells the end. */
     class Watcher
     {
     public:
         virtual ~Watcher() = default;
         virtual void importStarting (const Uri& destination, const juce::StringArray& files) = 0;
         virtual void importEnded (const Uri& destination) = 0;
+        /** "The disk is full: 188 of 300 files were not imported." */
+        virtual void importStopped (const Uri& destination, const juce::String& message) = 0;
     };
+    /** The result's code when a refused write stopped the import. */
+    static constexpr int writeFailedCode = 12;
     /** The one watcher of every import from now on (not owned); none stops. */
     static void setWatcher (Watcher* watcher) noexcept;
 

@@ -59,6 +59,19 @@ public:
     /** Takes the row out of the storage behind the list; false by default. */
     virtual bool removeAnyRow (Row* row);
 
+    /** Brackets a change of the storage behind the list and of what shares
+        that storage (other lists, nodes) into one transaction on the calling
+        thread: it all goes in at endAtomicChange (true), or none of it.
+        Answers whether the bracket began; true by default (no storage). */
+    virtual bool beginAtomicChange() { return true; }
+    /** Keeps the bracket's writes when asked to and no write failed in it,
+        else takes them back; answers whether they were kept. */
+    virtual bool endAtomicChange (bool keep) { return keep; }
+    /** The user's words for a write that the storage refused (a full disk, a
+        file that cannot be written, an I/O error) since the calling thread's
+        last insertion, update or atomic change began; empty when none did. */
+    virtual juce::String getWriteFailure() const { return {}; }
+
     Node* getNode() const noexcept { return node; }
     /** The node's Uri, without a query. */
     Uri getUri() const;

@@ -94,7 +94,7 @@ XmlImportProgressWindow::XmlImportProgressWindow (const stuff::Uri& tracksTarget
 void XmlImportProgressWindow::run()
 {
     setStatusMessage (TRANS ("Importing tracks..."));
-    questionFlags = 1;
+    questionFlags = askAboutKnown ? 1 : 0;
     if (threadShouldExit())
         return;
     if (auto all = childWithId (root, 2))
@@ -121,6 +121,7 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
                                       }))
         return;
     const auto count = sourceRows->getSize().get();
+    entries = (int) count;
     constexpr int64_t batch = 100;
     for (int64_t first = 0; first < count; first += batch)
     {
@@ -137,6 +138,9 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
                                                                     importTrackRow (*row, *rows, true);
                                                                 quitting = juce::MessageManager::getInstanceWithoutCreating() != nullptr
                                                                            && juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+                                                                // The rest would be refused as well.
+                                                                if (writeFailure = rows->getWriteFailure(); writeFailure.isNotEmpty())
+                                                                    quitting = true;
                                                             }
                                                         });
         if (! handed || quitting)
@@ -152,7 +156,21 @@ void XmlImportProgressWindow::closeUpdate()
     auto* rows = updatedRows;
     updatedRows = nullptr;
     rows->endUpdate();
+    if (writeFailure.isEmpty())
+        writeFailure = rows->getWriteFailure();
     heldRows = nullptr;
+}
+
+int XmlImportProgressWindow::getNumPresent() const
+{
+    auto targetRows = stuff::RepositoryRegistry::getRows (tracksUri);
+    if (targetRows == nullptr)
+        return 0;
+    int present = 0;
+    for (const auto& id : presentIds.getIds())
+        if (targetRows->getRowById (id) != nullptr)
+            ++present;
+    return present;
 }
 
 bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& target, bool gridsAndCues)
@@ -184,6 +202,7 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
         addedIds.add (result.rowId);
         ++added;
     }
+    presentIds.add (result.rowId);
     auto* track = dynamic_cast<Track*> (target.getRowById (result.rowId).get());
     if (track == nullptr)
         return true;
@@ -272,6 +291,12 @@ void XmlImportProgressWindow::announceTracks()
     auto targetRows = stuff::RepositoryRegistry::getRows (tracksUri);
     if (auto* rows = dynamic_cast<stuff::NodeRows*> (targetRows.get()))
     {
+        // Rows a refused write took back are not announced.
+        lube::IdSelection present;
+        for (const auto& id : addedIds.getIds())
+            if (rows->getRowById (id) != nullptr)
+                present.add (id);
+        addedIds = present;
         rows->notifyChanged();
         if (! addedIds.isEmpty())
             rows->notifyRowsAdded (addedIds);
@@ -330,6 +355,11 @@ bool XmlImportProgressWindow::importNode (stuff::Node& source, const stuff::Uri&
                     continue;
                 // An entry the collection has no track for (no file of this system) is left out.
                 const auto inMusic = music->insertRow (row.get(), false);
+                if (music->getWriteFailure().isNotEmpty())
+                {
+                    rows->endUpdate();
+                    return false;
+                }
                 if (! inMusic.accepted)
                     continue;
                 auto track = music->getRowById (inMusic.rowId);
@@ -350,7 +380,8 @@ bool XmlImportProgressWindow::importNode (stuff::Node& source, const stuff::Uri&
         source.ensureChildrenLoaded();
         for (int i = 0; i < source.getNumChildren(); ++i)
             if (auto child = source.getChild (i))
-                importNode (*child, made->getUri());
+                if (! importNode (*child, made->getUri()))
+                    return false;
     }
     return true;
 }
@@ -367,7 +398,9 @@ int ImportXmlCollectionCommand::askReplaceOrAdd (stuff::Node& target, juce::Stri
     if (target.findChild (name) == nullptr)
         return 3;
     int answer = 0;
-    if (dialogHooks().askReplaceOrAdd)
+    if (replaceAnswer != 0)
+        answer = replaceAnswer;
+    else if (dialogHooks().askReplaceOrAdd)
         answer = dialogHooks().askReplaceOrAdd (name);
     else
     {
@@ -443,7 +476,11 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
         replace = answer == 1;
     }
 
+    if (onStarting)
+        onStarting (file);
     XmlImportProgressWindow window (tracksUri, playlistsUri, *sourceRoot, replace);
+    if (replaceAnswer != 0)
+        window.keepKnownTracksTags();
     const bool shown = juce::MessageManager::getInstanceWithoutCreating() != nullptr
                        && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr && ! dialogHooks().chooseFile;
     if (shown)
@@ -453,8 +490,38 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
     window.closeUpdate();
     window.announceTracks();
 
+    const auto stopped = [&] (const juce::String& failure, bool listsMade)
+    {
+        const int missing = std::max (0, window.getNumEntries() - window.getNumPresent());
+        auto message = failure + ": " + juce::String (missing) + " " + TRANS ("of") + " " + juce::String (window.getNumEntries()) + " "
+                       + TRANS ("tracks of") + " " + file.getFileName() + " " + TRANS ("were not imported");
+        if (sourcePlaylists != nullptr && ! listsMade)
+            message << ", " << TRANS ("nor its playlists");
+        message << ".";
+        juce::Logger::writeToLog ("Library import stopped: " + message);
+        warn (message);
+        return lube::Status::failure (writeFailedCode, message);
+    };
+    if (window.getWriteFailure().isNotEmpty())
+        return stopped (window.getWriteFailure(), false);
+
+    // The lists with their entries, and any track they add, in one
+    // transaction: all of them or none.
+    auto musicRows = stuff::RepositoryRegistry::getRows (tracksUri);
+    auto* music = dynamic_cast<stuff::NodeRows*> (musicRows.get());
     if (sourcePlaylists != nullptr)
-        window.importNode (*sourcePlaylists, playlistsUri, folderName);
+    {
+        const bool atomic = music != nullptr && music->beginAtomicChange();
+        const bool made = window.importNode (*sourcePlaylists, playlistsUri, folderName);
+        const auto failure = music != nullptr ? music->getWriteFailure() : juce::String();
+        if (atomic && ! music->endAtomicChange (made || failure.isEmpty()))
+        {
+            // The nodes made in memory go with what the file took back.
+            playlistsTarget->refresh();
+            window.announceTracks();
+            return stopped (failure.isNotEmpty() ? failure : TRANS ("The collection could not be written"), false);
+        }
+    }
 
     if (scheme == XmlCollectionKind::virtualDj.scheme)
     {

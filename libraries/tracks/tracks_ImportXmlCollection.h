@@ -4,7 +4,10 @@
 // recognised (rekordbox, Traktor or VirtualDJ), opened as a repository of
 // its kind, its tracks go into the collection's tracks (with their grids and
 // hot cues) behind an "Importing Library" window, and its playlists and
-// folders are made again under the collection's playlists.
+// folders are made again under the collection's playlists, all of them with
+// their entries in one transaction: a program stopped in between leaves them
+// whole or not at all. A write the collection refuses (a full disk) ends the
+// import with a message naming what did not come in.
 
 #include <tracks/tracks_XmlCollections.h>
 
@@ -44,6 +47,8 @@ public:
     XmlImportProgressWindow (const stuff::Uri& tracksTarget, const stuff::Uri& playlistsTarget, stuff::Node& sourceRoot, bool replace);
 
     void run() override;
+    /** The tracks the collection holds already keep their tags, unasked. */
+    void keepKnownTracksTags() noexcept { askAboutKnown = false; }
     /** The playlist phase of one node (message thread); false when it failed. */
     bool importNode (stuff::Node& source, const stuff::Uri& targetParent, const juce::String& name = {});
     bool deleteNodeRecursively (stuff::Node& node);
@@ -52,6 +57,13 @@ public:
 
     int getNumAdded() const noexcept { return added; }
     int getNumRefused() const noexcept { return refused; }
+    /** The entries of the track phase, and how many of them the tracks
+        target holds now (a refused write takes back what it had not kept). */
+    int getNumEntries() const noexcept { return entries; }
+    int getNumPresent() const;
+    /** The user's words for a write the tracks target refused in the track
+        phase; empty when none did. */
+    const juce::String& getWriteFailure() const noexcept { return writeFailure; }
 
     /** The entries left out, by the reason told to the DJ ("without a
         location"), each with how many and the names of the first few. */
@@ -78,12 +90,14 @@ private:
     stuff::Node& root;
     const bool replaceExisting;
     int questionFlags = 1;
+    bool askAboutKnown = true;
     // The rows whose update importTracks holds open, while it runs (begun and
     // ended on the message thread, which owns the collection's rows).
     stuff::NodeRows* updatedRows = nullptr;
     core::Ref<stuff::Rows> heldRows;
-    lube::IdSelection addedIds;
-    int added = 0, refused = 0;
+    lube::IdSelection addedIds, presentIds;
+    int added = 0, refused = 0, entries = 0;
+    juce::String writeFailure;
     std::map<juce::String, Refusals> refusals;
     void refuse (const juce::String& reason, const juce::String& name);
 };
@@ -102,7 +116,18 @@ public:
     /** 3 when the target has no folder of that name, 1 replace, 2 add (name then the free name), 0 cancel. */
     int askReplaceOrAdd (stuff::Node& target, juce::String& name);
 
+    /** Told once the file and its folder of lists are known, before anything
+        is written: the caller keeps a record of the import until it ends. */
+    std::function<void (const juce::File& file)> onStarting;
+    /** An import made again: the folder of lists is replaced and the tracks
+        the collection holds keep their tags, without a question. */
+    void replaceWithoutAsking() noexcept { replaceAnswer = 1; }
+
+    /** The result's code when a write the collection refused stopped the import. */
+    static constexpr int writeFailedCode = 12;
+
 private:
     stuff::Uri tracksUri, playlistsUri;
+    int replaceAnswer = 0;
 };
 } // namespace tracks

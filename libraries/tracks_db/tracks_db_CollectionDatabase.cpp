@@ -193,6 +193,11 @@ void CollectionDatabase::onOpened()
 
 void CollectionDatabase::onClosing()
 {
+    pendingTableMade = false;
+    {
+        const std::lock_guard<std::mutex> marks (marksLock);
+        writtenMarks.clear();
+    }
     for (auto* table : { (sqlite_wrapper::Table*) &infoTable, (sqlite_wrapper::Table*) &tracksTable,
                          (sqlite_wrapper::Table*) &albumsTable, (sqlite_wrapper::Table*) &playlistsTable,
                          (sqlite_wrapper::Table*) &sampleBanksTable, (sqlite_wrapper::Table*) &sampleTracksTable,
@@ -250,6 +255,63 @@ CollectionDatabase::Problem findProblemBeforeWriting (CollectionDatabase& databa
         return CollectionDatabase::damaged;
     return anyTable && ! info ? CollectionDatabase::foreign : CollectionDatabase::noProblem;
 }
+}
+
+bool CollectionDatabase::createPendingTagWrites()
+{
+    return execute ("CREATE TABLE IF NOT EXISTS PendingTagWrites (trackID INTEGER NOT NULL, property INTEGER NOT NULL, "
+                    "PRIMARY KEY (trackID, property));");
+}
+
+bool CollectionDatabase::markTagWritePending (int64_t trackId, uint64_t property)
+{
+    {
+        const std::lock_guard<std::mutex> marks (marksLock);
+        if (! writtenMarks.insert ({ trackId, property }).second)
+            return true;
+    }
+    const auto held = lockConnection();
+    // Made with the first mark: a collection that never waited for a tag
+    // write has only the collection's own tables.
+    // A table made in a transaction that was then taken back is made again.
+    for (int attempt = 0; attempt < 2; ++attempt)
+    {
+        if (! pendingTableMade)
+            pendingTableMade = createPendingTagWrites();
+        sqlite_wrapper::Statement mark (*this, "INSERT OR IGNORE INTO PendingTagWrites (trackID, property) VALUES (?, ?);");
+        if (prepare (mark) && mark.bindInt64 (trackId) && mark.bindInt64 ((int64_t) property) && mark.step())
+            return true;
+        pendingTableMade = false;
+    }
+    const std::lock_guard<std::mutex> marks (marksLock);
+    writtenMarks.erase ({ trackId, property });
+    return false;
+}
+
+bool CollectionDatabase::clearTagWritesPending (int64_t trackId)
+{
+    {
+        const std::lock_guard<std::mutex> marks (marksLock);
+        writtenMarks.erase (writtenMarks.lower_bound ({ trackId, 0 }), writtenMarks.upper_bound ({ trackId, UINT64_MAX }));
+    }
+    const auto held = lockConnection();
+    sqlite_wrapper::Statement clear (*this, "DELETE FROM PendingTagWrites WHERE trackID = ?;");
+    return prepare (clear) && clear.bindInt64 (trackId) && clear.step();
+}
+
+std::vector<std::pair<int64_t, uint64_t>> CollectionDatabase::getPendingTagWrites()
+{
+    std::vector<std::pair<int64_t, uint64_t>> marks;
+    const auto held = lockConnection();
+    sqlite_wrapper::Statement query (*this, "SELECT trackID, property FROM PendingTagWrites ORDER BY trackID, property;");
+    if (! prepare (query))
+        return marks;
+    while (query.step() && query.hasRow())
+    {
+        const auto track = query.firstColumnInt64();
+        marks.emplace_back (track, (uint64_t) query.columnInt64());
+    }
+    return marks;
 }
 
 bool openCollectionDatabase (CollectionDatabase& database, const juce::File& file, bool& isNew)

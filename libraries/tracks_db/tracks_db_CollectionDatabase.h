@@ -9,6 +9,9 @@
 
 #include <program/program_Version.h>
 
+#include <mutex>
+#include <set>
+
 namespace tracks_db
 {
 class CollectionDatabase : public sqlite_wrapper::Database
@@ -38,6 +41,19 @@ public:
     /** Records this opening in "DBInfo"; isNew tells whether the row was
         made by this call. Needs "DBInfo" created on the open connection. */
     bool touch (bool& isNew);
+
+    /** The tag writes that wait to be made in the files, in a table of the
+        program's own beside the collection's ("PendingTagWrites": a track's
+        id and a property): a write is marked before its value is stored and
+        unmarked once the file has it, so that writes a stopped program did
+        not make are found at the next opening. Made with the first mark
+        (an older program leaves it alone); a file without it has no marks. */
+    bool createPendingTagWrites();
+    /** Any thread; a mark this database already wrote is not written again. */
+    bool markTagWritePending (int64_t trackId, uint64_t property);
+    bool clearTagWritesPending (int64_t trackId);
+    /** Every mark, by track id then property. */
+    std::vector<std::pair<int64_t, uint64_t>> getPendingTagWrites();
 
     /** SQLite's own wait for a lock (5000 ms unless changed before opening). */
     void setBusyTimeoutMs (int milliseconds) noexcept { busyTimeoutMs = milliseconds; }
@@ -70,6 +86,9 @@ private:
     program::Version version;
     int busyTimeoutMs = 5000;
     Problem problem = noProblem;
+    std::mutex marksLock;
+    std::set<std::pair<int64_t, uint64_t>> writtenMarks;
+    bool pendingTableMade = false;
 
     DatabaseInfoTable infoTable;
     TracksTable tracksTable;

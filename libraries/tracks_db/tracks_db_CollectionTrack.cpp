@@ -771,6 +771,12 @@ core::Ref<CollectionTrackTagger> CollectionTrack::getTagger()
     if (const auto* cached = cache->get (rowId); cached != nullptr && *cached != nullptr && (*cached)->getFilePath() == path)
         return *cached;
     core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (path));
+    // The file has what was queued: the collection no longer waits for it.
+    tagger->setWrittenCallback ([weak = std::weak_ptr<CollectionDatabase> (owner.getDatabasePointer()), id = rowId]
+    {
+        if (auto database = weak.lock(); database != nullptr && database->isOpen())
+            database->clearTagWritesPending (id);
+    });
     cache->put (rowId, tagger);
     return tagger;
 }
@@ -783,8 +789,13 @@ void CollectionTrack::writeTag (lube::Id column, const lube::Value& value)
     const auto& tagged = CollectionTrackTagger::tagProperties();
     if (std::find (tagged.begin(), tagged.end(), column.get()) == tagged.end())
         return; // no tag of it: no tagger opened for nothing
-    if (auto tagger = getTagger())
+    if (auto tagger = getTagger(); tagger != nullptr && tagger->canTag())
+    {
+        // Marked before the value is stored: a program stopped before the
+        // file was written finds the write at its next start.
+        owner.getDatabase().markTagWritePending (rowId, column.get());
         tagger->queueTagWrite (column.get(), value, true);
+    }
 }
 
 bool CollectionTrack::writeAllTags()
@@ -1036,25 +1047,155 @@ void CollectionTracks::attach()
     }
     quiet = false;
     attached = true;
+    writePendingTags();
     recordThread.startThread (juce::Thread::Priority::low);
+}
+
+int CollectionTracks::writePendingTags()
+{
+    const auto marks = database->getPendingTagWrites();
+    if (marks.empty())
+        return 0;
+    followWriteTagsSetting();
+    // Left marked while tag writing is off: written once it is on again.
+    if (! CollectionTrackTagger::isWriteTagsEnabled())
+    {
+        juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String ((int) marks.size())
+                                  + ", kept while tag writing is off");
+        return 0;
+    }
+    int written = 0;
+    for (size_t i = 0; i < marks.size();)
+    {
+        const auto id = marks[i].first;
+        auto* track = dynamic_cast<CollectionTrack*> (getRowById (lube::Id ((uint64_t) id)).get());
+        if (track != nullptr)
+        {
+            CollectionTrackTagger tagger (track->getFilePath());
+            for (size_t j = i; j < marks.size() && marks[j].first == id; ++j)
+                if (tagger.writeProperty (marks[j].second, track->getValue (lube::Id (marks[j].second))))
+                    ++written;
+        }
+        database->clearTagWritesPending (id);
+        while (i < marks.size() && marks[i].first == id)
+            ++i;
+    }
+    juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (written) + " written");
+    return written;
+}
+
+void CollectionTracks::noteBracketStart()
+{
+    if (database->getBracketDepth() == 0)
+    {
+        failuresAtStart = database->getNumWriteFailures();
+        refuseInserts = false;
+        const std::lock_guard<std::mutex> held (uncommittedLock);
+        uncommitted.clear();
+    }
+}
+
+void CollectionTracks::takeBackUncommitted()
+{
+    std::vector<core::Ref<CollectionTrack>> gone;
+    {
+        const std::lock_guard<std::mutex> held (uncommittedLock);
+        gone.swap (uncommitted);
+    }
+    for (auto& track : gone)
+    {
+        unindexRow (track.get());
+        const std::lock_guard<std::mutex> held (missingLock);
+        missingIds.erase (track->getId().get());
+    }
+    if (! gone.empty())
+        juce::Logger::writeToLog ("A write to the collection failed (" + getWriteFailure() + "): " + juce::String ((int) gone.size())
+                                  + " tracks not committed were taken back");
+}
+
+void CollectionTracks::bracketEnded (bool kept)
+{
+    if (! kept)
+    {
+        refuseInserts = true;
+        takeBackUncommitted();
+    }
+    else if (database->getBracketDepth() == 0)
+    {
+        const std::lock_guard<std::mutex> held (uncommittedLock);
+        uncommitted.clear();
+    }
+}
+
+void CollectionTracks::failBracket()
+{
+    // The file refused a write: SQLite may have rolled the transaction back
+    // already; what is left of it goes too, and so do its tracks.
+    if (inInsertBracket)
+    {
+        inInsertBracket = false;
+        database->rollback();
+    }
+    bool update = false;
+    {
+        const std::lock_guard<std::mutex> held (updateLock);
+        update = inUpdateBracket && updatingThread == std::this_thread::get_id();
+        if (update)
+            inUpdateBracket = false;
+    }
+    if (update)
+        database->rollback();
+    bracketEnded (false);
+}
+
+juce::String CollectionTracks::getWriteFailure() const
+{
+    if (database->getNumWriteFailures() == failuresAtStart.load())
+        return {};
+    return sqlite_wrapper::Database::describeWriteFailure (database->getLastWriteFailure());
+}
+
+bool CollectionTracks::beginAtomicChange()
+{
+    noteBracketStart();
+    return database->beginTransaction (true);
+}
+
+bool CollectionTracks::endAtomicChange (bool keep)
+{
+    const bool failed = getWriteFailure().isNotEmpty() || ! database->isTransactionAlive();
+    bool kept = false;
+    if (keep && ! failed)
+        kept = database->commit();
+    else
+        database->rollback();
+    bracketEnded (kept);
+    return kept;
 }
 
 void CollectionTracks::beginInsert()
 {
+    noteBracketStart();
     insertedInBatch = 0;
+    insertOpen = true;
     inInsertBracket = database->beginTransaction (true);
 }
 
 void CollectionTracks::endInsert()
 {
+    insertOpen = false;
+    if (! inInsertBracket)
+        return;
     inInsertBracket = false;
-    database->commit();
+    bracketEnded (database->commit());
 }
 void CollectionTracks::beginUpdate()
 {
     const std::lock_guard<std::mutex> held (updateLock);
     if (updateDepth > 0 && updatingThread != std::this_thread::get_id())
         return;
+    if (updateDepth == 0)
+        noteBracketStart();
     updatingThread = std::this_thread::get_id();
     ++updateDepth;
 }
@@ -1076,7 +1217,7 @@ void CollectionTracks::endUpdate()
     if (! folders.empty() && ! analysisDocument::syncFileSystemsOf (folders))
         juce::Logger::writeToLog ("The analysis documents of an import could not all be synced to the disk");
     if (commit)
-        database->commit();
+        bracketEnded (database->commit());
 }
 
 bool CollectionTracks::isInUpdateOnThisThread()
@@ -1108,6 +1249,18 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
     auto* source = dynamic_cast<tracks::Track*> (notification.row);
     if (! attached || source == nullptr)
         return stuff::RowsInsertResult::refused();
+    // After a refused write, nothing more of the bracket goes in (a later
+    // row would be committed on its own, out of its bracket).
+    if (refuseInserts)
+    {
+        bool inBracket = insertOpen || database->getBracketDepth() > 0;
+        {
+            const std::lock_guard<std::mutex> held (updateLock);
+            inBracket = inBracket || (updateDepth > 0 && updatingThread == std::this_thread::get_id());
+        }
+        if (inBracket)
+            return stuff::RowsInsertResult::refused();
+    }
 
     {
         // One commit (and its syncs) for a whole import instead of one a row;
@@ -1163,15 +1316,31 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
     quiet = false;
 
     TracksRecord record (*track);
+    const int failuresBefore = database->getNumWriteFailures();
     if (database->getTracksTable().insert (record))
     {
         indexRow (track.get());
+        if (database->getBracketDepth() > 0)
+        {
+            const std::lock_guard<std::mutex> held (uncommittedLock);
+            uncommitted.push_back (track);
+        }
         if (inInsertBracket && ++insertedInBatch == insertBatchSize)
         {
             insertedInBatch = 0;
-            inInsertBracket = database->commit() && database->beginTransaction (true);
+            inInsertBracket = false;
+            const bool committed = database->commit();
+            bracketEnded (committed);
+            if (! committed)
+                return stuff::RowsInsertResult::refused();
+            inInsertBracket = database->beginTransaction (true);
         }
         return stuff::RowsInsertResult::wasAdded (track->getId());
+    }
+    if (database->getNumWriteFailures() != failuresBefore)
+    {
+        failBracket();
+        return stuff::RowsInsertResult::refused();
     }
     int32_t existing = 0;
     if (database->getTracksTable().findIdByPath (source->getFilePath(), existing))
@@ -1259,6 +1428,9 @@ void CollectionTracks::onTrackValueChanged (CollectionTrack& track, lube::Id col
 {
     if (quiet)
         return;
+    // The tag write is marked first, so that no stored value waits for a
+    // write that nothing remembers.
+    track.writeTag (column, value);
     if (database->getTracksTable().hasColumn (column.get()))
     {
         // The stored form is made here, on the main thread: the writer gets
@@ -1267,7 +1439,6 @@ void CollectionTracks::onTrackValueChanged (CollectionTrack& track, lube::Id col
         if (TrackRowValues::fromValue (column.get(), value, stored))
             recordThread.queue (track, column.get(), stored);
     }
-    track.writeTag (column, value);
     track.onBpmEdited (column, value);
 }
 

@@ -329,8 +329,13 @@ public:
         before each tag write. */
     void followWriteTagsSetting() const;
 
-    /** Reads every track quietly and starts the record update thread. */
+    /** Reads every track quietly, makes the tag writes that the last run
+        left pending, and starts the record update thread. */
     void attach();
+    /** The marked tag writes into the files, from the tracks' values, each
+        track's marks cleared after; none while tag writing is off (the marks
+        stay). Answers how many properties were written. */
+    int writePendingTags();
 
     void getTypeNames (juce::String& plural, juce::String& singular) const override;
     void fillColumns (lube::Columns& columns) const override;
@@ -352,6 +357,16 @@ public:
         thread's updates leave it alone. */
     void beginUpdate() override;
     void endUpdate() override;
+    /** One exclusive transaction on the calling thread for what follows,
+        the lists and nodes of the collection as well as its tracks; the
+        insertions and updates begun inside it nest in it. */
+    bool beginAtomicChange() override;
+    bool endAtomicChange (bool keep) override;
+    /** A write the file refused stops the insertions of the bracket it met:
+        what the bracket had not yet committed is taken back from the list as
+        SQLite took it back from the file, and the bracket's later insertions
+        are refused; committed batches stay. */
+    juce::String getWriteFailure() const override;
     /** Saves a track's analysis document: synced to the disk at once, or,
         inside this thread's update that inserts rows, once for all of them
         at the update's end, before its transaction is committed. */
@@ -401,6 +416,7 @@ private:
     bool attached = false;
     bool quiet = false;
     bool inInsertBracket = false;
+    bool insertOpen = false;
     int insertedInBatch = 0;
     // The update of one thread; its transaction is held only by that thread.
     std::mutex updateLock;
@@ -408,6 +424,17 @@ private:
     int updateDepth = 0;
     bool inUpdateBracket = false;
     std::vector<juce::File> unsyncedFolders;
+    // The write failures the database had counted when the calling thread's
+    // outermost bracket began; the tracks its brackets inserted and have not
+    // yet committed, taken back when the file loses them.
+    std::atomic<int> failuresAtStart { 0 };
+    std::mutex uncommittedLock;
+    std::vector<core::Ref<CollectionTrack>> uncommitted;
+    std::atomic<bool> refuseInserts { false };
+    void noteBracketStart();
+    void bracketEnded (bool kept);
+    void takeBackUncommitted();
+    void failBracket();
     RecordUpdateThread recordThread;
     // The ids of the tracks with the missing mark; the marks may be set on a
     // task's thread.

@@ -94,12 +94,15 @@ bool CollectionTrackTagger::queueTagWrite (uint64_t property, const lube::Value&
 void CollectionTrackTagger::flush()
 {
     stopTimer();
+    const bool any = ! pending.empty();
     while (! pending.empty())
     {
         const auto entry = pending.back();
         pending.pop_back();
         writeProperty (entry.first, entry.second);
     }
+    if (any && onWritten)
+        onWritten();
 }
 
 bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value& value)

@@ -12,6 +12,7 @@
 
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -35,8 +36,11 @@ public:
         else at once. False, nothing queued, when the file cannot be tagged or
         tag writing is off. */
     bool queueTagWrite (uint64_t property, const lube::Value& value, bool deferred);
-    /** Writes the pending properties, the last queued first. */
+    /** Writes the pending properties, the last queued first, then calls
+        the written callback when there were any. */
     void flush();
+    /** Told (on the flushing thread) once the queued properties went to the file. */
+    void setWrittenCallback (std::function<void()> callback) { onWritten = std::move (callback); }
     int getNumPending() const noexcept { return (int) pending.size(); }
 
     /** One property into the file's tags; false when the file cannot be
@@ -71,6 +75,7 @@ private:
     std::unique_ptr<tracks::TrackFileInfo> info;
     std::vector<std::pair<uint64_t, lube::Value>> pending; // in order of first queuing
     juce::StringArray failures;
+    std::function<void()> onWritten;
 };
 
 /** The taggers of the tracks edited last, by track row id: ten, the oldest

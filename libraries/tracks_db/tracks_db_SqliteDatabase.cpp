@@ -165,10 +165,29 @@ bool Database::vacuum()
     return execute ("VACUUM;");
 }
 
+namespace
+{
+juce::String savepointName (int depth) { return "bracket" + juce::String (depth); }
+}
+
+int Database::getBracketDepth() const noexcept
+{
+    return bracketOwner.load() == std::this_thread::get_id() ? bracketDepth.load() : 0;
+}
+
+bool Database::isTransactionAlive() const
+{
+    return connection != nullptr && sqlite3_get_autocommit (connection) == 0;
+}
+
 bool Database::beginTransaction (bool exclusive)
 {
     connectionLock.lock();
-    if (! execute (exclusive ? "BEGIN EXCLUSIVE;" : "BEGIN;"))
+    // The lock is held: a depth of this thread cannot change under us.
+    const int depth = getBracketDepth();
+    const bool begun = depth > 0 ? execute ("SAVEPOINT " + savepointName (depth) + ";")
+                                 : execute (exclusive ? "BEGIN EXCLUSIVE;" : "BEGIN;");
+    if (! begun)
     {
         connectionLock.unlock();
         return false;
@@ -191,6 +210,14 @@ void Database::endBracket()
 
 bool Database::commit()
 {
+    if (const int depth = getBracketDepth(); depth > 1)
+    {
+        // Kept for the outer bracket; a transaction SQLite rolled back on
+        // its own holds none of it any more.
+        const bool released = isTransactionAlive() && execute ("RELEASE " + savepointName (depth - 1) + ";");
+        endBracket();
+        return released;
+    }
     bool committed = execute ("COMMIT;");
     if (! committed && connection != nullptr && sqlite3_get_autocommit (connection) == 0)
         execute ("ROLLBACK;");
@@ -200,9 +227,39 @@ bool Database::commit()
 
 bool Database::rollback()
 {
+    if (const int depth = getBracketDepth(); depth > 1)
+    {
+        const auto name = savepointName (depth - 1);
+        const bool rolledBack = isTransactionAlive() && execute ("ROLLBACK TO " + name + ";") && execute ("RELEASE " + name + ";");
+        endBracket();
+        return rolledBack;
+    }
     const bool rolledBack = execute ("ROLLBACK;");
     endBracket();
     return rolledBack;
+}
+
+bool Database::isWriteFailure (int resultCode) noexcept
+{
+    const int primary = resultCode & 0xff;
+    return primary == SQLITE_FULL || primary == SQLITE_IOERR || primary == SQLITE_READONLY;
+}
+
+void Database::noteWriteFailure (int resultCode) noexcept
+{
+    lastWriteFailure = resultCode;
+    ++writeFailures;
+}
+
+juce::String Database::describeWriteFailure (int resultCode)
+{
+    switch (resultCode & 0xff)
+    {
+        case SQLITE_FULL: return TRANS ("The disk is full");
+        case SQLITE_READONLY: return TRANS ("The collection file cannot be written");
+        case SQLITE_IOERR: return TRANS ("The disk could not be written");
+        default: return {};
+    }
 }
 
 namespace
@@ -308,6 +365,8 @@ bool Statement::step()
             default:
                 if ((rc & 0xff) == SQLITE_READONLY)
                     database.reportWriteRefused();
+                if (Database::isWriteFailure (rc))
+                    database.noteWriteFailure (rc);
                 return false;
         }
         const auto now = juce::Time::getMillisecondCounterHiRes();

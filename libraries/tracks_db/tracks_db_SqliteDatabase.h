@@ -67,13 +67,37 @@ public:
     bool vacuum();
     /** "BEGIN EXCLUSIVE;" or "BEGIN;". The calling thread holds the
         connection lock from a successful begin until its commit or
-        rollback, so no other thread's statements land in the transaction. */
+        rollback, so no other thread's statements land in the transaction.
+        Inside a transaction of the same thread the bracket nests (a
+        savepoint): its commit keeps its writes for the outer one's commit,
+        its rollback takes back only its own. */
     bool beginTransaction (bool exclusive);
     /** "COMMIT;"; when it fails, "ROLLBACK;" follows so that no transaction
-        stays open to swallow later writes. Releases the bracket's lock. */
+        stays open to swallow later writes. Releases the bracket's lock. A
+        nested bracket is released into the outer one. */
     bool commit();
     /** "ROLLBACK;", releasing the bracket's lock. */
     bool rollback();
+    /** The calling thread's brackets open now (0 outside any). */
+    int getBracketDepth() const noexcept;
+    /** False when a transaction was begun but SQLite has rolled it back on
+        its own (a full disk, an I/O error): what was written in it is gone. */
+    bool isTransactionAlive() const;
+
+    /** The writes refused by the disk or the file (SQLITE_FULL,
+        SQLITE_IOERR, SQLITE_READONLY) since the database was made: a caller
+        compares the count before and after its writes. */
+    int getNumWriteFailures() const noexcept { return writeFailures.load(); }
+    /** SQLite's extended result code of the last such refusal; 0 before any. */
+    int getLastWriteFailure() const noexcept { return lastWriteFailure.load(); }
+    /** Counts a refusal (a step that failed with one of those codes). */
+    void noteWriteFailure (int resultCode) noexcept;
+    /** The user's words for the refusal: "The disk is full", "The collection
+        file cannot be written", "The disk could not be written"; empty for
+        another code. */
+    static juce::String describeWriteFailure (int resultCode);
+    /** The codes counted as refused writes. */
+    static bool isWriteFailure (int resultCode) noexcept;
 
     /** The lock of the connection's brackets: threads sharing the connection
         take it around each of their batches of statements. Reentrant. */
@@ -103,6 +127,8 @@ private:
     std::recursive_mutex connectionLock;
     std::atomic<std::thread::id> bracketOwner {};
     std::atomic<int> bracketDepth { 0 };
+    std::atomic<int> writeFailures { 0 };
+    std::atomic<int> lastWriteFailure { 0 };
 
     juce::String path;
     sqlite3* connection = nullptr;

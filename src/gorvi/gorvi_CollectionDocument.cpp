@@ -9,6 +9,7 @@
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <program/program_Program.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
+#include <settings/settings_SettingsFile.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
@@ -324,6 +325,19 @@ public:
         if (const auto file = collectionOf (destination); file != juce::File())
             importingListOf (file).deleteFile();
     }
+    // The list stays (when the disk let it be written): the next opening
+    // offers the files that did not come in.
+    void importStopped (const stuff::Uri& destination, const juce::String& message) override
+    {
+        // An import into a file being built (a migration's) is told by its builder.
+        if (collectionOf (destination) == juce::File())
+            return;
+        juce::Logger::writeToLog ("Import stopped: " + message);
+        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+            dialogs().showWarning (TRANS ("Import stopped"), message);
+        else
+            juce::MessageManager::callAsync ([message] { dialogs().showWarning (TRANS ("Import stopped"), message); });
+    }
 
 private:
     static juce::File collectionOf (const stuff::Uri& destination)
@@ -335,6 +349,21 @@ private:
 };
 
 void dropOnMusicNode (const juce::Array<juce::File>& items);
+
+// Asks "Import stopped" with the message; "OK" finishes the import into the
+// collection that was asked about, once its opening has ended.
+void offerToFinish (tracks_db::Collection& collection, const juce::String& message, std::function<void()> finish)
+{
+    juce::Logger::writeToLog ("Import stopped: " + message);
+    if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
+        return;
+    const auto path = collection.getFile();
+    juce::MessageManager::callAsync ([finish = std::move (finish), path]
+    {
+        if (auto* open = openCollection(); open != nullptr && open->getFile() == path)
+            finish();
+    });
+}
 
 // Tells about an import stopped before it ended and offers to import the
 // files it did not reach, once the collection is open.
@@ -376,15 +405,34 @@ void tellAboutAStoppedImport (tracks_db::Collection& collection)
     const auto message = TRANS ("The last import was stopped before it ended") + ": " + juce::String (missing.size()) + " "
                          + TRANS ("of") + " " + juce::String (dropped) + " "
                          + TRANS ("dropped files were not imported. Import them now?");
-    if (! dialogs().askOkCancel (TRANS ("Import stopped"), message))
+    offerToFinish (collection, message, [missing] { dropOnMusicNode (missing); });
+}
+
+// While a library of another program is imported, its file is named beside
+// the collection; a name found at the next opening is an import that was
+// stopped.
+juce::File libraryImportRecordOf (const juce::File& collection)
+{
+    return collection.getSiblingFile (collection.getFileName() + ".importing-library");
+}
+
+void importLibrary (const juce::File& library, bool again);
+
+// Tells about a library import stopped before it ended and offers to make
+// it again (its folder of lists replaced), once the collection is open.
+void tellAboutAStoppedLibraryImport (tracks_db::Collection& collection)
+{
+    const auto record = libraryImportRecordOf (collection.getFile());
+    if (! record.existsAsFile())
         return;
-    // Into the collection that was asked about, once its opening has ended.
-    const auto path = collection.getFile();
-    juce::MessageManager::callAsync ([missing, path]
-    {
-        if (auto* open = openCollection(); open != nullptr && open->getFile() == path)
-            dropOnMusicNode (missing);
-    });
+    const auto path = record.loadFileAsString().trim();
+    record.deleteFile();
+    if (! juce::File::isAbsolutePath (path))
+        return;
+    const juce::File library (path);
+    const auto message = TRANS ("The import of") + " " + library.getFullPathName() + " "
+                         + TRANS ("was stopped before it ended: its playlists may not all be in the collection. Import it again?");
+    offerToFinish (collection, message, [library] { importLibrary (library, true); });
 }
 
 bool openDatabase (const juce::File& file)
@@ -401,7 +449,14 @@ bool openDatabase (const juce::File& file)
     if (collection == nullptr)
         return openingRefused (file);
     if (auto* recent = recentList())
+    {
+        const bool changed = recent->getNumItems() == 0 || recent->getItem (0) != file;
         recent->add (file);
+        // Written at once: a program killed in this session opens this
+        // collection again at its next start (and tells what was cut short).
+        if (auto* settingsFile = dynamic_cast<settings::SettingsFile*> (documentSettings); settingsFile != nullptr && changed)
+            settingsFile->saveSoon();
+    }
     druvo::getCollectionPort().setReference (collection);
     auto* repository = collection->getCollectionRepository();
     if (repository != nullptr && repository->getDatabase().isReadOnly())
@@ -413,6 +468,7 @@ bool openDatabase (const juce::File& file)
         showReadOnlyWarning (file);
     }
     tellAboutAStoppedImport (*collection);
+    tellAboutAStoppedLibraryImport (*collection);
     return true;
 }
 
@@ -855,18 +911,37 @@ bool CollectionDocument::importPlaylist()
     return true;
 }
 
-bool CollectionDocument::importThirdPartyDatabase()
+namespace
+{
+// An empty library file: the DJ chooses one. Made again, its folder of lists
+// is replaced without a question.
+void importLibrary (const juce::File& library, bool again)
 {
     auto* collection = openCollection();
     if (collection == nullptr)
-        return true;
+        return;
     // No background job (analysis, tag writing) may touch the tracks while a
     // whole collection is written into them.
     std::optional<task::TaskManager::ScopedSuspend> quiet;
     if (auto* tasks = program::getTaskManager())
         quiet.emplace (*tasks);
     tracks::ImportXmlCollectionCommand import (collection->getMusicUri(), collection->getPlaylistsUri());
-    import.execute();
+    const auto record = libraryImportRecordOf (collection->getFile());
+    import.onStarting = [record] (const juce::File& file) { record.replaceWithText (file.getFullPathName()); };
+    if (again)
+        import.replaceWithoutAsking();
+    const auto result = library == juce::File() ? import.execute() : import.importFile (library);
+    // An import a refused write stopped keeps its record: the next opening
+    // offers it again.
+    const auto* status = dynamic_cast<const lube::Status*> (result.get());
+    if (status == nullptr || status->getCode() != tracks::ImportXmlCollectionCommand::writeFailedCode)
+        record.deleteFile();
+}
+} // namespace
+
+bool CollectionDocument::importThirdPartyDatabase()
+{
+    importLibrary ({}, false);
     return true;
 }
 

@@ -388,3 +388,58 @@ TEST_F (TaggedCollectionFixture, BpmEditsAndTheBeatGridQuestion)
         }
     }
 }
+
+// The collection knows which tracks wait for a tag write: marked before the
+// value is stored, unmarked once the file has it. A program stopped in
+// between (its collection file as it was, its file unwritten) has the write
+// made at the next opening; while tag writing is off the mark waits.
+TEST_F (TaggedCollectionFixture, ATagWriteAStoppedProgramDidNotMakeIsMadeAtTheNextOpening)
+{
+    const auto untagged = taggerBytes (flac);
+    const auto stopped = folder.getChildFile ("stopped.tandrodb");
+    {
+        auto collection = Collection::create (file);
+        ASSERT_NE (collection, nullptr);
+        auto* rows = dynamic_cast<CollectionTracks*> (collection->getMusicRows().get());
+        auto* track = insert (*rows, flac.getFullPathName());
+        ASSERT_NE (track, nullptr);
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM sqlite_master WHERE name = 'PendingTagWrites'"), "0")
+            << "made with the first mark";
+
+        track->setValue (lube::Id (p::artist), taggerText ("Waiting Artist"));
+        EXPECT_EQ (tracks_db::test::text (db, "SELECT trackID || '/' || property FROM PendingTagWrites"),
+                   juce::String ((juce::int64) track->getRowId()) + "/" + juce::String ((juce::int64) p::artist));
+        // The value is stored; the file's write waits for its second.
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return rows->getRecordUpdateThread().getNumPending() == 0; }, 10000));
+        ASSERT_EQ (tracks_db::test::text (db, "SELECT artist FROM Music"), "Waiting Artist");
+        EXPECT_EQ (taggedArtist (flac), "");
+        // The program is stopped here: this is what its collection file holds.
+        ASSERT_TRUE (file.copyFileTo (stopped));
+
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return taggedArtist (flac) == "Waiting Artist"; }, 10000));
+        EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites"), "0") << "written: no longer waiting";
+        collection->close();
+    }
+    // ... and its file was never written.
+    ASSERT_TRUE (flac.replaceWithData (untagged.getData(), untagged.getSize()));
+
+    CollectionTrackTagger::setWriteTagsEnabled (false);
+    {
+        auto collection = Collection::create (stopped);
+        ASSERT_NE (collection, nullptr);
+        ASSERT_NE (collection->getMusicRows(), nullptr); // the tracks are read
+        EXPECT_EQ (taggedArtist (flac), "") << "tag writing is off";
+        EXPECT_EQ (tracks_db::test::text (collection->getCollectionRepository()->getDatabase(), "SELECT count(*) FROM PendingTagWrites"), "1");
+        collection->close();
+    }
+    CollectionTrackTagger::setWriteTagsEnabled (true);
+    {
+        auto collection = Collection::create (stopped);
+        ASSERT_NE (collection, nullptr);
+        ASSERT_NE (collection->getMusicRows(), nullptr);
+        EXPECT_EQ (taggedArtist (flac), "Waiting Artist");
+        EXPECT_EQ (tracks_db::test::text (collection->getCollectionRepository()->getDatabase(), "SELECT count(*) FROM PendingTagWrites"), "0");
+        collection->close();
+    }
+}

@@ -72,6 +72,21 @@ struct CollectionTracksFixture : ::testing::Test
 
     juce::StringArray query (const char* sql) const { return tracks_db::test::query (file, sql); }
 
+    /** Offers a track of that path; what the rows answered (a full file may refuse it). */
+    static stuff::RowsInsertResult offer (CollectionTracks& rows, const juce::String& path)
+    {
+        core::Ref<SourceTrack> source (new SourceTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (path);
+        return rows.insertRow (source.get(), false);
+    }
+
+    /** The file held to the pages it has now. */
+    static void fillTheDisk (CollectionDatabase& db)
+    {
+        const auto pages = column (db, "SELECT 0, page_count FROM pragma_page_count()");
+        ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages + ";"));
+    }
+
     static juce::String column (CollectionDatabase& db, const juce::String& sql)
     {
         sqlite_wrapper::Statement s (db, sql);
@@ -172,6 +187,89 @@ TEST_F (CollectionTracksFixture, ALargeInsertIsCommittedInBatchesSoAStopKeepsThe
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 30));
 }
 
+namespace
+{
+// The collection opened with its tracks' rows.
+struct OpenedTracksFixture : CollectionTracksFixture
+{
+    void SetUp() override
+    {
+        collection = open();
+        ASSERT_NE (collection, nullptr);
+        rows = rowsOf (*collection);
+        ASSERT_NE (rows, nullptr);
+    }
+    CollectionDatabase& database() { return collection->getCollectionRepository()->getDatabase(); }
+
+    core::Ref<Collection> collection;
+    CollectionTracks* rows = nullptr;
+};
+} // namespace
+
+// A full disk (the file held to the pages it has) refuses a drop's batch:
+// the batches committed before stay, the refused one leaves the list as it
+// left the file, the rest of the drop is refused, and the rows say why. The
+// next drop, with room again, goes in.
+TEST_F (OpenedTracksFixture, AFullDiskKeepsTheCommittedBatchesAndTakesBackTheRefusedOne)
+{
+    auto& db = database();
+
+    rows->beginInsert();
+    for (int i = 0; i < CollectionTracks::insertBatchSize; ++i)
+        insert (*rows, "/music/kept" + juce::String (i) + ".wav");
+    EXPECT_TRUE (rows->getWriteFailure().isEmpty());
+    fillTheDisk (db);
+    int refused = 0;
+    for (int i = 0; i < CollectionTracks::insertBatchSize * 2; ++i)
+        if (! offer (*rows, "/music/a rather long folder name for the disk/lost" + juce::String (i) + ".wav").accepted)
+            ++refused;
+    rows->endInsert();
+    EXPECT_GT (refused, 0);
+    EXPECT_EQ (rows->getWriteFailure(), "The disk is full");
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize));
+    EXPECT_EQ (rows->getSize().get(), CollectionTracks::insertBatchSize) << "the list holds what the file holds";
+    EXPECT_FALSE (rows->containsFile ("/music/a rather long folder name for the disk/lost0.wav"));
+
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = 1073741823;"));
+    rows->beginInsert();
+    insert (*rows, "/music/later.wav");
+    rows->endInsert();
+    EXPECT_TRUE (rows->getWriteFailure().isEmpty());
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 1));
+    EXPECT_EQ (rows->getSize().get(), CollectionTracks::insertBatchSize + 1);
+}
+
+// A change of the tracks and of what shares their file goes in whole or
+// not at all; a refused write inside it takes all of it back.
+TEST_F (OpenedTracksFixture, AnAtomicChangeIsKeptWholeOrTakenBackWhole)
+{
+    auto& db = database();
+
+    ASSERT_TRUE (rows->beginAtomicChange());
+    insert (*rows, "/music/one.wav");
+    rows->beginInsert(); // an insertion inside nests in it
+    insert (*rows, "/music/two.wav");
+    rows->endInsert();
+    EXPECT_FALSE (rows->endAtomicChange (false)) << "taken back";
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "0");
+    EXPECT_EQ (rows->getSize().get(), 0);
+
+    ASSERT_TRUE (rows->beginAtomicChange());
+    insert (*rows, "/music/one.wav");
+    EXPECT_TRUE (rows->endAtomicChange (true));
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "1");
+
+    fillTheDisk (db);
+    ASSERT_TRUE (rows->beginAtomicChange());
+    for (int i = 0; i < 200 && rows->getWriteFailure().isEmpty(); ++i)
+        offer (*rows, "/music/full/" + juce::String (i) + ".wav");
+    EXPECT_EQ (rows->getWriteFailure(), "The disk is full");
+    EXPECT_FALSE (rows->endAtomicChange (true));
+    EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), "1");
+    EXPECT_EQ (rows->getSize().get(), 1);
+    EXPECT_EQ (db.getBracketDepth(), 0);
+}
+
 // An import opens an update of the music and inserts its rows in it: they
 // go into the file in one transaction at the update's end (not in the
 // drop's batches), and the grids saved meanwhile are on the disk before it.
@@ -202,13 +300,13 @@ TEST_F (CollectionTracksFixture, RowsInsertedInAnUpdateAreCommittedTogetherAtIts
             track->setBeatGrid (tracks::StraightBeatGrid (126.0, 100.0, 300000.0, 0.0));
         }
     }
-    EXPECT_FALSE (db.beginTransaction (false)) << "the update's transaction is open";
+    EXPECT_EQ (db.getBracketDepth(), 1) << "the update's transaction is open";
     // Another thread's update neither takes nor ends this one.
     std::thread other ([&] { rows->beginUpdate(); rows->endUpdate(); });
     other.join();
-    EXPECT_FALSE (db.beginTransaction (false)) << "still open after the other thread's update";
+    EXPECT_EQ (db.getBracketDepth(), 1) << "still open after the other thread's update";
     rows->endUpdate();
-    EXPECT_FALSE (db.beginTransaction (false)) << "still open inside the outer update";
+    EXPECT_EQ (db.getBracketDepth(), 1) << "still open inside the outer update";
     rows->endUpdate();
 
     EXPECT_EQ (column (db, "SELECT 0, count(*) FROM Music"), juce::String (CollectionTracks::insertBatchSize + 50));

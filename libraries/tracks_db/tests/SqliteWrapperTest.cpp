@@ -270,7 +270,6 @@ TEST (SqliteDatabase, TransactionsReportTheirResult)
     ASSERT_TRUE (o.db.execute ("CREATE TABLE T (x);"));
     EXPECT_FALSE (o.db.commit()) << "no transaction";
     ASSERT_TRUE (o.db.beginTransaction (true));
-    EXPECT_FALSE (o.db.beginTransaction (false)) << "no nesting";
     EXPECT_TRUE (o.db.execute ("INSERT INTO T VALUES (1);"));
     EXPECT_TRUE (o.db.commit());
 
@@ -289,6 +288,56 @@ TEST (SqliteDatabase, TransactionsReportTheirResult)
     ASSERT_TRUE (count.step());
     EXPECT_EQ (count.columnInt(), 2) << "the later write stays";
     EXPECT_EQ (count.firstColumnInt(), 0) << "the refused batch is gone";
+}
+
+// A bracket begun inside another of the same thread is a savepoint: its
+// commit leaves its rows to the outer commit, its rollback takes back only
+// its own, and the outer rollback takes back everything.
+TEST (SqliteDatabase, BracketsOfOneThreadNest)
+{
+    struct Case
+    {
+        const char* name;
+        bool keepInner, keepOuter;
+        int rowsAfter;
+    };
+    for (const auto& c : { Case { "both kept", true, true, 3 }, Case { "inner taken back", false, true, 2 },
+                           Case { "outer taken back", true, false, 0 } })
+    {
+        SCOPED_TRACE (c.name);
+        OpenDatabase o;
+        ASSERT_TRUE (o.db.execute ("CREATE TABLE T (x);"));
+        ASSERT_TRUE (o.db.beginTransaction (true));
+        EXPECT_TRUE (o.db.execute ("INSERT INTO T VALUES (1);"));
+        ASSERT_TRUE (o.db.beginTransaction (true));
+        EXPECT_EQ (o.db.getBracketDepth(), 2);
+        EXPECT_TRUE (o.db.execute ("INSERT INTO T VALUES (2);"));
+        EXPECT_TRUE (c.keepInner ? o.db.commit() : o.db.rollback());
+        EXPECT_EQ (sqlite3_get_autocommit (o.db.getConnection()), 0) << "the outer bracket is still open";
+        EXPECT_TRUE (o.db.execute ("INSERT INTO T VALUES (3);"));
+        EXPECT_TRUE (c.keepOuter ? o.db.commit() : o.db.rollback());
+        EXPECT_EQ (o.db.getBracketDepth(), 0);
+        EXPECT_EQ (tracks_db::test::text (o.db, "SELECT count(*) FROM T"), juce::String (c.rowsAfter));
+    }
+}
+
+// A full file (its page limit reached) refuses the write: counted, with
+// SQLite's code and the user's words for it.
+TEST (SqliteDatabase, AFullFileCountsAsAWriteFailure)
+{
+    OpenDatabase o;
+    ASSERT_TRUE (o.db.execute ("CREATE TABLE T (x);"));
+    ASSERT_TRUE (o.db.execute ("INSERT INTO T VALUES (1);"));
+    const auto pages = tracks_db::test::text (o.db, "SELECT page_count FROM pragma_page_count()");
+    ASSERT_TRUE (o.db.execute ("PRAGMA max_page_count = " + pages + ";"));
+    EXPECT_EQ (o.db.getNumWriteFailures(), 0);
+    EXPECT_FALSE (o.db.execute ("INSERT INTO T VALUES (zeroblob (100000));"));
+    EXPECT_EQ (o.db.getNumWriteFailures(), 1);
+    EXPECT_EQ (o.db.getLastWriteFailure() & 0xff, SQLITE_FULL);
+    EXPECT_EQ (Database::describeWriteFailure (o.db.getLastWriteFailure()), "The disk is full");
+    EXPECT_EQ (tracks_db::test::text (o.db, "SELECT count(*) FROM T"), "1") << "what was in stays";
+    EXPECT_FALSE (o.db.execute ("SELECT * FROM NoSuchTable;"));
+    EXPECT_EQ (o.db.getNumWriteFailures(), 1) << "an error of the statement is no refused write";
 }
 
 TEST (SqliteDatabase, AWriteRefusedAfterAWritableOpeningIsReportedWithThePath)

@@ -8,6 +8,8 @@
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsFile.h>
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_FileExplorer.h>
+#include <tracks/tracks_ImportXmlCollection.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
@@ -597,6 +599,125 @@ TEST_F (CollectionDocumentTest, AnImportStoppedBeforeItsEndIsToldAtTheNextOpenin
     EXPECT_TRUE (tracks->containsFile (late.getFullPathName()));
     EXPECT_TRUE (dialogs.warnings.isEmpty());
     stuff::NodeCommandProvider::setInstance (nullptr);
+}
+
+// A full disk stops a drop: the tracks committed before stay, the message
+// says how many files did not come in, and the drop's list is kept so that
+// the next opening offers them again.
+TEST_F (CollectionDocumentTest, ADropOnAFullDiskSaysHowManyFilesWereNotImported)
+{
+    const auto collectionFile = folder().getChildFile ("gig.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    auto provider = gorvi::createNodeCommandProvider();
+    stuff::NodeCommandProvider::setInstance (provider.get());
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    const auto pages = [&db]
+    {
+        sqlite_wrapper::Statement count (db, "SELECT 0, page_count FROM pragma_page_count();");
+        return db.prepare (count) && count.step() ? count.columnInt() : -1;
+    };
+    const auto tracks = [&] { return (int) collection->getMusicRows()->getSize().get(); };
+
+    // A first drop of 100 files measures what a batch takes of the disk.
+    const auto first = home.getChildFile ("first");
+    for (int i = 0; i < 100; ++i)
+        ASSERT_TRUE (writeTone (first.getChildFile ("warm" + juce::String (i) + ".wav")));
+    const int before = pages();
+    gorvi::CollectionDocument::importItems ({ first });
+    ASSERT_EQ (tracks(), 100);
+    const int batch = pages() - before;
+    ASSERT_GT (batch, 4);
+
+    // Room for one batch and a quarter: the second of the drop's batches is refused.
+    const auto crate = home.getChildFile ("crate");
+    for (int i = 0; i < 150; ++i)
+        ASSERT_TRUE (writeTone (crate.getChildFile ("tone" + juce::String (i) + ".wav")));
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + juce::String (pages() + batch + batch / 4) + ";"));
+    gorvi::CollectionDocument::importItems ({ crate });
+    tandro::test::runPendingMessages();
+    const int in = tracks() - 100;
+    EXPECT_GT (in, 0);
+    EXPECT_LT (in, 150);
+    ASSERT_EQ (dialogs.warnings.size(), 1) << dialogs.warnings.joinIntoString ("\n");
+    EXPECT_EQ (dialogs.warnings[0], "Import stopped|The disk is full: " + juce::String (150 - in) + " of 150 files were not imported.");
+    const auto list = folder().getChildFile ("gig.tandrodb.importing");
+    EXPECT_TRUE (list.existsAsFile()) << "kept for the next opening";
+    {
+        sqlite_wrapper::Statement count (db, "SELECT 0, count(*) FROM Music;");
+        ASSERT_TRUE (db.prepare (count) && count.step());
+        EXPECT_EQ (count.columnInt(), 100 + in) << "the file holds what the list shows";
+    }
+
+    // The next opening (room again) offers the files that did not come in.
+    dialogs.okAnswer = false;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    ASSERT_EQ (dialogs.questions.size(), 1);
+    EXPECT_EQ (dialogs.questions[0], "Import stopped|The last import was stopped before it ended: " + juce::String (150 - in)
+                                         + " of 150 dropped files were not imported. Import them now?");
+    stuff::NodeCommandProvider::setInstance (nullptr);
+}
+
+// A library import that did not end (the program stopped) is named at the
+// next opening; made again, its folder of lists is replaced unasked.
+TEST_F (CollectionDocumentTest, ALibraryImportStoppedBeforeItsEndIsOfferedAgainAtTheNextOpening)
+{
+    tracks::registerXmlCollectionSchemes();
+    juce::StringArray importWarnings;
+    tracks::ImportXmlCollectionDialogs hooks;
+    hooks.warn = [&] (const juce::String&, const juce::String& message) { importWarnings.add (message); };
+    hooks.chooseFile = [] { return juce::File(); };
+    hooks.askReplaceOrAdd = [] (const juce::String&) { ADD_FAILURE() << "asked to replace"; return 0; };
+    hooks.askLoadTags = [] (const juce::String&) { ADD_FAILURE() << "asked about tags"; return 0; };
+    tracks::setImportXmlCollectionDialogs (hooks);
+    const auto tone = home.getChildFile ("music/one.wav");
+    ASSERT_TRUE (writeTone (tone));
+    const auto library = home.getChildFile ("rekordbox.xml");
+    ASSERT_TRUE (library.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DJ_PLAYLISTS Version=\"1\"><PRODUCT Name=\"rekordbox\"/>"
+                                          "<COLLECTION Entries=\"1\"><TRACK TrackID=\"1\" Name=\"One\" Location=\"file://localhost"
+                                          + tone.getFullPathName() + "\"/></COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\">"
+                                          "<NODE Name=\"Warm\" Type=\"1\" KeyType=\"0\"><TRACK Key=\"1\"/></NODE></NODE></PLAYLISTS></DJ_PLAYLISTS>"));
+
+    const auto collectionFile = folder().getChildFile ("gig.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    // What the stopped import left: its tracks in, its folder of lists empty.
+    auto* collection = druvo::getCollectionPort().getPointer();
+    ASSERT_NE (collection, nullptr);
+    {
+        tracks::ImportXmlCollectionCommand tracksOnly (collection->getMusicUri(), collection->getPlaylistsUri());
+        ASSERT_EQ (tracksOnly.importFile (library)->getCode(), 0);
+    }
+    const auto listUri = [&] { return stuff::Uri (druvo::getCollectionPort().getPointer()->getDatabaseKey(), stuff::Path ("/Playlists/import-Rekordbox/Warm")); };
+    auto warm = stuff::RepositoryRegistry::getNode (listUri());
+    ASSERT_NE (warm, nullptr);
+    {
+        auto rows = warm->getRows();
+        auto* list = dynamic_cast<stuff::NodeRows*> (rows.get());
+        ASSERT_NE (list, nullptr);
+        list->beginRemove();
+        list->removeAnyRow (rows->getRow (lube::Index (0)).get());
+        list->endRemove();
+    }
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("first.tandrodb"), true));
+    const auto record = folder().getChildFile ("gig.tandrodb.importing-library");
+    ASSERT_TRUE (record.replaceWithText (library.getFullPathName()));
+
+    dialogs.okAnswer = true;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (collectionFile, true));
+    ASSERT_EQ (dialogs.questions.size(), 1);
+    EXPECT_EQ (dialogs.questions[0], "Import stopped|The import of " + library.getFullPathName()
+                                         + " was stopped before it ended: its playlists may not all be in the collection. Import it again?");
+    EXPECT_FALSE (record.exists());
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (importWarnings.isEmpty()) << importWarnings.joinIntoString ("\n");
+    warm = stuff::RepositoryRegistry::getNode (listUri());
+    ASSERT_NE (warm, nullptr);
+    EXPECT_EQ (warm->getRows()->getSize().get(), 1) << "the list is whole again";
+    EXPECT_FALSE (record.exists()) << "the import ended";
+    EXPECT_EQ (druvo::getCollectionPort().getPointer()->getMusicRows()->getSize().get(), 1);
+    tracks::setImportXmlCollectionDialogs ({});
 }
 
 TEST_F (CollectionDocumentTest, AStaleRecentEntryIsReportedAndLeavesTheList)

@@ -167,9 +167,10 @@ TEST_F (HistoryWorld, ALoadWritesItsEntryInOneTransactionAndThePlayCountAfterIt)
     sqlite3_trace_v2 (connection, 0, nullptr, nullptr);
     EXPECT_EQ (counted, "1");
     // The first load's counter write may still end its transaction once the
-    // trace is on: what the second load runs starts at its own BEGIN.
+    // trace is on: what the second load runs starts at its own BEGIN. The
+    // play count's tag write is marked as waiting before the count is stored.
     const auto ran = statements.text();
-    EXPECT_EQ (ran.fromFirstOccurrenceOf ("BEGIN EXCLUSIVE;", true, false), "BEGIN EXCLUSIVE; / INSERT INTO HistoryTracks VALUES / UPDATE HistoryTracks SET player=? / "
+    EXPECT_EQ (ran.fromFirstOccurrenceOf ("BEGIN EXCLUSIVE;", true, false), "BEGIN EXCLUSIVE; / INSERT OR IGNORE INTO / INSERT INTO HistoryTracks VALUES / UPDATE HistoryTracks SET player=? / "
                                   "UPDATE HistoryTracks SET mixMode=? / COMMIT; / BEGIN; / UPDATE Music SET counter=?, / COMMIT;")
         << ran;
     const auto before = ran.upToFirstOccurrenceOf ("BEGIN EXCLUSIVE;", false, false);

@@ -21,7 +21,12 @@
 
 #include <AudioFiles.h>
 
+#include "TracksDbTestSupport.h"
+
 #include <gtest/gtest.h>
+
+#include <mutex>
+#include <sqlite3.h>
 
 namespace
 {
@@ -302,3 +307,108 @@ TEST_F (ImportXmlCollectionTest, AVirtualDjDatabaseBringsTheListsOfItsPlaylistsF
 }
 
 
+
+namespace
+{
+/** The writing statements of a connection (their first four words), in order. */
+struct TracedWrites
+{
+    explicit TracedWrites (sqlite3* c) : connection (c) { sqlite3_trace_v2 (connection, SQLITE_TRACE_STMT, keep, this); }
+    ~TracedWrites() { sqlite3_trace_v2 (connection, 0, nullptr, nullptr); }
+    static int keep (unsigned, void* context, void* statement, void*)
+    {
+        const juce::String sql (sqlite3_sql (static_cast<sqlite3_stmt*> (statement)));
+        auto& self = *static_cast<TracedWrites*> (context);
+        const std::lock_guard<std::mutex> held (self.lock);
+        if (! sql.startsWithIgnoreCase ("SELECT") && ! sql.startsWithIgnoreCase ("PRAGMA"))
+            self.seen.add (juce::StringArray::fromTokens (sql, false).joinIntoString (" ", 0, 4));
+        return 0;
+    }
+    juce::StringArray get()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return seen;
+    }
+    sqlite3* connection;
+    std::mutex lock;
+    juce::StringArray seen;
+};
+} // namespace
+
+// The playlists, their folders, their entries and the tracks they add go in
+// one transaction: a program stopped at any moment of it leaves them all or
+// none, never a list without its entries.
+TEST_F (ImportXmlCollectionTest, TheListsGoInWithTheirEntriesInOneTransaction)
+{
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    juce::StringArray writes;
+    {
+        TracedWrites traced (db.getConnection());
+        ASSERT_EQ (import (writeRekordbox ("Two", "B"))->getCode(), 0);
+        writes = traced.get();
+    }
+    const int firstList = writes.indexOf ("INSERT INTO Playlists VALUES");
+    ASSERT_GE (firstList, 0) << writes.joinIntoString (" / ");
+    int entries = 0, entriesInside = 0, end = -1;
+    for (int i = 0; i < writes.size(); ++i)
+    {
+        const bool entry = writes[i].startsWith ("INSERT INTO PlaylistsTracks");
+        entries += entry ? 1 : 0;
+        if (i > firstList && end < 0)
+        {
+            if (writes[i] == "COMMIT;")
+                end = i;
+            else
+            {
+                entriesInside += entry ? 1 : 0;
+                EXPECT_FALSE (writes[i].startsWith ("BEGIN")) << "a transaction of its own at " << i << ": " << writes.joinIntoString (" / ");
+            }
+        }
+    }
+    EXPECT_EQ (entries, 3);
+    EXPECT_EQ (entriesInside, entries) << writes.joinIntoString (" / ");
+    int before = 0;
+    for (int i = 0; i < firstList; ++i)
+        before += writes[i].startsWith ("BEGIN") ? 1 : 0;
+    EXPECT_GE (before, 1) << "the lists' transaction began before the first list";
+    EXPECT_EQ (titles ("/Playlists/import-Rekordbox/Sets/Warm"), juce::StringArray ({ "Two", "One" }));
+}
+
+// A full disk ends the import with a message that names what did not come
+// in; what the collection held stays, and no list comes without its entries.
+TEST_F (ImportXmlCollectionTest, AFullDiskEndsTheImportNamingWhatDidNotComeIn)
+{
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    const auto pages = [&db] { return tracks_db::test::text (db, "SELECT page_count FROM pragma_page_count()"); };
+    // The tracks' phase: a track too long for the pages left.
+    const auto first = writeRekordbox ("Two", "B");
+    first.replaceWithText (first.loadFileAsString().replace ("/elsewhere/gone.mp3", "/elsewhere/" + juce::String::repeatedString ("long", 5000) + ".mp3"));
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages() + ";"));
+    auto result = import (first);
+    EXPECT_EQ (result->getCode(), tracks::ImportXmlCollectionCommand::writeFailedCode);
+    ASSERT_EQ (warnings.size(), 1) << warnings.joinIntoString ("\n");
+    EXPECT_EQ (warnings[0], "The disk is full: 4 of 4 tracks of rekordbox.xml were not imported, nor its playlists.");
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 0);
+    EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM Music"), "0");
+    EXPECT_EQ (node ("/Playlists/import-Rekordbox"), nullptr);
+
+    // The lists' phase: the tracks are in, a list's name is too long for the
+    // pages left; the first import's lists stay whole, none of the second's comes.
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = 1073741823;"));
+    ASSERT_EQ (import (writeRekordbox ("Two", "B"))->getCode(), 0);
+    warnings.clear();
+    const auto second = writeRekordbox ("Two", "B");
+    second.replaceWithText (second.loadFileAsString().replace ("Name=\"Warm\"", "Name=\"" + juce::String::repeatedString ("Warm", 5000) + "\""));
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = " + pages() + ";"));
+    replaceOrAdd = 2;
+    result = import (second);
+    ASSERT_TRUE (db.execute ("PRAGMA max_page_count = 1073741823;"));
+    EXPECT_EQ (result->getCode(), tracks::ImportXmlCollectionCommand::writeFailedCode);
+    ASSERT_EQ (warnings.size(), 1) << warnings.joinIntoString ("\n");
+    EXPECT_TRUE (warnings[0].startsWith ("The disk is full: ")) << warnings[0];
+    EXPECT_TRUE (warnings[0].endsWith (", nor its playlists.")) << warnings[0];
+    EXPECT_EQ (node ("/Playlists/import-Rekordbox (1)"), nullptr);
+    EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM Playlists WHERE name LIKE 'import-Rekordbox (1)%'"), "0");
+    EXPECT_EQ (titles ("/Playlists/import-Rekordbox/Sets/Warm"), juce::StringArray ({ "Two", "One" }));
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
+}
