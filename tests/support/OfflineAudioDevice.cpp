@@ -17,6 +17,11 @@ OfflineAudioIODevice::~OfflineAudioIODevice()
 juce::String OfflineAudioIODevice::open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int block)
 {
     close();
+    if (auto refused = owner->refusals.find (spec.name); refused != owner->refusals.end() && refused->second.first > 0)
+    {
+        --refused->second.first;
+        return refused->second.second;
+    }
     if (! spec.sampleRates.contains (rate))
         return "Unsupported sample rate: " + juce::String (rate);
     if (! spec.blockSizes.contains (block))
@@ -202,6 +207,11 @@ void OfflineAudioIODeviceType::setPresent (const juce::String& name, bool presen
         absent.removeString (name);
     else
         absent.addIfNotAlreadyThere (name);
+}
+
+void OfflineAudioIODeviceType::refuseNextOpens (const juce::String& name, int count, const juce::String& error)
+{
+    refusals[name] = { count, error };
 }
 
 void OfflineAudioIODeviceType::setPresent (const OfflineDeviceSpec& spec)

@@ -21,6 +21,7 @@
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <atomic>
+#include <map>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -137,11 +138,15 @@ public:
         again, with the spec it comes back with when one is given. */
     void setPresent (const juce::String& name, bool present);
     void setPresent (const OfflineDeviceSpec& spec);
+    /** The device's next opens fail with that error, count times (a sound
+        server that refuses a client a moment). */
+    void refuseNextOpens (const juce::String& name, int count, const juce::String& error);
 
 private:
     friend class OfflineAudioIODevice;
     std::vector<OfflineDeviceSpec> devices;
     juce::StringArray absent;
+    std::map<juce::String, std::pair<int, juce::String>> refusals;
     std::atomic<int> scans { 0 };
     int defaultIndex = 0;
     OfflineAudioIODevice* latest = nullptr;

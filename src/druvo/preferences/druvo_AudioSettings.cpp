@@ -117,8 +117,16 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
     const bool namesDevice = state->getStringAttribute ("audioOutputDeviceName").isNotEmpty()
                              || state->getStringAttribute ("audioInputDeviceName").isNotEmpty()
                              || state->getStringAttribute ("audioDeviceName").isNotEmpty();
-    const auto error = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, namesDevice ? state.get() : nullptr,
-                                                      ! namesDevice);
+    auto error = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, namesDevice ? state.get() : nullptr,
+                                                ! namesDevice);
+    // A sound server that refused the client a moment (a busy machine) is
+    // asked once more before anything is said; a known card that is not
+    // there is not (its wait is the card's own).
+    if (error.isNotEmpty() && namesDevice && error != druvoManager.getLastRefusal())
+    {
+        juce::Logger::writeToLog ("The stored audio device did not open (" + error + "); asked once more");
+        error = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, state.get(), false);
+    }
     if (error.isNotEmpty() && namesDevice)
     {
         // A known card that is not there says so in its own words, whatever

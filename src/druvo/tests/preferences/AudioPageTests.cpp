@@ -595,6 +595,32 @@ TEST (AudioSettingsGroup, AStateThatDoesNotParseOrNamesAMissingDeviceIsToldOnce)
     EXPECT_EQ (notices.size(), 2);
 }
 
+TEST (AudioSettingsGroup, AStoredDeviceThatRefusesItsFirstOpenIsAskedAgainAndNothingIsSaid)
+{
+    // A sound server on a busy machine refuses a client a moment: the stored
+    // device opens at the second ask, and no box stands over the decks.
+    AudioPageRig rig;
+    druvo::AudioSettings group (rig.devices(), rig.manager);
+    juce::StringArray notices;
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+    juce::PropertySet stored;
+    stored.setValue (settings::AudioSettings::stateKey,
+                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Offline Device\" audioInputDeviceName=\"Offline Device\"/>");
+
+    rig.audio.type->refuseNextOpens ("Offline Device", 1, "No JACK client running");
+    EXPECT_TRUE (group.loadFrom (stored).wasOk());
+    EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+    ASSERT_NE (rig.device(), nullptr);
+    EXPECT_EQ (rig.device()->getName(), "Offline Device");
+
+    // Refused at both asks, it is told.
+    rig.audio.type->refuseNextOpens ("Offline Device", 2, "No JACK client running");
+    EXPECT_TRUE (group.loadFrom (stored).failed());
+    ASSERT_EQ (notices.size(), 1);
+    EXPECT_TRUE (notices[0].startsWith ("The audio device \"Offline Device\" could not be opened: No JACK client running")) << notices[0];
+}
+
 TEST (AudioSettingsGroup, TheOpenDeviceIsStoredAndAMissingOneKeepsTheStoredChoice)
 {
     AudioPageRig rig;
