@@ -695,22 +695,22 @@ answer_window() {
 }
 
 # answer_until_gone name key [seconds]: answers the window with that name
-# and waits (30 s unless told) until no window has that name. A key can still
-# be lost as a window takes the focus, and a second window of that name can
-# come behind the first: each one still there after 3 s is answered again
-# once it has the focus, and the count of such windows is said.
+# once, and waits (30 s unless told) until no window has that name; false
+# when it stays: the answer was lost. A second window of that name coming
+# behind the first (another question) is answered too, once, and the count
+# of such windows is said.
 window_count_named() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"$1\":"; }
 answer_until_gone() {
-  local name=$1 key=$2 deadline=$((SECONDS + ${3:-30})) pressed=0
+  local name=$1 key=$2 deadline=$((SECONDS + ${3:-30})) answered="" wid
   while has_window_named "$name"; do
-    [ "$SECONDS" -lt "$deadline" ] || return 1
-    if [ "$pressed" -gt 0 ]; then
-      echo "$(window_count_named "$name") window(s) named \"$name\" still open after $pressed answer(s): answering again"
+    [ "$SECONDS" -lt "$deadline" ] || { echo "the \"$name\" window stayed after its answer"; return 1; }
+    wid=$(window_line "$name" | awk '{print $1}')
+    if [ -n "$wid" ] && [[ " $answered " != *" $wid "* ]]; then
+      [ -n "$answered" ] && echo "another window named \"$name\" came behind the first ($(window_count_named "$name") open): answering it"
+      answer_window "$name" "$key"
+      answered="$answered $wid"
     fi
-    answer_window "$name" "$key"
-    pressed=$((pressed + 1))
-    local until=$((SECONDS + 3))
-    while has_window_named "$name" && [ "$SECONDS" -lt "$until" ]; do sleep 0.1; done
+    sleep 0.1
   done
 }
 
