@@ -4,6 +4,7 @@
 #include "gorvi_MigrationRecord.h"
 #include "gorvi_MissingTracksEditor.h"
 
+#include <core/core_MessageThread.h>
 #include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
@@ -333,7 +334,7 @@ public:
         if (collectionOf (destination) == juce::File())
             return;
         juce::Logger::writeToLog ("Import stopped: " + message);
-        if (juce::MessageManager::getInstance()->isThisTheMessageThread())
+        if (core::isMessageThread())
             dialogs().showWarning (TRANS ("Import stopped"), message);
         else
             juce::MessageManager::callAsync ([message] { dialogs().showWarning (TRANS ("Import stopped"), message); });
