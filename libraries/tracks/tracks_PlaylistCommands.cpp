@@ -308,8 +308,14 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
     }
     status = drop->execute();
     // The entries the import did not take (a FIFO, a device, no audio) are
-    // named as for a drop, under "Files Not Added".
-    stuff::reportRefusedFiles (*drop);
+    // named as for a drop, under "Files Not Added", once the command that
+    // chose the file has returned: a box opened inside the chooser's key
+    // press met the key's release and closed before the DJ saw it.
+    if (auto* moved = dynamic_cast<const stuff::MoveCommand*> (drop.get()); moved != nullptr && ! moved->getRefusedFiles().empty())
+    {
+        const auto text = stuff::describeRefusedFiles (moved->getRefusedFiles());
+        juce::MessageManager::callAsync ([text] { stuff::warnUser (TRANS ("Files Not Added"), text); });
+    }
     const auto* import = dynamic_cast<const stuff::MoveCommand*> (drop.get());
     const bool refusedAny = import != nullptr && ! import->getRefusedFiles().empty();
     if (! lube::succeeded (status.get()))

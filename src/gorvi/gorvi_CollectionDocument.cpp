@@ -906,9 +906,11 @@ bool CollectionDocument::importPlaylist()
     tracks::ImportPlaylistCommand import (playlists);
     const auto result = import.execute();
     // A failure, or a list made without some of its entries: the message says why.
+    // Once the chooser's key press has ended (a box opened inside it met the
+    // key's release), after the files its import refused.
     if (auto* status = dynamic_cast<lube::Status*> (result.get());
         status != nullptr && (! status->isOk() || status->getMessage() != lube::Status::okText))
-        dialogs().showWarning (TRANS ("Import Playlist"), status->getMessage());
+        juce::MessageManager::callAsync ([message = status->getMessage()] { dialogs().showWarning (TRANS ("Import Playlist"), message); });
     return true;
 }
 

@@ -801,6 +801,7 @@ TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
     EXPECT_EQ (gorvi::getCollectionUri(), druvo::getCollectionPort().getPointer()->getPlaylistsUri());
     EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
     EXPECT_EQ (asked, 1);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_TRUE (dialogs.warnings.isEmpty());
 
     // A file that cannot be read is named in the warning and makes no list.
@@ -808,6 +809,8 @@ TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
     ASSERT_TRUE (unreadable.replaceWithText ("\n"));
     tracks::setPlaylistFileChooser ([&] (bool, const juce::String&, const juce::File&, const juce::String&) { return unreadable; });
     EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
+    // Told once the command has returned.
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (dialogs.warnings.size(), 1);
     EXPECT_TRUE (dialogs.warnings[0].contains (unreadable.getFullPathName())) << dialogs.warnings[0];
     auto playlists = stuff::RepositoryRegistry::getNode (gorvi::getCollectionUri());
@@ -826,6 +829,7 @@ TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
     dialogs.warnings.clear();
     EXPECT_TRUE (gorvi::CollectionDocument::importPlaylist());
     stuff::NodeCommandProvider::setInstance (nullptr);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (dialogs.warnings.size(), 1);
     EXPECT_TRUE (dialogs.warnings[0].contains ("1 file does not exist: /nowhere/gone.wav")) << dialogs.warnings[0];
     playlists->ensureChildrenLoaded();
