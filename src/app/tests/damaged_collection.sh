@@ -19,9 +19,11 @@ limit=$(memory_allowance_mb 300)
 
 # A first start makes the default collection; 200 tracks go in, then one
 # page of their rows is zeroed.
-start_program
-stop_program
-python3 - "$collection_file" <<'PY'
+# two_hundred_tracks: the default collection made by a start, with 200 tracks.
+two_hundred_tracks() {
+  start_program
+  stop_program
+  python3 - "$collection_file" <<'PY'
 import sqlite3, sys
 db = sqlite3.connect(sys.argv[1])
 for i in range(1, 201):
@@ -29,6 +31,8 @@ for i in range(1, 201):
                ("Title %d" % i, "/music/t%d.mp3" % i, "t%d.mp3" % i, "c" * 600))
 db.commit()
 PY
+}
+two_hundred_tracks
 python3 - "$collection_file" <<'PY'
 import sys
 # One page of the Music table's rows (the one holding "Title 100"), wherever
@@ -89,16 +93,9 @@ stop_program
 # 4. A collection cut in half, as an interrupted copy or a full disk leaves
 #    it: the same question, answered once, and the repair keeps what reads.
 rm -f "$folder"/*.tandrodb*
-start_program
-stop_program
+two_hundred_tracks
 python3 - "$collection_file" <<'PY'
-import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-for i in range(1, 201):
-    db.execute("INSERT INTO Music (name, artist, fullpath, fileName, comments) VALUES (?, 'Artist', ?, ?, ?)",
-               ("Title %d" % i, "/music/t%d.mp3" % i, "t%d.mp3" % i, "c" * 600))
-db.commit()
-db.close()
+import sys
 with open(sys.argv[1], "r+b") as f:
     f.truncate(len(f.read()) // 2)
 PY
