@@ -62,27 +62,6 @@ juce::String percentDecoded (const juce::String& text)
     return stringFromUtf8OrLatin1 (bytes.getData(), bytes.getDataSize());
 }
 
-/** An absolute path with "." and ".." segments and doubled slashes resolved. */
-juce::String normalisedPath (const juce::String& absolute)
-{
-    juce::StringArray parts;
-    parts.addTokens (absolute, "/", {});
-    juce::StringArray kept;
-    for (auto& part : parts)
-    {
-        if (part.isEmpty() || part == ".")
-            continue;
-        if (part == "..")
-        {
-            if (! kept.isEmpty())
-                kept.remove (kept.size() - 1);
-            continue;
-        }
-        kept.add (part);
-    }
-    return "/" + kept.joinIntoString ("/");
-}
-
 bool startsWithDrive (const juce::String& text)
 {
     return text.length() >= 2 && juce::CharacterFunctions::isLetter (text[0]) && text[0] < 128 && text[1] == ':';
@@ -230,8 +209,8 @@ juce::String PlaylistFile::resolveLocation (const juce::String& written) const
     if (! text.startsWithChar ('/'))
         text = text.replaceCharacter ('\\', '/');
     if (text.startsWithChar ('/'))
-        return normalisedPath (text);
-    return normalisedPath (file.getParentDirectory().getFullPathName() + "/" + text);
+        return core::lexicallyNormalPath (text);
+    return core::lexicallyNormalPath (file.getParentDirectory().getFullPathName() + "/" + text);
 }
 
 juce::String PlaylistFile::getLocation (int index) const

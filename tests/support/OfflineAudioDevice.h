@@ -135,7 +135,7 @@ public:
     /** The device most recently created by this type that is still alive, or null. */
     OfflineAudioIODevice* getOpenDevice() const noexcept { return latest; }
     /** A device unplugged (false: neither listed nor made) or plugged in
-        again, with the spec it comes back with when one is given. */
+        again, with the description it comes back with when one is given. */
     void setPresent (const juce::String& name, bool present);
     void setPresent (const OfflineDeviceSpec& spec);
     /** The device's next opens fail with that error, count times (a sound
