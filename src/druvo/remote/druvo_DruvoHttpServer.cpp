@@ -20,17 +20,6 @@ namespace
 {
 std::atomic<bool> parseErrorsPrinted { true };
 
-int hexValue (char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 /** The Tabs whose tracks are the collection's own "Music" rows. */
 bool servesCollectionTracks (const juce::String& tab)
 {
@@ -96,25 +85,13 @@ int DruvoHttpServer::integerOf (const juce::String& text)
 
 juce::String DruvoHttpServer::percentDecode (const juce::String& text)
 {
-    const char* in = text.toRawUTF8();
-    const size_t n = std::strlen (in);
-    std::string out;
-    out.reserve (n);
-    for (size_t i = 0; i < n; ++i)
-    {
-        if (in[i] == '%' && i + 2 < n)
-        {
-            const int high = hexValue (in[i + 1]), low = hexValue (in[i + 2]);
-            out.push_back (high >= 0 && low >= 0 ? (char) (high * 16 + low) : '\0');
-            i += 2;
-        }
-        else
-            out.push_back (in[i]);
-    }
+    auto out = HttpServerRequest::percentDecodeBytes (text.toRawUTF8());
     const auto end = out.find ('\0');
     if (end != std::string::npos)
         out.resize (end);
-    if (juce::CharPointer_UTF8::isValidString (out.data(), (int) out.size()))
+    // Only well-formed UTF-8 becomes text as it stands: the framework's
+    // strings misread anything else.
+    if (HttpServerRequest::isWellFormedUtf8 (out.data(), out.size()))
         return juce::String::fromUTF8 (out.data(), (int) out.size());
     juce::String latin;
     for (const char c : out)
@@ -538,7 +515,7 @@ stuff::Uri DruvoHttpServer::itunesTrackLocator (const juce::String& persistentId
     for (auto p = persistentId.getCharPointer(); ! p.isEmpty(); ++p)
     {
         const auto c = *p;
-        const int v = c < 128 ? hexValue ((char) c) : -1;
+        const int v = c < 128 ? HttpServerRequest::hexDigitValue ((char) c) : -1;
         if (v >= 0)
             id = (id << 4) | (uint64_t) v;
     }

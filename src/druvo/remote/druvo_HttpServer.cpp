@@ -4,7 +4,9 @@
 
 #include <sys/socket.h>
 
+#include <cctype>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 
 namespace druvo
@@ -20,29 +22,56 @@ int msUntil (juce::uint32 deadline)
     return now >= deadline ? 0 : (int) (deadline - now);
 }
 
-/** The number after the colon of a header line; -1 without one. */
-int64_t headerNumber (const juce::String& line)
+bool isTokenByte (unsigned char c)
 {
-    const auto value = line.fromFirstOccurrenceOf (":", false, false).trim();
-    if (value.isEmpty())
-        return -1;
-    auto p = value.getCharPointer();
-    const bool negative = *p == '-';
-    if (*p == '-' || *p == '+')
-        ++p;
-    if (! juce::CharacterFunctions::isDigit (*p))
-        return -1;
-    int64_t n = 0;
-    while (juce::CharacterFunctions::isDigit (*p))
-    {
-        n = n * 10 + (int64_t) (*p - '0');
-        if (n > (int64_t (1) << 40))
-            break; // far beyond any limit: stays too large
-        ++p;
-    }
-    return negative ? -n : n;
+    // The characters of an HTTP token (a method, a header name).
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+        return true;
+    return c != 0 && std::strchr ("!#$%&'*+-.^_`|~", (int) c) != nullptr;
 }
 
+bool isBlank (unsigned char c) { return c == ' ' || c == '\t'; }
+
+bool equalsIgnoringCase (std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower ((unsigned char) a[i]) != std::tolower ((unsigned char) b[i]))
+            return false;
+    return true;
+}
+
+std::string_view trimBlanks (std::string_view text)
+{
+    while (! text.empty() && isBlank ((unsigned char) text.front()))
+        text.remove_prefix (1);
+    while (! text.empty() && isBlank ((unsigned char) text.back()))
+        text.remove_suffix (1);
+    return text;
+}
+
+/** The tokens of a request line: split at blanks and tabs, a double-quoted
+    part kept whole (with its quotes), empty tokens left out. */
+std::vector<std::string_view> requestLineTokens (std::string_view line)
+{
+    std::vector<std::string_view> tokens;
+    size_t from = 0;
+    bool quoted = false;
+    for (size_t i = 0; i <= line.size(); ++i)
+    {
+        const bool end = i == line.size();
+        if (! end && line[i] == '"')
+            quoted = ! quoted;
+        if (end || (! quoted && isBlank ((unsigned char) line[i])))
+        {
+            if (i > from)
+                tokens.push_back (line.substr (from, i - from));
+            from = i + 1;
+        }
+    }
+    return tokens;
+}
 } // namespace
 
 bool HttpServerRequest::namesRegularFile (const juce::String& path)
@@ -51,6 +80,280 @@ bool HttpServerRequest::namesRegularFile (const juce::String& path)
 }
 
 //==============================================================================
+HttpRequestReader::HttpRequestReader (const HttpRequestLimits& l) : limits (l) {}
+
+void HttpRequestReader::refuse (const char* status, const char* why)
+{
+    state = State::refused;
+    refusal = status;
+    reason = why;
+}
+
+HttpRequestReader::State HttpRequestReader::feed (const void* data, size_t size)
+{
+    const auto* bytes = static_cast<const char*> (data);
+    size_t i = 0;
+    while (i < size && state == State::reading)
+    {
+        if (inBody)
+        {
+            const auto take = (size_t) juce::jmin<int64_t> ((int64_t) (size - i), contentLength - (int64_t) body.size());
+            body.append (bytes + i, take);
+            i += take;
+            if ((int64_t) body.size() == contentLength)
+                endBody();
+            continue;
+        }
+        const auto* lineFeed = static_cast<const char*> (std::memchr (bytes + i, '\n', size - i));
+        const auto count = lineFeed != nullptr ? (size_t) (lineFeed - (bytes + i)) : size - i;
+        // Refused before it is copied: a peer's endless line costs nothing.
+        if (pending.size() + count > (size_t) juce::jmax (0, limits.lineBytes))
+        {
+            refuse ("400 Bad Request", "a line longer than the limit");
+            break;
+        }
+        pending.append (bytes + i, count);
+        i += count;
+        if (lineFeed != nullptr)
+        {
+            ++i;
+            endLine();
+        }
+    }
+    return state;
+}
+
+HttpRequestReader::State HttpRequestReader::endOfInput()
+{
+    if (state != State::reading)
+        return state;
+    if (inBody)
+        endBody();
+    else
+    {
+        if (! pending.empty())
+            endLine();
+        if (state == State::reading)
+        {
+            if (! haveRequestLine)
+                refuse ("400 Bad Request", "no request line");
+            else
+                endHeaders();
+        }
+    }
+    return state;
+}
+
+void HttpRequestReader::endLine()
+{
+    std::string_view text (pending);
+    if (! text.empty() && text.back() == '\r')
+        text.remove_suffix (1);
+    if (text.empty())
+    {
+        if (! haveRequestLine)
+            refuse ("400 Bad Request", "no request line");
+        else
+            endHeaders();
+    }
+    else if (! haveRequestLine)
+        readRequestLine (text);
+    else
+        readHeaderLine (text);
+    pending.clear();
+}
+
+void HttpRequestReader::readRequestLine (std::string_view text)
+{
+    for (const char c : text)
+        if (((unsigned char) c < 0x20 && c != '\t') || (unsigned char) c > 0x7e)
+            return refuse ("400 Bad Request", "a control byte or a byte above 0x7E in the request line");
+    const auto tokens = requestLineTokens (text);
+    if (tokens.size() != 3)
+        return refuse ("400 Bad Request", "a request line that is not a method, a target and a version");
+    for (const char c : tokens[0])
+        if (! isTokenByte ((unsigned char) c))
+            return refuse ("400 Bad Request", "a method that is not a token");
+    const auto version = tokens[2];
+    if (version.size() != 8 || version.substr (0, 7) != "HTTP/1." || ! std::isdigit ((unsigned char) version[7]))
+        return refuse ("400 Bad Request", "a version other than HTTP/1.x");
+    // The handlers read the path from the target's decoding: a NUL in it
+    // would cut the path short of what the peer asked for.
+    if (HttpServerRequest::percentDecodeBytes (tokens[1]).find ('\0') != std::string::npos)
+        return refuse ("400 Bad Request", "a NUL in the decoded target");
+    requestLine.assign (text);
+    target.assign (tokens[1]);
+    post = equalsIgnoringCase (tokens[0], "POST");
+    haveRequestLine = true;
+}
+
+void HttpRequestReader::readHeaderLine (std::string_view text)
+{
+    if (++headers > limits.headerLines)
+        return refuse ("400 Bad Request", "more header lines than the limit");
+    // A line folded onto the one before is obsolete and ambiguous.
+    if (isBlank ((unsigned char) text.front()))
+        return refuse ("400 Bad Request", "a folded header line");
+    const auto colon = text.find (':');
+    if (colon == std::string_view::npos || colon == 0)
+        return refuse ("400 Bad Request", "a header line without a name and a colon");
+    const auto name = text.substr (0, colon);
+    for (const char c : name)
+        if (! isTokenByte ((unsigned char) c))
+            return refuse ("400 Bad Request", "a header name that is not a token");
+    const auto value = trimBlanks (text.substr (colon + 1));
+    bool wide = false;
+    for (const char c : value)
+    {
+        const auto b = (unsigned char) c;
+        if ((b < 0x20 && b != '\t') || b == 0x7f)
+            return refuse ("400 Bad Request", "a control byte in a header value");
+        wide = wide || b > 0x7f;
+    }
+    if (wide && ! HttpServerRequest::isWellFormedUtf8 (value.data(), value.size()))
+        return refuse ("400 Bad Request", "a header value that is not UTF-8");
+    if (! equalsIgnoringCase (name, "Content-Length"))
+        return;
+    if (value.empty())
+        return refuse ("400 Bad Request", "an empty Content-Length");
+    int64_t n = 0;
+    for (const char c : value)
+    {
+        if (! std::isdigit ((unsigned char) c))
+            return refuse ("400 Bad Request", "a Content-Length that is not a number");
+        // Far beyond any limit: it stays too large.
+        if (n <= (int64_t (1) << 40))
+            n = n * 10 + (c - '0');
+    }
+    if (contentLength >= 0 && contentLength != n)
+        return refuse ("400 Bad Request", "two Content-Lengths that differ");
+    contentLength = n;
+}
+
+void HttpRequestReader::endHeaders()
+{
+    if (! post)
+    {
+        state = State::complete;
+        return;
+    }
+    // The body is only read once its length is known to be acceptable.
+    if (contentLength < 0)
+        return refuse ("411 Length Required", "a POST without a length");
+    if (contentLength > limits.bodyBytes)
+        return refuse ("413 Payload Too Large", "a body above the limit");
+    body.reserve ((size_t) contentLength);
+    inBody = true;
+    if (contentLength == 0)
+        endBody();
+}
+
+void HttpRequestReader::endBody()
+{
+    inBody = false;
+    if (body.find ('\0') != std::string::npos)
+        return refuse ("400 Bad Request", "a NUL in the body");
+    if (! HttpServerRequest::isWellFormedUtf8 (body.data(), body.size()))
+        return refuse ("400 Bad Request", "a body that is not UTF-8");
+    state = State::complete;
+}
+
+//==============================================================================
+int HttpServerRequest::hexDigitValue (char c) noexcept
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+std::string HttpServerRequest::percentDecodeBytes (std::string_view text)
+{
+    std::string out;
+    out.reserve (text.size());
+    const auto n = text.size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (text[i] == '%' && i + 2 < n)
+        {
+            const int high = hexDigitValue (text[i + 1]), low = hexDigitValue (text[i + 2]);
+            out.push_back (high >= 0 && low >= 0 ? (char) (high * 16 + low) : '\0');
+            i += 2;
+        }
+        else
+            out.push_back (text[i]);
+    }
+    return out;
+}
+
+bool HttpServerRequest::isWellFormedUtf8 (const void* data, size_t size) noexcept
+{
+    const auto* b = static_cast<const unsigned char*> (data);
+    size_t i = 0;
+    while (i < size)
+    {
+        const unsigned c = b[i];
+        if (c < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        size_t extra = 0;
+        unsigned lowest = 0x80, highest = 0xbf; // the second byte's range
+        if (c >= 0xc2 && c <= 0xdf)
+            extra = 1;
+        else if (c >= 0xe0 && c <= 0xef)
+        {
+            extra = 2;
+            if (c == 0xe0)
+                lowest = 0xa0; // no longer form than needed
+            else if (c == 0xed)
+                highest = 0x9f; // no surrogates
+        }
+        else if (c >= 0xf0 && c <= 0xf4)
+        {
+            extra = 3;
+            if (c == 0xf0)
+                lowest = 0x90;
+            else if (c == 0xf4)
+                highest = 0x8f; // nothing above U+10FFFF
+        }
+        else
+            return false;
+        if (size - i <= extra)
+            return false;
+        if (b[i + 1] < lowest || b[i + 1] > highest)
+            return false;
+        for (size_t k = 2; k <= extra; ++k)
+            if ((b[i + k] & 0xc0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+//==============================================================================
+void HttpServerRequest::takeFrom (const HttpRequestReader& reader)
+{
+    if (reader.getState() == HttpRequestReader::State::refused)
+    {
+        refusal = reader.getRefusal();
+        return;
+    }
+    // Text is made only of what the reader found well-formed.
+    const auto& l = reader.getRequestLine();
+    line = juce::String::fromUTF8 (l.data(), (int) l.size());
+    const auto& t = reader.getTarget();
+    target = juce::String::fromUTF8 (t.data(), (int) t.size());
+    isPost = reader.isPost();
+    contentLength = reader.getContentLength();
+    const auto& b = reader.getBody();
+    body = juce::String::fromUTF8 (b.data(), (int) b.size());
+}
+
 void HttpServerRequest::parse (juce::StreamingSocket& socket, const juce::String& nameOfServer, const Limits& limits)
 {
     *this = HttpServerRequest();
@@ -58,105 +361,38 @@ void HttpServerRequest::parse (juce::StreamingSocket& socket, const juce::String
     connection = &socket;
     deadline = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, limits.requestMs);
 
-    int lines = 0;
-    bool lengthGiven = false;
-    while (lines < limits.headerLines)
+    HttpRequestReader reader (limits);
+    char buffer[4096];
+    while (reader.getState() == HttpRequestReader::State::reading)
     {
-        const bool whole = readLine (limits);
+        const int wait = juce::jmin (limits.byteWaitMs, msUntil (deadline));
+        const bool ready = wait > 0 && connection->waitUntilReady (true, wait) == 1;
         if (timeIsUp())
         {
             refusal = "408 Request Timeout";
             return;
         }
-        if (line.isEmpty())
-            break;
-        if (lines == 0)
-        {
-            juce::StringArray tokens;
-            tokens.addTokens (line, " \t\r\n", "\"");
-            tokens.removeEmptyStrings();
-            target = tokens.size() > 1 ? tokens[1] : juce::String();
-            isPost = line.startsWithIgnoreCase ("POST");
-        }
-        if (isPost && line.startsWithIgnoreCase ("Content-Length:"))
-        {
-            contentLength = headerNumber (line);
-            lengthGiven = true;
-        }
-        ++lines;
-        if (! whole && line.length() < limits.lineBytes)
-            break; // the peer went silent inside the headers
+        const int n = ready ? connection->read (buffer, (int) sizeof (buffer), false) : 0;
+        // A peer that went silent (or closed) is answered with what came.
+        if (n <= 0)
+            reader.endOfInput();
+        else
+            reader.feed (buffer, (size_t) n);
     }
-    if (lines == 0)
-    {
-        refusal = "400 Bad Request";
-        return;
-    }
-    if (! isPost)
-    {
-        contentLength = -1;
-        return;
-    }
-    // The body is only read once its length is known to be acceptable.
-    if (! lengthGiven)
-        refusal = "411 Length Required";
-    else if (contentLength < 0)
-        refusal = "400 Bad Request";
-    else if (contentLength > limits.bodyBytes)
-        refusal = "413 Payload Too Large";
-    if (refusal.isNotEmpty())
-        return;
-    readBody (contentLength, limits);
-    if (timeIsUp())
-        refusal = "408 Request Timeout";
+    takeFrom (reader);
+}
+
+void HttpServerRequest::parse (const void* bytes, size_t size, const juce::String& nameOfServer, const Limits& limits)
+{
+    *this = HttpServerRequest();
+    serverName = nameOfServer;
+    HttpRequestReader reader (limits);
+    reader.feed (bytes, size);
+    reader.endOfInput();
+    takeFrom (reader);
 }
 
 bool HttpServerRequest::timeIsUp() const { return msUntil (deadline) == 0; }
-
-bool HttpServerRequest::readLine (const Limits& limits)
-{
-    line.clear();
-    juce::MemoryOutputStream bytes;
-    bool ended = false;
-    for (int i = 0; i < limits.lineBytes; ++i)
-    {
-        const int wait = juce::jmin (limits.byteWaitMs, msUntil (deadline));
-        if (wait <= 0 || connection->waitUntilReady (true, wait) != 1)
-            break;
-        char c = 0;
-        if (connection->read (&c, 1, false) != 1)
-            break;
-        if (c == '\r')
-            continue;
-        if (c == '\n')
-        {
-            ended = true;
-            break;
-        }
-        bytes.writeByte (c);
-    }
-    line = juce::String::fromUTF8 ((const char*) bytes.getData(), (int) bytes.getDataSize());
-    return ended;
-}
-
-void HttpServerRequest::readBody (int64_t count, const Limits& limits)
-{
-    juce::MemoryBlock block;
-    char buffer[4096];
-    int64_t left = count;
-    while (left > 0)
-    {
-        const int wait = juce::jmin (limits.byteWaitMs, msUntil (deadline));
-        if (wait <= 0 || connection->waitUntilReady (true, wait) != 1)
-            break;
-        const int n = connection->read (buffer, (int) juce::jmin<int64_t> (left, (int64_t) sizeof (buffer)), false);
-        if (n <= 0)
-            break;
-        block.append (buffer, (size_t) n);
-        left -= n;
-    }
-    body = juce::String::fromUTF8 ((const char*) block.getData(), (int) block.getSize());
-}
 
 void HttpServerRequest::setResponseText (const juce::String& text)
 {
@@ -167,7 +403,7 @@ void HttpServerRequest::setResponseText (const juce::String& text)
 bool HttpServerRequest::writeBytes (const void* data, size_t size)
 {
     if (connection == nullptr)
-        return false;
+        return output != nullptr && output->write (data, size);
     const int handle = connection->getRawSocketHandle();
     auto* p = static_cast<const char*> (data);
     while (size > 0)
@@ -294,21 +530,50 @@ void HttpServerRequestJob::run()
     {
         HttpServerRequest request;
         request.parse (*connection, "test", limits);
-        if (request.refusal.isNotEmpty())
-        {
-            request.status = request.refusal;
-            request.setResponseText ("<error>" + request.refusal.fromFirstOccurrenceOf (" ", false, false) + "</error>");
-        }
-        else if (! threadShouldExit())
-            server.handleRequest (request);
+        if (request.refusal.isNotEmpty() || ! threadShouldExit())
+            server.answer (request);
         request.writeResponse();
+        lingerBeforeClose (*connection);
     }
     connection->close();
     finished = true;
 }
 
+void HttpServerRequestJob::lingerBeforeClose (juce::StreamingSocket& socket)
+{
+    // A peer still sending (a refused request's rest, a body beyond its
+    // length) would have the close reset the connection, and with it the
+    // answer it has not read yet. The answer is ended instead, and what the
+    // peer sends meanwhile dropped, until it closes or for a second at most.
+    ::shutdown (socket.getRawSocketHandle(), SHUT_WR);
+    const auto until = juce::Time::getMillisecondCounter() + 1000;
+    char buffer[4096];
+    size_t dropped = 0;
+    while (dropped < (size_t (1) << 20) && ! threadShouldExit())
+    {
+        const int wait = msUntil (until);
+        if (wait <= 0 || socket.waitUntilReady (true, wait) != 1)
+            break;
+        const int n = socket.read (buffer, (int) sizeof (buffer), false);
+        if (n <= 0)
+            break;
+        dropped += (size_t) n;
+    }
+}
+
 //==============================================================================
 HttpServer::HttpServer() : juce::Thread ("Juce HTTP server") {}
+
+void HttpServer::answer (HttpServerRequest& request)
+{
+    if (request.refusal.isEmpty())
+    {
+        handleRequest (request);
+        return;
+    }
+    request.status = request.refusal;
+    request.setResponseText ("<error>" + request.refusal.fromFirstOccurrenceOf (" ", false, false) + "</error>");
+}
 
 HttpServer::~HttpServer()
 {

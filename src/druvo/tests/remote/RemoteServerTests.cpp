@@ -6,6 +6,7 @@
 #include <druvo/remote/druvo_HttpServer.h>
 #include <stuff/stuff_Query.h>
 
+#include "CaseTable.h"
 #include "ScopedEngine.h"
 #include "TestSupport.h"
 
@@ -229,6 +230,38 @@ TEST (HttpServer, OversizedAndBrokenRequestsAreRefusedUnread)
     s.server.handled = 0;
     // The server goes on answering.
     EXPECT_EQ (httpBody (talkHttp (s.port, "GET /ok HTTP/1.1\r\n\r\n")), "GET /ok -1 []");
+}
+
+// What is not a well-formed request is answered "400 Bad Request" unhandled,
+// the connection is closed (its answer read whole, however much the peer
+// sent after it), and the next request is answered.
+TEST (HttpServer, MalformedRequestsAreRefusedClosedAndTheServerGoesOn)
+{
+    ServedEcho s;
+    juce::MemoryBlock random;
+    ASSERT_TRUE (tandro::test::testDataFolder().getChildFile ("remote/random-request-4096.bin").loadFileAsData (random));
+    std::string junk (65536, '\0');
+    for (size_t i = 0; i < junk.size(); ++i)
+        junk[i] = (char) ((i * 7919u + 13u) % 251u);
+    const std::string cases[] = {
+        std::string (static_cast<const char*> (random.getData()), random.getSize()),
+        junk,
+        std::string (200000, 'A'),
+        "\x80\xa0 HTTP/1.1\r\n\r\n",
+        "GET /a%00.mp3 HTTP/1.1\r\n\r\n",
+        "GET /a HTTP/1.1\r\nA: \xc0\xa0\r\n\r\n",
+        "GET /a HTTP/1.1\r\n" + std::string (300, 'x') + ": y\r\n" + std::string (300 * 10, 'z'),
+        "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\na\xa0z",
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto got = talkHttp (s.port, c);
+        EXPECT_EQ (got.rfind ("HTTP/1.1 400 Bad Request\n", 0), 0u) << got.substr (0, 80);
+        EXPECT_EQ (httpBody (got), "<error>Bad Request</error>");
+    }
+    EXPECT_EQ (s.server.handled.load(), 0);
+    EXPECT_EQ (httpBody (talkHttp (s.port, "GET /after HTTP/1.1\r\n\r\n")), "GET /after -1 []");
 }
 
 TEST (HttpServer, ASilentClientIsClosedAndAThousandConnectionsDoNotStopIt)
@@ -629,6 +662,24 @@ TEST (DruvoHttpServer, RequestsFromManyThreadsWhileTheCollectionIsRebound)
     taken += p.server.takePendingAction().size();
     EXPECT_GT (taken, 0u);
     EXPECT_LE (taken, (size_t) loads.load());
+}
+
+// A target whose decoding holds a NUL names no file: it is refused, never cut
+// at the NUL and served as the track named before it.
+TEST (DruvoHttpServer, ATargetWithANulIsABadRequestAndServesNothing)
+{
+    RemoteServedCollection c;
+    RemoteProtocol p;
+    p.server.openDatabase();
+    const auto path = juce::URL::addEscapeChars (c.first.getFullPathName(), false).toStdString();
+    ASSERT_EQ (httpBody (talkHttp (p.port, "GET " + path + " HTTP/1.1\r\n\r\n")), "first track's bytes");
+    for (const auto& suffix : { "%00", "%00.txt", "%00/../../etc/passwd", "%zz" })
+    {
+        SCOPED_TRACE (suffix);
+        const auto got = talkHttp (p.port, "GET " + path + suffix + " HTTP/1.1\r\n\r\n");
+        EXPECT_EQ (got.rfind ("HTTP/1.1 400 Bad Request\n", 0), 0u) << got;
+        EXPECT_EQ (got.find ("first track's bytes"), std::string::npos);
+    }
 }
 
 #include <druvo/deck/druvo_CommandFactories.h>
