@@ -6,6 +6,7 @@
 #include <hid_control/hid_control_HID.h>
 #include <stuff/stuff_ColumnKinds.h>
 #include <stuff/stuff_ColumnsViewSettings.h>
+#include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -13,6 +14,7 @@
 #include <tracks/tracks_DecodableLength.h>
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_TrackFileInfo.h>
+#include <tracks/tracks_TrackProperties.h>
 
 #include <cstring>
 
@@ -20,7 +22,9 @@
 #include <control/control_ControlValue.h>
 #include <control/control_ControllerInfo.h>
 #include <control/control_XmlControllerDocument.h>
+#include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/druvo_Engine.h>
+#include <druvo/remote/druvo_DruvoHttpServer.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <hid_control/hid_control_HID.h>
 #include <lube/types/lube_DoubleType.h>
@@ -178,8 +182,11 @@ void setUp()
     tracks::registerFormatTaggers();
 }
 
+void releaseHttpFixture();
+
 void tearDown()
 {
+    releaseHttpFixture();
     engine().reset();
     juce::DeletedAtShutdown::deleteAll();
     lube::shutdown();
@@ -987,6 +994,140 @@ int fuzzTagFiles (const uint8_t* data, size_t size)
 }
 
 //==============================================================================
+//==============================================================================
+namespace
+{
+/** The remote server bound to a small collection of its own: five tracks
+    with their files, with genres, artists, albums and tempos to browse. */
+struct HttpFixture
+{
+    juce::File folder, music;
+    core::Ref<tracks_db::Collection> collection;
+    std::unique_ptr<druvo::DruvoHttpServer> server;
+    std::vector<juce::String> trackFiles;
+
+    HttpFixture()
+    {
+        folder = scratchFolder.getChildFile ("http");
+        music = folder.getChildFile ("music");
+        music.createDirectory();
+        // The smart lists' rules name their columns as the program's start-up registered them.
+        tracks::registerTrackPropertyNames();
+        tracks_db::initialise();
+        collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
+        require (collection != nullptr, "the remote target's collection was not made");
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        static const char* const names[] = { "track1.wav", "track2.wav", "track3.wav", "Caf\xc3\xa9 del Mar.wav", "R&B <3.wav" };
+        static const char* const genres[] = { "House", "Techno", "House", "", "Disco" };
+        for (int n = 0; n < 5; ++n)
+        {
+            const auto file = music.getChildFile (juce::String::fromUTF8 (names[n]));
+            writeWav (file);
+            trackFiles.push_back (file.getFullPathName());
+            sqlite_wrapper::Statement insert (db, "INSERT INTO Music (name, artist, album, genre, fullpath, fileName, bpm) "
+                                                  "VALUES (?, ?, ?, ?, ?, ?, ?)");
+            require (db.prepare (insert), "the remote target's track was not stored");
+            insert.bindText ("Track " + juce::String (n + 1));
+            insert.bindText ("Artist " + juce::String (n % 2));
+            insert.bindText ("Album " + juce::String (n % 3));
+            insert.bindText (genres[n]);
+            insert.bindText (file.getFullPathName());
+            insert.bindText (file.getFileName());
+            insert.bindDouble (118.0 + n * 4.0);
+            require (insert.step(), "the remote target's track was not stored");
+        }
+        require (db.execute ("INSERT INTO Playlists (folder, parentID, name) VALUES (0, 0, 'Warm-up')"), "no playlist");
+        for (const int track : { 3, 1, 2 })
+            require (db.execute ("INSERT INTO PlaylistsTracks (trackID, playlistID, trackNo) VALUES (" + juce::String (track)
+                                 + ", 1, " + juce::String (track) + ")"),
+                     "no playlist track");
+        // Not stored as tracks, and never to be sent.
+        folder.getChildFile ("private.txt").replaceWithText ("not for the tablet");
+        druvo::getCollectionPort().setReference (collection);
+        druvo::DruvoHttpServer::setParseErrorsPrinted (false);
+        server = std::make_unique<druvo::DruvoHttpServer>();
+        server->openDatabase();
+        require (server->isCollectionAvailable(), "the remote target's collection is not served");
+    }
+
+    ~HttpFixture()
+    {
+        server.reset();
+        druvo::getCollectionPort().setReference (nullptr);
+        collection->close();
+        collection = nullptr;
+    }
+
+    static void writeWav (const juce::File& file)
+    {
+        juce::AudioBuffer<float> sound (2, 441);
+        for (int i = 0; i < sound.getNumSamples(); ++i)
+            sound.setSample (0, i, std::sin ((float) i * 0.06f) * 0.5f), sound.setSample (1, i, 0.0f);
+        std::unique_ptr<juce::OutputStream> out (file.createOutputStream());
+        require (out != nullptr, "cannot write a track of the remote target");
+        std::unique_ptr<juce::AudioFormatWriter> writer (juce::WavAudioFormat().createWriterFor (out.get(), 44100.0, 2, 16, {}, 0));
+        require (writer != nullptr, "cannot write a track of the remote target");
+        out.release();
+        writer->writeFromAudioSampleBuffer (sound, 0, sound.getNumSamples());
+    }
+
+    bool isTrackFile (const juce::String& path) const
+    {
+        return std::find (trackFiles.begin(), trackFiles.end(), path) != trackFiles.end();
+    }
+};
+
+std::unique_ptr<HttpFixture> httpFixture;
+} // namespace
+
+void releaseHttpFixture() { httpFixture.reset(); }
+
+int fuzzHttpRequest (const uint8_t* data, size_t size)
+{
+    if (httpFixture == nullptr)
+        httpFixture = std::make_unique<HttpFixture>();
+    auto& f = *httpFixture;
+    // The seeds name the collection's folder "/@music/": it is put where the
+    // target made it, so that the device's file requests find its tracks.
+    std::string bytes (reinterpret_cast<const char*> (data), size);
+    const auto musicPath = f.music.getFullPathName().toStdString() + "/";
+    for (auto at = bytes.find ("/@music/"); at != std::string::npos; at = bytes.find ("/@music/", at + musicPath.size()))
+        bytes.replace (at, 8, musicPath);
+
+    druvo::HttpServerRequest request;
+    request.parse (bytes.data(), bytes.size(), "test", f.server->limits);
+    juce::MemoryOutputStream answer;
+    request.output = &answer;
+    const bool refused = request.refusal.isNotEmpty();
+    if (! refused)
+    {
+        // What the handler gets the framework's text can step through.
+        for (const auto* text : { &request.line, &request.target, &request.body })
+        {
+            const auto* raw = text->toRawUTF8();
+            require (druvo::HttpServerRequest::isWellFormedUtf8 (raw, std::strlen (raw)), "the handler got text that is not UTF-8");
+        }
+    }
+    f.server->answer (request);
+    if (refused)
+        require (request.status == request.refusal && ! request.serveFile, "a refused request was handled");
+    if (request.serveFile)
+        require (f.isTrackFile (request.content), "a file that is no track of the collection was to be sent: " + request.content);
+    request.writeResponse();
+    f.server->takePendingAction();
+
+    const auto text = answer.toString();
+    require (text.startsWith ("HTTP/1.1 " + request.status + "\n"), "the answer does not begin with its status: " + text.substring (0, 80));
+    const auto head = juce::String::fromUTF8 (static_cast<const char*> (answer.getData()),
+                                              (int) juce::jmin ((size_t) 4096, answer.getDataSize()));
+    const auto end = head.indexOf ("\n\n");
+    require (end > 0, "the answer has no end of its head");
+    const auto length = head.fromFirstOccurrenceOf ("Content-Length: ", false, false).upToFirstOccurrenceOf ("\n", false, false);
+    require ((size_t) length.getLargeIntValue() == answer.getDataSize() - (size_t) head.substring (0, end + 2).getNumBytesAsUTF8(),
+             "the answer's length is not its body's: " + head.substring (0, end));
+    return refused ? 0 : 1;
+}
+
 const std::vector<Target>& getTargets()
 {
     static const std::vector<Target> targets {
@@ -1062,6 +1203,12 @@ const std::vector<Target>& getTargets()
             "<controller kind=\"keyboard\">", "<controller kind=\"midi\">", "</controller>", "<id>", "</id>",
             "<properties>", "</properties>", "<icon>", "</icon>", "<mappings>", "</mappings>", "<input-mappings>",
             "</input-mappings>", "<output-mappings/>", "4.", "4.AAAA", "-2147483648", "4294967296", "<?p?>" } },
+        { "http", &fuzzHttpRequest,
+          { "GET ", "POST ", " HTTP/1.1\r\n", " HTTP/1.0\n", "\r\n", "\n", "\r\n\r\n", "Content-Length: ", "Content-Length: 0",
+            "Host: 127.0.0.1:1077\r\n", "/@music/track1.wav", "/@music/", "%00", "%2F", "%2E%2E", "%C3%A9", "%3C", "%3E", "%26",
+            "%3CNolva_Collection%3E", "%3C%2FNolva_Collection%3E", "%3CQuery_type%3E", "%3C%2FQuery_type%3E", "loadA", "offset",
+            "%3CTab%3Ecollection%3C%2FTab%3E", "\"", "\x80", "\xa0", "\xc0\xa0", "\xc3\xa9", "\xed\xa0\x80", "\xff", "\t",
+            std::string ("\0", 1), "99999999999999999999", "-1" } },
         { "beatgrid", &fuzzBeatGrid,
           { "<BeatGrid>", "</BeatGrid>", "<Info ", "Bpm=\"", "Flags=\"", "TrackLength=\"", "MasterDownBeat=\"", "\"/>",
             "<Data>", "</Data>", "<Data/>", "<FirstBeat Position=\"", "<Beat Position=\"", "<SubGrid>", "</SubGrid>",

@@ -54,4 +54,5 @@ int fuzzTagFiles (const uint8_t*, size_t);
 int fuzzHidReportDescriptor (const uint8_t*, size_t);
 int fuzzLegacyFiles (const uint8_t*, size_t);
 int fuzzFlacFrames (const uint8_t*, size_t);
+int fuzzHttpRequest (const uint8_t*, size_t);
 } // namespace tandro::fuzz
