@@ -333,6 +333,23 @@ TEST (DruvoHttpServer, PercentDecodingAndTextHelpers)
     for (const auto& d : decodes)
         EXPECT_EQ (DruvoHttpServer::percentDecode (d.in), juce::String::fromUTF8 (d.out)) << d.in;
     EXPECT_EQ (DruvoHttpServer::percentDecode ("%E9"), juce::String::charToString (0xe9)); // not UTF-8: Latin-1
+    // Forms the framework's strings would misread are not UTF-8 either: a
+    // lone continuation byte, a longer form than needed, a surrogate.
+    const struct
+    {
+        const char* in;
+        std::vector<juce::juce_wchar> latin1;
+    } notUtf8[] = {
+        { "%80%A0", { 0x80, 0xa0 } }, { "%C0%A0", { 0xc0, 0xa0 } }, { "a%ED%A0%80", { 'a', 0xed, 0xa0, 0x80 } },
+    };
+    for (const auto& d : notUtf8)
+    {
+        TANDRO_TRACE_ROW (notUtf8, d);
+        juce::String expected;
+        for (const auto c : d.latin1)
+            expected += juce::String::charToString (c);
+        EXPECT_EQ (DruvoHttpServer::percentDecode (d.in), expected);
+    }
 
     juce::String text ("a&b&&c");
     DruvoHttpServer::replaceAll (text, "&", "&amp;");
