@@ -20,6 +20,8 @@ post() {
 }
 document() { echo "<Nolva_Collection><Request_ID>$1</Request_ID>$2</Nolva_Collection>"; }
 port_refuses() { ! curl -s --max-time 2 -o /dev/null "$url"; }
+# status_says word: the Remote page's status line says it ("Connected").
+status_says() { grep -q "part:statusLabel" "$probe_file" && grep -A1 "part:statusLabel" "$probe_file" | grep -q "text:$1"; }
 
 # open_remote_page: Preferences, moved out of the decks' way (so that deck
 # A's displays can be seen), on its "Remote" page. Sets title and probe_id.

@@ -112,6 +112,9 @@ sed -n '51,70p' "$home/hostile.log" | sed 's/^/  /'
 
 kill -0 "$pid" 2>/dev/null || fail "the program ended under the hostile inputs: $(tail -n 5 "$app_log")"
 screenshot_window "$home/after.png" && keep_screenshot "$home/after.png" remote_hostile_requests_playing
+wait_until 10 status_says Connected || problem "the Remote page does not say \"Connected\" after the hostile inputs"
+read -r px py pw ph _ <<<"$(skin_bounds "$probe_id")"
+screenshot "$home/page.png" "$px" "$py" "$pw" "$ph" && keep_screenshot "$home/page.png" remote_hostile_requests_page
 
 # The tablet browses on: its list and its page are the collection's.
 browse() { post "<Nolva_Collection><Request_ID>10</Request_ID>$1</Nolva_Collection>"; }

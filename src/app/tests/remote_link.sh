@@ -42,7 +42,6 @@ open_remote_page
 wait_until 10 grep -q "^text:Use_Remote_Apps" "$probe_file" || wait_until 10 grep -q "Use Remote Apps\|Use_Remote_Apps" "$probe_file" \
   || problem "the page does not say \"Use Remote Apps\""
 switch_link_on
-status_says() { grep -q "part:statusLabel" "$probe_file" && grep -A1 "part:statusLabel" "$probe_file" | grep -q "text:$1"; }
 wait_until 10 status_says Disconnected || problem "the page does not say \"Disconnected\" with the switch on"
 
 #------------------------------------------------------------------------------
