@@ -209,9 +209,7 @@ TEST_F (NodeTreeFixture, ASlowSecondClickOnTheSelectedItemRenamesIt)
         EXPECT_EQ (tree.getRenameEditor(), nullptr);
         now += c.gap;
         input.click (centreOf (c.second), now);
-        // The click opens the editor at once; it is read before the message
-        // loop runs, since another program on the shared display may take
-        // the keyboard and so end the rename, as a DJ's click elsewhere does.
+        // The click opens the editor at once, before the message loop runs.
         EXPECT_EQ (tree.getRenameEditor() != nullptr, c.renames);
         tree.cancelRename();
         settle();
