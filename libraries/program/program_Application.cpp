@@ -89,6 +89,12 @@ void Program::Application::requestQuit (bool immediate)
         triggerAsyncUpdate();
 }
 
+void Program::Application::requestAnsweredQuit()
+{
+    const juce::ScopedValueSetter<bool> answered (quitFromSignal, true);
+    systemRequestedQuit();
+}
+
 // The message loop looks for its quit message only between two dispatches
 // that it counts as done, and it miscounts the one that ran a modal loop (the
 // quit question): the quit then waited in the loop's sleep for the next mouse

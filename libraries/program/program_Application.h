@@ -31,13 +31,17 @@ public:
     bool moreThanOneInstanceAllowed() override { return true; }
     void systemRequestedQuit() override { requestQuit (false); }
     /** True while the program decides on a quit that SIGTERM or SIGINT asked
-        for (a system shut-down, a test harness): nobody is there to answer a
-        question then. */
+        for (a system shut-down, a test harness), or one the DJ has answered
+        already (requestAnsweredQuit): no question is asked then. */
     bool isQuitFromSignal() const noexcept { return quitFromSignal; }
 
     /** The quit protocol: with immediate set the message loop is told to quit
         at once; then, when the program agrees, the quit goes ahead. */
     void requestQuit (bool immediate);
+    /** A quit the DJ chose in a question of the program's own (a locked
+        collection's at the start): it asks nothing more, as one that a
+        signal asked for. */
+    void requestAnsweredQuit();
 
     virtual void setMainWindowTitle (const juce::String&) {}
 

@@ -291,6 +291,7 @@ NodeTreeComponent::NodeTreeComponent() : pipes::ComponentPortHolder (static_cast
 
 NodeTreeComponent::~NodeTreeComponent()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
     renameEditor.reset();
     removePort (&browserInput);
     if (browser != nullptr)
@@ -384,11 +385,47 @@ void NodeTreeComponent::showRenameEditor (NodeTreeItem& item)
     renameEditor->setSelectAllWhenFocused (true);
     renameEditor->setText (renamedNode->getName(), false);
     renameEditor->onReturnKey = [this] { commitRename (renameEditor->getText()); };
-    renameEditor->onFocusLost = [this] { commitRename (renameEditor->getText()); };
+    renameEditor->onFocusLost = [this] { renameEditorLostFocus(); };
     renameEditor->onEscapeKey = [this] { cancelRename(); };
     addAndMakeVisible (*renameEditor);
     renameEditor->setBounds (bounds);
+    renameWaits = false;
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     renameEditor->grabKeyboardFocus();
+}
+
+void NodeTreeComponent::renameEditorLostFocus()
+{
+    // Told a message after the loss. Another window took the keyboard (a box
+    // that opened, another program): the name waits with what was typed, and
+    // takes the keyboard back when the focus returns to this window. Only a
+    // move to another part of this window ends the rename.
+    if (renameEditor == nullptr)
+        return;
+    auto* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused == renameEditor.get())
+        return;
+    if (focused == nullptr || focused->getTopLevelComponent() != getTopLevelComponent())
+    {
+        renameWaits = true;
+        return;
+    }
+    commitRename (renameEditor->getText());
+}
+
+void NodeTreeComponent::globalFocusChanged (juce::Component* focused)
+{
+    if (renameEditor == nullptr || ! renameWaits || focused == nullptr || focused->getTopLevelComponent() != getTopLevelComponent())
+        return;
+    renameWaits = false;
+    if (focused == renameEditor.get())
+        return;
+    // The window hands its focus to where it was, or to its first part; a
+    // click that brought it back went where the DJ clicked.
+    if (juce::ModifierKeys::currentModifiers.isAnyMouseButtonDown())
+        commitRename (renameEditor->getText());
+    else
+        renameEditor->grabKeyboardFocus();
 }
 
 void NodeTreeComponent::cancelRename()
@@ -397,6 +434,8 @@ void NodeTreeComponent::cancelRename()
         return;
     // Deleting an editor from inside its own callback is not safe: it goes
     // on the next turn of the message loop.
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    renameWaits = false;
     auto* editor = renameEditor.release();
     editor->onReturnKey = nullptr;
     editor->onFocusLost = nullptr;

@@ -74,7 +74,10 @@ private:
 };
 
 /** The tree view itself. */
-class NodeTreeComponent : public skarn::SkarnTreeView, public pipes::ComponentPortHolder, private BrowserListener
+class NodeTreeComponent : public skarn::SkarnTreeView,
+                          public pipes::ComponentPortHolder,
+                          private BrowserListener,
+                          private juce::FocusChangeListener
 {
 public:
     NodeTreeComponent();
@@ -92,6 +95,9 @@ public:
     core::Ref<Node> getSelectedNode() const;
     NodeTreeItem* getRootNodeItem() const noexcept { return rootItem.get(); }
 
+    /** Opens the name editor over the item: Return or a move of the
+        keyboard focus to another part of this window renames, Escape keeps
+        the name; while another window holds the keyboard it stays open. */
     void showRenameEditor (NodeTreeItem& item);
     juce::TextEditor* getRenameEditor() const noexcept { return renameEditor.get(); }
     void commitRename (const juce::String& text);
@@ -111,6 +117,8 @@ public:
 
 private:
     void currentNodeChanged (Browser*, const core::Ref<Node>& node) override;
+    void renameEditorLostFocus();
+    void globalFocusChanged (juce::Component* focused) override;
     Path relativePathToCurrent (const Node& root) const;
     void clearTree();
 
@@ -118,6 +126,9 @@ private:
     std::unique_ptr<NodeTreeItem> rootItem;
     std::unique_ptr<juce::TextEditor> renameEditor;
     core::Ref<Node> renamedNode;
+    /** The editor lost the keyboard to another window and takes it back
+        when the focus comes back to this one. */
+    bool renameWaits = false;
 };
 
 /** Stacks an optional tree view header above the tree; the tree's browsable. */

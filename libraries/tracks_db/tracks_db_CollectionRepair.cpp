@@ -238,6 +238,35 @@ CollectionFileReport inspectCollectionFile (const juce::File& file)
     return report;
 }
 
+bool isCollectionFileLocked (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() == 0)
+        return false;
+    // The lock a writer needs is asked for and let go at once: no page is
+    // written, and SQLite's busy wait is 0 on a connection of its own. A
+    // reader in the middle of its reading holds the file too: the opening's
+    // first write would wait for it.
+    RepairConnection probe (file, SQLITE_OPEN_READWRITE);
+    if (probe.db != nullptr)
+    {
+        const int code = sqlite3_exec (probe.db, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr);
+        if (code == SQLITE_OK)
+            sqlite3_exec (probe.db, "ROLLBACK;", nullptr, nullptr, nullptr);
+        if (isLock (code))
+            return true;
+        if ((code & 0xff) != SQLITE_READONLY)
+            return false;
+    }
+    // A file this program may only read: a lock shows when reading is refused.
+    RepairConnection reader (file, SQLITE_OPEN_READONLY);
+    if (reader.db == nullptr)
+        return false;
+    std::vector<SchemaEntry> schema;
+    int code = SQLITE_OK;
+    readSchema (reader.db, schema, &code);
+    return isLock (code);
+}
+
 bool copyReadableCollection (const juce::File& damaged, const juce::File& target, int& tracksCopied)
 {
     tracksCopied = 0;

@@ -43,6 +43,14 @@ struct CollectionFileReport
 /** Looks at the file without writing it. */
 CollectionFileReport inspectCollectionFile (const juce::File& file);
 
+/** True when another connection holds the file so that it cannot be written
+    now: a transaction of its own (reading or writing), or a connection that
+    keeps it in exclusive locking mode (another program that has the
+    collection open).
+    Asked at once, without waiting for the lock, and writing nothing; a file
+    that does not exist or does not open is not locked. */
+bool isCollectionFileLocked (const juce::File& file);
+
 /** Writes into `target` (which must not exist) the tables, indexes, views
     and triggers of the damaged collection and every row that can be read,
     row by row: a row on a damaged page is left out, and so is a row whose

@@ -27,6 +27,20 @@ OverwriteChoiceWindow::OverwriteChoiceWindow()
     addButton (TRANS ("Overwrite"), 2);
 }
 
+LockedCollectionWindow::LockedCollectionWindow (const juce::String& message, bool atStart)
+    : juce::AlertWindow (TRANS ("Collection Locked"), message, juce::MessageBoxIconType::WarningIcon)
+{
+    addButton (TRANS ("Try Again"), 1, juce::KeyPress (juce::KeyPress::returnKey));
+    if (atStart)
+    {
+        addButton (TRANS ("Create New Collection"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+        // The program's quit keys.
+        addButton (TRANS ("Quit"), 3, juce::KeyPress ('q', juce::ModifierKeys::commandModifier, 0));
+    }
+    else
+        addButton (TRANS ("Cancel"), 2, juce::KeyPress (juce::KeyPress::escapeKey));
+}
+
 DamagedCollectionWindow::DamagedCollectionWindow (const juce::String& message)
     : juce::AlertWindow (TRANS ("Damaged Collection"), message, juce::MessageBoxIconType::WarningIcon)
 {

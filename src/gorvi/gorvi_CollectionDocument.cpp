@@ -8,6 +8,7 @@
 #include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
+#include <program/program_Application.h>
 #include <program/program_Program.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsFile.h>
@@ -35,6 +36,17 @@ namespace
 settings::SettingsManager* documentSettings = nullptr;
 DeckEmptyingCheck* installedDeckCheck = nullptr;
 
+// The start's opening: a collection the DJ could not have because another
+// program holds it stays first in the recent list, whatever is opened in its
+// place meanwhile, and a DJ who chose to quit there gets no new collection.
+struct StartingUp
+{
+    bool active = false;
+    juce::File keptFirst;
+    bool quitChosen = false;
+};
+StartingUp startingUp;
+
 // The modal windows of the program.
 class WindowDialogs final : public DocumentDialogs
 {
@@ -55,6 +67,10 @@ public:
     }
     int askOverwriteChoice() override { return runModal (std::make_unique<OverwriteChoiceWindow>()); }
     int askDamagedChoice (const juce::String& message) override { return runModal (std::make_unique<DamagedCollectionWindow> (message)); }
+    int askLockedChoice (const juce::String& message, bool atStart) override
+    {
+        return runModal (std::make_unique<LockedCollectionWindow> (message, atStart));
+    }
     int askName (const juce::String& title, const juce::String& prompt, juce::String& text) override
     {
 #if JUCE_MODAL_LOOPS_PERMITTED
@@ -188,6 +204,42 @@ bool decksMayBeEmptied (const juce::File& file)
 
 bool openDatabase (const juce::File& file);
 
+// Another program holds the collection: it is said at once (a lock is not
+// waited out behind the splash) and the program waits for the DJ, who may try
+// again as often as it takes. True once the lock has gone.
+bool lockedCollectionCleared (const juce::File& file)
+{
+    for (bool again = false;; again = true)
+    {
+        juce::Logger::writeToLog ("The collection " + file.getFullPathName() + " is locked by another process");
+        auto message = TRANS ("Could not open") + ": " + file.getFullPathName() + "\n" + TRANS ("The file is locked by another process.");
+        if (again)
+            message << " " << TRANS ("It is still locked.");
+        message << "\n\n" << TRANS ("The collection waits for it: close the program that has it open, then choose \"Try Again\".");
+        const int answer = dialogs().askLockedChoice (message, startingUp.active);
+        if (answer == 1)
+        {
+            if (! tracks_db::isCollectionFileLocked (file))
+                return true;
+            continue;
+        }
+        if (startingUp.active)
+        {
+            startingUp.keptFirst = file;
+            startingUp.quitChosen = answer == 3;
+        }
+        return false;
+    }
+}
+
+// The program's own opening of the file (a collection open meanwhile, a
+// migration's target) holds its lock: that is no other program's.
+bool heldByThisProgram (const juce::File& file)
+{
+    auto held = stuff::RepositoryRegistry::getRepository (tracks_db::databaseTracksKey (file.getFullPathName()), false);
+    return held != nullptr && held->isOpen();
+}
+
 void showReadOnlyWarning (const juce::File& file)
 {
     dialogs().showWarning (TRANS ("Collection opened read-only"),
@@ -295,8 +347,8 @@ bool openingRefused (const juce::File& file)
             showOpeningFailure (file, TRANS ("The file is not a collection file: none of its tables can be read. It was left as it is."));
             return false;
         case tracks_db::CollectionFileReport::locked:
-            showOpeningFailure (file, TRANS ("The file is locked by another process."));
-            return false;
+            // Taken while it was being opened.
+            return lockedCollectionCleared (file) && openDatabase (file);
         case tracks_db::CollectionFileReport::sound:
             break;
     }
@@ -446,13 +498,25 @@ bool openDatabase (const juce::File& file)
     }();
     juce::ignoreUnused (handlerInstalled);
 
+    if (! heldByThisProgram (file) && tracks_db::isCollectionFileLocked (file) && ! lockedCollectionCleared (file))
+        return false;
     auto collection = tracks_db::Collection::create (file, documentSettings);
     if (collection == nullptr)
         return openingRefused (file);
     if (auto* recent = recentList())
     {
-        const bool changed = recent->getNumItems() == 0 || recent->getItem (0) != file;
+        const auto listed = [recent] {
+            juce::StringArray paths;
+            for (int i = 0; i < recent->getNumItems(); ++i)
+                paths.add (recent->getItem (i).getFullPathName());
+            return paths;
+        };
+        const auto before = listed();
         recent->add (file);
+        // Opened in place of a locked one: behind it.
+        if (startingUp.keptFirst != juce::File() && startingUp.keptFirst != file)
+            recent->add (startingUp.keptFirst);
+        const bool changed = listed() != before;
         // Written at once: a program killed in this session opens this
         // collection again at its next start (and tells what was cut short).
         if (auto* settingsFile = dynamic_cast<settings::SettingsFile*> (documentSettings); settingsFile != nullptr && changed)
@@ -800,8 +864,21 @@ bool CollectionDocument::openAtStartup (settings::SettingsManager* manager, cons
     }
     // A new collection can only be made in a folder that can be written
     // (its refusal was said already).
-    if (! openFile (wanted, true) && getDefaultCollectionFolder().hasWriteAccess())
+    startingUp = { true, {}, false };
+    if (! openFile (wanted, true) && ! startingUp.quitChosen && getDefaultCollectionFolder().hasWriteAccess())
         createNew();
+    const bool quit = startingUp.quitChosen;
+    startingUp = {};
+    if (quit)
+    {
+        // The quit the DJ asks for anywhere, once the start has ended.
+        juce::Logger::writeToLog ("Quit chosen at the locked collection's question");
+        juce::MessageManager::callAsync ([] {
+            if (auto* program = program::Program::getInstance(); program != nullptr && program->getApplication() != nullptr)
+                program->getApplication()->requestAnsweredQuit();
+        });
+        return false;
+    }
     offerInterruptedMigration();
     return openCollection() != nullptr;
 }

@@ -46,6 +46,14 @@ public:
     /** The damaged collection window with the message: 1 "Open Repaired
         Copy", 2 "Choose Another Collection", 0 closed. */
     virtual int askDamagedChoice (const juce::String& message) = 0;
+    /** The locked collection window with the message: 1 "Try Again"; at
+        the start 2 "Create New Collection" and 3 "Quit", later 2 "Cancel";
+        0 closed. Dialogs that are never asked it turn it down. */
+    virtual int askLockedChoice (const juce::String& message, bool atStart)
+    {
+        juce::ignoreUnused (message, atStart);
+        return 0;
+    }
     /** The name dialog: 1 for OK (the text holds the typed name), 0 for Cancel. */
     virtual int askName (const juce::String& title, const juce::String& prompt, juce::String& text) = 0;
     /** A save dialog; no file when cancelled. */
@@ -85,15 +93,19 @@ public:
     /** Once when the main window is built: a requested ".tandrodb" path among
         the arguments, else the most recent collection when it exists, else
         the default collection file, opened without the deck check; when that
-        fails, createNew runs (unless the default folder cannot be written).
-        True when a collection is open afterwards. */
+        fails, createNew runs (unless the default folder cannot be written,
+        or the DJ chose to quit at a locked collection's question). A
+        collection opened instead of a locked one stays behind it in the
+        recent list, so the next start opens the locked one again. True when
+        a collection is open afterwards. */
     static bool openAtStartup (settings::SettingsManager* settings, const juce::StringArray& requested = {});
 
     /** The core of every opening; true when the file's collection is open
         afterwards. A file that does not open is said why: damaged (with the
-        choice of a repaired copy or another collection), another program's
-        database, a folder that cannot be written. A read-only file opens
-        read-only, and says so. */
+        choice of a repaired copy or another collection), locked by another
+        program (asked at once, with the choice to try again), another
+        program's database, a folder that cannot be written. A read-only file
+        opens read-only, and says so. */
     static bool openFile (const juce::File& file, bool skipDeckCheck);
 
     // The shell's commands; each answers true (handled) whatever happens.

@@ -216,9 +216,16 @@ void OfflineAudioIODeviceType::refuseNextOpens (const juce::String& name, int co
 
 void OfflineAudioIODeviceType::setPresent (const OfflineDeviceSpec& spec)
 {
+    bool listed = false;
     for (auto& d : devices)
         if (d.name == spec.name)
+        {
             d = spec;
+            listed = true;
+        }
+    // A device the type never had: a card plugged in, a server started.
+    if (! listed)
+        devices.push_back (spec);
     setPresent (spec.name, true);
 }
 

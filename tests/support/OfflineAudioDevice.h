@@ -135,7 +135,8 @@ public:
     /** The device most recently created by this type that is still alive, or null. */
     OfflineAudioIODevice* getOpenDevice() const noexcept { return latest; }
     /** A device unplugged (false: neither listed nor made) or plugged in
-        again, with the description it comes back with when one is given. */
+        again, with the description it comes back with when one is given;
+        a description of a device the type did not list adds it. */
     void setPresent (const juce::String& name, bool present);
     void setPresent (const OfflineDeviceSpec& spec);
     /** The device's next opens fail with that error, count times (a sound

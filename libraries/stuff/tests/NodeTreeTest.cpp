@@ -63,6 +63,13 @@ protected:
         return browser;
     }
     void settle() { tandro::test::runPendingMessages (3); }
+    /** The tree shows the browser's repository from its root. */
+    void follow (NodeTreeComponent& tree, const core::Ref<Browser>& browser)
+    {
+        tree.rootPathInput.setValue (Path (Path::absolute));
+        tree.browserInput.setReference (browser);
+        settle();
+    }
 
     std::vector<core::Ref<RepositoryScheme>> schemes;
 };
@@ -202,9 +209,7 @@ TEST_F (NodeTreeFixture, ASlowSecondClickOnTheSelectedItemRenamesIt)
         EXPECT_EQ (tree.getRenameEditor(), nullptr);
         now += c.gap;
         input.click (centreOf (c.second), now);
-        // The click opens the editor at once; it is read before the message
-        // loop runs, since another program on the shared display may take
-        // the keyboard and so end the rename, as a DJ's click elsewhere does.
+        // The click opens the editor at once, before the message loop runs.
         EXPECT_EQ (tree.getRenameEditor() != nullptr, c.renames);
         tree.cancelRename();
         settle();
@@ -431,4 +436,68 @@ TEST (RepositoryResizerBar, DrawnByTheLookAndFeelAndCollapsedByADoubleClickWhenA
         EXPECT_EQ (layout.getItemCurrentPosition (1), c.afterSecond);
         bar.setLookAndFeel (nullptr);
     }
+}
+
+// Another program's window, or a box of the program, takes the keyboard
+// while the DJ types a name: the editor waits with what was typed and the old
+// name stays; once the focus moves to another part of the tree's own window,
+// the typed name is stored.
+TEST_F (NodeTreeFixture, TheNameEditorWaitsWhileAnotherWindowHoldsTheKeyboard)
+{
+    auto browser = browseScheme (true);
+    juce::Component content;
+    NodeTreeComponent tree;
+    juce::TextEditor search;
+    content.setSize (300, 330);
+    search.setBounds (0, 0, 300, 30);
+    tree.setBounds (0, 30, 300, 300);
+    content.addAndMakeVisible (search);
+    content.addAndMakeVisible (tree);
+    tandro::test::TestWindow window (content);
+    follow (tree, browser);
+    ASSERT_NE (tree.getRootNodeItem(), nullptr);
+    auto* playlists = tree.getRootNodeItem()->findSubItem ("Playlists");
+    ASSERT_NE (playlists, nullptr);
+    ASSERT_NE (playlists->findSubItem ("Party"), nullptr);
+
+    tree.showRenameEditor (*playlists->findSubItem ("Party"));
+    auto* editor = tree.getRenameEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (*editor));
+    editor->setText ("Late Party");
+
+    // Another program's window is active for a while, then this one again.
+    window.getPeer().handleFocusLoss();
+    settle();
+    ASSERT_EQ (tree.getRenameEditor(), editor) << "another program's window ended the rename";
+    EXPECT_EQ (editor->getText(), "Late Party");
+    EXPECT_NE (playlists->findSubItem ("Party"), nullptr);
+    window.getPeer().handleFocusGain();
+    settle();
+    ASSERT_EQ (tree.getRenameEditor(), editor);
+    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "the name does not have the keyboard again";
+
+    // Another part of the tree's window: the typed name is stored.
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (search));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return tree.getRenameEditor() == nullptr; }));
+    ASSERT_NE (playlists->findSubItem ("Late Party"), nullptr);
+    EXPECT_NE (browser->resolve (Path ("/Playlists/Late Party"), false), nullptr);
+
+    // A box of the program takes the keyboard.
+    tree.showRenameEditor (*playlists->findSubItem ("Late Party"));
+    editor = tree.getRenameEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (*editor));
+    editor->setText ("Later Party");
+    juce::TextEditor box;
+    box.setSize (120, 30);
+    tandro::test::TestWindow other (box);
+    ASSERT_TRUE (tandro::test::giveKeyboardFocus (box));
+    settle();
+    EXPECT_EQ (tree.getRenameEditor(), editor) << "the box ended the rename";
+    EXPECT_EQ (editor->getText(), "Later Party");
+    EXPECT_NE (playlists->findSubItem ("Late Party"), nullptr);
+    EXPECT_EQ (playlists->findSubItem ("Later Party"), nullptr);
+    tree.cancelRename();
+    settle();
 }

@@ -167,6 +167,63 @@ TEST (CollectionDatabase, OtherConnectionsAreKeptOut)
     EXPECT_TRUE (openCollectionDatabase (second, c.file, isNew)) << "free once closed";
 }
 
+// What other programs do with a collection file, and whether this program
+// then finds it locked (asked at once: a lock is said, not waited out).
+TEST (CollectionDatabase, ALockOfAnotherConnectionIsFoundAtOnceAndNothingIsWritten)
+{
+    DatabaseFile c;
+    ASSERT_TRUE (c.open());
+    ASSERT_TRUE (c.db.close());
+    const auto before = bytesOf (c.file);
+
+    const struct { const char* name; const char* statements; bool locked; } cases[] = {
+        { "nobody has it open", nullptr, false },
+        { "open, idle", "", false },
+        { "an exclusive transaction (sqlite3 file 'BEGIN EXCLUSIVE;')", "BEGIN EXCLUSIVE;", true },
+        { "an immediate transaction", "BEGIN IMMEDIATE;", true },
+        { "a write not yet committed", "BEGIN; UPDATE DBInfo SET accessTime = accessTime;", true },
+        { "a reading in its transaction", "BEGIN; SELECT count(*) FROM Music;", true },
+        { "a program in exclusive locking mode that read it",
+          "PRAGMA locking_mode = EXCLUSIVE; SELECT count(*) FROM Music;", true },
+        { "a transaction that ended", "BEGIN EXCLUSIVE; COMMIT;", false },
+    };
+    for (const auto& row : cases)
+    {
+        TANDRO_TRACE_ROW (cases, row);
+        sqlite3* other = nullptr;
+        if (row.statements != nullptr)
+        {
+            ASSERT_EQ (sqlite3_open (c.file.getFullPathName().toRawUTF8(), &other), SQLITE_OK);
+            ASSERT_EQ (sqlite3_exec (other, row.statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg (other);
+        }
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        EXPECT_EQ (isCollectionFileLocked (c.file), row.locked);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << "the lock was waited for";
+        if (other != nullptr)
+        {
+            sqlite3_exec (other, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close (other);
+        }
+        EXPECT_EQ (bytesOf (c.file), before);
+        EXPECT_FALSE (c.file.getSiblingFile (c.file.getFileName() + "-journal").exists());
+    }
+
+    // Files that are no collection are not locked, and stay as they are.
+    tandro::test::TempFolder folder;
+    const auto text = folder.getChildFile ("notes.tandrodb");
+    ASSERT_TRUE (text.replaceWithText ("not a database"));
+    const auto empty = folder.getChildFile ("empty.tandrodb");
+    ASSERT_TRUE (empty.create());
+    for (const auto& file : { text, empty, folder.getChildFile ("missing.tandrodb") })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        EXPECT_FALSE (isCollectionFileLocked (file));
+    }
+    EXPECT_EQ (text.loadFileAsString(), "not a database");
+    EXPECT_EQ (empty.getSize(), 0);
+    EXPECT_FALSE (folder.getChildFile ("missing.tandrodb").exists());
+}
+
 TEST (CollectionDatabase, RegexpMatchesCaselesslyAnywhere)
 {
     DatabaseFile c;

@@ -12,6 +12,17 @@ memory_allowance_mb() {
   if ldd "$app" 2>/dev/null | grep -q 'lib[at]san'; then echo $(( $1 + 512 )); else echo "$1"; fi
 }
 
+# tone_collection: the collection holds one track, "Tone" by "Tester", the
+# file $track ($home/Music/tone.wav: 60 s of kicks at 120 bpm over a 440 Hz
+# tone), and the main window is stored at 0,0 in 1280 by 720.
+tone_collection() {
+  track="$home/Music/tone.wav"
+  mkdir -p "$home/Music"
+  write_beat_wav "$track" 120 60 440
+  set_window_geometry 0 0 1280 720
+  collection_holding "$track" Tone Tester
+}
+
 # write_beat_wav file bpm seconds [tone_hz [tone_peak]]: a 16-bit stereo
 # 44.1 kHz WAV file of short kicks (a 10 ms burst at 60 Hz) on every beat,
 # over a steady tone (peak 0.2 unless given, at most 0.4) when a frequency

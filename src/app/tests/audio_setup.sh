@@ -19,11 +19,7 @@ source "$(dirname "$0")/app_test_lib.sh"
 jack_options=(-r 48000 -p 512 -P 6 -C 4)
 start_dummy_jack_or_skip "${jack_options[@]}"
 
-track="$home/Music/tone.wav"
-mkdir -p "$home/Music"
-write_beat_wav "$track" 120 60 440
-set_window_geometry 0 0 1280 720
-collection_holding "$track" Tone Tester
+tone_collection
 
 # part name: the probe's bounds of the preferences window's component of that name.
 part() { skin_bounds "part:$1"; }
@@ -136,7 +132,7 @@ wait_for_window_drawn "Tandro DJ Kv" || fail "a start without the server does no
 screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" audio_setup_missing
 # The stored device, missing for the same cause, brings no second box: the
 # one box names the device and what to do (its text is in the log too).
-told_in_box() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio."; }
+told_in_box() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it: it is opened by itself as soon as it answers."; }
 wait_until 10 told_in_box || problem "the box does not say which device is missing and what to do: $(grep '^text:Tandro' "$probe_file")"
 dismiss "Tandro DJ Kv"
 wait_for_layout || fail "the skin did not fill the window without the server"

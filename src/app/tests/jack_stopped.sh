@@ -10,12 +10,7 @@
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack -r 44100 -p 512
 
-track="$home/Music/tone.wav"
-mkdir -p "$home/Music"
-write_beat_wav "$track" 120 60 440
-
-set_window_geometry 0 0 1280 720
-collection_holding "$track" Tone Tester
+tone_collection
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"

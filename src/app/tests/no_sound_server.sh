@@ -38,7 +38,7 @@ timed_start() {
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 # The one box: no output device opened, which one is missing and what to do.
-told() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it, then choose it in Preferences > Audio."; }
+told() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it: it is opened by itself as soon as it answers."; }
 
 # A first start with the server stores its device ("system"); it is not timed.
 start_program

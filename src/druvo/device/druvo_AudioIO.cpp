@@ -114,11 +114,13 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
     }
 
     // Shown once the start-up's messages run, after the settings had their
-    // say about the device they name.
+    // say about the device they name (and which one is waited for).
     if (initialError.isNotEmpty())
     {
         startWarning.text = openFailureText (initialError);
         startWarning.triggerAsyncUpdate();
+        if (deviceManager->getCurrentAudioDevice() == nullptr)
+            watchForMissingDevice ({});
     }
 
     deviceManager->setAudioIO (this);
@@ -198,7 +200,7 @@ void ConcreteAudioIO::StartWarning::handleAsyncUpdate()
     shown = true;
     // Nothing more known of the missing device: where to choose one.
     if (! amended)
-        text << "\n\n" << TRANS ("No audio device is open. Start or connect one, then choose it in Preferences > Audio.");
+        text << "\n\n" << TRANS ("No audio device is open. Start or connect one: it is opened by itself as soon as it answers.");
     owner.showWarning (text);
 }
 
@@ -237,6 +239,17 @@ void ConcreteAudioIO::StoppedDeviceNotice::handleAsyncUpdate()
     owner.showWarning (deviceStoppedText (name));
 }
 
+void ConcreteAudioIO::watchForMissingDevice (const AudioDeviceSettings& wanted)
+{
+    if (auto* device = deviceManager->getCurrentAudioDevice(); device != nullptr && device->isPlaying())
+        return;
+    watch.lost = wanted;
+    watch.lastOutcome = {};
+    watch.cardList = juce::File ("/proc/asound/cards").loadFileAsString();
+    if (! watch.isTimerRunning())
+        watch.startTimer (juce::jmax (100, options.watchPeriodMs));
+}
+
 void ConcreteAudioIO::LostDeviceWatch::timerCallback()
 {
     // Another device plays (the DJ chose one): the lost one is no longer waited for.
@@ -247,38 +260,49 @@ void ConcreteAudioIO::LostDeviceWatch::timerCallback()
         return;
     }
 
-    juce::AudioIODeviceType* type = nullptr;
-    for (auto* candidate : manager.getAvailableDeviceTypes())
-        if (candidate->getTypeName() == lost.deviceTypeName)
-            type = candidate;
-    if (type == nullptr)
-        return;
-
     // A card comes back into the system's list first: the cards are scanned
     // only when that list changed.
-    if (type->getTypeName() == "ALSA")
+    auto cards = juce::File ("/proc/asound/cards").loadFileAsString();
+    const bool cardsChanged = cards != cardList;
+    cardList = std::move (cards);
+
+    bool answers = false;
+    for (auto* type : manager.getAvailableDeviceTypes())
     {
-        auto cards = juce::File ("/proc/asound/cards").loadFileAsString();
-        if (cards == cardList)
-            return;
-        cardList = std::move (cards);
+        if (lost.deviceTypeName.isNotEmpty() && type->getTypeName() != lost.deviceTypeName)
+            continue;
+        if (type->getTypeName() == "ALSA" && ! cardsChanged)
+            continue;
+        if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+            jack->askServer();
+        type->scanForDevices();
+        const auto names = type->getDeviceNames (false);
+        answers = answers || (lost.outputDeviceName.isEmpty() ? ! names.isEmpty() : names.contains (lost.outputDeviceName));
     }
-    if (auto* jack = dynamic_cast<JackDeviceType*> (type))
-        jack->askServer();
-    type->scanForDevices();
-    if (! type->getDeviceNames (false).contains (lost.outputDeviceName))
+    if (! answers)
         return;
 
     if (owner.reopenLostDevice())
     {
         stopTimer();
-        owner.showNotice (deviceBackText (lost.outputDeviceName));
+        auto* device = manager.getCurrentAudioDevice();
+        owner.showNotice (deviceBackText (device != nullptr ? device->getName() : lost.outputDeviceName));
     }
 }
 
 bool ConcreteAudioIO::reopenLostDevice()
 {
     auto setup = watch.lost;
+    if (setup.outputDeviceName.isEmpty())
+    {
+        const auto error = deviceManager->initialiseDevice (options.numInputChannels, options.numOutputChannels, nullptr, true);
+        refreshCurrentDevice();
+        auto* device = deviceManager->getCurrentAudioDevice();
+        const bool playing = error.isEmpty() && device != nullptr && device->isPlaying();
+        if (playing)
+            juce::Logger::writeToLog ("An audio device answers: \"" + device->getName() + "\" plays");
+        return playing;
+    }
     // A JACK server sets the rate and the block size: it may come back with others.
     if (setup.deviceTypeName == "JACK")
     {

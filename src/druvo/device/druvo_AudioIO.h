@@ -193,8 +193,16 @@ public:
     /** The notice's text when the lost device plays again. */
     static juce::String deviceBackText (const juce::String& deviceName);
 
+    /** A device that did not open at the start is looked for as a lost one
+        is: opened with these settings once its type lists it, and said once.
+        A set-up that names no device waits for whatever device comes first
+        (a start without any). A device that plays meanwhile ends the wait. */
+    void watchForMissingDevice (const AudioDeviceSettings& wanted);
+
     /** The device that stopped by itself and is waited for, empty when none is. */
     juce::String getWatchedDeviceName() const { return watch.isTimerRunning() ? watch.lost.outputDeviceName : juce::String(); }
+    /** True while a lost or missing device is waited for. */
+    bool isWatchingForDevice() const { return watch.isTimerRunning(); }
 
 private:
     AudioDeviceSettings makeSetup (const KnownAudioDevice& device) const;
@@ -205,7 +213,8 @@ private:
         when the JACK server is not running and no other type lists a device. */
     bool mayAnswerLater();
     /** The lost device answers again: it is opened with the settings it had
-        (the server's rate and block size for JACK). */
+        (the server's rate and block size for JACK); without a name, the
+        default device. */
     bool reopenLostDevice();
 
     /** A failed first open's warning, shown from the message loop. */
@@ -218,9 +227,10 @@ private:
         bool shown = false, amended = false;
     };
 
-    /** Looks for the device that stopped by itself every watch period, on
-        the message thread: one scan of its type (for JACK one question to
-        the server), for ALSA only when the system's card list changed. */
+    /** Looks for the device that stopped by itself, or did not open at the
+        start, every watch period, on the message thread: one scan of its
+        type (of every type when it names none; for JACK one question to the
+        server), for ALSA only when the system's card list changed. */
     struct LostDeviceWatch : juce::Timer
     {
         explicit LostDeviceWatch (ConcreteAudioIO& o) : owner (o) {}

@@ -80,22 +80,7 @@ juce::String DruvoAudioDeviceManager::initialiseDevice (int numInputs, int numOu
     juce::String error;
     if (state != nullptr && state->hasTagName ("DEVICESETUP"))
     {
-        AudioDeviceSettings setup;
-        if (state->getStringAttribute ("audioDeviceName").isNotEmpty())
-            setup.inputDeviceName = setup.outputDeviceName = state->getStringAttribute ("audioDeviceName");
-        else
-        {
-            setup.inputDeviceName = state->getStringAttribute ("audioInputDeviceName");
-            setup.outputDeviceName = state->getStringAttribute ("audioOutputDeviceName");
-        }
-        setup.deviceTypeName = state->getStringAttribute ("deviceType");
-        setup.bufferSize = state->getIntAttribute ("audioDeviceBufferSize", 0);
-        setup.sampleRate = state->getDoubleAttribute ("audioDeviceRate", 0.0);
-        setup.inputChannels.parseString (state->getStringAttribute ("audioDeviceInChans", "11"), 2);
-        setup.outputChannels.parseString (state->getStringAttribute ("audioDeviceOutChans", "11"), 2);
-        setup.useDefaultInputChannels = ! state->hasAttribute ("audioDeviceInChans");
-        setup.useDefaultOutputChannels = ! state->hasAttribute ("audioDeviceOutChans");
-
+        const auto setup = settingsFromState (*state);
         error = setAudioDeviceSetup (setup, true);
         if (error.isEmpty() && getCurrentAudioDevice() == nullptr && setup.outputDeviceName.isNotEmpty())
             error = TRANS ("Can't start device.");
@@ -106,6 +91,26 @@ juce::String DruvoAudioDeviceManager::initialiseDevice (int numInputs, int numOu
     AudioDeviceSettings setup;
     insertDefaultDeviceNames (setup);
     return setAudioDeviceSetup (setup, false);
+}
+
+AudioDeviceSettings DruvoAudioDeviceManager::settingsFromState (const juce::XmlElement& state)
+{
+    AudioDeviceSettings setup;
+    if (state.getStringAttribute ("audioDeviceName").isNotEmpty())
+        setup.inputDeviceName = setup.outputDeviceName = state.getStringAttribute ("audioDeviceName");
+    else
+    {
+        setup.inputDeviceName = state.getStringAttribute ("audioInputDeviceName");
+        setup.outputDeviceName = state.getStringAttribute ("audioOutputDeviceName");
+    }
+    setup.deviceTypeName = state.getStringAttribute ("deviceType");
+    setup.bufferSize = state.getIntAttribute ("audioDeviceBufferSize", 0);
+    setup.sampleRate = state.getDoubleAttribute ("audioDeviceRate", 0.0);
+    setup.inputChannels.parseString (state.getStringAttribute ("audioDeviceInChans", "11"), 2);
+    setup.outputChannels.parseString (state.getStringAttribute ("audioDeviceOutChans", "11"), 2);
+    setup.useDefaultInputChannels = ! state.hasAttribute ("audioDeviceInChans");
+    setup.useDefaultOutputChannels = ! state.hasAttribute ("audioDeviceOutChans");
+    return setup;
 }
 
 juce::String DruvoAudioDeviceManager::setSingleDeviceSetup (const AudioDeviceSettings& setup, bool chosen)

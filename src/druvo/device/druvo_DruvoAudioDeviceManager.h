@@ -59,6 +59,10 @@ public:
     /** The framework's state without "audioDeviceName". */
     virtual std::unique_ptr<juce::XmlElement> createStateXml() const;
 
+    /** The set-up a stored "DEVICESETUP" element names (its device type,
+        devices, rate, block size and channels). */
+    static AudioDeviceSettings settingsFromState (const juce::XmlElement& state);
+
     /** The current set-up as the program's record (type name filled in). */
     AudioDeviceSettings getCurrentSettings() const;
 

@@ -145,7 +145,11 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
         auto message = first + " " + describeOpenDevice();
         const bool noneOpen = druvoManager.getCurrentAudioDevice() == nullptr;
         if (noneOpen)
-            message << " " << TRANS ("Start or connect it, then choose it in Preferences > Audio.");
+        {
+            message << " " << TRANS ("Start or connect it: it is opened by itself as soon as it answers.");
+            if (auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO()))
+                io->watchForMissingDevice (DruvoAudioDeviceManager::settingsFromState (*state));
+        }
         // With nothing open the audio interface says at its start that it
         // could open no device: one cause, one box, which then names the
         // missing device and what to do.

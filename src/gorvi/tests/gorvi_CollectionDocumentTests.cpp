@@ -31,6 +31,7 @@
 #include <AudioFiles.h>
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <tuple>
 
@@ -38,6 +39,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <functional>
 
 #include <csignal>
 
@@ -72,6 +74,18 @@ public:
         damagedMessages.add (message);
         return damagedAnswer;
     }
+    int askLockedChoice (const juce::String& message, bool atStart) override
+    {
+        lockedMessages.add (message);
+        lockedAtStart.add (atStart);
+        if (onLockedQuestion)
+            onLockedQuestion (lockedMessages.size());
+        if (lockedAnswers.empty())
+            return 0;
+        const int answer = lockedAnswers.front();
+        lockedAnswers.pop_front();
+        return answer;
+    }
     int askName (const juce::String&, const juce::String& prompt, juce::String& text) override
     {
         prompts.add (prompt);
@@ -98,6 +112,11 @@ public:
     int migrationQuestions = 0;
     int damagedAnswer = 0;
     juce::StringArray damagedMessages;
+    std::deque<int> lockedAnswers;
+    juce::StringArray lockedMessages;
+    juce::Array<bool> lockedAtStart;
+    /** Called with the question's number (from 1) before it is answered. */
+    std::function<void (int)> onLockedQuestion;
     std::deque<juce::String> names;
     juce::File fileToChoose;
     juce::Array<juce::File> itemsToImport;
@@ -397,7 +416,8 @@ TEST_F (CollectionDocumentTest, AFileThatIsNoCollectionOrALockedOneIsSaidAsItIsA
         EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + file.getFullPathName() + "\n" + notACollection);
     }
 
-    // Held by another process's exclusive lock: said so, and only then.
+    // Held by another process's exclusive lock: asked about at once, and only
+    // then; "Cancel" keeps the open collection.
     dialogs.warnings.clear();
     {
         sqlite_wrapper::Database holder (whole.getFullPathName());
@@ -405,14 +425,111 @@ TEST_F (CollectionDocumentTest, AFileThatIsNoCollectionOrALockedOneIsSaidAsItIsA
         ASSERT_TRUE (holder.execute ("PRAGMA locking_mode = EXCLUSIVE;"));
         ASSERT_TRUE (holder.execute ("BEGIN EXCLUSIVE;"));
         EXPECT_EQ (tracks_db::inspectCollectionFile (whole).state, tracks_db::CollectionFileReport::locked);
+        dialogs.lockedAnswers = { 2 };
+        const auto asked = juce::Time::getMillisecondCounterHiRes();
         EXPECT_FALSE (gorvi::CollectionDocument::openFile (whole, false));
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - asked, 2000.0) << "the lock was waited out before the question";
         holder.execute ("ROLLBACK;");
     }
     EXPECT_EQ (openFile(), first);
-    ASSERT_EQ (dialogs.warnings.size(), 1);
-    EXPECT_EQ (dialogs.warnings[0], "Collection opening failed|Could not open: " + whole.getFullPathName()
-                                        + "\nThe file is locked by another process.");
+    EXPECT_TRUE (dialogs.warnings.isEmpty()) << dialogs.warnings.joinIntoString ("\n");
+    ASSERT_EQ (dialogs.lockedMessages.size(), 1);
+    EXPECT_EQ (dialogs.lockedMessages[0], "Could not open: " + whole.getFullPathName() + "\nThe file is locked by another process.\n\n"
+                                          "The collection waits for it: close the program that has it open, then choose \"Try Again\".");
+    EXPECT_EQ (dialogs.lockedAtStart, juce::Array<bool> ({ false }));
+    EXPECT_EQ (recent().getItem (0), first);
     EXPECT_EQ (contentOf (whole), wholeBytes);
+}
+
+// The start finds the last collection locked by another program: the DJ is
+// asked at once, may try again until it opens whole, or turn it down for a
+// new collection or a quit, and the next start still opens the locked one.
+TEST_F (CollectionDocumentTest, ALockedCollectionAtTheStartIsAskedAboutAndStaysFirstWhenTurnedDown)
+{
+    const auto gig = folder().getChildFile ("gig.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (gig, true));
+    {
+        auto& db = druvo::getCollectionPort().getPointer()->getCollectionRepository()->getDatabase();
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE (db.execute ("INSERT INTO Music (fullpath) VALUES ('/music/t" + juce::String (i) + ".mp3');"));
+    }
+    druvo::getCollectionPort().clear();
+    ASSERT_EQ (recent().getItem (0), gig);
+    const juce::String question = "Could not open: " + gig.getFullPathName() + "\nThe file is locked by another process.";
+    const juce::String waits = "\n\nThe collection waits for it: close the program that has it open, then choose \"Try Again\".";
+
+    const struct
+    {
+        const char* what;
+        std::deque<int> answers;
+        std::deque<juce::String> names;
+        int freedAtQuestion;   // 0: locked all along
+        const char* opened;    // the collection open afterwards, "" for none
+        int questions;
+        int nameQuestions;
+        const char* second;    // the recent list's second entry, "" for none
+    } cases[] = {
+        { "tried again after the lock went", { 1 }, {}, 1, "gig", 1, 0, "" },
+        { "tried again while locked, then again after it went", { 1, 1 }, {}, 2, "gig", 2, 0, "" },
+        { "turned down for a new collection", { 2 }, { "stopgap" }, 0, "stopgap", 1, 1, "stopgap" },
+        { "turned down, the new name cancelled", { 2 }, {}, 0, "", 1, 1, "" },
+        { "the question closed", {}, {}, 0, "", 1, 1, "" },
+        { "quit", { 3 }, {}, 0, "", 1, 0, "" },
+        { "Return pressed again and again while it stays locked", { 1, 1, 1 }, {}, 0, "", 4, 1, "" },
+    };
+    for (const auto& row : cases)
+    {
+        TANDRO_TRACE_ROW (cases, row);
+        druvo::getCollectionPort().clear();
+        recent().remove (folder().getChildFile ("stopgap.tandrodb"));
+        folder().getChildFile ("stopgap.tandrodb").deleteFile();
+        ASSERT_EQ (recent().getItem (0), gig);
+        dialogs.lockedMessages.clear();
+        dialogs.lockedAtStart.clear();
+        dialogs.prompts.clear();
+        dialogs.lockedAnswers = row.answers;
+        dialogs.names = row.names;
+
+        sqlite3* holder = nullptr;
+        ASSERT_EQ (sqlite3_open (gig.getFullPathName().toRawUTF8(), &holder), SQLITE_OK);
+        ASSERT_EQ (sqlite3_exec (holder, "BEGIN EXCLUSIVE;", nullptr, nullptr, nullptr), SQLITE_OK);
+        const auto free = [&holder] {
+            if (holder == nullptr)
+                return;
+            sqlite3_exec (holder, "ROLLBACK;", nullptr, nullptr, nullptr);
+            sqlite3_close (holder);
+            holder = nullptr;
+        };
+        dialogs.onLockedQuestion = [&] (int number) { if (number == row.freedAtQuestion) free(); };
+
+        const bool opened = gorvi::CollectionDocument::openAtStartup (settingsFile.get());
+        free();
+        dialogs.onLockedQuestion = nullptr;
+        EXPECT_EQ (opened, juce::String (row.opened).isNotEmpty());
+        EXPECT_EQ (openFile().getFileNameWithoutExtension(), juce::String (row.opened));
+        ASSERT_EQ (dialogs.lockedMessages.size(), row.questions);
+        EXPECT_EQ (dialogs.lockedMessages[0], question + waits);
+        for (int i = 1; i < row.questions; ++i)
+            EXPECT_EQ (dialogs.lockedMessages[i], question + " It is still locked." + waits);
+        for (const bool atStart : dialogs.lockedAtStart)
+            EXPECT_TRUE (atStart);
+        EXPECT_EQ (dialogs.prompts.size(), row.nameQuestions) << "the new collection's name asked";
+        EXPECT_EQ (recent().getItem (0), gig) << "the locked collection is no longer first";
+        EXPECT_EQ (recent().getItem (1).getFileNameWithoutExtension(), juce::String (row.second));
+        if (juce::String (row.opened) == "gig")
+        {
+            auto rows = druvo::getCollectionPort().getPointer()->getMusicRows();
+            ASSERT_NE (rows, nullptr);
+            EXPECT_EQ (rows->getSize().get(), 3) << "opened whole";
+        }
+    }
+
+    // A collection opened on purpose later goes first as ever.
+    druvo::getCollectionPort().clear();
+    const auto other = folder().getChildFile ("other.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (other, true));
+    EXPECT_EQ (recent().getItem (0), other);
+    EXPECT_EQ (recent().getItem (1), gig);
 }
 
 TEST_F (CollectionDocumentTest, ACollectionCutShortIsDamagedAndItsRepairedCopyHoldsWhatReads)

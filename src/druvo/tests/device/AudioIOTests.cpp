@@ -143,7 +143,7 @@ TEST (ConcreteAudioIO, AFirstStartWithoutAnyDeviceIsReportedNotSilent)
     ASSERT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (audio.warnings.size(), 1);
     EXPECT_EQ (audio.warnings[0], "Couldn't open an output device!\n\nCan't start device.\n\n"
-                                  "No audio device is open. Start or connect one, then choose it in Preferences > Audio.");
+                                  "No audio device is open. Start or connect one: it is opened by itself as soon as it answers.");
     EXPECT_FALSE (io.addToStartWarning ("too late")) << "the box has shown";
 }
 
@@ -168,13 +168,88 @@ TEST (AudioSettingsGroup, AStoredDeviceMissingWhenNoneOpenedAtTheStartIsNotToldT
     const auto result = group.loadFrom (stored);
     EXPECT_TRUE (result.failed());
     EXPECT_EQ (result.getErrorMessage(), "The audio device \"system\" is missing. No audio device is open. "
-                                         "Start or connect it, then choose it in Preferences > Audio.");
+                                         "Start or connect it: it is opened by itself as soon as it answers.");
     EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
     ASSERT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (audio.warnings.size(), 1);
     EXPECT_EQ (audio.warnings[0], "Couldn't open an output device!\n\nCan't start device.\n\n"
                                   "The audio device \"system\" is missing. No audio device is open. "
-                                  "Start or connect it, then choose it in Preferences > Audio.");
+                                  "Start or connect it: it is opened by itself as soon as it answers.");
+}
+
+// A device missing at the start is waited for as a lost one is: when it
+// answers it opens with what the settings hold for it, the sound is said to
+// be back once, and the start's box says that no choice is needed.
+TEST (AudioSettingsGroup, AStoredDeviceMissingAtTheStartOpensWithItsSettingsWhenItAnswers)
+{
+    OfflineAudio audio (std::vector<OfflineDeviceSpec> {});
+    audio.options.watchPeriodMs = 50;
+    juce::StringArray notices;
+    audio.options.showNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+    ConcreteAudioIO io (audio.options);
+    EXPECT_TRUE (io.isWatchingForDevice()) << "a start without a device waits for one";
+    druvo::test::EngineSettings settings;
+    druvo::AudioSettings group (io.getDeviceManager(), settings.manager);
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+
+    juce::PropertySet stored;
+    stored.setValue (settings::AudioSettings::stateKey,
+                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Stage Card\" audioInputDeviceName=\"Stage Card\" "
+                     "audioDeviceRate=\"48000.0\" audioDeviceBufferSize=\"256\" audioDeviceOutChans=\"11\"/>");
+    EXPECT_TRUE (group.loadFrom (stored).failed());
+    EXPECT_EQ (io.getWatchedDeviceName(), "Stage Card");
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    ASSERT_EQ (audio.warnings.size(), 1);
+    EXPECT_TRUE (audio.warnings[0].endsWith ("The audio device \"Stage Card\" is missing. No audio device is open. "
+                                             "Start or connect it: it is opened by itself as soon as it answers."))
+        << audio.warnings[0];
+
+    // Another device that comes meanwhile is not the one waited for.
+    OfflineDeviceSpec other;
+    other.name = "Laptop Speakers";
+    audio.type->setPresent (other);
+    const int scans = audio.type->getScanCount();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return audio.type->getScanCount() > scans + 2; }));
+    EXPECT_EQ (io.getCurrentDevice(), nullptr);
+    EXPECT_TRUE (notices.isEmpty());
+
+    OfflineDeviceSpec card;
+    card.name = "Stage Card";
+    audio.type->setPresent (card);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! notices.isEmpty(); }));
+    EXPECT_EQ (notices, juce::StringArray ({ "Sound is back on \"Stage Card\"." }));
+    auto* device = io.getCurrentDevice();
+    ASSERT_NE (device, nullptr);
+    EXPECT_EQ (device->getName(), "Stage Card");
+    EXPECT_TRUE (device->isPlaying());
+    EXPECT_EQ (device->getCurrentSampleRate(), 48000.0);
+    EXPECT_EQ (device->getCurrentBufferSizeSamples(), 256);
+    EXPECT_EQ (device->getActiveOutputChannels().toInteger(), 3);
+    EXPECT_FALSE (io.isWatchingForDevice());
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    tandro::test::runMessageLoopFor (200);
+    EXPECT_EQ (notices.size(), 1);
+    EXPECT_EQ (audio.warnings.size(), 1);
+}
+
+// Without a stored device, the first device that comes is opened.
+TEST (ConcreteAudioIO, AStartWithoutAnyDeviceOpensTheFirstThatComes)
+{
+    OfflineAudio audio (std::vector<OfflineDeviceSpec> {});
+    audio.options.watchPeriodMs = 50;
+    juce::StringArray notices;
+    audio.options.showNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+    ConcreteAudioIO io (audio.options);
+    ASSERT_TRUE (io.isWatchingForDevice());
+    EXPECT_TRUE (io.getWatchedDeviceName().isEmpty());
+    audio.type->setPresent (OfflineDeviceSpec());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! notices.isEmpty(); }));
+    EXPECT_EQ (notices, juce::StringArray ({ "Sound is back on \"Offline Device\"." }));
+    ASSERT_NE (io.getCurrentDevice(), nullptr);
+    EXPECT_TRUE (io.getCurrentDevice()->isPlaying());
+    EXPECT_EQ (io.getCurrentDevice()->getActiveOutputChannels().countNumberOfSetBits(), 6);
+    EXPECT_FALSE (io.isWatchingForDevice());
 }
 
 TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)

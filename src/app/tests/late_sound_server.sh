@@ -1,0 +1,64 @@
+#!/usr/bin/env bash
+# A sound server started after the program is picked up by itself: a start
+# whose stored JACK device ("system") is missing says so once in its box,
+# which tells that the device is opened as soon as it answers. The server
+# comes 5 s after the start, under the same name: without a click the
+# program's ports are there within 5 s, its box now says "Sound is back on
+# "system"." (once), and a deck's tone is heard in the recording.
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack -r 44100 -p 512
+
+tone_collection
+
+# A first start with the server stores its device.
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+stop_program
+grep -q 'audioOutputDeviceName="system"' "$settings_file" || fail "the first start stored no JACK device"
+
+# The server is gone when the program starts.
+kill -TERM "$jack_pid"
+wait "$jack_pid" 2>/dev/null
+jack_pid=""
+started=$SECONDS
+start_program
+told_missing() {
+  box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it: it is opened by itself as soon as it answers."
+}
+wait_until 30 told_missing || { screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" late_sound_server_missing; fail "the start does not say that \"system\" is missing and is waited for: $(grep '^text:Tandro_DJ_Kv\.' "$probe_file")"; }
+screenshot "$home/missing.png"
+keep_screenshot "$home/missing.png" late_sound_server_missing
+
+# The server comes 5 s after the start; nothing is clicked.
+left=$((5 - (SECONDS - started)))
+[ "$left" -gt 0 ] && let_run "$left"
+start_dummy_jack -r 44100 -p 512
+up=$(date +%s.%N)
+has_ports() { JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null | grep -q '^TandroDeck:out_1$'; }
+wait_until 30 has_ports || fail "the program's ports did not come after the server: $(JACK_NO_START_SERVER=1 jack_lsp 2>&1 | head -n 12 | tr '\n' ' ')"
+took=$(awk -v u="$up" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - u }')
+echo "the program's ports came $took s after the server"
+awk -v t="$took" 'BEGIN { exit !(t <= 5.0) }' || problem "the ports came $took s after the server, not within 5 s"
+
+told_back() { grep -qF 'Sound is back on "system".' "$app_log"; }
+wait_until 10 told_back || problem "the program does not say that the sound is back"
+wait_until 10 box_says "Tandro DJ Kv" 'Sound is back on "system".' || problem "the box does not say that the sound is back: $(grep '^text:Tandro_DJ_Kv\.' "$probe_file")"
+[ "$(window_count_named "Tandro DJ Kv")" = 1 ] || problem "$(window_count_named "Tandro DJ Kv") boxes are open, not one"
+screenshot "$home/back.png"
+keep_screenshot "$home/back.png" late_sound_server_back
+answer_until_gone "Tandro DJ Kv" Return || fail "the box that says the sound is back did not go"
+
+# A deck plays through the device opened late.
+choose_from_first_row_menu "Load in Player A"
+wait_until 60 test -e "$home/Music/Quorvel/Peak/tone.wav.analysis" || fail "\"Load in Player A\" loaded nothing"
+click_id playPauseSlotA
+plays() {
+  record_output 0.5 "$home/playing.wav"
+  audio_stats "$home/playing.wav" | awk '{ exit !($10 > 0.01) }'
+}
+wait_until 30 plays || fail "deck A's tone is not heard: $(audio_stats "$home/playing.wav")"
+[ "$(grep -cF 'Sound is back on' "$app_log")" = 1 ] || problem "the sound's return is said $(grep -cF 'Sound is back on' "$app_log") times"
+
+stop_program
+fail_on_problems
+echo "a server started after the program is picked up by itself, its device plays and the return is said once"
