@@ -25,6 +25,7 @@ NodeTreeItem::NodeTreeItem (const core::Ref<Node>& n, bool isNumbered, int posit
 
 NodeTreeItem::~NodeTreeItem()
 {
+    cancelPendingUpdate();
     node->removeListener (this);
 }
 
@@ -60,6 +61,7 @@ bool NodeTreeItem::openPath (const Path& path)
         }
         if (! reached->isOpen())
             reached->setOpen (true);
+        reached->rebuildIfPending();
         auto* child = reached->findSubItem (component);
         if (child == nullptr)
             break;
@@ -93,6 +95,8 @@ bool NodeTreeItem::openPath (const Path& path)
 
 void NodeTreeItem::itemOpennessChanged (bool isNowOpen)
 {
+    // Built or cleared now: a waiting rebuild has nothing left to do.
+    cancelPendingUpdate();
     if (isNowOpen)
         buildSubItems();
     else
@@ -123,12 +127,35 @@ void NodeTreeItem::buildSubItems()
 
 void NodeTreeItem::rebuildKeepingOpenness()
 {
+    cancelPendingUpdate();
     if (! isOpen())
         return;
     auto state = getOpennessState();
     buildSubItems();
     if (state != nullptr)
         restoreOpennessState (*state);
+}
+
+void NodeTreeItem::markForRebuild()
+{
+    if (isOpen())
+        triggerAsyncUpdate();
+}
+
+void NodeTreeItem::rebuildIfPending()
+{
+    if (isUpdatePending())
+        rebuildKeepingOpenness();
+}
+
+void NodeTreeItem::handleAsyncUpdate()
+{
+    // An ancestor waiting too builds this item anew: its rebuild, already
+    // on its way, deletes this one.
+    for (auto* up = getParentItem(); up != nullptr; up = up->getParentItem())
+        if (auto* ancestor = dynamic_cast<NodeTreeItem*> (up); ancestor != nullptr && ancestor->isRebuildPending())
+            return;
+    rebuildKeepingOpenness();
 }
 
 NodeTreeComponent* NodeTreeItem::getTree() const
@@ -261,17 +288,19 @@ void NodeTreeItem::itemDropped (const juce::var& description, juce::Component*, 
         auto* tree = getOwnerView();
         auto state = tree != nullptr ? tree->getOpennessState (true) : nullptr;
         command->execute();
+        if (auto* nodeTree = getTree())
+            nodeTree->rebuildPendingItems();
         if (tree != nullptr && state != nullptr)
             tree->restoreOpennessState (*state, true);
     }
 }
 
-void NodeTreeItem::childrenChanged (Node*) { rebuildKeepingOpenness(); }
+void NodeTreeItem::childrenChanged (Node*) { markForRebuild(); }
 
 void NodeTreeItem::nameChanged (Node*, const juce::String&)
 {
     if (auto* parent = dynamic_cast<NodeTreeItem*> (getParentItem()))
-        parent->rebuildKeepingOpenness();
+        parent->markForRebuild();
 }
 
 void NodeTreeItem::nodeRefreshed (Node*)
@@ -364,6 +393,25 @@ void NodeTreeComponent::showCurrentNode (const core::Ref<Node>& node)
     if (getSelectedNode().get() == node.get())
         return;
     rootItem->openPath (relativePathToCurrent (*root));
+}
+
+namespace
+{
+void rebuildPendingBelow (NodeTreeItem& item)
+{
+    item.rebuildIfPending();
+    if (! item.isOpen())
+        return;
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+        if (auto* sub = dynamic_cast<NodeTreeItem*> (item.getSubItem (i)))
+            rebuildPendingBelow (*sub);
+}
+}
+
+void NodeTreeComponent::rebuildPendingItems()
+{
+    if (rootItem != nullptr)
+        rebuildPendingBelow (*rootItem);
 }
 
 core::Ref<Node> NodeTreeComponent::getSelectedNode() const

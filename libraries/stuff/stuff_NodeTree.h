@@ -20,8 +20,11 @@ namespace stuff
 {
 class NodeTreeComponent;
 
-/** One node of the tree. */
-class NodeTreeItem : public skarn::SkarnTreeViewItem, private NodeListener
+/** One node of the tree. A change of the node's children (or of a child's
+    name) marks the item, and its children are built again with their
+    openness and selection once, on the next turn of the message loop: an
+    import that adds a thousand lists one by one rebuilds the folder once. */
+class NodeTreeItem : public skarn::SkarnTreeViewItem, private NodeListener, private juce::AsyncUpdater
 {
 public:
     NodeTreeItem (const core::Ref<Node>& node, bool numbered = false, int number = 0);
@@ -34,6 +37,10 @@ public:
     /** Opens the items along the path (".." goes up) and selects the last
         one reached; stops at the first component naming no child. */
     bool openPath (const Path& path);
+    /** True while a change of the node waits for the rebuild of the children. */
+    bool isRebuildPending() const noexcept { return isUpdatePending(); }
+    /** Runs a waiting rebuild now, for a caller about to read the children. */
+    void rebuildIfPending();
 
     bool mightContainSubItems() override { return node->isFolder(); }
     juce::String getUniqueName() const override { return node->getName(); }
@@ -63,6 +70,8 @@ public:
 private:
     void buildSubItems();
     void rebuildKeepingOpenness();
+    void markForRebuild();
+    void handleAsyncUpdate() override;
     NodeTreeComponent* getTree() const;
     void childrenChanged (Node*) override;
     void nameChanged (Node*, const juce::String&) override;
@@ -91,6 +100,8 @@ public:
     void showCurrentNode (const core::Ref<Node>& node);
     core::Ref<Node> getSelectedNode() const;
     NodeTreeItem* getRootNodeItem() const noexcept { return rootItem.get(); }
+    /** Runs the waiting rebuilds of the open items, parents first. */
+    void rebuildPendingItems();
 
     void showRenameEditor (NodeTreeItem& item);
     juce::TextEditor* getRenameEditor() const noexcept { return renameEditor.get(); }
