@@ -29,8 +29,24 @@ NodeTreeItem::~NodeTreeItem()
     node->removeListener (this);
 }
 
+bool NodeTreeItem::isDeleted() const noexcept
+{
+    for (const skarn::SkarnTreeViewItem* item = this; item != nullptr; item = item->getParentItem())
+        if (auto* nodeItem = dynamic_cast<const NodeTreeItem*> (item); nodeItem != nullptr && nodeItem->deleted)
+            return true;
+    return false;
+}
+
+juce::String NodeTreeItem::getUniqueName() const
+{
+    // A deleted node's item is left out of the openness state.
+    return isDeleted() ? juce::String() : node->getName();
+}
+
 juce::String NodeTreeItem::getLabel() const
 {
+    if (isDeleted())
+        return {};
     if (! numbered)
         return node->getDisplayName();
     return juce::String (number).paddedLeft ('0', 2) + " - " + node->getDisplayName();
@@ -165,6 +181,8 @@ NodeTreeComponent* NodeTreeItem::getTree() const
 
 void NodeTreeItem::paintItem (juce::Graphics& g, int width, int height)
 {
+    if (isDeleted())
+        return;
     auto* tree = getOwnerView();
     if (auto* lf = tree != nullptr ? dynamic_cast<RepositoryLookAndFeel*> (&tree->getLookAndFeel()) : nullptr)
     {
@@ -192,6 +210,8 @@ bool NodeTreeItem::isRenamingClick (bool wasSelected, juce::int64 now, juce::int
 
 void NodeTreeItem::itemClicked (const juce::MouseEvent& event, bool wasSelected)
 {
+    if (isDeleted())
+        return;
     if (event.mods.isPopupMenu())
     {
         // The node's menu, as its kind's provider fills it; the chosen entry runs.
@@ -219,6 +239,8 @@ void NodeTreeItem::clicked (bool wasSelected, juce::int64 now)
 void NodeTreeItem::itemDoubleClicked (const juce::MouseEvent&)
 {
     lastClickTime = 0;
+    if (isDeleted())
+        return;
     if (node->isFolder())
         setOpen (! isOpen());
     else if (node->isRenamable())
@@ -229,7 +251,7 @@ void NodeTreeItem::itemDoubleClicked (const juce::MouseEvent&)
 void NodeTreeItem::itemSelectionChanged (bool isNowSelected)
 {
     auto* tree = getTree();
-    if (! isNowSelected || tree == nullptr || tree->getBrowser() == nullptr)
+    if (! isNowSelected || tree == nullptr || tree->getBrowser() == nullptr || isDeleted())
         return;
     if (tree->getBrowser()->getCurrentNode().get() == node.get())
         return;
@@ -238,6 +260,8 @@ void NodeTreeItem::itemSelectionChanged (bool isNowSelected)
 
 juce::var NodeTreeItem::getDragSourceDescription()
 {
+    if (isDeleted())
+        return {};
     return DragAndDropDataPool::instance().add (valueOfUri (node->getUri()));
 }
 
@@ -255,6 +279,8 @@ Node* dropNodeFor (NodeTreeItem& item, int dropMode)
 
 bool NodeTreeItem::isInterestedInDragSource (int dropMode, const juce::var& description, juce::Component*)
 {
+    if (isDeleted())
+        return false;
     auto provider = NodeCommandProvider::getInstance();
     auto* target = dropNodeFor (*this, dropMode);
     return provider != nullptr && target != nullptr && provider->canProvide (target, description.toString(), dropOnto);
@@ -262,6 +288,8 @@ bool NodeTreeItem::isInterestedInDragSource (int dropMode, const juce::var& desc
 
 bool NodeTreeItem::isInterestedInFileDrag (int dropMode, const juce::StringArray& files)
 {
+    if (isDeleted())
+        return false;
     // Files go onto a node only: their place among its children is the node's.
     auto provider = NodeCommandProvider::getInstance();
     return dropMode == dropOnto && provider != nullptr && provider->getFilesDropCommand (node->getUri(), files) != nullptr;
@@ -293,6 +321,14 @@ void NodeTreeItem::itemDropped (const juce::var& description, juce::Component*, 
         if (tree != nullptr && state != nullptr)
             tree->restoreOpennessState (*state, true);
     }
+}
+
+void NodeTreeItem::nodeDeleted (Node*)
+{
+    deleted = true;
+    repaintItem();
+    if (auto* parent = dynamic_cast<NodeTreeItem*> (getParentItem()))
+        parent->markForRebuild();
 }
 
 void NodeTreeItem::childrenChanged (Node*) { markForRebuild(); }

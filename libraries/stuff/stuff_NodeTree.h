@@ -42,8 +42,14 @@ public:
     /** Runs a waiting rebuild now, for a caller about to read the children. */
     void rebuildIfPending();
 
+    /** The node (or that of an item above) was deleted: until the parent's
+        rebuild the item shows nothing and reads nothing of its node, whose
+        names may point into what its repository has let go. */
+    bool isDeleted() const noexcept;
+
     bool mightContainSubItems() override { return node->isFolder(); }
-    juce::String getUniqueName() const override { return node->getName(); }
+    juce::String getUniqueName() const override;
+    bool canBeSelected() const override { return ! isDeleted(); }
     void itemOpennessChanged (bool isNowOpen) override;
     int getItemHeight() const override { return 22; }
     void paintItem (juce::Graphics& g, int width, int height) override;
@@ -73,6 +79,7 @@ private:
     void markForRebuild();
     void handleAsyncUpdate() override;
     NodeTreeComponent* getTree() const;
+    void nodeDeleted (Node*) override;
     void childrenChanged (Node*) override;
     void nameChanged (Node*, const juce::String&) override;
     void nodeRefreshed (Node*) override;
@@ -80,6 +87,7 @@ private:
     core::Ref<Node> node;
     bool numbered;
     int number;
+    bool deleted = false;
 };
 
 /** The tree view itself. */
