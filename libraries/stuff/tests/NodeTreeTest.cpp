@@ -680,3 +680,33 @@ TEST_F (NodeTreeBurstFixture, ANewListIsReachedAtOnceWhenTheBrowserGoesToIt)
     settle();
     EXPECT_EQ (shown(), "Playlists +\n  Ibiza\n  Party +\n    Warm-up\n    Peak\n  Archive -\n  Fresh *\nHistory +\n");
 }
+
+TEST_F (NodeTreeBurstFixture, AnItemWhoseNodeWasDeletedShowsNothingOfItUntilItsFolderIsBuiltAgain)
+{
+    // A repository may let go of what a deleted node's names point into
+    // (an iTunes library read again): its item reads nothing of it meanwhile.
+    auto* party = playlistsItem->findSubItem ("Party");
+    ASSERT_NE (party, nullptr);
+    auto* warmUp = party->findSubItem ("Warm-up");
+    ASSERT_NE (warmUp, nullptr);
+    lists->removeChild (folderNamed ("Party"), true);
+    ASSERT_EQ (playlistsItem->findSubItem ("Party"), nullptr) << "left out by its name";
+    ASSERT_EQ (playlistsItem->getNumSubItems(), 3) << "still there until the next turn";
+    const struct { const char* name; NodeTreeItem* item; } cases[] = { { "the deleted folder", party }, { "a list inside it", warmUp } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_TRUE (c.item->isDeleted());
+        EXPECT_EQ (c.item->getLabel(), "");
+        EXPECT_EQ (c.item->getUniqueName(), "");
+        EXPECT_FALSE (c.item->canBeSelected());
+        EXPECT_TRUE (c.item->getDragSourceDescription().isVoid());
+    }
+    EXPECT_FALSE (playlistsItem->findSubItem ("Ibiza")->isDeleted());
+    // Painted before the turn, as a repaint may come first.
+    juce::Image picture (juce::Image::ARGB, 300, 600, true);
+    juce::Graphics g (picture);
+    tree.paintEntireComponent (g, false);
+    settle();
+    EXPECT_EQ (shown(), "Playlists +\n  Ibiza *\n  Archive -\nHistory +\n");
+}
