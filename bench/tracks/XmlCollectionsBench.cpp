@@ -12,7 +12,9 @@
 #include <tracks/tracks_XmlLibrary.h>
 
 #include <lube/lube_Library.h>
+#include <stuff/stuff_Browser.h>
 #include <stuff/stuff_ColumnKinds.h>
+#include <stuff/stuff_NodeTree.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <tracks_db/tracks_db_Collection.h>
 
@@ -200,11 +202,52 @@ private:
     int64_t residentBefore = 0, heapBefore = 0;
 };
 
+// The browser's node tree on a collection, shown on the desktop with the
+// playlists open, as the browser panel shows it during an import.
+struct ShownNodeTree
+{
+    explicit ShownNodeTree (const stuff::Uri& playlists)
+    {
+        browser = new stuff::Browser();
+        browser->cd (playlists);
+        tree.setSize (300, 900);
+        tree.addToDesktop (0);
+        tree.setVisible (true);
+        tree.rootPathInput.setValue (stuff::Path (stuff::Path::absolute));
+        tree.browserInput.setReference (browser);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    }
+    ~ShownNodeTree() { tree.browserInput.setReference (nullptr); }
+
+    /** The lists under the imported folder the tree shows. */
+    int shownLists() const
+    {
+        auto* root = tree.getRootNodeItem();
+        auto* playlists = root != nullptr ? root->findSubItem ("Playlists") : nullptr;
+        auto* imported = playlists != nullptr ? playlists->findSubItem ("import-Rekordbox") : nullptr;
+        return imported != nullptr ? imported->getNumSubItems() : 0;
+    }
+
+    /** The message loop runs (the tree's rebuilds, its painting) until it shows them. */
+    void waitForLists (int lists)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + 60000;
+        while (shownLists() < lists && juce::Time::getMillisecondCounter() < end)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+    }
+
+    core::Ref<stuff::Browser> browser;
+    stuff::NodeTreeComponent tree;
+};
+
 // The whole import as the DJ starts it, in a home folder of its own made
 // new: the file opened as a repository (its reading behind the loading
 // window), the track phase, and the playlist phase of its 1,000 lists.
-// Goals: under 30 s, the peak heap at most four times the file.
-void importWholeRekordboxLibrary (benchmark::State& state)
+// Goals: under 30 s, the peak heap at most four times the file. With the
+// browser's node tree shown (the lists of the import under its open
+// playlists, until the tree shows them): at most 1.2 times the time
+// without, since the tree rebuilds a folder once for a burst of lists.
+void importWholeLibrary (benchmark::State& state, bool withTree)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("xml_import_home", {});
     home.createDirectory();
@@ -229,17 +272,25 @@ void importWholeRekordboxLibrary (benchmark::State& state)
         auto collection = newCollection (state, home.getChildFile ("Music"), round);
         if (collection == nullptr)
             break;
+        std::unique_ptr<ShownNodeTree> shown;
+        if (withTree)
+            shown = std::make_unique<ShownNodeTree> (collection->getPlaylistsUri());
         state.ResumeTiming();
         {
             PeakWatch watch;
             tracks::ImportXmlCollectionCommand command (collection->getMusicUri(), collection->getPlaylistsUri());
             const auto result = command.importFile (file);
+            if (shown != nullptr)
+                shown->waitForLists (1000);
             heapGrowth = watch.heapGrowth();
             residentGrowth = watch.residentGrowth();
             if (result == nullptr || result->getCode() != 0)
                 state.SkipWithError ("the import failed");
         }
         state.PauseTiming();
+        if (shown != nullptr)
+            state.counters["lists_shown"] = shown->shownLists();
+        shown.reset();
         tracksIn = collection->getMusicRows()->getSize().get();
         // The file's single ROOT node holds the lists: they come in under the import's folder.
         if (auto playlists = stuff::RepositoryRegistry::getNode (collection->getPlaylistsUri()))
@@ -266,7 +317,10 @@ void importWholeRekordboxLibrary (benchmark::State& state)
     if (previousHome.isNotEmpty())
         ::setenv ("HOME", previousHome.toRawUTF8(), 1);
 }
+void importWholeRekordboxLibrary (benchmark::State& state) { importWholeLibrary (state, false); }
 BENCHMARK (importWholeRekordboxLibrary)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
+void importWholeRekordboxLibraryWithTheBrowserTree (benchmark::State& state) { importWholeLibrary (state, true); }
+BENCHMARK (importWholeRekordboxLibraryWithTheBrowserTree)->Unit (benchmark::kSecond)->Iterations (1)->UseRealTime();
 
 // A hostile library: a million short entries (some 96 MB), with or without
 // its COLLECTION naming how many. The reader refuses it at its entry limit:

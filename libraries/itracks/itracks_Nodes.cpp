@@ -74,10 +74,8 @@ void ITunesPlaylistsRootNode::loadChildren()
     if (proxy == nullptr)
         return;
     addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
-    if (proxy->hasReadFile())
-        stopTimer();
-    else
-        startTimer (1000);
+    // Missing, broken off, or read: the file is looked at every second.
+    startTimer (1000);
 }
 
 core::Ref<stuff::Rows> ITunesPlaylistsRootNode::createRows()
@@ -89,7 +87,6 @@ core::Ref<stuff::Rows> ITunesPlaylistsRootNode::createRows()
 
 void ITunesPlaylistsRootNode::fill()
 {
-    stopTimer();
     addPlaylistNodes (*this, proxy->getTopLevelPlaylists (false));
     notifyChildrenChanged();
 }
@@ -102,6 +99,9 @@ bool ITunesPlaylistsRootNode::takeLibraryThatAppeared()
         return false;
     // The track pass may have read the playlists with the tracks.
     if (! proxy->hasReadFile() && ! proxy->readFileThatAppeared())
+        return false;
+    // A library of no playlists has nothing to bring.
+    if (proxy->getTopLevelPlaylists (false).empty())
         return false;
     fill();
     return true;
@@ -116,7 +116,29 @@ void ITunesPlaylistsRootNode::timerCallback()
         stopTimer();
         return;
     }
-    takeLibraryThatAppeared();
+    if (! takeLibraryThatAppeared())
+        takeChangedFile();
+}
+
+bool ITunesPlaylistsRootNode::isWaitingForLibrary() const
+{
+    return isTimerRunning() && proxy != nullptr && ! proxy->hasReadFile();
+}
+
+bool ITunesPlaylistsRootNode::takeChangedFile()
+{
+    if (proxy == nullptr || getParentPointer() == nullptr || ! proxy->changedFileReadsWhole())
+        return false;
+    // The playlist nodes point into the library read again: they go first
+    // (a browser on one of them goes up here), then the new tree comes in,
+    // in place, as for a file that appeared.
+    const core::Ref<stuff::Node> keep (this);
+    for (int i = getNumChildren(); --i >= 0;)
+        if (auto child = getChild (i))
+            removeChild (child.get(), false);
+    proxy->readFileAgain();
+    fill();
+    return true;
 }
 
 //==============================================================================

@@ -49,10 +49,11 @@ public:
     core::Ref<stuff::Rows> createRows() override;
 };
 
-/** "Playlists": the playlist tree of the library. While the library file
-    was not there (or not whole) when the tree was read, it looks for the
-    file every second, and at once when it is shown: once the file is there
-    its playlists come in. */
+/** "Playlists": the playlist tree of the library. It looks at the library
+    file every second (one file-status call), and at once when it is shown:
+    while the file was not there (or not whole) when the tree was read, its
+    playlists come in once it is; a file that changes after a reading is
+    read again, tree and tracks, once it reads whole. */
 class ITunesPlaylistsRootNode : public stuff::Node, private juce::Timer
 {
 public:
@@ -72,7 +73,10 @@ public:
         true when it did. */
     bool takeLibraryThatAppeared();
     /** Still looking for the file. */
-    bool isWaitingForLibrary() const { return isTimerRunning(); }
+    bool isWaitingForLibrary() const;
+    /** Reads the library again when its file changed since it was read and
+        now reads whole; true when it did. */
+    bool takeChangedFile();
 
 private:
     void timerCallback() override;

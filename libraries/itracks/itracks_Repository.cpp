@@ -3,6 +3,10 @@
 #include <itracks/itracks_Nodes.h>
 #include <itracks/itracks_SettingsProvider.h>
 
+#if ! JUCE_WINDOWS
+ #include <sys/stat.h>
+#endif
+
 namespace itracks
 {
 namespace
@@ -12,12 +16,23 @@ bool isReadableFile (const juce::String& path)
     return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
 }
 
+// The size and modification time (ms) of the file, -1 when there is none:
+// one file-status call, as the look for a change asks every second.
 std::pair<int64_t, int64_t> stampOf (const juce::String& path)
 {
-    if (! isReadableFile (path))
+    if (! juce::File::isAbsolutePath (path))
         return { -1, 0 };
+#if JUCE_WINDOWS
     const juce::File file (path);
+    if (! file.existsAsFile())
+        return { -1, 0 };
     return { file.getSize(), file.getLastModificationTime().toMilliseconds() };
+#else
+    struct stat status {};
+    if (::stat (path.toRawUTF8(), &status) != 0 || ! S_ISREG (status.st_mode))
+        return { -1, 0 };
+    return { (int64_t) status.st_size, (int64_t) status.st_mtim.tv_sec * 1000 + (int64_t) status.st_mtim.tv_nsec / 1000000 };
+#endif
 }
 } // namespace
 
@@ -100,8 +115,9 @@ void ITunesLibraryProxy::loadPlaylists()
     library.clear();
     fileRead = false;
     seen = stampOf (path);
-    if (! isReadableFile (path))
+    if (seen.first < 0)
         return;
+    ++readings;
     ITunesLibraryRapidXmlReader reader (library);
     if (reader.open (juce::File (path)))
     {
@@ -109,6 +125,29 @@ void ITunesLibraryProxy::loadPlaylists()
         // A document broken off (still being written) counts as none.
         fileRead = reader.getError().isEmpty();
     }
+}
+
+bool ITunesLibraryProxy::changedFileReadsWhole()
+{
+    if (! fileRead || reading)
+        return false;
+    const auto now = stampOf (path);
+    if (now == seen)
+        return false;
+    // Looked at once for each change: a file still being written (or gone)
+    // leaves what was read, and is looked at again when it changes again.
+    seen = now;
+    if (now.first < 0)
+        return false;
+    ++readings;
+    // Whole as the playlist pass counts it: opened, and its playlists read
+    // to the end of the document.
+    ITunesLibrary scratch;
+    ITunesLibraryRapidXmlReader reader (scratch);
+    if (! reader.open (juce::File (path)))
+        return false;
+    reader.readPlaylists();
+    return reader.getError().isEmpty();
 }
 
 bool ITunesLibraryProxy::fileAppearedSinceRead() const
@@ -123,7 +162,13 @@ bool ITunesLibraryProxy::readFileThatAppeared()
 {
     if (reading || ! fileAppearedSinceRead())
         return false;
-    const bool tracksAsked = loading;
+    return readFileAgain();
+}
+
+bool ITunesLibraryProxy::readFileAgain()
+{
+    // Asked for now, or before a reading that found the file half-written.
+    const bool tracksAsked = loading || tracksAwaitingFile;
     // What a track pass read without the playlist tree goes: it is read again with it.
     if (collectionTracks != nullptr && collectionTracks->getSize().get() > 0)
     {
@@ -131,6 +176,7 @@ bool ITunesLibraryProxy::readFileThatAppeared()
         collectionTracks->notifyChanged();
     }
     loadPlaylists();
+    tracksAwaitingFile = tracksAsked && ! fileRead;
     if (fileRead && tracksAsked)
         load (nullptr, true);
     return fileRead;

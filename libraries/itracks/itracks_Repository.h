@@ -90,6 +90,16 @@ public:
         a broken one): reads its playlist tree, and the tracks again when
         they were asked for ("Music" emptied first). True when it read one. */
     bool readFileThatAppeared();
+    /** The file read by the last playlist pass has changed since it was
+        last looked at, and reads whole now. A file broken off (or gone) is
+        left alone and looked at again only once it changes again. */
+    bool changedFileReadsWhole();
+    /** Reads the playlist tree again, and the tracks when they were asked
+        for ("Music" emptied first); the caller has let go of the playlist
+        nodes of the old tree before. True when it read the file whole. */
+    bool readFileAgain();
+    /** How often the file was read whole (passes and looks at a change). */
+    int getNumReadings() const noexcept { return readings; }
 
     void trackRead (ITunesLibraryReader&, int index, int total, ITunesTrackModel& track) override;
     void playlistRead (ITunesLibraryReader&, int, int, ITunesPlaylistModel*) override {}
@@ -104,6 +114,9 @@ private:
     bool synchronous = false;
     bool fileRead = false;
     bool reading = false;
+    // The track pass was asked for while the file was missing or broken off.
+    bool tracksAwaitingFile = false;
+    int readings = 0;
     // The size and time of the file the last playlist pass looked at (-1: none).
     std::pair<int64_t, int64_t> seen { -1, 0 };
     core::Ref<ITunesCollectionTracks> collectionTracks;

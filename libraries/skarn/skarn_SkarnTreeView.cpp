@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <functional>
+#include <unordered_map>
 
 namespace skarn
 {
@@ -699,9 +700,11 @@ std::unique_ptr<juce::XmlElement> SkarnTreeViewItem::getOpennessState() const
     if (isOpen())
     {
         e = std::make_unique<juce::XmlElement> ("OPEN");
-        for (auto& sub : subItems)
-            if (auto child = sub->getOpennessState())
-                e->addChildElement (child.release());
+        // Prepended from the last: appending walks the element's whole list
+        // of children each time.
+        for (auto sub = subItems.rbegin(); sub != subItems.rend(); ++sub)
+            if (auto child = (*sub)->getOpennessState())
+                e->prependChildElement (child.release());
     }
     else
         e = std::make_unique<juce::XmlElement> ("CLOSED");
@@ -717,16 +720,19 @@ void SkarnTreeViewItem::restoreOpennessState (const juce::XmlElement& state)
     else if (state.hasTagName ("OPEN"))
     {
         setOpen (true);
-        for (auto* child : state.getChildIterator())
+        // Each stored child goes to the first sub-item of its name, looked
+        // up by name once for all of them: a folder of thousands of lists is
+        // restored in one pass.
+        std::unordered_map<juce::String, SkarnTreeViewItem*> byName;
+        if (state.getNumChildElements() > 0)
         {
-            const auto id = child->getStringAttribute ("id");
+            byName.reserve (subItems.size());
             for (auto& sub : subItems)
-                if (sub->getUniqueName() == id)
-                {
-                    sub->restoreOpennessState (*child);
-                    break;
-                }
+                byName.try_emplace (sub->getUniqueName(), sub.get());
         }
+        for (auto* child : state.getChildIterator())
+            if (auto found = byName.find (child->getStringAttribute ("id")); found != byName.end())
+                found->second->restoreOpennessState (*child);
     }
     if (state.getIntAttribute ("selected") == 1 && canBeSelected())
         setSelected (true, true);

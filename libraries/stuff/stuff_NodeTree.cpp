@@ -25,11 +25,28 @@ NodeTreeItem::NodeTreeItem (const core::Ref<Node>& n, bool isNumbered, int posit
 
 NodeTreeItem::~NodeTreeItem()
 {
+    cancelPendingUpdate();
     node->removeListener (this);
+}
+
+bool NodeTreeItem::isDeleted() const noexcept
+{
+    for (const skarn::SkarnTreeViewItem* item = this; item != nullptr; item = item->getParentItem())
+        if (auto* nodeItem = dynamic_cast<const NodeTreeItem*> (item); nodeItem != nullptr && nodeItem->deleted)
+            return true;
+    return false;
+}
+
+juce::String NodeTreeItem::getUniqueName() const
+{
+    // A deleted node's item is left out of the openness state.
+    return isDeleted() ? juce::String() : node->getName();
 }
 
 juce::String NodeTreeItem::getLabel() const
 {
+    if (isDeleted())
+        return {};
     if (! numbered)
         return node->getDisplayName();
     return juce::String (number).paddedLeft ('0', 2) + " - " + node->getDisplayName();
@@ -60,6 +77,7 @@ bool NodeTreeItem::openPath (const Path& path)
         }
         if (! reached->isOpen())
             reached->setOpen (true);
+        reached->rebuildIfPending();
         auto* child = reached->findSubItem (component);
         if (child == nullptr)
             break;
@@ -93,6 +111,8 @@ bool NodeTreeItem::openPath (const Path& path)
 
 void NodeTreeItem::itemOpennessChanged (bool isNowOpen)
 {
+    // Built or cleared now: a waiting rebuild has nothing left to do.
+    cancelPendingUpdate();
     if (isNowOpen)
         buildSubItems();
     else
@@ -123,12 +143,35 @@ void NodeTreeItem::buildSubItems()
 
 void NodeTreeItem::rebuildKeepingOpenness()
 {
+    cancelPendingUpdate();
     if (! isOpen())
         return;
     auto state = getOpennessState();
     buildSubItems();
     if (state != nullptr)
         restoreOpennessState (*state);
+}
+
+void NodeTreeItem::markForRebuild()
+{
+    if (isOpen())
+        triggerAsyncUpdate();
+}
+
+void NodeTreeItem::rebuildIfPending()
+{
+    if (isUpdatePending())
+        rebuildKeepingOpenness();
+}
+
+void NodeTreeItem::handleAsyncUpdate()
+{
+    // An ancestor waiting too builds this item anew: its rebuild, already
+    // on its way, deletes this one.
+    for (auto* up = getParentItem(); up != nullptr; up = up->getParentItem())
+        if (auto* ancestor = dynamic_cast<NodeTreeItem*> (up); ancestor != nullptr && ancestor->isRebuildPending())
+            return;
+    rebuildKeepingOpenness();
 }
 
 NodeTreeComponent* NodeTreeItem::getTree() const
@@ -138,6 +181,8 @@ NodeTreeComponent* NodeTreeItem::getTree() const
 
 void NodeTreeItem::paintItem (juce::Graphics& g, int width, int height)
 {
+    if (isDeleted())
+        return;
     auto* tree = getOwnerView();
     if (auto* lf = tree != nullptr ? dynamic_cast<RepositoryLookAndFeel*> (&tree->getLookAndFeel()) : nullptr)
     {
@@ -165,6 +210,8 @@ bool NodeTreeItem::isRenamingClick (bool wasSelected, juce::int64 now, juce::int
 
 void NodeTreeItem::itemClicked (const juce::MouseEvent& event, bool wasSelected)
 {
+    if (isDeleted())
+        return;
     if (event.mods.isPopupMenu())
     {
         // The node's menu, as its kind's provider fills it; the chosen entry runs.
@@ -192,6 +239,8 @@ void NodeTreeItem::clicked (bool wasSelected, juce::int64 now)
 void NodeTreeItem::itemDoubleClicked (const juce::MouseEvent&)
 {
     lastClickTime = 0;
+    if (isDeleted())
+        return;
     if (node->isFolder())
         setOpen (! isOpen());
     else if (node->isRenamable())
@@ -202,7 +251,7 @@ void NodeTreeItem::itemDoubleClicked (const juce::MouseEvent&)
 void NodeTreeItem::itemSelectionChanged (bool isNowSelected)
 {
     auto* tree = getTree();
-    if (! isNowSelected || tree == nullptr || tree->getBrowser() == nullptr)
+    if (! isNowSelected || tree == nullptr || tree->getBrowser() == nullptr || isDeleted())
         return;
     if (tree->getBrowser()->getCurrentNode().get() == node.get())
         return;
@@ -211,6 +260,8 @@ void NodeTreeItem::itemSelectionChanged (bool isNowSelected)
 
 juce::var NodeTreeItem::getDragSourceDescription()
 {
+    if (isDeleted())
+        return {};
     return DragAndDropDataPool::instance().add (valueOfUri (node->getUri()));
 }
 
@@ -228,6 +279,8 @@ Node* dropNodeFor (NodeTreeItem& item, int dropMode)
 
 bool NodeTreeItem::isInterestedInDragSource (int dropMode, const juce::var& description, juce::Component*)
 {
+    if (isDeleted())
+        return false;
     auto provider = NodeCommandProvider::getInstance();
     auto* target = dropNodeFor (*this, dropMode);
     return provider != nullptr && target != nullptr && provider->canProvide (target, description.toString(), dropOnto);
@@ -235,6 +288,8 @@ bool NodeTreeItem::isInterestedInDragSource (int dropMode, const juce::var& desc
 
 bool NodeTreeItem::isInterestedInFileDrag (int dropMode, const juce::StringArray& files)
 {
+    if (isDeleted())
+        return false;
     // Files go onto a node only: their place among its children is the node's.
     auto provider = NodeCommandProvider::getInstance();
     return dropMode == dropOnto && provider != nullptr && provider->getFilesDropCommand (node->getUri(), files) != nullptr;
@@ -261,17 +316,27 @@ void NodeTreeItem::itemDropped (const juce::var& description, juce::Component*, 
         auto* tree = getOwnerView();
         auto state = tree != nullptr ? tree->getOpennessState (true) : nullptr;
         command->execute();
+        if (auto* nodeTree = getTree())
+            nodeTree->rebuildPendingItems();
         if (tree != nullptr && state != nullptr)
             tree->restoreOpennessState (*state, true);
     }
 }
 
-void NodeTreeItem::childrenChanged (Node*) { rebuildKeepingOpenness(); }
+void NodeTreeItem::nodeDeleted (Node*)
+{
+    deleted = true;
+    repaintItem();
+    if (auto* parent = dynamic_cast<NodeTreeItem*> (getParentItem()))
+        parent->markForRebuild();
+}
+
+void NodeTreeItem::childrenChanged (Node*) { markForRebuild(); }
 
 void NodeTreeItem::nameChanged (Node*, const juce::String&)
 {
     if (auto* parent = dynamic_cast<NodeTreeItem*> (getParentItem()))
-        parent->rebuildKeepingOpenness();
+        parent->markForRebuild();
 }
 
 void NodeTreeItem::nodeRefreshed (Node*)
@@ -365,6 +430,25 @@ void NodeTreeComponent::showCurrentNode (const core::Ref<Node>& node)
     if (getSelectedNode().get() == node.get())
         return;
     rootItem->openPath (relativePathToCurrent (*root));
+}
+
+namespace
+{
+void rebuildPendingBelow (NodeTreeItem& item)
+{
+    item.rebuildIfPending();
+    if (! item.isOpen())
+        return;
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+        if (auto* sub = dynamic_cast<NodeTreeItem*> (item.getSubItem (i)))
+            rebuildPendingBelow (*sub);
+}
+}
+
+void NodeTreeComponent::rebuildPendingItems()
+{
+    if (rootItem != nullptr)
+        rebuildPendingBelow (*rootItem);
 }
 
 core::Ref<Node> NodeTreeComponent::getSelectedNode() const

@@ -20,8 +20,11 @@ namespace stuff
 {
 class NodeTreeComponent;
 
-/** One node of the tree. */
-class NodeTreeItem : public skarn::SkarnTreeViewItem, private NodeListener
+/** One node of the tree. A change of the node's children (or of a child's
+    name) marks the item, and its children are built again with their
+    openness and selection once, on the next turn of the message loop: an
+    import that adds a thousand lists one by one rebuilds the folder once. */
+class NodeTreeItem : public skarn::SkarnTreeViewItem, private NodeListener, private juce::AsyncUpdater
 {
 public:
     NodeTreeItem (const core::Ref<Node>& node, bool numbered = false, int number = 0);
@@ -34,9 +37,19 @@ public:
     /** Opens the items along the path (".." goes up) and selects the last
         one reached; stops at the first component naming no child. */
     bool openPath (const Path& path);
+    /** True while a change of the node waits for the rebuild of the children. */
+    bool isRebuildPending() const noexcept { return isUpdatePending(); }
+    /** Runs a waiting rebuild now, for a caller about to read the children. */
+    void rebuildIfPending();
+
+    /** The node (or that of an item above) was deleted: until the parent's
+        rebuild the item shows nothing and reads nothing of its node, whose
+        names may point into what its repository has let go. */
+    bool isDeleted() const noexcept;
 
     bool mightContainSubItems() override { return node->isFolder(); }
-    juce::String getUniqueName() const override { return node->getName(); }
+    juce::String getUniqueName() const override;
+    bool canBeSelected() const override { return ! isDeleted(); }
     void itemOpennessChanged (bool isNowOpen) override;
     int getItemHeight() const override { return 22; }
     void paintItem (juce::Graphics& g, int width, int height) override;
@@ -63,7 +76,10 @@ public:
 private:
     void buildSubItems();
     void rebuildKeepingOpenness();
+    void markForRebuild();
+    void handleAsyncUpdate() override;
     NodeTreeComponent* getTree() const;
+    void nodeDeleted (Node*) override;
     void childrenChanged (Node*) override;
     void nameChanged (Node*, const juce::String&) override;
     void nodeRefreshed (Node*) override;
@@ -71,6 +87,7 @@ private:
     core::Ref<Node> node;
     bool numbered;
     int number;
+    bool deleted = false;
 };
 
 /** The tree view itself. */
@@ -94,6 +111,8 @@ public:
     void showCurrentNode (const core::Ref<Node>& node);
     core::Ref<Node> getSelectedNode() const;
     NodeTreeItem* getRootNodeItem() const noexcept { return rootItem.get(); }
+    /** Runs the waiting rebuilds of the open items, parents first. */
+    void rebuildPendingItems();
 
     /** Opens the name editor over the item: Return or a move of the
         keyboard focus to another part of this window renames, Escape keeps

@@ -317,6 +317,22 @@ bool XmlImportProgressWindow::deleteNodeRecursively (stuff::Node& node)
 
 bool XmlImportProgressWindow::importNode (stuff::Node& source, const stuff::Uri& targetParent, const juce::String& name)
 {
+    std::vector<PlaylistStep> pending { { core::Ref<stuff::Node> (&source), targetParent, name } };
+    while (! pending.empty())
+        if (! importNextNode (pending))
+            return false;
+    return true;
+}
+
+bool XmlImportProgressWindow::importNextNode (std::vector<PlaylistStep>& pending)
+{
+    if (pending.empty())
+        return true;
+    const auto step = pending.back();
+    pending.pop_back();
+    auto& source = *step.source;
+    const auto& targetParent = step.parent;
+    const auto& name = step.name;
     core::Ref<stuff::Node> parent;
     if (! lube::succeeded (stuff::Command::resolveTarget (targetParent, parent).get()) || parent == nullptr)
         return false;
@@ -378,12 +394,62 @@ bool XmlImportProgressWindow::importNode (stuff::Node& source, const stuff::Uri&
     if (! wasCancelled() && source.isFolder())
     {
         source.ensureChildrenLoaded();
-        for (int i = 0; i < source.getNumChildren(); ++i)
+        for (int i = source.getNumChildren(); --i >= 0;)
             if (auto child = source.getChild (i))
-                if (! importNode (*child, made->getUri()))
-                    return false;
+                pending.push_back ({ child, made->getUri(), {} });
     }
     return true;
+}
+
+//==============================================================================
+namespace
+{
+int countNodes (stuff::Node& node)
+{
+    int n = 1;
+    if (node.isFolder())
+    {
+        node.ensureChildrenLoaded();
+        for (int i = 0; i < node.getNumChildren(); ++i)
+            if (auto child = node.getChild (i))
+                n += countNodes (*child);
+    }
+    return n;
+}
+} // namespace
+
+XmlPlaylistsProgressWindow::XmlPlaylistsProgressWindow (XmlImportProgressWindow& importPhase, stuff::Node& source,
+                                                        const stuff::Uri& targetParent, const juce::String& name)
+    : skarn::SkarnThreadWithProgressWindow (TRANS ("Importing Library"), true, 10000), phase (importPhase),
+      pending { { core::Ref<stuff::Node> (&source), targetParent, name } }, total (countNodes (source))
+{
+}
+
+void XmlPlaylistsProgressWindow::run()
+{
+    setStatusMessage (TRANS ("Importing playlists..."));
+    while (! threadShouldExit())
+    {
+        // The nodes and the collection are the message thread's: each slice
+        // is made there, and the window's loop runs between two slices.
+        const bool handed = skarn::handToMessageThread ([this]
+        {
+            const auto until = juce::Time::getMillisecondCounterHiRes() + 50.0;
+            while (! pending.empty() && juce::Time::getMillisecondCounterHiRes() < until)
+            {
+                if (! phase.importNextNode (pending))
+                {
+                    failed = true;
+                    return;
+                }
+                ++done;
+            }
+            finished = pending.empty();
+        });
+        setProgress (total > 0 ? (double) done / (double) total : 1.0);
+        if (! handed || finished || failed)
+            break;
+    }
 }
 
 //==============================================================================
@@ -512,7 +578,26 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
     if (sourcePlaylists != nullptr)
     {
         const bool atomic = music != nullptr && music->beginAtomicChange();
-        const bool made = window.importNode (*sourcePlaylists, playlistsUri, folderName);
+        bool made = true;
+        if (shown)
+        {
+            XmlPlaylistsProgressWindow lists (window, *sourcePlaylists, playlistsUri, folderName);
+            lists.runThread (juce::Thread::Priority::low);
+            made = ! lists.hasFailed();
+            if (! lists.hasFinished() && ! lists.hasFailed())
+            {
+                // Cancelled, or the program quits: the lists go with what the
+                // file takes back, all of them.
+                if (atomic)
+                    music->endAtomicChange (false);
+                playlistsTarget->refresh();
+                window.announceTracks();
+                juce::Logger::writeToLog ("Library import stopped in its playlist phase: " + file.getFullPathName());
+                return lube::Status::failure (5, "The import was cancelled");
+            }
+        }
+        else
+            made = window.importNode (*sourcePlaylists, playlistsUri, folderName);
         const auto failure = music != nullptr ? music->getWriteFailure() : juce::String();
         if (atomic && ! music->endAtomicChange (made || failure.isEmpty()))
         {

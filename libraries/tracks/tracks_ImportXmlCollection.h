@@ -49,8 +49,22 @@ public:
     void run() override;
     /** The tracks the collection holds already keep their tags, unasked. */
     void keepKnownTracksTags() noexcept { askAboutKnown = false; }
-    /** The playlist phase of one node (message thread); false when it failed. */
+    /** The playlist phase of one node and all below it, at once (message
+        thread); false when it failed. */
     bool importNode (stuff::Node& source, const stuff::Uri& targetParent, const juce::String& name = {});
+
+    /** A node of the playlist phase still to make: its source, the parent
+        it goes under and its name there (the source's when empty). */
+    struct PlaylistStep
+    {
+        core::Ref<stuff::Node> source;
+        stuff::Uri parent;
+        juce::String name;
+    };
+    /** Makes the last of the pending nodes (message thread) and puts the
+        steps of its children behind it, the first last, so that the nodes
+        come in the order of the source's tree; false when it failed. */
+    bool importNextNode (std::vector<PlaylistStep>& pending);
     bool deleteNodeRecursively (stuff::Node& node);
     void importTracks (stuff::Node& source, const stuff::Uri& target);
     bool importTrackRow (stuff::Row& row, stuff::NodeRows& target, bool gridsAndCues);
@@ -100,6 +114,29 @@ private:
     juce::String writeFailure;
     std::map<juce::String, Refusals> refusals;
     void refuse (const juce::String& reason, const juce::String& name);
+};
+
+/** The playlist phase behind the import's window: the nodes are made on
+    the message thread a slice of about 50 ms at a time, the window's loop
+    turning between the slices, so that the program repaints and answers
+    while a thousand lists come in (and the tree builds its folder again
+    once a slice, not once a list). */
+class XmlPlaylistsProgressWindow final : public skarn::SkarnThreadWithProgressWindow
+{
+public:
+    XmlPlaylistsProgressWindow (XmlImportProgressWindow& phase, stuff::Node& source, const stuff::Uri& targetParent, const juce::String& name);
+
+    void run() override;
+    /** Every node was made. */
+    bool hasFinished() const noexcept { return finished; }
+    /** A node could not be made: the phase stopped there. */
+    bool hasFailed() const noexcept { return failed; }
+
+private:
+    XmlImportProgressWindow& phase;
+    std::vector<XmlImportProgressWindow::PlaylistStep> pending;
+    int total = 0, done = 0;
+    bool finished = false, failed = false;
 };
 
 /** "ImportXMLCollection": asks for a collection file and imports it. */

@@ -548,7 +548,7 @@ void probeLine (juce::String& out, const juce::String& id, juce::Rectangle<int> 
 /** "treeNode:<name>" for each item of the node tree in view, open ones with their children. */
 void probeTreeItems (juce::String& out, skarn::SkarnTreeViewItem& item, const skarn::SkarnTreeView& tree)
 {
-    if (auto* nodeItem = dynamic_cast<stuff::NodeTreeItem*> (&item))
+    if (auto* nodeItem = dynamic_cast<stuff::NodeTreeItem*> (&item); nodeItem != nullptr && ! nodeItem->isDeleted())
         if (auto node = nodeItem->getNode())
         {
             const auto shown = tree.getScreenBounds();

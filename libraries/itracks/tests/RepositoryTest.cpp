@@ -375,9 +375,10 @@ TEST_F (ITunesRepositoryFixture, ALibraryFileThatComesAfterTheTreeFillsThePlayli
 {
     // The program starts before iTunes (or a copy) writes the file; the
     // playlists come in without the refresh button, whatever was shown.
-    enum Before { nothing, musicWithoutFile, musicOnceItCame, halfWritten };
+    enum Before { nothing, musicWithoutFile, musicOnceItCame, halfWritten, musicThenHalfWritten };
     const struct { const char* name; Before before; } cases[] = {
         { "the file half written first", halfWritten },
+        { "Music read while there was no file, then the file half written", musicThenHalfWritten },
         { "nothing shown", nothing },
         { "Music read while there was no file", musicWithoutFile },
         { "Music read once the file came", musicOnceItCame },
@@ -396,11 +397,11 @@ TEST_F (ITunesRepositoryFixture, ALibraryFileThatComesAfterTheTreeFillsThePlayli
         ChildrenHeard heard;
         waiting->addListener (&heard);
 
-        if (c.before == musicWithoutFile)
+        if (c.before == musicWithoutFile || c.before == musicThenHalfWritten)
         {
             EXPECT_EQ (loadedRows ("/Music")->getSize().get(), 0);
         }
-        if (c.before == halfWritten)
+        if (c.before == halfWritten || c.before == musicThenHalfWritten)
         {
             const auto whole = library.toXml();
             ASSERT_TRUE (file.replaceWithText (whole.substring (0, whole.length() / 2)));
@@ -429,6 +430,81 @@ TEST_F (ITunesRepositoryFixture, ALibraryFileThatComesAfterTheTreeFillsThePlayli
         EXPECT_TRUE (tandro::test::runMessageLoopUntil (three, 10000)) << node ("/Music")->getRows()->getSize().get();
         EXPECT_EQ (loadedRows ("/Music")->getSize().get(), 3);
         EXPECT_EQ (node ("/Playlists/Party")->getRows()->getSize().get(), 3);
+        repository->close();
+        repository = nullptr;
+    }
+}
+
+TEST_F (ITunesRepositoryFixture, ALibraryFileChangedAfterAReadingIsReadAgainOnceItReadsWhole)
+{
+    // The file changes after the tree and "Music" were read: written anew
+    // with a track and a list more, written in two parts, or left
+    // half-written. What was read stays until the file reads whole; each
+    // change is read once, and a file that does not change is not read.
+    enum Change { addedWhole, inTwoParts, staysHalfWritten, untouched };
+    const struct { const char* name; Change change; int tracks; const char* playlists; } cases[] = {
+        { "written anew with a track and a list more", addedWhole, 4, "Party,Crates,Late Night,Party (1)" },
+        { "written in two parts", inTwoParts, 4, "Party,Crates,Late Night,Party (1)" },
+        { "left half-written", staysHalfWritten, 3, "Party,Crates,Party (1)" },
+        { "untouched", untouched, 3, "Party,Crates,Party (1)" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        write();
+        open (file.getFullPathName());
+        ASSERT_EQ (childNames (node ("/Playlists")).joinIntoString (","), "Party,Crates,Party (1)");
+        auto music = loadedRows ("/Music");
+        ASSERT_EQ (music->getSize().get(), 3);
+        auto* proxy = repository->getLibrary();
+        auto* playlists = dynamic_cast<ITunesPlaylistsRootNode*> (node ("/Playlists").get());
+        ASSERT_NE (playlists, nullptr);
+        EXPECT_FALSE (playlists->isWaitingForLibrary());
+
+        auto changed = library;
+        changed.addTrack (5, "Five", "/music/five.mp3");
+        changed.addPlaylist (400, "Late Night", 0xD0, 0, { 5, 1 });
+        const auto whole = changed.toXml();
+        const auto half = whole.substring (0, whole.length() / 2);
+        const auto readings = [&] { return proxy->getNumReadings(); };
+        // Each write another size, and a time the file system tells apart.
+        const auto rewrite = [&] (const juce::String& text)
+        {
+            ASSERT_TRUE (file.replaceWithText (text, false, false, "\n"));
+            file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (readings()));
+        };
+        const int before = readings();
+        if (c.change == addedWhole)
+            rewrite (whole);
+        if (c.change == inTwoParts || c.change == staysHalfWritten)
+        {
+            rewrite (half);
+            ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return readings() > before; }, 10000));
+            // Looked at once, and not again while it stays so.
+            const int looked = readings();
+            tandro::test::runMessageLoopFor (2500);
+            EXPECT_EQ (readings(), looked) << "a half-written file is not read again while it does not change";
+            EXPECT_EQ (childNames (node ("/Playlists")).joinIntoString (","), "Party,Crates,Party (1)");
+            EXPECT_EQ (music->getSize().get(), 3) << "what was read stays while the file is half-written";
+            if (c.change == inTwoParts)
+                rewrite (whole);
+        }
+        const auto names = [&] { return childNames (node ("/Playlists")).joinIntoString (","); };
+        const auto shown = [&] { return names() == c.playlists && node ("/Music")->getRows()->getSize().get() == c.tracks; };
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil (shown, 10000))
+            << names() << " / " << node ("/Music")->getRows()->getSize().get() << " tracks";
+        if (c.change == untouched)
+        {
+            tandro::test::runMessageLoopFor (2500);
+            EXPECT_EQ (readings(), before) << "a file that does not change is not read";
+        }
+        // In place: the same nodes, the tree told.
+        EXPECT_EQ (node ("/Playlists").get(), playlists);
+        if (c.tracks == 4)
+        {
+            EXPECT_EQ (loadedRows ("/Playlists/Late Night")->getSize().get(), 2);
+            EXPECT_EQ (loadedRows ("/Playlists/Party")->getSize().get(), 3);
+        }
         repository->close();
         repository = nullptr;
     }

@@ -492,6 +492,100 @@ TEST (SkarnTreeView, OpennessStateRestoresWhatItCanWithOneSelection)
     EXPECT_TRUE (saved->hasAttribute ("scrollPos"));
 }
 
+// A stored state goes back by names, whatever their order: each stored child
+// to the first sub-item of its name, one left out when nothing has it.
+TEST (SkarnTreeView, OpennessStateGoesToTheFirstItemOfEachNameInAnyOrder)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<const char*> items; // folders of one child each, in tree order
+        const char* state;              // children of the hidden root
+        const char* open;               // which items end open ("1" or "0" each)
+        int selected;                   // the item selected afterwards, -1 for none
+    } cases[] = {
+        { "same order", { "a", "b", "c" }, R"(<OPEN id="a"/><CLOSED id="b"/><OPEN id="c" selected="1"/>)", "101", 2 },
+        { "reversed", { "a", "b", "c" }, R"(<OPEN id="c"/><CLOSED id="b" selected="1"/><OPEN id="a"/>)", "101", 1 },
+        { "a name twice in the tree: the first takes both", { "x", "y", "x" }, R"(<OPEN id="x"/><OPEN id="x" selected="1"/>)", "100", 0 },
+        { "a stored name nobody has", { "a", "b" }, R"(<OPEN id="gone" selected="1"/><OPEN id="b"/>)", "01", -1 },
+        { "an item added since: left as the tree has it", { "a", "new", "b" }, R"(<OPEN id="a"/><OPEN id="b"/>)", "101", -1 },
+        { "no children stored", { "a", "b" }, "", "00", -1 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        TestItem root ("root");
+        std::vector<TestItem*> items;
+        for (const auto* name : c.items)
+        {
+            items.push_back (new TestItem (name));
+            items.back()->addSubItem (new TestItem (juce::String (name) + ".1"));
+            root.addSubItem (items.back());
+        }
+        skarn::SkarnTreeView tree;
+        tree.setRootItem (&root);
+        tree.setRootItemVisible (false);
+        root.setOpen (true);
+        for (auto* item : items)
+            item->setOpen (false);
+        const auto state = juce::parseXML (juce::String (R"(<OPEN id="root">)") + c.state + "</OPEN>");
+        ASSERT_NE (state, nullptr);
+        tree.restoreOpennessState (*state);
+        juce::String open;
+        int selected = -1;
+        for (size_t i = 0; i < items.size(); ++i)
+        {
+            open << (items[i]->isOpen() ? "1" : "0");
+            if (items[i]->isSelected())
+                selected = (int) i;
+        }
+        EXPECT_EQ (open, c.open);
+        EXPECT_EQ (selected, c.selected);
+        tree.setRootItem (nullptr);
+    }
+}
+
+// Saving and restoring a folder of thousands of items keeps each one's
+// openness and the one selection, in the items' order.
+TEST (SkarnTreeView, ALargeFolderKeepsItsOpennessThroughItsState)
+{
+    TestItem root ("root");
+    constexpr int count = 5000;
+    std::vector<TestItem*> items;
+    for (int i = 0; i < count; ++i)
+    {
+        items.push_back (new TestItem ("List " + juce::String (i)));
+        if (i % 7 == 0)
+            items.back()->addSubItem (new TestItem ("inner"));
+        root.addSubItem (items.back());
+    }
+    skarn::SkarnTreeView tree;
+    tree.setRootItem (&root);
+    tree.setRootItemVisible (false);
+    root.setOpen (true);
+    for (int i = 0; i < count; ++i)
+        items[(size_t) i]->setOpen (i % 3 == 0);
+    items[4321]->setSelected (true, true);
+
+    const auto state = tree.getOpennessState (false);
+    ASSERT_NE (state, nullptr);
+    ASSERT_EQ (state->getNumChildElements(), count);
+    EXPECT_EQ (state->getChildElement (0)->getStringAttribute ("id"), "List 0");
+    EXPECT_EQ (state->getChildElement (count - 1)->getStringAttribute ("id"), "List 4999");
+
+    for (auto* item : items)
+        item->setOpen (false);
+    items[0]->setSelected (true, true);
+    tree.restoreOpennessState (*state);
+    int wrong = 0;
+    for (int i = 0; i < count; ++i)
+        wrong += items[(size_t) i]->isOpen() != (i % 3 == 0) ? 1 : 0;
+    EXPECT_EQ (wrong, 0);
+    EXPECT_EQ (tree.getNumSelectedItems(), 1);
+    EXPECT_TRUE (items[4321]->isSelected());
+    tree.setRootItem (nullptr);
+}
+
 TEST (SkarnTreeView, TheOpenCloseBoxLeftOfAnItemTogglesIt)
 {
     // The box sits in the indent cell left of the item: one indent wide.

@@ -501,3 +501,281 @@ TEST_F (NodeTreeFixture, TheNameEditorWaitsWhileAnotherWindowHoldsTheKeyboard)
     tree.cancelRename();
     settle();
 }
+
+//==============================================================================
+// Bursts of node changes: the tree item is marked and its children are built
+// again once, on the next turn of the message loop, with what the immediate
+// rebuild kept (openness, selection, names, order).
+
+namespace
+{
+/** A folder that counts how often a tree item builds its children: each
+    build asks the folder once whether it numbers them. */
+class CountedFolder final : public TestNode
+{
+public:
+    using TestNode::TestNode;
+    bool numbersChildren() const override
+    {
+        ++builds;
+        return false;
+    }
+    CountedFolder* addFolder (const juce::String& childName)
+    {
+        auto* child = new CountedFolder (getRepository(), childName);
+        addChild (child, false);
+        return child;
+    }
+    mutable int builds = 0;
+};
+
+/** /Playlists {Ibiza, Party {Warm-up, Peak}, Archive {Old}}, /History. */
+class BurstScheme final : public TestScheme
+{
+public:
+    explicit BurstScheme (const juce::String& n) : TestScheme (n)
+    {
+        onCreate = [this] (TestRepository& r)
+        {
+            auto* lists = new CountedFolder (&r, "Playlists");
+            r.root->addChild (lists, false);
+            lists->add ("Ibiza")->setFolder (false);
+            auto* party = lists->addFolder ("Party");
+            party->add ("Warm-up")->setFolder (false);
+            party->add ("Peak")->setFolder (false);
+            lists->addFolder ("Archive")->add ("Old")->setFolder (false);
+            r.root->add ("History");
+            playlists = lists;
+        };
+    }
+    CountedFolder* playlists = nullptr;
+};
+
+/** The tree as a DJ sees it, one line per item: its label, "+" open or
+    "-" closed for a folder, "*" when selected; children indented. */
+juce::String shownTree (const skarn::SkarnTreeViewItem& item, int depth = 0)
+{
+    juce::String out;
+    for (int i = 0; i < item.getNumSubItems(); ++i)
+    {
+        auto* sub = dynamic_cast<NodeTreeItem*> (item.getSubItem (i));
+        if (sub == nullptr)
+            continue;
+        out << juce::String::repeatedString ("  ", depth) << sub->getLabel();
+        if (sub->getNode()->isFolder())
+            out << (sub->isOpen() ? " +" : " -");
+        if (sub->isSelected())
+            out << " *";
+        out << "\n";
+        if (sub->isOpen())
+            out << shownTree (*sub, depth + 1);
+    }
+    return out;
+}
+
+class NodeTreeBurstFixture : public NodeTreeFixture
+{
+public:
+    void SetUp() override
+    {
+        const auto name = "nodetree-burst-" + juce::String (juce::Random::getSystemRandom().nextInt64());
+        scheme = new BurstScheme (name);
+        schemes.push_back (scheme);
+        RepositorySchemeRegistry::getInstance()->registerScheme (name, scheme);
+        browser = new Browser();
+        ASSERT_TRUE (browser->cd (Uri (name + ":///Playlists/Ibiza")));
+        tree.setSize (300, 600);
+        window = std::make_unique<tandro::test::TestWindow> (tree);
+        tree.rootPathInput.setValue (Path (Path::absolute));
+        tree.browserInput.setReference (browser);
+        settle();
+        ASSERT_NE (tree.getRootNodeItem(), nullptr);
+        lists = scheme->playlists;
+        ASSERT_NE (lists, nullptr);
+        playlistsItem = tree.getRootNodeItem()->findSubItem ("Playlists");
+        ASSERT_NE (playlistsItem, nullptr);
+        // The archive is closed by the DJ: a rebuild keeps it so.
+        playlistsItem->findSubItem ("Archive")->setOpen (false);
+        ASSERT_EQ (shown(), "Playlists +\n  Ibiza *\n  Party +\n    Warm-up\n    Peak\n  Archive -\nHistory +\n");
+    }
+    void TearDown() override
+    {
+        tree.browserInput.setReference (nullptr);
+        window.reset();
+    }
+    juce::String shown() const { return shownTree (*tree.getRootNodeItem()); }
+    TestNode* listNamed (const juce::String& name) const
+    {
+        return dynamic_cast<TestNode*> (lists->findChild (name).get());
+    }
+    CountedFolder* folderNamed (const juce::String& name) const
+    {
+        return dynamic_cast<CountedFolder*> (lists->findChild (name).get());
+    }
+    void addList (Node& folder, const juce::String& name)
+    {
+        auto* list = new TestNode (folder.getRepository(), name);
+        list->setFolder (false);
+        folder.addChild (list, true);
+    }
+
+    BurstScheme* scheme = nullptr;
+    core::Ref<Browser> browser;
+    NodeTreeComponent tree;
+    std::unique_ptr<tandro::test::TestWindow> window;
+    CountedFolder* lists = nullptr;
+    NodeTreeItem* playlistsItem = nullptr;
+};
+} // namespace
+
+TEST_F (NodeTreeBurstFixture, AThousandAddsRebuildTheOpenFolderOnceOnTheNextTurn)
+{
+    const int before = lists->builds;
+    auto* ibiza = playlistsItem->findSubItem ("Ibiza");
+    for (int i = 0; i < 1000; ++i)
+        addList (*lists, "Set " + juce::String (i).paddedLeft ('0', 4));
+    EXPECT_EQ (lists->builds, before) << "nothing is built while the adds come";
+    EXPECT_TRUE (playlistsItem->isRebuildPending());
+    EXPECT_EQ (playlistsItem->getNumSubItems(), 3);
+    EXPECT_EQ (playlistsItem->findSubItem ("Ibiza"), ibiza);
+
+    settle();
+    EXPECT_EQ (lists->builds, before + 1) << "one rebuild for the burst";
+    EXPECT_FALSE (playlistsItem->isRebuildPending());
+    ASSERT_EQ (playlistsItem->getNumSubItems(), 1003);
+    juce::String expected = "Playlists +\n  Ibiza *\n  Party +\n    Warm-up\n    Peak\n  Archive -\n";
+    for (int i = 0; i < 1000; ++i)
+        expected << "  Set " << juce::String (i).paddedLeft ('0', 4) << "\n";
+    EXPECT_EQ (shown(), expected + "History +\n");
+    EXPECT_EQ (tree.getSelectedNode().get(), listNamed ("Ibiza"));
+    EXPECT_EQ (browser->getCurrentNode().get(), listNamed ("Ibiza"));
+}
+
+TEST_F (NodeTreeBurstFixture, WhatABurstLeavesIsWhatTheNodesHoldWithTheOpennessKept)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void (NodeTreeBurstFixture&)> burst;
+        const char* shown;
+        int playlistsBuilds; // rebuilds of the playlists folder the burst caused
+    } cases[] = {
+        { "two adds and one removed again before the turn",
+          [] (NodeTreeBurstFixture& f)
+          {
+              f.addList (*f.lists, "Sunrise");
+              f.addList (*f.lists, "Sunset");
+              f.lists->removeChild (f.listNamed ("Sunrise"), true);
+          },
+          "Playlists +\n  Ibiza *\n  Party +\n    Warm-up\n    Peak\n  Archive -\n  Sunset\nHistory +\n", 1 },
+        { "a list beside the open folder removed",
+          [] (NodeTreeBurstFixture& f)
+          {
+              f.addList (*f.lists, "Sunset");
+              f.lists->removeChild (f.folderNamed ("Archive"), true);
+          },
+          "Playlists +\n  Ibiza *\n  Party +\n    Warm-up\n    Peak\n  Sunset\nHistory +\n", 1 },
+        { "the selected list removed: the browser goes up to its folder",
+          [] (NodeTreeBurstFixture& f) { f.lists->removeChild (f.listNamed ("Ibiza"), true); },
+          "Playlists + *\n  Party +\n    Warm-up\n    Peak\n  Archive -\nHistory +\n", 1 },
+        { "three renames: their places kept",
+          [] (NodeTreeBurstFixture& f)
+          {
+              f.listNamed ("Ibiza")->rename ("Ibiza 2026");
+              f.folderNamed ("Party")->rename ("Party Night");
+              f.folderNamed ("Archive")->rename ("Archive 2025");
+          },
+          "Playlists +\n  Ibiza 2026 *\n  Party Night +\n    Warm-up\n    Peak\n  Archive 2025 -\nHistory +\n", 1 },
+        { "a list into the open inner folder and one beside it",
+          [] (NodeTreeBurstFixture& f)
+          {
+              f.addList (*f.folderNamed ("Party"), "Closing");
+              f.addList (*f.lists, "Sunset");
+          },
+          "Playlists +\n  Ibiza *\n  Party +\n    Warm-up\n    Peak\n    Closing\n  Archive -\n  Sunset\nHistory +\n", 1 },
+        { "a list into the closed folder: it stays closed",
+          [] (NodeTreeBurstFixture& f) { f.addList (*f.folderNamed ("Archive"), "Older"); },
+          "Playlists +\n  Ibiza *\n  Party +\n    Warm-up\n    Peak\n  Archive -\nHistory +\n", 0 },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        TearDown();
+        schemes.clear();
+        tree.rootPathInput.setValue (Path (Path::absolute));
+        SetUp();
+        const int before = lists->builds;
+        c.burst (*this);
+        settle();
+        EXPECT_EQ (shown(), juce::String (c.shown));
+        EXPECT_EQ (lists->builds - before, c.playlistsBuilds);
+    }
+}
+
+TEST_F (NodeTreeBurstFixture, AMarkedItemDeletedBeforeItsTurnIsForgotten)
+{
+    auto* party = folderNamed ("Party");
+    const int partyBefore = party->builds;
+    addList (*party, "Closing");
+    ASSERT_TRUE (playlistsItem->findSubItem ("Party")->isRebuildPending());
+    // Its parent rebuilt at once (as a drop does): the marked item is gone.
+    addList (*lists, "Sunset");
+    tree.rebuildPendingItems();
+    EXPECT_FALSE (playlistsItem->isRebuildPending());
+    EXPECT_EQ (party->builds, partyBefore + 1) << "built once, by its new item";
+    settle();
+    EXPECT_EQ (party->builds, partyBefore + 1) << "the deleted item's turn does nothing";
+    EXPECT_EQ (shown(), "Playlists +\n  Ibiza *\n  Party +\n    Warm-up\n    Peak\n    Closing\n  Archive -\n  Sunset\nHistory +\n");
+
+    // Marked, then its folder closed and the tree torn down before the turn.
+    addList (*party, "After Hours");
+    playlistsItem->setOpen (false);
+    settle();
+    EXPECT_EQ (shown(), "Playlists -\nHistory +\n");
+    addList (*lists, "Dawn");
+    tree.browserInput.setReference (nullptr);
+    settle();
+    EXPECT_EQ (tree.getRootNodeItem(), nullptr);
+}
+
+TEST_F (NodeTreeBurstFixture, ANewListIsReachedAtOnceWhenTheBrowserGoesToIt)
+{
+    // A made list becomes the browser's node before the loop turns: the tree
+    // builds its folder to select it.
+    addList (*lists, "Fresh");
+    ASSERT_TRUE (browser->cd (Uri (browser->getRepositoryKey().getScheme() + ":///Playlists/Fresh")));
+    EXPECT_EQ (selectedName (tree), "Fresh");
+    EXPECT_FALSE (playlistsItem->isRebuildPending());
+    settle();
+    EXPECT_EQ (shown(), "Playlists +\n  Ibiza\n  Party +\n    Warm-up\n    Peak\n  Archive -\n  Fresh *\nHistory +\n");
+}
+
+TEST_F (NodeTreeBurstFixture, AnItemWhoseNodeWasDeletedShowsNothingOfItUntilItsFolderIsBuiltAgain)
+{
+    // A repository may let go of what a deleted node's names point into
+    // (an iTunes library read again): its item reads nothing of it meanwhile.
+    auto* party = playlistsItem->findSubItem ("Party");
+    ASSERT_NE (party, nullptr);
+    auto* warmUp = party->findSubItem ("Warm-up");
+    ASSERT_NE (warmUp, nullptr);
+    lists->removeChild (folderNamed ("Party"), true);
+    ASSERT_EQ (playlistsItem->findSubItem ("Party"), nullptr) << "left out by its name";
+    ASSERT_EQ (playlistsItem->getNumSubItems(), 3) << "still there until the next turn";
+    const struct { const char* name; NodeTreeItem* item; } cases[] = { { "the deleted folder", party }, { "a list inside it", warmUp } };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_TRUE (c.item->isDeleted());
+        EXPECT_EQ (c.item->getLabel(), "");
+        EXPECT_EQ (c.item->getUniqueName(), "");
+        EXPECT_FALSE (c.item->canBeSelected());
+        EXPECT_TRUE (c.item->getDragSourceDescription().isVoid());
+    }
+    EXPECT_FALSE (playlistsItem->findSubItem ("Ibiza")->isDeleted());
+    // Painted before the turn, as a repaint may come first.
+    juce::Image picture (juce::Image::ARGB, 300, 600, true);
+    juce::Graphics g (picture);
+    tree.paintEntireComponent (g, false);
+    settle();
+    EXPECT_EQ (shown(), "Playlists +\n  Ibiza *\n  Archive -\nHistory +\n");
+}

@@ -54,8 +54,8 @@ playlist_entry() {
   fi
   echo "		</dict>"
 }
-# write_library with-extra: the library file, with a fourth track and a
-# "Late Night" playlist when asked.
+# write_library with-extra: the library file (or the file $to), with a
+# fourth track and a "Late Night" playlist when asked.
 write_library() {
   {
     echo '<?xml version="1.0" encoding="UTF-8"?>'
@@ -84,7 +84,7 @@ PY
     [ "${1:-}" = extra ] && playlist_entry 400 "Late Night" "D0" "" "" 4
     echo '	</array>'
     echo '</dict></plist>'
-  } > "$library"
+  } > "${to:-$library}"
 }
 write_library
 
@@ -178,4 +178,53 @@ click "$px" "$py"
 wait_until 30 two_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_late_party; fail "the late library's playlist Party did not show its two tracks"; }
 screenshot_window "$home/late_party.png" && keep_screenshot "$home/late_party.png" itunes_late_party
 stop_program
-echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again; a library written after the start shows its playlists without the refresh button"
+
+# A library written in two parts after the start, as a copy over a slow
+# share writes it: first half of the file, the rest 3 s later. "Music",
+# asked for while the file was missing and again while half of it was
+# there, ends with its three tracks and "Party" with its two, without the
+# refresh button.
+rm -f "$library"
+to="$home/whole.xml" write_library
+whole=$(cat "$home/whole.xml")
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+click $((cx + 26)) $((cy + 122))
+wait_until 30 itunes_tree || fail "without a library file the iTunes tree shows \"$(tree_nodes)\""
+read -r mx my <<<"$(tree_node_point Music)"
+click "$mx" "$my"
+music_title() { awk '$1 ~ /^tracksTitle:/ { print substr($1, 13); exit }' "$probe_file" 2>/dev/null; }
+wait_until 30 test -n "$(music_title)" || fail "Music shows no header"
+half=$(( ${#whole} / 2 ))
+printf '%s' "${whole:0:$half}" > "$library"
+sleep 3 # the writer's pause between its two parts, part of the scenario
+printf '%s\n' "${whole:$half}" >> "$library"
+parts_read() { [ "$(music_title)" = "Music_(3_tracks)" ] && shows_node Party && shows_node Crates; }
+wait_until 30 parts_read || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_parts; fail "the library written in two parts shows \"$(music_title)\" and the tree \"$(tree_nodes)\""; }
+three_rows || fail "Music's title counts three tracks but its table shows $(probe_titles)"
+read -r px py <<<"$(tree_node_point Party)"
+click "$px" "$py"
+wait_until 30 two_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_parts_party; fail "the playlist Party of the library written in two parts did not show its two tracks"; }
+screenshot_window "$home/parts.png" && keep_screenshot "$home/parts.png" itunes_parts
+
+# The file changed again after that reading, and left half-written: what
+# was read stays, the program answers, and the file is read again once it
+# changes again (with a fourth track and "Late Night").
+to="$home/whole.xml" write_library extra
+whole=$(cat "$home/whole.xml")
+half=$(( ${#whole} / 2 ))
+printf '%s' "${whole:0:$half}" > "$library"
+read -r mx my <<<"$(tree_node_point Music)"
+click "$mx" "$my"
+wait_until 30 three_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_half_written; fail "Music lost its tracks while the library file was half-written: $(probe_titles)"; }
+read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+open_menu $((bx + 15)) $((by + bh / 2)) || fail "the File menu did not open while the library file stayed half-written"
+press_key Escape
+menu_closed() { ! has_window_named menu; }
+wait_until 10 menu_closed || fail "the File menu stayed after Escape"
+printf '%s\n' "${whole:$half}" >> "$library"
+four_read() { [ "$(music_title)" = "Music_(4_tracks)" ] && shows_node "Late_Night"; }
+wait_until 30 four_read || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_parts_changed; fail "the library changed after a reading shows \"$(music_title)\" and the tree \"$(tree_nodes)\""; }
+stop_program
+echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again; a library written after the start shows its playlists without the refresh button, one written in two parts its tracks and lists, and one changed after a reading is read again"

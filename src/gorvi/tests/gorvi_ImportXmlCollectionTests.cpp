@@ -3,6 +3,7 @@
 // replaces the first (nested folders and all) or is added beside it, the
 // tag question answered once, and files of no known kind.
 
+#include "CaseTable.h"
 #include "CollectionHome.h"
 
 #include <gorvi/gorvi_NodeCommandProvider.h>
@@ -11,6 +12,7 @@
 #include <tracks/tracks_ImportXmlCollection.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
+#include <tracks/tracks_XmlLibrary.h>
 #include <tracks_db/tracks_db_AnalysisResult.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
@@ -162,6 +164,62 @@ TEST_F (ImportXmlCollectionTest, TracksCuesAndThePlaylistTreeComeIn)
     ASSERT_NE (two, nullptr);
     EXPECT_TRUE (two->getValue (lube::Id (p::fileType)).is<tracks::FileFormatType>());
     EXPECT_EQ (two->getValue (lube::Id (p::fileType)).getNumeric(), 1.0);
+}
+
+// The playlist phase as the shown program runs it, behind its window a
+// slice at a time: the same tree in the same order, with the same entries,
+// as the phase made at once.
+TEST_F (ImportXmlCollectionTest, ThePlaylistPhaseBehindItsWindowMakesTheTreeTheImmediatePhaseMakes)
+{
+    const auto file = writeRekordbox ("Two", "B");
+    const auto scheme = tracks::identifyXmlCollection (file);
+    ASSERT_TRUE (scheme.isNotEmpty());
+    auto source = stuff::RepositoryRegistry::getRepository (stuff::RepositoryRoot (scheme, file.getFullPathName()), true);
+    ASSERT_NE (source, nullptr);
+    auto root = source->getRootNode();
+    ASSERT_NE (root, nullptr);
+    root->ensureChildrenLoaded();
+    auto lists = root->findChildAt (lube::Id (3));
+    ASSERT_NE (lists, nullptr);
+    // The tree of names below a node, one line each, indented by depth.
+    std::function<juce::String (const core::Ref<stuff::Node>&, int)> tree = [&] (const core::Ref<stuff::Node>& n, int depth)
+    {
+        juce::String out;
+        n->ensureChildrenLoaded();
+        for (int i = 0; i < n->getNumChildren(); ++i)
+        {
+            auto child = n->getChild (i);
+            out << juce::String::repeatedString ("  ", depth) << child->getName() << "\n" << tree (child, depth + 1);
+        }
+        return out;
+    };
+    const struct { const char* name; const char* folder; bool behindWindow; } cases[] = {
+        { "at once", "At Once", false },
+        { "behind its window", "Behind", true },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        tracks::XmlImportProgressWindow phase (collection->getMusicUri(), collection->getPlaylistsUri(), *root, false);
+        bool made = false, finished = true;
+        if (c.behindWindow)
+        {
+            tracks::XmlPlaylistsProgressWindow window (phase, *lists, collection->getPlaylistsUri(), c.folder);
+            window.runThread();
+            made = ! window.hasFailed();
+            finished = window.hasFinished();
+        }
+        else
+            made = phase.importNode (*lists, collection->getPlaylistsUri(), c.folder);
+        EXPECT_TRUE (made);
+        EXPECT_TRUE (finished);
+        const auto folder = node (juce::String ("/Playlists/") + c.folder);
+        ASSERT_NE (folder, nullptr);
+        EXPECT_EQ (tree (folder, 0), "Sets\n  Inner\n    Deep\n  Warm\n");
+        EXPECT_EQ (titles (juce::String ("/Playlists/") + c.folder + "/Sets/Warm"), juce::StringArray ("Two", "One"));
+        EXPECT_EQ (titles (juce::String ("/Playlists/") + c.folder + "/Sets/Inner/Deep"), juce::StringArray ("One"));
+    }
+    source->close();
 }
 
 TEST_F (ImportXmlCollectionTest, AMacCollectionComesInAsMissingTracksWithCuesAndGridsAndTheRefusedAreCountedByReason)
