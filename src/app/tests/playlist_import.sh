@@ -6,6 +6,9 @@
 # the list, one a file:// URI, a NumberOfEntries that lies) each make a
 # playlist of the three in the list's order (the collection's
 # PlaylistsTracks, read with sqlite3, and the list's rows shown), without a
+# warning. An M3U list that names one file three times (One, Two, One,
+# One) makes a playlist of the four, and a PLS list whose lines are File3=,
+# file1=, FILE2= makes one in the order of their numbers, each without a
 # warning. An M3U8 list of five
 # files that do not exist makes no playlist; its "Import Playlist" warning is
 # drawn and the log line behind it names the first three and "2 more".
@@ -21,6 +24,9 @@ printf '#EXTM3U\r\n%s\r\n%s\r\n%s\r\n' "$songs/Kick Three.wav" "$songs/Kick One.
 printf '[playlist]\nNumberOfEntries=5\nFile1=../Songs/Kick Two.wav\nFile2=../Songs/Kick Three.wav\nFile3=file://%s\nVersion=2\n' \
   "$(printf '%s' "$songs/Kick One.wav" | sed 's/ /%20/g')" >"$lists/Untimed.pls"
 { echo '#EXTM3U'; for n in 1 2 3 4 5; do echo "$home/Gone/Lost $n.wav"; done; } >"$lists/Gone.m3u8"
+printf '%s\n' "$songs/Kick One.wav" "$songs/Kick Two.wav" "$songs/Kick One.wav" "$songs/Kick One.wav" >"$lists/Repeats.m3u"
+printf '[playlist]\r\nFile3=../Songs/Kick One.wav\r\nfile1=../Songs/Kick Three.wav\r\nFILE2=../Songs/Kick Two.wav\r\nNumberOfEntries=3\r\n' \
+  >"$lists/Numbered.pls"
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
@@ -76,6 +82,23 @@ wait_until 20 in_list_order || fail "\"Untimed\" shows \"$(probe_titles)\""
 screenshot_window "$home/lists.png"
 keep_screenshot "$home/lists.png" playlist_import_lists
 
+# A file named again is the track again; PLS entries by their numbers.
+import_playlist "$lists/Repeats.m3u"
+wait_until 60 holds Repeats "Kick One,Kick Two,Kick One,Kick One" || fail "the list of a repeated file made \"Repeats\" of \"$(list_tracks Repeats)\""
+settle
+warned && fail "the list with a repeated file brought a warning"
+wait_until 20 tree_node_point Repeats >/dev/null || fail "the tree shows no \"Repeats\": $(tree_nodes)"
+read -r rx ry <<<"$(tree_node_point Repeats)"
+click "$rx" "$ry" 1
+shows_repeats() { [ "$(probe_titles)" = "Kick_One Kick_Two Kick_One Kick_One" ]; }
+wait_until 20 shows_repeats || fail "\"Repeats\" shows \"$(probe_titles)\""
+screenshot_window "$home/repeats.png"
+keep_screenshot "$home/repeats.png" playlist_import_repeats
+import_playlist "$lists/Numbered.pls"
+wait_until 60 holds Numbered "Kick Three,Kick Two,Kick One" || fail "the PLS list numbered 3, 1, 2 made \"Numbered\" of \"$(list_tracks Numbered)\""
+settle
+warned && fail "the numbered PLS list brought a warning"
+
 # Five files that do not exist: a warning, and no list.
 lists_before=$(collection_query "SELECT count(*) FROM Playlists")
 import_playlist "$lists/Gone.m3u8"
@@ -97,4 +120,4 @@ wait_until 20 not_warned || fail "the warning did not close on OK"
 settle
 tree_node_point Gone >/dev/null && fail "the tree shows a \"Gone\" list"
 stop_program
-echo "playlist import: an #EXTM3U list without #EXTINF and a PLS without Title or Length each made a playlist of three in order; a list of missing files made none and named them"
+echo "playlist import: an #EXTM3U list without #EXTINF and a PLS without Title or Length each made a playlist of three in order; a repeated file stayed; a PLS took its numbers' order; a list of missing files made none and named them"
