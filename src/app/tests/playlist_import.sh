@@ -62,42 +62,37 @@ list_tracks() {
 }
 holds() { [ "$(list_tracks "$1")" = "$2" ]; }
 warned() { has_window_named "Import Playlist"; }
+# import_makes file name titles what: the import makes the list of that name
+# of those titles (in list order), without a warning.
+import_makes() {
+  import_playlist "$1"
+  wait_until 60 holds "$2" "$3" || fail "$4 made \"$2\" of \"$(list_tracks "$2")\""
+  settle
+  warned && fail "$4 brought a warning"
+}
+# shows_list name titles picture: the list chosen in the tree shows those
+# titles ("_" for spaces) in its table; its window kept as <picture>.png.
+shows_titles_of() { [ "$(probe_titles)" = "$1" ]; }
+shows_list() {
+  local x y
+  wait_until 20 tree_node_point "$1" >/dev/null || fail "the tree shows no \"$1\": $(tree_nodes)"
+  read -r x y <<<"$(tree_node_point "$1")"
+  click "$x" "$y" 1
+  wait_until 20 shows_titles_of "$2" || fail "\"$1\" shows \"$(probe_titles)\""
+  screenshot_window "$home/$3.png"
+  keep_screenshot "$home/$3.png" "$3"
+}
 
-import_playlist "$lists/Bare.m3u"
-wait_until 60 holds Bare "Kick Three,Kick One,Kick Two" || fail "the list without #EXTINF made \"Bare\" of \"$(list_tracks Bare)\""
-settle
-warned && fail "the list of three files that are here brought a warning"
-
-import_playlist "$lists/Untimed.pls"
-wait_until 60 holds Untimed "Kick Two,Kick Three,Kick One" || fail "the PLS list without Title and Length made \"Untimed\" of \"$(list_tracks Untimed)\""
-settle
-warned && fail "the PLS list of three files that are here brought a warning"
+import_makes "$lists/Bare.m3u" Bare "Kick Three,Kick One,Kick Two" "the list without #EXTINF"
+import_makes "$lists/Untimed.pls" Untimed "Kick Two,Kick Three,Kick One" "the PLS list without Title and Length"
 [ "$(collection_query "SELECT count(*) FROM Music")" = 3 ] || fail "the collection holds $(collection_query "SELECT count(*) FROM Music") tracks, 3 expected"
-wait_until 20 tree_node_point Untimed >/dev/null || fail "the tree shows no \"Untimed\": $(tree_nodes)"
 # The list shown: its rows in the PLS file's order.
-read -r ux uy <<<"$(tree_node_point Untimed)"
-click "$ux" "$uy" 1
-in_list_order() { [ "$(probe_titles)" = "Kick_Two Kick_Three Kick_One" ]; }
-wait_until 20 in_list_order || fail "\"Untimed\" shows \"$(probe_titles)\""
-screenshot_window "$home/lists.png"
-keep_screenshot "$home/lists.png" playlist_import_lists
+shows_list Untimed "Kick_Two Kick_Three Kick_One" playlist_import_lists
 
 # A file named again is the track again; PLS entries by their numbers.
-import_playlist "$lists/Repeats.m3u"
-wait_until 60 holds Repeats "Kick One,Kick Two,Kick One,Kick One" || fail "the list of a repeated file made \"Repeats\" of \"$(list_tracks Repeats)\""
-settle
-warned && fail "the list with a repeated file brought a warning"
-wait_until 20 tree_node_point Repeats >/dev/null || fail "the tree shows no \"Repeats\": $(tree_nodes)"
-read -r rx ry <<<"$(tree_node_point Repeats)"
-click "$rx" "$ry" 1
-shows_repeats() { [ "$(probe_titles)" = "Kick_One Kick_Two Kick_One Kick_One" ]; }
-wait_until 20 shows_repeats || fail "\"Repeats\" shows \"$(probe_titles)\""
-screenshot_window "$home/repeats.png"
-keep_screenshot "$home/repeats.png" playlist_import_repeats
-import_playlist "$lists/Numbered.pls"
-wait_until 60 holds Numbered "Kick Three,Kick Two,Kick One" || fail "the PLS list numbered 3, 1, 2 made \"Numbered\" of \"$(list_tracks Numbered)\""
-settle
-warned && fail "the numbered PLS list brought a warning"
+import_makes "$lists/Repeats.m3u" Repeats "Kick One,Kick Two,Kick One,Kick One" "the list of a repeated file"
+shows_list Repeats "Kick_One Kick_Two Kick_One Kick_One" playlist_import_repeats
+import_makes "$lists/Numbered.pls" Numbered "Kick Three,Kick Two,Kick One" "the PLS list numbered 3, 1, 2"
 
 # Five files that do not exist: a warning, and no list.
 lists_before=$(collection_query "SELECT count(*) FROM Playlists")
