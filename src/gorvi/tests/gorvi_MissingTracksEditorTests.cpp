@@ -10,6 +10,7 @@
 #include <tracks_db/tracks_db_MissingTrackSteps.h>
 
 #include <PlaylistWorld.h>
+#include <TracksDbTestSupport.h>
 #include "CollectionHome.h"
 #include "TestSupport.h"
 
@@ -236,7 +237,10 @@ TEST_F (MissingTracksEditorTest, ATrackOfAWindowsLibraryRelocatedHereBringsTheOt
     const size_t first = tracks.size();
     for (auto* location : { "C:\\Music\\Set\\A\\w1.wav", "C:/Music/Set/A/w2.wav", "C:\\Music\\Set\\B\\w3.wav", "C:\\Music\\Set\\B\\lost.wav" })
     {
-        core::Ref<playlist_world::WorldTrack> source (new playlist_world::WorldTrack (1, nullptr, location));
+        // Its values as the import brings them: no file of this system is made of the location.
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[tracks::property::fullpath] = lube::Value (juce::String (location));
+        source->values[tracks::property::fileName] = lube::Value (tracks_db::locationName (location));
         const auto result = rows->insertRow (source.get(), true);
         ASSERT_TRUE (result.accepted);
         tracks.push_back (rows->getRowById (result.rowId));
