@@ -6,10 +6,13 @@
 # two subfolders. File > "Resolve all missing tracks..." lists the six; the
 # first is relocated through the chooser, "Yes" to "Would you like to
 # attempt additional missing tracks relocations using this folder?" finds
-# the five others ("5 additional tracks were found.", read from the box),
-# and "The missing tracks have been resolved." closes the resolver. Seen
-# from outside: the collection file's six "fullpath" rows name the files in
-# the new folder.
+# the five others ("5 additional tracks were found.", read from the box).
+# A seventh track of another Windows folder, whose file lies alone in a
+# folder here, and an eighth whose file is nowhere stay listed; the seventh
+# relocated there, "Yes" finds nothing more ("No additional tracks were
+# found."), and Escape closes the resolver. Seen from outside: the
+# collection file's seven "fullpath" rows name the files here, the eighth
+# keeps its Windows location.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack
@@ -27,11 +30,18 @@ for folder in A B; do
 "
   done
 done
+lonely="$home/Lonely" && mkdir -p "$lonely"
+write_silent_wav "$lonely/Lone Tune.wav" 1
+entries+="    <TRACK TrackID=\"30\" Name=\"Lone Tune\" Artist=\"Win\" Kind=\"WAV File\" TotalTime=\"1\"
+           Location=\"file://localhost/C:/Elsewhere/Lone%20Tune.wav\"/>
+    <TRACK TrackID=\"31\" Name=\"Zero Tune\" Artist=\"Win\" Kind=\"WAV File\" TotalTime=\"1\"
+           Location=\"file://localhost/C:/Elsewhere/Zero%20Tune.wav\"/>
+"
 cat >"$home/rekordbox.xml" <<EOF2
 <?xml version="1.0" encoding="UTF-8"?>
 <DJ_PLAYLISTS Version="1.0.0">
   <PRODUCT Name="rekordbox" Version="6.8.2" Company="AlphaTheta"/>
-  <COLLECTION Entries="6">
+  <COLLECTION Entries="8">
 $entries  </COLLECTION>
   <PLAYLISTS><NODE Type="0" Name="ROOT" Count="0"></NODE></PLAYLISTS>
 </DJ_PLAYLISTS>
@@ -53,14 +63,14 @@ wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 wait_until 60 test -f "$collection_file" || fail "no collection file"
 import_file "$home/rekordbox.xml"
-six() { [ "$(query "SELECT count(*) FROM Music WHERE fullpath LIKE 'C:/Music/Set/_/%'")" = 6 ]; }
-wait_until 60 six || fail "the collection's paths after the import: $(query "SELECT fullpath FROM Music" | paste -sd '|')"
+imported() { [ "$(query "SELECT count(*) FROM Music WHERE fullpath LIKE 'C:/%'")" = 8 ]; }
+wait_until 60 imported || fail "the collection's paths after the import: $(query "SELECT fullpath FROM Music" | paste -sd '|')"
 wait_until 30 no_progress_window || true
 
 #------------------------------------------------------------------------------
-# 2. File > "Resolve all missing tracks...": the six listed, the first
-#    relocated through the chooser, "Yes" finds the five others.
-open_resolver 6 windows_relocation_resolver
+# 2. File > "Resolve all missing tracks...": the eight listed, the first
+#    relocated through the chooser, "Yes" finds the five others of its folder.
+open_resolver 8 windows_relocation_resolver
 relocate_first_row "$moved"
 asking() { box_says "Would you like to attempt additional missing tracks relocations using this folder?"; }
 wait_until 30 asking || fail "no question about additional relocations: $(box_said)"
@@ -73,17 +83,38 @@ settle
 screenshot_window "$home/report.png"
 keep_screenshot "$home/report.png" windows_relocation_report
 press_key Return
-resolved_said() { box_says "The missing tracks have been resolved."; }
-wait_until 30 resolved_said || fail "no word that the missing tracks are resolved: $(box_said)"
-press_key Return
-wait_until 30 resolver_gone || fail "the resolver stayed open"
+box_gone() { ! resolver_box_open; }
+wait_until 30 box_gone || fail "the report stayed: $(box_said)"
 
 #------------------------------------------------------------------------------
-# 3. The collection file names the files in the new folder.
-all_moved() { [ "$(query "SELECT count(*) FROM Music WHERE fullpath LIKE '$moved/_/__ Tune.wav'")" = 6 ]; }
+# 3. The lone track, the first of the two rows left, relocated into a
+#    folder that holds no other file of the library: "Yes" finds nothing more.
+settle
+resolver_row_now 1 || fail "the resolver's rows left are not two"
+resolver_row_now 2 && fail "the resolver lists more than the two tracks of the other folder"
+relocate_first_row "$lonely"
+wait_until 30 asking || fail "no question about additional relocations for the lone track: $(box_said)"
+press_key Return
+found_none() { box_says "No additional tracks were found."; }
+wait_until 60 found_none || fail "the report after \"Yes\" for the lone track: $(box_said)"
+settle
+screenshot_window "$home/none.png"
+keep_screenshot "$home/none.png" windows_relocation_none_found
+press_key Return
+wait_until 30 box_gone || fail "the report stayed: $(box_said)"
+settle
+resolver_row_now 0 || fail "the track whose file is nowhere is not listed"
+resolver_row_now 1 && fail "the resolver lists more than the track whose file is nowhere"
+press_key Escape
+wait_until 30 resolver_gone || fail "the resolver stayed open after Escape"
+
+#------------------------------------------------------------------------------
+# 4. The collection file names the files here.
+all_moved() { [ "$(query "SELECT count(*) FROM Music WHERE fullpath LIKE '$home/%'")" = 7 ]; }
 wait_until 30 all_moved || fail "the collection's paths: $(query "SELECT fullpath FROM Music" | paste -sd '|')"
-paths=$(query "SELECT substr(fullpath, length('$moved') + 2) FROM Music ORDER BY fullpath" | paste -sd '|')
-[ "$paths" = "A/A1 Tune.wav|A/A2 Tune.wav|A/A3 Tune.wav|B/B1 Tune.wav|B/B2 Tune.wav|B/B3 Tune.wav" ] || fail "the collection's paths: $paths"
+paths=$(query "SELECT replace(fullpath, '$home/', '') FROM Music ORDER BY fullpath LIKE 'C:%', fullpath" | paste -sd '|')
+[ "$paths" = "From Windows/Set/A/A1 Tune.wav|From Windows/Set/A/A2 Tune.wav|From Windows/Set/A/A3 Tune.wav|From Windows/Set/B/B1 Tune.wav|From Windows/Set/B/B2 Tune.wav|From Windows/Set/B/B3 Tune.wav|Lonely/Lone Tune.wav|C:/Elsewhere/Zero Tune.wav" ] \
+  || fail "the collection's paths: $paths"
 assert_log_lacks "JUCE Assertion" "ThreadSanitizer" "runtime error"
 stop_program
-echo "a Windows library's six tracks: one relocated through the chooser, the five others found with it"
+echo "a Windows library's six tracks: one relocated through the chooser, the five others found with it; a lone one found nothing more"
