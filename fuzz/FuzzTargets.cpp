@@ -10,6 +10,7 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_MissingTracks.h>
 #include <tracks_db/tracks_db_TracksTable.h>
 #include <tracks/tracks_DecodableLength.h>
 #include <tracks/tracks_FormatTaggers.h>
@@ -871,6 +872,33 @@ int fuzzPlaylistFile (const uint8_t* data, size_t size)
     return read ? 1 : 0;
 }
 
+int fuzzStoredLocation (const uint8_t* data, size_t size)
+{
+    // A track's location as a library of any system stores it: split, its
+    // folder and name taken, and moved as the additional relocations move it.
+    // Its text is decoded as the readers decode theirs.
+    const auto location = skarn::stringFromUtf8OrLatin1 (data, size);
+    const auto parts = tracks_db::locationParts (location);
+    for (int i = 0; i < parts.size(); ++i)
+    {
+        require (parts[i] != "." && parts[i] != "..", "a dot name left in a location's parts");
+        require (parts[i].isNotEmpty() || (i < 2 && parts[0].isEmpty()), "an empty name after a location's root");
+    }
+    const auto folder = tracks_db::locationFolder (location);
+    const auto name = tracks_db::locationName (location);
+    require (location.startsWith (folder) && location.endsWith (name), "a location's folder or name is not its own");
+    require (folder.length() + name.length() <= location.length(), "a location's folder and name overlap");
+    const juce::File moved ("/fuzz-moved/Set/A");
+    for (const auto& old : { folder, juce::String ("C:/Music/Set/A"), juce::String ("//nas/music/Set/A") })
+    {
+        tracks_db::AdditionalRelocationsAttemptStep step ({}, old, moved);
+        const auto candidate = step.candidateFor (location);
+        require (candidate.startsWith ("/fuzz-moved") || candidate == "/", "a candidate outside the new folder's root");
+        require (! candidate.contains ("/../") && ! candidate.endsWith ("/.."), "a candidate that climbs out of the new folder");
+    }
+    return parts.isEmpty() ? 0 : 1;
+}
+
 int fuzzLegacyFiles (const uint8_t* data, size_t size)
 {
     // The first byte picks the extension: the earlier program's library in
@@ -1186,7 +1214,11 @@ const std::vector<Target>& getTargets()
         { "playlist", &fuzzPlaylistFile,
           { "#EXTM3U", "#EXTINF:", "#EXTINF:-1,", ",", "\r\n", "\n", "[playlist]", "File1=", "Title1=", "Length1=",
             "NumberOfEntries=", "http://", "/music/", "../", "\xEF\xBB\xBF", "\xE1", "file://", "file:///C:/", "%20", "%",
-            "\\", "C:\\", "#EXTVLCOPT:", "\xFF\xFE", "\xFE\xFF", std::string ("\0\xD8", 2) } },
+            "\\", "C:\\", "#EXTVLCOPT:", "\xFF\xFE", "\xFE\xFF", std::string ("\0\xD8", 2), "File3=", "file2=", "FILE10=",
+            "File=", "File99999999999=" } },
+        { "location", &fuzzStoredLocation,
+          { "C:", "C:\\", "c:/", "\\\\server\\share\\", "//nas/share/", "/", "\\", "..", ".", "/../", "\\..\\", "Set", "A",
+            "Music", " ", "\xC3\xA9", "\xE1", std::string ("\0", 1), "file://localhost/", "%20" } },
         { "instance", &fuzzSingleInstanceMessage,
           { std::string ("\0\0\0\x0e", 4), std::string ("Tandro DJ Kv/\0", 14), std::string ("\0", 1), "\xff\xff\xff\xff", "\xE1" } },
         { "analysis", &fuzzAnalysisDocument,

@@ -52,6 +52,7 @@ int fuzzCollectionFile (const uint8_t*, size_t);
 int fuzzMediaFile (const uint8_t*, size_t);
 int fuzzTagFiles (const uint8_t*, size_t);
 int fuzzHidReportDescriptor (const uint8_t*, size_t);
+int fuzzStoredLocation (const uint8_t*, size_t);
 int fuzzLegacyFiles (const uint8_t*, size_t);
 int fuzzFlacFrames (const uint8_t*, size_t);
 int fuzzHttpRequest (const uint8_t*, size_t);

@@ -3,6 +3,8 @@
 
 #include <skarn_text/skarn_Strings.h>
 
+#include <algorithm>
+#include <limits>
 #include <map>
 
 namespace skarn
@@ -320,12 +322,16 @@ void PlaylistFile::readM3u (LineReader& lines)
 
 void PlaylistFile::readPls (LineReader& lines)
 {
-    // Entries in the order of their File lines; Title and Length lines are
-    // optional and join the File line of their number, wherever they stand.
-    // NumberOfEntries is not trusted: the File lines are the entries.
+    // Entries in the order of their numbers, as the players that write them
+    // play them ("File3=", "file1=", "FILE2=" is 1, 2, 3); a File line of no
+    // number, or one of a number met before, follows the line before it.
+    // Title and Length lines are optional and join the File line of their
+    // number, wherever they stand. NumberOfEntries is not trusted: the File
+    // lines are the entries.
     std::map<int, size_t> byNumber;
     std::map<int, std::pair<juce::String, juce::String>> early;
     const auto first = entries.size();
+    std::vector<int64_t> orderOf;
     do
     {
         const auto& line = lines.text;
@@ -359,6 +365,8 @@ void PlaylistFile::readPls (LineReader& lines)
             }
             const auto location = resolveLocation (value);
             add (location, location, {});
+            const bool numbered = number >= 0 && byNumber.find (number) == byNumber.end();
+            orderOf.push_back (numbered ? (int64_t) number : (orderOf.empty() ? std::numeric_limits<int64_t>::min() : orderOf.back()));
             byNumber[number] = entries.size() - 1;
             if (const auto before = early.find (number); before != early.end())
             {
@@ -384,5 +392,15 @@ void PlaylistFile::readPls (LineReader& lines)
                 early[number].second = millisecondsOf (value);
         }
     } while (lines.next());
+
+    std::vector<size_t> places (orderOf.size());
+    for (size_t i = 0; i < places.size(); ++i)
+        places[i] = i;
+    std::stable_sort (places.begin(), places.end(), [&orderOf] (size_t a, size_t b) { return orderOf[a] < orderOf[b]; });
+    std::vector<Entry> sorted;
+    sorted.reserve (places.size());
+    for (auto place : places)
+        sorted.push_back (std::move (entries[first + place]));
+    std::move (sorted.begin(), sorted.end(), entries.begin() + (std::ptrdiff_t) first);
 }
 }

@@ -2,7 +2,8 @@
 
 // Reads the entries of one playlist file as other players write them: M3U
 // and M3U8 (with or without the "#EXTM3U" header and "#EXTINF:" lines) and
-// PLS ("[playlist]", with or without Title and Length lines).
+// PLS ("[playlist]", with or without Title and Length lines, its entries in
+// the order of their numbers).
 
 #include <juce_core/juce_core.h>
 

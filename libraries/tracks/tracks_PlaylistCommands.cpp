@@ -2,12 +2,14 @@
 
 #include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackCommands.h>
+#include <tracks/tracks_TrackListModel.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <skarn/skarn_PlaylistFile.h>
 #include <stuff/stuff_EmptyNode.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_NodeRows.h>
+#include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -260,6 +262,61 @@ std::vector<core::Ref<stuff::Row>> inFileOrder (stuff::Rows& rows, const juce::S
     return inOrder;
 }
 
+/** The entries that name a file named before in the playlist file: each
+    becomes one more row of its track when the list can hold a track twice.
+    Answers how many were left out (a list that holds each track once); a
+    file the import did not take has no row, and its refusal is told apart. */
+int addRepeatedEntries (const stuff::Uri& list, const juce::StringArray& files)
+{
+    std::map<juce::String, int> seen;
+    juce::StringArray repeated;
+    for (const auto& f : files)
+        if (seen[f]++ > 0)
+            repeated.add (f);
+    if (repeated.isEmpty())
+        return 0;
+    auto node = stuff::RepositoryRegistry::getNode (list);
+    auto* model = node != nullptr ? trackListModelOf (node.get()) : nullptr;
+    auto rows = node != nullptr ? node->getRows() : core::Ref<stuff::Rows>();
+    auto* listRows = dynamic_cast<stuff::NodeRows*> (rows.get());
+    if (listRows == nullptr)
+        return 0;
+    std::map<juce::String, core::Ref<stuff::Row>> rowOf;
+    const auto n = listRows->getSize().get();
+    for (int64_t i = 0; i < n; ++i)
+        if (auto row = listRows->getRow (lube::Index (i)))
+            if (auto* track = dynamic_cast<Track*> (row.get()))
+                rowOf.emplace (track->getFilePath(), row);
+    const bool twice = model != nullptr && model->canHoldTrackTwice();
+    int leftOut = 0;
+    lube::IdSelection added;
+    listRows->beginInsert();
+    for (const auto& f : repeated)
+    {
+        const auto at = rowOf.find (f);
+        if (at == rowOf.end())
+            continue;
+        const auto result = twice ? listRows->insertRow (at->second.get(), false) : stuff::RowsInsertResult::refused();
+        if (result.added)
+            added.add (result.rowId);
+        else
+            ++leftOut;
+    }
+    listRows->endInsert();
+    if (! added.isEmpty())
+    {
+        listRows->notifyChanged();
+        listRows->notifyRowsAdded (added);
+    }
+    return leftOut;
+}
+
+juce::String repeatsLeftOutText (int count)
+{
+    return (count == 1 ? juce::String ("1 repeated entry was") : juce::String (count) + " repeated entries were")
+           + " left out: the list holds each track once";
+}
+
 void logLeftOut (const juce::File& file, const juce::StringArray& lines)
 {
     for (auto& line : lines)
@@ -325,12 +382,21 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
                                    : juce::StringArray());
     }
     const auto files = sorted.files;
+    // The import brings each file's track once; a file the list names again
+    // is that track again, where the list may hold it twice.
+    const int repeatsLeftOut = addRepeatedEntries (created, files);
     stuff::ArrangeRowsCommand (created, [&files] (stuff::Rows& rows) { return inFileOrder (rows, files); }).execute();
-    if (sorted.getNumLeftOut() == 0)
+    if (sorted.getNumLeftOut() == 0 && repeatsLeftOut == 0)
         return lube::Status::ok();
+    auto lacks = leftOut;
+    if (repeatsLeftOut > 0)
+    {
+        lacks.add (repeatsLeftOutText (repeatsLeftOut));
+        logLeftOut (file, juce::StringArray (lacks[lacks.size() - 1]));
+    }
     // The list is made; what it lacks is told, not dropped without a word.
     return std::make_unique<lube::Status> (0, "The playlist " + playlistNameOf (file) + " was made from " + file.getFullPathName()
-                                                  + " without some of its entries:\n" + leftOut.joinIntoString ("\n"));
+                                                  + " without some of its entries:\n" + lacks.joinIntoString ("\n"));
 }
 
 std::unique_ptr<lube::CommandResult> ImportPlaylistCommand::execute()

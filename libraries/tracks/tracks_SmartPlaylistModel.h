@@ -196,6 +196,8 @@ public:
     ~SmartPlaylistModel() override;
 
     juce::String getKindName() const override { return "Smartlist"; }
+    /** Its rules choose tracks: each once. */
+    bool canHoldTrackTwice() const override { return false; }
 
     virtual SmartPlaylistSortInfo& getSortInfo() = 0;
     /** The properties criteria may test, in the editor's order; with rebuild

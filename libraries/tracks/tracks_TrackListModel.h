@@ -41,6 +41,10 @@ public:
     virtual TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer& properties);
     virtual void removeChild (TrackListModel* child);
     virtual bool canMoveChildren() const { return false; }
+    /** Whether the list may hold one track in two places: an ordered list
+        (a playlist, a history, a bank) may, as a track dragged into it twice
+        shows; a set of tracks or a list its rules make may not. */
+    virtual bool canHoldTrackTwice() const { return true; }
     /** Makes the child a child of this model in the store. */
     virtual bool moveChild (TrackListModel* child, int position);
 

@@ -186,7 +186,10 @@ bool TrackArtworkRetrievalTask::run()
         return true;
     }
 
-    juce::Image image = tracks::readArtworkFromFile (juce::File (path), {});
+    // A location of another system (a Windows library's "C:/...") names no
+    // file here: it reads as a missing file does, not as a file under the
+    // working folder.
+    juce::Image image = juce::File::isAbsolutePath (path) ? tracks::readArtworkFromFile (juce::File (path), {}) : juce::Image();
     if (image.isValid())
     {
         const auto size = storedArtworkSize (image.getWidth(), image.getHeight());

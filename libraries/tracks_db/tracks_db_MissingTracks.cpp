@@ -75,13 +75,79 @@ core::Ref<tracks::Track> firstTrackOf (const stuff::Uri& uri)
     return core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (rows->getRow (lube::Index (0)).get()));
 }
 
-juce::StringArray partsOf (const juce::String& path)
+bool startsWithDrive (const juce::String& location)
+{
+    return location.length() >= 2 && location[0] < 128 && juce::CharacterFunctions::isLetter (location[0]) && location[1] == ':';
+}
+
+/** A location written by Windows, whose backslashes separate its names. */
+bool isWindowsForm (const juce::String& location)
+{
+    return startsWithDrive (location) || location.startsWithChar ('\\')
+           || (! location.startsWithChar ('/') && location.containsChar ('\\'));
+}
+
+const char* separatorsOf (const juce::String& location) { return isWindowsForm (location) ? "/\\" : "/"; }
+} // namespace
+
+juce::StringArray locationParts (const juce::String& location)
 {
     juce::StringArray parts;
-    parts.addTokens (path, juce::File::getSeparatorString(), "");
+    if (location.isEmpty())
+        return parts;
+    const juce::String separators (separatorsOf (location));
+    int leading = 0;
+    while (leading < location.length() && separators.containsChar (location[leading]))
+        ++leading;
+    juce::StringArray names;
+    names.addTokens (location, separators, "");
+    int rootSize = 0;
+    if (leading == 2)
+    {
+        // A share's two separators name another root than "/".
+        parts.add ({});
+        parts.add ({});
+        rootSize = 2;
+    }
+    else if (leading > 0)
+    {
+        parts.add ({});
+        rootSize = 1;
+    }
+    else if (startsWithDrive (location) && names[0].length() == 2)
+    {
+        parts.add (names[0]);
+        names.remove (0);
+        rootSize = 1;
+    }
+    for (const auto& name : names)
+    {
+        if (name.isEmpty() || name == ".")
+            continue;
+        if (name == "..")
+        {
+            if (parts.size() > rootSize)
+                parts.remove (parts.size() - 1);
+            continue;
+        }
+        parts.add (name);
+    }
     return parts;
 }
-} // namespace
+
+juce::String locationFolder (const juce::String& location)
+{
+    const int last = location.lastIndexOfAnyOf (separatorsOf (location));
+    if (last < 0)
+        return {};
+    // The root's own separator stays: "/" is a folder, "" is none.
+    return last == 0 ? location.substring (0, 1) : location.substring (0, last);
+}
+
+juce::String locationName (const juce::String& location)
+{
+    return location.substring (location.lastIndexOfAnyOf (separatorsOf (location)) + 1);
+}
 
 void RelocationDialogs::set (RelocationDialogs* dialogs) { installedDialogs = dialogs; }
 
@@ -215,8 +281,7 @@ bool relocateTrack (CollectionTracks* collection, tracks::Track& track, const ju
     if (! folder.isDirectory())
         folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 
-    // The last component of the old path, whichever way it was written.
-    const auto oldName = oldPath.fromLastOccurrenceOf (juce::File::getSeparatorString(), false, false);
+    const auto oldName = locationName (oldPath);
     const auto title = TRANS ("Choose a new path for") + " : " + oldName;
     const auto dot = oldName.lastIndexOfChar ('.');
     const auto pattern = "*" + (dot > 0 ? oldName.substring (dot) : juce::String());
@@ -257,7 +322,7 @@ void reportAdditionalRelocations (int count)
     RelocationDialogs::get().showInfo (TRANS ("Missing Tracks Resolver"), additionalRelocationsText (count));
 }
 
-int attemptAdditionalRelocations (const stuff::Uri& rows, const juce::File& oldFolder, const juce::File& newFolder)
+int attemptAdditionalRelocations (const stuff::Uri& rows, const juce::String& oldFolder, const juce::File& newFolder)
 {
     AdditionalRelocationsAttemptStep step (rows, oldFolder, newFolder);
     step.run();
@@ -265,12 +330,14 @@ int attemptAdditionalRelocations (const stuff::Uri& rows, const juce::File& oldF
 }
 
 //==============================================================================
-AdditionalRelocationsAttemptStep::AdditionalRelocationsAttemptStep (const stuff::Uri& rowsUri, const juce::File& oldDir,
+AdditionalRelocationsAttemptStep::AdditionalRelocationsAttemptStep (const stuff::Uri& rowsUri, const juce::String& oldDir,
                                                                     const juce::File& newDir)
     : skarn::Step (TRANS ("Attempting Additional Relocations"), true), rows (rowsUri), oldFolder (oldDir), newFolder (newDir)
 {
-    const auto oldParts = partsOf (oldFolder.getFullPathName());
-    newParts = partsOf (newFolder.getFullPathName());
+    // The old folder is split as its own system wrote it, so that the keep
+    // index counts the same components as the tracks' own paths do.
+    const auto oldParts = locationParts (oldFolder);
+    newParts = locationParts (newFolder.getFullPathName());
     oldKeepIndex = oldParts.size() - 1;
     newKeepIndex = newParts.size() - 1;
     // The common tail moved unchanged; what lies before it changed.
@@ -283,7 +350,7 @@ AdditionalRelocationsAttemptStep::AdditionalRelocationsAttemptStep (const stuff:
 
 juce::String AdditionalRelocationsAttemptStep::candidateFor (const juce::String& trackPath) const
 {
-    const auto own = partsOf (trackPath);
+    const auto own = locationParts (trackPath);
     juce::String candidate;
     const auto separator = juce::File::getSeparatorString();
     for (int i = 0; i <= newKeepIndex && i < newParts.size(); ++i)

@@ -90,6 +90,23 @@ void applyMissingMarks (const TrackPaths& tracks, const std::vector<bool>& exist
 /** The three above in turn, on the calling (message) thread. */
 void findMissingTracks (const stuff::Rows& rows, skarn::ProgressReporter& progress);
 
+/** The components of a stored location, split the way the system that wrote
+    it splits its paths, so that a library from another system moves like
+    one of this: a path from "/" at "/" only (a backslash is a character of
+    a name here); a Windows form (from a drive "C:", a share "\\server" or a
+    root "\Music", or a relative path with backslashes) at "/" and "\"
+    alike. The root stays first ("" for "/", "" and "" for a share's "//" or
+    "\\", "C:" for a drive), then the names, "." and empty names left out,
+    ".." taking back the name before it (never the root; at the start of a
+    relative path it is left out). */
+juce::StringArray locationParts (const juce::String& location);
+/** The folder of a stored location, in the location's own form: up to its
+    last separator ("C:\Music" for "C:\Music\x.mp3", "/" for "/x.mp3");
+    empty for a location of one name. */
+juce::String locationFolder (const juce::String& location);
+/** The last component of a stored location, whichever way it was written. */
+juce::String locationName (const juce::String& location);
+
 /** "fullpath" and "fileName" become the file's, written like any edit. */
 void setTrackFile (tracks::Track& track, const juce::File& file);
 
@@ -113,17 +130,19 @@ void reportAdditionalRelocations (int count);
 juce::String additionalRelocationsText (int count);
 /** Runs an AdditionalRelocationsAttemptStep over the rows and answers how
     many tracks it relocated. */
-int attemptAdditionalRelocations (const stuff::Uri& rows, const juce::File& oldFolder, const juce::File& newFolder);
+int attemptAdditionalRelocations (const stuff::Uri& rows, const juce::String& oldFolder, const juce::File& newFolder);
 
 /** Moves the paths of the rows' tracks the way one track was moved from the
     old folder to the new one: the common tail of the two folders is kept,
-    what changed before it is replaced. A track whose candidate exists as a
-    file, and is not a file of the collection already, takes it and is no
-    longer missing. */
+    what changed before it is replaced. The old folder is the relocated
+    track's stored one, as it was written (by this system or another: see
+    locationParts); the new folder is a folder here. A track whose candidate
+    exists as a file, and is not a file of the collection already, takes it
+    and is no longer missing. */
 class AdditionalRelocationsAttemptStep : public skarn::Step
 {
 public:
-    AdditionalRelocationsAttemptStep (const stuff::Uri& rows, const juce::File& oldFolder, const juce::File& newFolder);
+    AdditionalRelocationsAttemptStep (const stuff::Uri& rows, const juce::String& oldFolder, const juce::File& newFolder);
 
     /** Gathers the candidates, tests them on the window's worker, then
         relocates the tracks whose candidate exists (message thread). */
@@ -131,7 +150,7 @@ public:
     /** The worker's part: tests the gathered candidates. */
     bool perform (skarn::ProgressReporter& progress) override;
 
-    /** The path the track's own path would move to. */
+    /** The path the track's own path would move to: a path of this system. */
     juce::String candidateFor (const juce::String& trackPath) const;
     /** Relocates one track to its candidate when that exists (message thread). */
     bool relocate (tracks::Track& track);
@@ -144,7 +163,8 @@ private:
     bool takeCandidate (tracks::Track& track, const juce::String& candidate);
 
     stuff::Uri rows;
-    juce::File oldFolder, newFolder;
+    juce::String oldFolder;
+    juce::File newFolder;
     juce::StringArray newParts;
     int oldKeepIndex = 0, newKeepIndex = 0;
     int count = 0;

@@ -400,5 +400,7 @@ class PrepareListModel : public tracks::TrackListModel
 public:
     using TrackListModel::TrackListModel;
     core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
+    /** Its table takes each collection track once. */
+    bool canHoldTrackTwice() const override { return false; }
 };
 }

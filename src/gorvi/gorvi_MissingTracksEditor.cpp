@@ -281,11 +281,14 @@ void MissingTracksEditor::relocateSelected()
     if (! tracks_db::relocateTrack (collectionTracks, *track, oldPath, &newPath))
         return;
     tracks_db::setMissing (*track, false);
-    // The others are listed before the refresh may close the window.
-    const auto oldFolder = juce::File (oldPath).getParentDirectory();
+    // The others are listed before the refresh may close the window. The old
+    // folder stays as the library wrote it: a Windows or another system's
+    // path is no file of this one.
+    const auto oldFolder = tracks_db::locationFolder (oldPath);
     const auto newFolder = juce::File (newPath).getParentDirectory();
     refresh();
-    if (window == nullptr || ! window->isCurrentlyModal() || oldFolder == newFolder)
+    if (window == nullptr || ! window->isCurrentlyModal()
+        || tracks_db::locationParts (oldFolder) == tracks_db::locationParts (newFolder.getFullPathName()))
         return;
     if (! tracks_db::askAdditionalRelocations (newFolder.getFileName()))
         return;

@@ -202,6 +202,53 @@ TEST (PlaylistFile, ReadsTheFormsOtherPlayersWrite)
     }
 }
 
+TEST (PlaylistFile, PlsEntriesTakeTheOrderOfTheirNumbers)
+{
+    tandro::test::TempFolder folder;
+    const struct { const char* bytes; const char* entries; } cases[] = {
+        { "[playlist]\nFile3=/m/c.wav\nfile1=/m/a.wav\nFILE2=/m/b.wav\n", "/m/a.wav|/m/b.wav|/m/c.wav" },
+        // By number, not by the text of the number.
+        { "[playlist]\nFile10=/m/j.wav\nFile2=/m/b.wav\nFile1=/m/a.wav\nNumberOfEntries=3\n", "/m/a.wav|/m/b.wav|/m/j.wav" },
+        // Titles and lengths stay with their entries, wherever they stand.
+        { "[playlist]\nTitle2=Bee\nFile2=/m/b.wav\nFile1=/m/a.wav\nTitle1=Ay\nLength1=5\nLength2=7\n",
+          "Ay=/m/a.wav=5000|Bee=/m/b.wav=7000" },
+        // A File line without a number, or with one met before, follows the line before it.
+        { "[playlist]\nFile2=/m/b.wav\nFile=/m/x.wav\nFile1=/m/a.wav\n", "/m/a.wav|/m/b.wav|/m/x.wav" },
+        { "[playlist]\nFile1=/m/a.wav\nFile2=/m/b.wav\nFile1=/m/c.wav\n", "/m/a.wav|/m/b.wav|/m/c.wav" },
+        { "[playlist]\nFile=/m/x.wav\nFile2=/m/b.wav\nFile1=/m/a.wav\n", "/m/x.wav|/m/a.wav|/m/b.wav" },
+        { "[playlist]\nFile2=/m/b.wav\nFile99999999999=/m/z.wav\nFile1=/m/a.wav\n", "/m/a.wav|/m/b.wav|/m/z.wav" },
+        // The same entry twice is two entries.
+        { "[playlist]\nFile2=/m/a.wav\nFile1=/m/a.wav\nFile3=/m/b.wav\n", "/m/a.wav|/m/a.wav|/m/b.wav" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = folder.getChildFile ("l.pls");
+        ASSERT_TRUE (file.replaceWithText (c.bytes));
+        skarn::PlaylistFile list (file);
+        ASSERT_TRUE (list.read());
+        juce::StringArray got;
+        for (int i = 0; i < list.getNumEntries(); ++i)
+        {
+            const auto& entry = list.getEntry (i);
+            const auto name = entry.getValue ("name", {});
+            got.add (name == entry.getValue ("location", {}) && ! entry.containsKey ("duration")
+                         ? name
+                         : name + "=" + entry.getValue ("location", {}) + "=" + entry.getValue ("duration", {}));
+        }
+        EXPECT_EQ (got.joinIntoString ("|"), juce::String (c.entries));
+    }
+    // A second read appends its entries, sorted among themselves.
+    const auto file = folder.getChildFile ("l.pls");
+    ASSERT_TRUE (file.replaceWithText ("[playlist]\nFile2=/m/b.wav\nFile1=/m/a.wav\n"));
+    skarn::PlaylistFile twice (file);
+    ASSERT_TRUE (twice.read());
+    ASSERT_TRUE (twice.read());
+    ASSERT_EQ (twice.getNumEntries(), 4);
+    EXPECT_EQ (twice.getLocation (2), "/m/a.wav");
+    EXPECT_EQ (twice.getLocation (3), "/m/b.wav");
+}
+
 TEST (PlaylistFile, Utf16ListsReadAsText)
 {
     tandro::test::TempFolder folder;

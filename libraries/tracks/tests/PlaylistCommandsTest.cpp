@@ -220,24 +220,36 @@ public:
 
     struct Drop final : lube::Command
     {
-        Drop (DropProvider& p, const juce::StringArray& f) : provider (p), files (f) {}
+        Drop (DropProvider& p, const stuff::Uri& t, const juce::StringArray& f) : provider (p), target (t), files (f) {}
         juce::String getName() const override { return "import-files"; }
         std::unique_ptr<lube::CommandResult> execute() override
         {
             if (provider.fails)
                 return lube::Status::failure (7, "No track could be imported");
             provider.dropped.add (files.joinIntoString ("|"));
+            auto node = stuff::RepositoryRegistry::getNode (target);
+            auto rows = node != nullptr ? node->getRows() : core::Ref<stuff::Rows>();
+            if (auto* list = dynamic_cast<playlist_world::WorldRows*> (rows.get()); list != nullptr && provider.fills)
+            {
+                juce::StringArray once (files);
+                once.removeDuplicates (false);
+                for (const auto& f : once)
+                    list->add (f);
+            }
             return lube::Status::ok();
         }
         DropProvider& provider;
+        stuff::Uri target;
         juce::StringArray files;
     };
-    std::unique_ptr<lube::Command> getFilesDropCommand (const stuff::Uri&, const juce::StringArray& files) override
+    std::unique_ptr<lube::Command> getFilesDropCommand (const stuff::Uri& target, const juce::StringArray& files) override
     {
-        return std::make_unique<Drop> (*this, files);
+        return std::make_unique<Drop> (*this, target, files);
     }
 
     const bool fails;
+    /** Each file's track comes into the list once, as the collection's import brings it. */
+    bool fills = false;
     juce::StringArray dropped;
 };
 
@@ -453,4 +465,75 @@ TEST_F (PlaylistCommandsTest, TrackTypeCommandsMarkExactlyTheirRows)
     EXPECT_TRUE (untouched->getValue (lube::Id (tracks::property::isSample)).isVoid());
     for (auto id : import.getAddedIds().getIds())
         EXPECT_TRUE (isSample (dst->getRowById (id).get()));
+}
+
+TEST_F (PlaylistCommandsTest, RepeatedEntriesStayWhereTheListMayHoldATrackTwiceAndAreCountedWhereNot)
+{
+    const auto at = [this] (const char* name) { return folder.getChildFile (name).getFullPathName(); };
+    for (auto* name : { "One.wav", "Two.wav", "Three.wav" })
+        folder.getChildFile (name).create();
+    const auto m3u = [&] (std::initializer_list<const char*> names)
+    {
+        juce::String text ("#EXTM3U\r\n");
+        for (auto* name : names)
+            text << (juce::String (name).startsWith ("/") ? juce::String (name) : at (name)) << "\r\n";
+        return text;
+    };
+    const struct { const char* name; const char* file; juce::String text; bool once; const char* rows; const char* note; } cases[] = {
+        { "a track twice, then again", "Repeats.m3u", m3u ({ "One.wav", "Two.wav", "One.wav", "One.wav" }), false,
+          "One|Two|One|One", nullptr },
+        { "the same in a list of each track once", "Repeats.m3u", m3u ({ "One.wav", "Two.wav", "One.wav", "One.wav" }), true,
+          "One|Two", "2 repeated entries were left out: the list holds each track once" },
+        { "one repeat in a list of each track once", "Again.m3u", m3u ({ "Two.wav", "One.wav", "Two.wav" }), true, "Two|One",
+          "1 repeated entry was left out: the list holds each track once" },
+        { "a repeat beside a missing file", "Gaps.m3u", m3u ({ "Three.wav", "/gone/x.wav", "Three.wav", "/gone/x.wav" }), false,
+          "Three|Three", "2 files do not exist: /gone/x.wav, /gone/x.wav" },
+        { "a PLS by its numbers, with a repeat", "Numbered.pls",
+          "[playlist]\nFile3=" + at ("One.wav") + "\nfile1=" + at ("Two.wav") + "\nFILE2=" + at ("One.wav") + "\nNumberOfEntries=3\n", false,
+          "Two|One|One", nullptr },
+        { "no repeats", "Plain.m3u", m3u ({ "Three.wav", "Two.wav", "One.wav" }), true, "Three|Two|One", nullptr },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        world.root().playlists->holdsEachTrackOnce = c.once;
+        const auto file = folder.getChildFile (c.file);
+        ASSERT_TRUE (file.replaceWithText (c.text));
+        core::Ref<DropProvider> taking (new DropProvider (false));
+        taking->fills = true;
+        stuff::NodeCommandProvider::setInstance (taking.get());
+        auto status = tracks::importPlaylistFile (world.uri ("/Playlists/"), file);
+        stuff::NodeCommandProvider::setInstance (nullptr);
+        ASSERT_EQ (codeOf (status), 0) << messageOf (status);
+        const auto name = file.getFileNameWithoutExtension();
+        auto* rows = world.rows ("/Playlists/" + name);
+        ASSERT_NE (rows, nullptr);
+        juce::StringArray titles;
+        for (int64_t i = 0; i < rows->getSize().get(); ++i)
+            titles.add (juce::File (static_cast<tracks::Track*> (rows->getRow (i).get())->getFilePath()).getFileNameWithoutExtension());
+        EXPECT_EQ (titles.joinIntoString ("|"), juce::String (c.rows));
+        if (c.note == nullptr)
+        {
+            EXPECT_EQ (messageOf (status), lube::Status::okText);
+        }
+        else
+        {
+            EXPECT_TRUE (messageOf (status).contains (c.note)) << messageOf (status);
+            EXPECT_FALSE (messageOf (status).contains ("repeated") && juce::String (c.note).contains ("exist")) << messageOf (status);
+        }
+        ASSERT_EQ (codeOf (stuff::DeleteNodeCommand (world.uri ("/Playlists/" + name), false, {}).execute()), 0);
+    }
+    world.root().playlists->holdsEachTrackOnce = false;
+}
+
+TEST (TrackListModels, OrderedListsMayHoldATrackTwiceAndListsOfRulesMayNot)
+{
+    core::Ref<tracks::TrackListModel> plain (new tracks::PlaylistModel ("Playlists", lube::Id (1)));
+    core::Ref<tracks::TrackListModel> bank (new tracks::SampleBankModel ("Banks", lube::Id (2)));
+    core::Ref<tracks::TrackListModel> history (new tracks::HistoryModel ("History", lube::Id (3)));
+    core::Ref<tracks::TrackListModel> smart (new playlist_world::SmartModel ("Smartlists", lube::Id (4)));
+    EXPECT_TRUE (plain->canHoldTrackTwice());
+    EXPECT_TRUE (bank->canHoldTrackTwice());
+    EXPECT_TRUE (history->canHoldTrackTwice());
+    EXPECT_FALSE (smart->canHoldTrackTwice());
 }

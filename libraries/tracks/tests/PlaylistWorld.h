@@ -97,12 +97,13 @@ public:
     {
         if (refuseChildren)
             return {};
-        tracks::TrackListModelRef child (new WorldModel<Base> (this));
+        core::Ref<WorldModel<Base>> child (new WorldModel<Base> (this));
+        child->holdsEachTrackOnce = holdsEachTrackOnce;
         child->rename (childName, false);
         child->setFolder (isFolder);
         child->setRenamable (true);
-        children.push_back (child);
-        return child;
+        children.push_back (tracks::TrackListModelRef (child.get()));
+        return tracks::TrackListModelRef (child.get());
     }
     void removeChild (tracks::TrackListModel* child) override
     {
@@ -114,8 +115,11 @@ public:
         child->setParent (this);
         return true;
     }
+    bool canHoldTrackTwice() const override { return ! holdsEachTrackOnce && Base::canHoldTrackTwice(); }
     std::vector<tracks::TrackListModelRef> children;
     bool refuseChildren = false;
+    /** A list of each track once, its children too. */
+    bool holdsEachTrackOnce = false;
 };
 
 using PlaylistModel = WorldModel<tracks::PlaylistModel>;

@@ -63,8 +63,14 @@ struct ArtworkFixture : ::testing::Test
 
     CollectionTrack* insert (const juce::String& name, const juce::String& album = "Album", const juce::String& artist = "Artist")
     {
+        return insertAt (folder.getChildFile (name).getFullPathName(), name, album, artist);
+    }
+    /** A track whose location is stored as another program wrote it. */
+    CollectionTrack* insertAt (const juce::String& location, const juce::String& name, const juce::String& album = "Album",
+                               const juce::String& artist = "Artist")
+    {
         core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
-        source->values[p::fullpath] = lube::Value::of<lube::StringType> (folder.getChildFile (name).getFullPathName());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (location);
         source->values[p::name] = artworkText (name);
         source->values[p::album] = artworkText (album);
         source->values[p::artist] = artworkText (artist);
@@ -202,6 +208,26 @@ TEST_F (ArtworkFixture, UnknownFilesPictureLessFilesAndAlbumsWithoutStatus)
                                                                                single ("id FROM Albums;").getLargeIntValue()));
     EXPECT_TRUE (album->run());
     EXPECT_FALSE (album->getPicture (picture));
+}
+
+// A Windows library's tracks come in before their files are found here: a
+// location of that system names no file under the working folder.
+TEST_F (ArtworkFixture, ALocationOfAnotherSystemIsNoFileToReadAPictureFrom)
+{
+    ASSERT_NE (rows, nullptr);
+    PictureTagger::width = PictureTagger::height = 300;
+    for (auto* location : { "C:/Music/Set/x.flac", "C:\\Music\\Set\\y.flac", "Set\\z.flac", "Set/w.flac" })
+    {
+        SCOPED_TRACE (location);
+        PictureTagger::reads = 0;
+        auto* track = insertAt (location, juce::String (location).fromLastOccurrenceOf ("/", false, false));
+        ASSERT_NE (track, nullptr);
+        core::Ref<TrackArtworkRetrievalTask> task (new TrackArtworkRetrievalTask (rows->getDatabasePointer(), location));
+        EXPECT_TRUE (task->run());
+        juce::Image picture;
+        EXPECT_FALSE (task->getPicture (picture));
+        EXPECT_EQ (PictureTagger::reads, 0);
+    }
 }
 
 TEST_F (ArtworkFixture, TracksCacheTheirPicturesAndFetchEachOnce)

@@ -100,22 +100,27 @@ struct MissingTracks : ::testing::Test
         f.replaceWithText ("sound");
         return f;
     }
-    CollectionTrack& add (const juce::File& f)
+    CollectionTrack& add (const juce::File& f) { return addStored (f.getFullPathName()); }
+    /** A track whose location is stored as another program wrote it. */
+    CollectionTrack& addStored (const juce::String& location)
     {
         core::Ref<test::HeldTrack> source (new test::HeldTrack());
-        source->values[p::fullpath] = lube::Value::of<lube::StringType> (f.getFullPathName());
-        source->values[p::fileName] = lube::Value::of<lube::StringType> (f.getFileName());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> (location);
+        source->values[p::fileName] = lube::Value::of<lube::StringType> (locationName (location));
         tracks.push_back (music().getRowById (music().insertRow (source.get(), true).rowId));
         return dynamic_cast<CollectionTrack&> (*tracks.back());
     }
     stuff::Uri musicUri() { return stuff::RepositoryRegistry::getNode (collection->getMusicUri())->getUri(); }
-    stuff::Uri allRows()
+    stuff::Uri allRows() { return rowsFrom (0); }
+    /** The tracks added from the first'th on. */
+    stuff::Uri rowsFrom (size_t first)
     {
         lube::IdSelection ids;
-        for (auto& t : tracks)
-            ids.add (t->getId());
+        for (size_t i = first; i < tracks.size(); ++i)
+            ids.add (tracks[i]->getId());
         return stuff::makeIdSelectionUri (musicUri(), ids);
     }
+    CollectionTrack& trackAt (size_t i) { return dynamic_cast<CollectionTrack&> (*tracks[i]); }
     juce::StringArray storedPaths()
     {
         collectionTracks().getRecordUpdateThread().runPass();
@@ -152,14 +157,63 @@ TEST (AdditionalRelocations, TheCommonTailIsKeptAndWhatChangedBeforeItIsReplaced
         { "/R/a/b/c/d/Album", "/S/Album", "/x.mp3", "/S" },
         // Nothing in common: the whole folder is replaced.
         { "/A/B", "/C/D", "/A/B/t.wav", "/C/D/t.wav" },
+        // A library of Windows, either separator: its folder moved here.
+        { "C:\\Music\\Old\\Album", "/R/Backup/Music/Old/Album", "C:\\Music\\Old\\Other\\x.mp3", "/R/Backup/Music/Old/Other/x.mp3" },
+        { "C:/Music/Old/Album", "/R/Backup/Music/Old/Album", "C:/Music/Old/Other/x.mp3", "/R/Backup/Music/Old/Other/x.mp3" },
+        { "C:/Music/Samples/One Shots", "/R/New", "C:/Music/Samples/One Shots/noise.wav", "/R/New/noise.wav" },
+        { "C:/Music/Old/Album", "/R/Backup/Music/Old/Album", "C:\\Music\\Old/Album\\..\\Other\\.\\y.mp3", "/R/Backup/Music/Old/Other/y.mp3" },
+        // A share, written either way.
+        { "//nas/music/Set/A", "/R/Moved/Set/A", "//nas/music/Set/B/b.flac", "/R/Moved/Set/B/b.flac" },
+        { "\\\\nas\\music\\Set\\A", "/R/Moved/Set/A", "\\\\nas\\music\\Set\\B\\b.flac", "/R/Moved/Set/B/b.flac" },
+        // Relative paths, as some lists keep them.
+        { "Set\\A", "/R/Moved/Set/A", "Set\\B\\b.wav", "/R/Moved/Set/B/b.wav" },
+        { "Set/A", "/R/Moved/Set/A", "Set/B/b.wav", "/R/Moved/Set/B/b.wav" },
+        // Here a backslash is a character of a name.
+        { "/R/Music/A", "/R/Moved/A", "/R/Music/A/AC\\DC.mp3", "/R/Moved/A/AC\\DC.mp3" },
     };
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
-        AdditionalRelocationsAttemptStep step ({}, juce::File (juce::CharPointer_UTF8 (c.oldFolder)), juce::File (juce::CharPointer_UTF8 (c.newFolder)));
+        AdditionalRelocationsAttemptStep step ({}, juce::CharPointer_UTF8 (c.oldFolder), juce::File (juce::CharPointer_UTF8 (c.newFolder)));
         EXPECT_EQ (step.candidateFor (juce::CharPointer_UTF8 (c.track)), juce::String (juce::CharPointer_UTF8 (c.candidate)));
         EXPECT_EQ (step.getName(), "Attempting Additional Relocations");
         EXPECT_TRUE (step.isRunInProgressWindow());
+    }
+}
+
+TEST (AdditionalRelocations, StoredLocationsAreSplitAsTheSystemThatWroteThemSplitsThem)
+{
+    const struct { const char* location; const char* parts; const char* folder; const char* name; } cases[] = {
+        { "/Users/dj/Music/a.mp3", "|Users|dj|Music|a.mp3", "/Users/dj/Music", "a.mp3" },
+        { "/a.mp3", "|a.mp3", "/", "a.mp3" },
+        { "/R/Music/AC\\DC.mp3", "|R|Music|AC\\DC.mp3", "/R/Music", "AC\\DC.mp3" },
+        { "C:/Music/Samples/One Shots/noise.wav", "C:|Music|Samples|One Shots|noise.wav", "C:/Music/Samples/One Shots", "noise.wav" },
+        { "C:\\Music\\Samples\\noise.wav", "C:|Music|Samples|noise.wav", "C:\\Music\\Samples", "noise.wav" },
+        { "d:\\Music/Mixed\\x.wav", "d:|Music|Mixed|x.wav", "d:\\Music/Mixed", "x.wav" },
+        { "C:\\x.wav", "C:|x.wav", "C:", "x.wav" },
+        { "//nas/share/Set/a.flac", "||nas|share|Set|a.flac", "//nas/share/Set", "a.flac" },
+        { "\\\\nas\\share\\Set\\a.flac", "||nas|share|Set|a.flac", "\\\\nas\\share\\Set", "a.flac" },
+        { "\\Music\\a.mp3", "|Music|a.mp3", "\\Music", "a.mp3" },
+        { "Set\\B\\b.wav", "Set|B|b.wav", "Set\\B", "b.wav" },
+        { "Set/B/b.wav", "Set|B|b.wav", "Set/B", "b.wav" },
+        // Dots and doubled separators, never above the root.
+        { "C:\\Music\\..\\..\\..\\x.wav", "C:|x.wav", "C:\\Music\\..\\..\\..", "x.wav" },
+        { "/a//b/./c/../d.mp3", "|a|b|d.mp3", "/a//b/./c/..", "d.mp3" },
+        { "../x.mp3", "x.mp3", "..", "x.mp3" },
+        { "///a", "|a", "//", "a" },
+        // Not much of a location.
+        { "", "", "", "" },
+        { "C:", "C:", "", "C:" },
+        { "noise.wav", "noise.wav", "", "noise.wav" },
+        { "\\\\", "|", "\\", "" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const juce::String location (juce::CharPointer_UTF8 (c.location));
+        EXPECT_EQ (locationParts (location).joinIntoString ("|"), juce::String (juce::CharPointer_UTF8 (c.parts)));
+        EXPECT_EQ (locationFolder (location), juce::String (juce::CharPointer_UTF8 (c.folder)));
+        EXPECT_EQ (locationName (location), juce::String (juce::CharPointer_UTF8 (c.name)));
     }
 }
 
@@ -299,7 +353,7 @@ TEST_F (MissingTracks, AMovedFolderBringsBackTheOtherMissingTracksAndSkipsCollec
     EXPECT_EQ (dialogs.shown[dialogs.shown.size() - 1],
                "ask Missing Tracks Resolver | Would you like to attempt additional missing tracks relocations using this folder?\n\n'Album'");
 
-    const int found = attemptAdditionalRelocations (allRows(), juce::File (oldPath).getParentDirectory(), file ("Backup/Music/Old/Album"));
+    const int found = attemptAdditionalRelocations (allRows(), locationFolder (oldPath), file ("Backup/Music/Old/Album"));
     EXPECT_EQ (found, 2) << "two and three; four's file is gone and five's new path is another track's";
     reportAdditionalRelocations (found);
     EXPECT_EQ (dialogs.shown[dialogs.shown.size() - 1], "info Missing Tracks Resolver | 2 additional tracks were found.");
@@ -387,4 +441,112 @@ TEST_F (MissingTracks, ASelectionIsUsedAsItIsAndASampleBankIsMappedOntoTheCollec
     EXPECT_EQ (mapOntoCollection (music(), &music()).get(), &music());
     EXPECT_EQ (mapOntoCollection (music(), nullptr), nullptr);
     EXPECT_EQ (seen, juce::StringArray (juce::String ("3 rows, 2 given, missing b.mp3")));
+}
+
+// A library brings its locations in the form of the system that wrote it;
+// the files now lie in one folder here, in the same subfolders. The first
+// track is relocated through the chooser, "Yes" moves the others.
+TEST_F (MissingTracks, ARelocatedTrackMovesTheOthersWhateverFormTheLibraryWroteTheirLocationsIn)
+{
+    const struct { const char* form; const char* prefix; const char* separator; } cases[] = {
+        { "a drive of Windows", "C:\\Music\\", "\\" },
+        // rekordbox's file://localhost/C:/... and Traktor's VOLUME="C:" made into paths.
+        { "a drive with slashes", "C:/Music/", "/" },
+        { "the top of a drive", "D:\\", "\\" },
+        { "a Mac volume", "/Volumes/Music HD/DJ/", "/" },
+        // file://localhost/Users/dj/... made into a path.
+        { "a Mac home", "/Users/dj/Music/", "/" },
+        { "the root", "/", "/" },
+        { "a share with slashes", "//nas/music/", "/" },
+        { "a share of Windows", "\\\\nas\\music\\", "\\" },
+        { "relative with backslashes", "", "\\" },
+        { "relative with slashes", "", "/" },
+    };
+    int n = 0;
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto moved = "Moved " + juce::String (n++);
+        const auto stored = [&c] (const char* relative) { return juce::String (c.prefix) + juce::String (relative).replace ("/", c.separator); };
+        const auto first = tracks.size();
+        for (auto* name : { "Set/A/a1.wav", "Set/A/a2.wav", "Set/A/a3.wav", "Set/B/b1.wav", "Set/B/b2.wav", "Set/B/gone.wav" })
+        {
+            addStored (stored (name));
+            if (! juce::String (name).contains ("gone"))
+                touch (moved + "/" + name);
+        }
+        findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+        auto& relocated = trackAt (first);
+        ASSERT_TRUE (relocated.isSourceMissing());
+        const auto oldPath = relocated.getFilePath();
+        dialogs.shown.clear();
+        dialogs.choices = { file (moved + "/Set/A/a1.wav") };
+        ASSERT_TRUE (relocateTrack (&collectionTracks(), relocated, oldPath));
+        EXPECT_EQ (dialogs.shown[0], "choose Choose a new path for : a1.wav | *.wav");
+        setMissing (relocated, false);
+
+        const int found = attemptAdditionalRelocations (rowsFrom (first + 1), locationFolder (oldPath), file (moved + "/Set/A"));
+        EXPECT_EQ (found, 4);
+        EXPECT_EQ (additionalRelocationsText (found), "4 additional tracks were found.");
+        juce::StringArray paths;
+        for (auto i = first; i < tracks.size(); ++i)
+            paths.add (rel (trackAt (i).getFilePath()) + (trackAt (i).isSourceMissing() ? " missing" : ""));
+        juce::StringArray expected;
+        for (auto* name : { "Set/A/a1.wav", "Set/A/a2.wav", "Set/A/a3.wav", "Set/B/b1.wav", "Set/B/b2.wav" })
+            expected.add (moved + "/" + name);
+        expected.add (stored ("Set/B/gone.wav") + " missing");
+        EXPECT_EQ (paths, expected);
+        const auto kept = storedPaths();
+        EXPECT_TRUE (kept.contains (moved + "/Set/B/b2.wav b2.wav")) << kept.joinIntoString ("\n");
+        EXPECT_TRUE (kept.contains (stored ("Set/B/gone.wav") + " gone.wav")) << kept.joinIntoString ("\n");
+    }
+}
+
+// A library of mixed forms: only the tracks whose own path lies as the
+// relocated one's did move; the others stay missing, and their paths as they were.
+TEST_F (MissingTracks, ALibraryOfMixedFormsMovesOnlyWhatLiesAtTheSamePlaceAndLosesNothing)
+{
+    const char* const storedPaths[] = {
+        "C:/Music/Set/A/a1.wav", "C:\\Music\\Set\\A\\a2.wav", "//server/share/Set/B/b1.wav", "\\\\server\\share\\Set\\B\\b2.wav",
+        "Set/B/b3.wav", "Set\\B\\b4.wav", "/Set/B/b5.wav", "C:/Music/Set/B/../../../../../etc/b6.wav", "", "C:",
+    };
+    for (auto* path : storedPaths)
+        addStored (path);
+    for (auto* name : { "Moved/A/a1.wav", "Moved/A/a2.wav", "Moved/B/b1.wav", "Moved/B/b2.wav", "Moved/B/b3.wav", "Moved/B/b4.wav",
+                        "Moved/B/b5.wav", "Moved/etc/b6.wav", "Moved/b6.wav" })
+        touch (name);
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    for (size_t i = 0; i < tracks.size(); ++i)
+        EXPECT_TRUE (trackAt (i).isSourceMissing()) << i;
+
+    dialogs.choices = { file ("Moved/A/a1.wav") };
+    ASSERT_TRUE (relocateTrack (&collectionTracks(), trackAt (0), trackAt (0).getFilePath()));
+    setMissing (trackAt (0), false);
+    const int found = attemptAdditionalRelocations (rowsFrom (1), "C:/Music/Set/A", file ("Moved/A"));
+    EXPECT_EQ (found, 1) << "a2 alone: the same drive, the other separator";
+    EXPECT_EQ (rel (trackAt (1).getFilePath()), "Moved/A/a2.wav");
+    for (size_t i = 2; i < tracks.size(); ++i)
+    {
+        EXPECT_TRUE (trackAt (i).isSourceMissing()) << i;
+        EXPECT_EQ (trackAt (i).getFilePath(), juce::String (storedPaths[i]));
+    }
+}
+
+TEST_F (MissingTracks, AFolderThatHoldsNoneOfTheOtherFilesFindsNoAdditionalTrack)
+{
+    for (auto* path : { "C:\\Music\\Set\\A\\a1.wav", "C:\\Music\\Set\\A\\a2.wav", "C:\\Music\\Set\\B\\b1.wav" })
+        addStored (path);
+    touch ("Lonely/A/a1.wav");
+    touch ("Elsewhere/A/a2.wav");
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    dialogs.choices = { file ("Lonely/A/a1.wav") };
+    ASSERT_TRUE (relocateTrack (&collectionTracks(), trackAt (0), trackAt (0).getFilePath()));
+    setMissing (trackAt (0), false);
+    const int found = attemptAdditionalRelocations (rowsFrom (1), locationFolder ("C:\\Music\\Set\\A\\a1.wav"), file ("Lonely/A"));
+    EXPECT_EQ (found, 0);
+    reportAdditionalRelocations (found);
+    EXPECT_EQ (dialogs.shown[dialogs.shown.size() - 1], "info Missing Tracks Resolver | No additional tracks were found.");
+    EXPECT_TRUE (trackAt (1).isSourceMissing());
+    EXPECT_TRUE (trackAt (2).isSourceMissing());
+    EXPECT_EQ (trackAt (1).getFilePath(), "C:\\Music\\Set\\A\\a2.wav");
 }

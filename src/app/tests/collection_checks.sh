@@ -22,8 +22,8 @@
 #                                looked at and closed
 #   import_file path [look]      File > "Import Third Party Database...",
 #                                the path typed into its chooser
-#   resolver_row n, relocate_first_row folder, resolver_box_open ...
-#                                the "Missing Tracks Resolver" window
+#   open_resolver count picture, resolver_row n, relocate_first_row folder,
+#   resolver_box_open ...        the "Missing Tracks Resolver" window
 #   add_silent_tracks prefix n   n silent tracks "Tone 1" .. in the closed collection
 #   drag_to x y from_x from_y, hover x y
 #                                a drag with the button held; holding still
@@ -341,9 +341,28 @@ resolver_row() {
     && [ "$(convert "$home/cell.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
 }
 resolver_row_now() { screenshot "$home/resolver.png" "$wx" "$wy" "$ww" "$wh" && resolver_row "$1"; }
+# open_resolver count picture: File > "Resolve all missing tracks...", until
+# the resolver is drawn (its place then in wx wy ww wh); its picture kept as
+# <picture>.png; it must list count rows, no more.
+open_resolver() {
+  local mx my mh n
+  read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
+  open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
+  click_menu_entry "Resolve all missing tracks..."
+  wait_until 60 has_window_named "Missing Tracks Resolver" || fail "no \"Missing Tracks Resolver\" window"
+  wait_for_window_drawn "Missing Tracks Resolver" || fail "the resolver was not drawn"
+  read -r wx wy <<<"$(window_origin "Missing Tracks Resolver")"
+  read -r ww wh <<<"$(window_size "Missing Tracks Resolver")"
+  settle
+  screenshot "$home/resolver.png" "$wx" "$wy" "$ww" "$wh"
+  keep_screenshot "$home/resolver.png" "$2"
+  for ((n = 0; n < $1; n++)); do resolver_row "$n" || fail "the resolver's row $n is empty"; done
+  resolver_row "$1" && fail "the resolver lists more than $1 rows"
+}
 # relocate_first_row folder: its first row selected and "Relocate" clicked;
 # the chooser names the file it asks for, which is typed in from that
-# folder and opened. (The question that follows is the caller's.)
+# folder (or the first of its subfolders that holds a file of that name)
+# and opened. (The question that follows is the caller's.)
 relocator_name() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
 relocator_open() { [ -n "$(relocator_name)" ]; }
 relocator_closed() { ! relocator_open; }
@@ -361,9 +380,12 @@ relocate_first_row() {
   read -r fw fh <<<"$(window_size "$chooser")"
   screenshot "$home/chooser.png" "$fx" "$fy" "$fw" "$fh"
   keep_screenshot "$home/chooser.png" "${kept_prefix:-check}_chooser"
+  local typed="$1/$asked"
+  [ -e "$typed" ] || typed=$(find "$1" -name "$asked" -print -quit)
+  [ -n "$typed" ] || fail "no file \"$asked\" under $1"
   click $((fx + 300)) $((fy + 436)) 1
   settle
-  type_text "$1/$asked"
+  type_text "$typed"
   press_key Return
   settle
   screenshot "$home/chooser_typed.png" "$fx" "$fy" "$fw" "$fh"

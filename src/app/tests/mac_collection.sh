@@ -128,18 +128,7 @@ keep_screenshot "$home/imported.png" mac_collection_imported
 #------------------------------------------------------------------------------
 # 2. File > "Resolve all missing tracks...": the three listed; the first
 #    relocated through the chooser, "Yes" finds the two others.
-read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
-open_menu $((mx + 15)) $((my + mh / 2)) || fail "the File menu did not open"
-click_menu_entry "Resolve all missing tracks..."
-wait_until 60 has_window_named "Missing Tracks Resolver" || fail "no \"Missing Tracks Resolver\" window"
-wait_for_window_drawn "Missing Tracks Resolver" || fail "the resolver was not drawn"
-read -r wx wy <<<"$(window_origin "Missing Tracks Resolver")"
-read -r ww wh <<<"$(window_size "Missing Tracks Resolver")"
-settle
-screenshot "$home/resolver.png" "$wx" "$wy" "$ww" "$wh"
-keep_screenshot "$home/resolver.png" mac_collection_resolver
-for n in 0 1 2; do resolver_row "$n" || fail "the resolver's row $n is empty"; done
-resolver_row 3 && fail "the resolver lists a fourth row"
+open_resolver 3 mac_collection_resolver
 relocate_first_row "$music"
 wait_until 30 resolver_box_open || fail "no question about additional relocations"
 press_key Return

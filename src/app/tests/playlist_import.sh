@@ -6,6 +6,9 @@
 # the list, one a file:// URI, a NumberOfEntries that lies) each make a
 # playlist of the three in the list's order (the collection's
 # PlaylistsTracks, read with sqlite3, and the list's rows shown), without a
+# warning. An M3U list that names one file three times (One, Two, One,
+# One) makes a playlist of the four, and a PLS list whose lines are File3=,
+# file1=, FILE2= makes one in the order of their numbers, each without a
 # warning. An M3U8 list of five
 # files that do not exist makes no playlist; its "Import Playlist" warning is
 # drawn and the log line behind it names the first three and "2 more".
@@ -21,6 +24,9 @@ printf '#EXTM3U\r\n%s\r\n%s\r\n%s\r\n' "$songs/Kick Three.wav" "$songs/Kick One.
 printf '[playlist]\nNumberOfEntries=5\nFile1=../Songs/Kick Two.wav\nFile2=../Songs/Kick Three.wav\nFile3=file://%s\nVersion=2\n' \
   "$(printf '%s' "$songs/Kick One.wav" | sed 's/ /%20/g')" >"$lists/Untimed.pls"
 { echo '#EXTM3U'; for n in 1 2 3 4 5; do echo "$home/Gone/Lost $n.wav"; done; } >"$lists/Gone.m3u8"
+printf '%s\n' "$songs/Kick One.wav" "$songs/Kick Two.wav" "$songs/Kick One.wav" "$songs/Kick One.wav" >"$lists/Repeats.m3u"
+printf '[playlist]\r\nFile3=../Songs/Kick One.wav\r\nfile1=../Songs/Kick Three.wav\r\nFILE2=../Songs/Kick Two.wav\r\nNumberOfEntries=3\r\n' \
+  >"$lists/Numbered.pls"
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
@@ -56,25 +62,37 @@ list_tracks() {
 }
 holds() { [ "$(list_tracks "$1")" = "$2" ]; }
 warned() { has_window_named "Import Playlist"; }
+# import_makes file name titles what: the import makes the list of that name
+# of those titles (in list order), without a warning.
+import_makes() {
+  import_playlist "$1"
+  wait_until 60 holds "$2" "$3" || fail "$4 made \"$2\" of \"$(list_tracks "$2")\""
+  settle
+  warned && fail "$4 brought a warning"
+}
+# shows_list name titles picture: the list chosen in the tree shows those
+# titles ("_" for spaces) in its table; its window kept as <picture>.png.
+shows_titles_of() { [ "$(probe_titles)" = "$1" ]; }
+shows_list() {
+  local x y
+  wait_until 20 tree_node_point "$1" >/dev/null || fail "the tree shows no \"$1\": $(tree_nodes)"
+  read -r x y <<<"$(tree_node_point "$1")"
+  click "$x" "$y" 1
+  wait_until 20 shows_titles_of "$2" || fail "\"$1\" shows \"$(probe_titles)\""
+  screenshot_window "$home/$3.png"
+  keep_screenshot "$home/$3.png" "$3"
+}
 
-import_playlist "$lists/Bare.m3u"
-wait_until 60 holds Bare "Kick Three,Kick One,Kick Two" || fail "the list without #EXTINF made \"Bare\" of \"$(list_tracks Bare)\""
-settle
-warned && fail "the list of three files that are here brought a warning"
-
-import_playlist "$lists/Untimed.pls"
-wait_until 60 holds Untimed "Kick Two,Kick Three,Kick One" || fail "the PLS list without Title and Length made \"Untimed\" of \"$(list_tracks Untimed)\""
-settle
-warned && fail "the PLS list of three files that are here brought a warning"
+import_makes "$lists/Bare.m3u" Bare "Kick Three,Kick One,Kick Two" "the list without #EXTINF"
+import_makes "$lists/Untimed.pls" Untimed "Kick Two,Kick Three,Kick One" "the PLS list without Title and Length"
 [ "$(collection_query "SELECT count(*) FROM Music")" = 3 ] || fail "the collection holds $(collection_query "SELECT count(*) FROM Music") tracks, 3 expected"
-wait_until 20 tree_node_point Untimed >/dev/null || fail "the tree shows no \"Untimed\": $(tree_nodes)"
 # The list shown: its rows in the PLS file's order.
-read -r ux uy <<<"$(tree_node_point Untimed)"
-click "$ux" "$uy" 1
-in_list_order() { [ "$(probe_titles)" = "Kick_Two Kick_Three Kick_One" ]; }
-wait_until 20 in_list_order || fail "\"Untimed\" shows \"$(probe_titles)\""
-screenshot_window "$home/lists.png"
-keep_screenshot "$home/lists.png" playlist_import_lists
+shows_list Untimed "Kick_Two Kick_Three Kick_One" playlist_import_lists
+
+# A file named again is the track again; PLS entries by their numbers.
+import_makes "$lists/Repeats.m3u" Repeats "Kick One,Kick Two,Kick One,Kick One" "the list of a repeated file"
+shows_list Repeats "Kick_One Kick_Two Kick_One Kick_One" playlist_import_repeats
+import_makes "$lists/Numbered.pls" Numbered "Kick Three,Kick Two,Kick One" "the PLS list numbered 3, 1, 2"
 
 # Five files that do not exist: a warning, and no list.
 lists_before=$(collection_query "SELECT count(*) FROM Playlists")
@@ -97,4 +115,4 @@ wait_until 20 not_warned || fail "the warning did not close on OK"
 settle
 tree_node_point Gone >/dev/null && fail "the tree shows a \"Gone\" list"
 stop_program
-echo "playlist import: an #EXTM3U list without #EXTINF and a PLS without Title or Length each made a playlist of three in order; a list of missing files made none and named them"
+echo "playlist import: an #EXTM3U list without #EXTINF and a PLS without Title or Length each made a playlist of three in order; a repeated file stayed; a PLS took its numbers' order; a list of missing files made none and named them"

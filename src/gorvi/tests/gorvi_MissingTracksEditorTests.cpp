@@ -10,6 +10,7 @@
 #include <tracks_db/tracks_db_MissingTrackSteps.h>
 
 #include <PlaylistWorld.h>
+#include <TracksDbTestSupport.h>
 #include "CollectionHome.h"
 #include "TestSupport.h"
 
@@ -225,4 +226,60 @@ TEST_F (MissingTracksEditorTest, TheRemoveButtonAsksNothingAndACancelledChooserC
     EXPECT_FALSE (resolveWith (editor, actions));
     EXPECT_EQ (questions, 0);
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 1);
+}
+
+// A Windows library's tracks (as a rekordbox or Traktor import stores them)
+// whose files now lie here: the folder question names the new folder, and
+// "Yes" brings the others of the old folder's tree; the tracks of Old stay.
+TEST_F (MissingTracksEditorTest, ATrackOfAWindowsLibraryRelocatedHereBringsTheOthersOfItsFolder)
+{
+    auto* rows = dynamic_cast<stuff::NodeRows*> (collection->getMusicRows().get());
+    const size_t first = tracks.size();
+    for (auto* location : { "C:\\Music\\Set\\A\\w1.wav", "C:/Music/Set/A/w2.wav", "C:\\Music\\Set\\B\\w3.wav", "C:\\Music\\Set\\B\\lost.wav" })
+    {
+        // Its values as the import brings them: no file of this system is made of the location.
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[tracks::property::fullpath] = lube::Value (juce::String (location));
+        source->values[tracks::property::fileName] = lube::Value (tracks_db::locationName (location));
+        const auto result = rows->insertRow (source.get(), true);
+        ASSERT_TRUE (result.accepted);
+        tracks.push_back (rows->getRowById (result.rowId));
+    }
+    for (auto* name : { "Win/Set/A/w1.wav", "Win/Set/A/w2.wav", "Win/Set/B/w3.wav" })
+    {
+        auto f = env->getChildFile (name);
+        f.getParentDirectory().createDirectory();
+        f.replaceWithText ("sound");
+    }
+    gorvi::MissingTracksEditor editor;
+    dialogs.choices = { env->getChildFile ("Win/Set/A/w1.wav") };
+    std::vector<std::function<void()>> actions;
+    // A turn of the message loop first: the table takes the rows it shows
+    // (until then a selection names no row of it).
+    actions.push_back ([] {});
+    actions.push_back ([&] {
+        ASSERT_EQ (editor.getTableEditor().getNumRows(), 8);
+        EXPECT_EQ (shown (editor), 8);
+        auto* listed = editor.getShownRows();
+        int found = -1;
+        for (int i = 0; i < (int) listed->getSize().get(); ++i)
+            if (listed->getRow (lube::Index (i))->getId() == tracks[first]->getId())
+                found = i;
+        ASSERT_GE (found, 0);
+        select (editor, { found });
+        editor.getToolbar().relocateButton.onClick();
+    });
+    actions.push_back ([&] {
+        EXPECT_EQ (dialogs.shown, juce::StringArray ({ "choose", "ask 'A'", "info Missing Tracks Resolver: 2 additional tracks were found." }))
+            << dialogs.shown.joinIntoString (" / ");
+        EXPECT_EQ (shown (editor), 5) << "Old's four and the lost one";
+        EXPECT_TRUE (editor.getWindow()->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+    });
+    EXPECT_FALSE (resolveWith (editor, actions));
+    juce::StringArray paths;
+    for (auto i = first; i < tracks.size(); ++i)
+        paths.add (track ((int) i).getFilePath().replace (env->getChildFile ("Win").getFullPathName(), "~"));
+    EXPECT_EQ (paths, juce::StringArray ({ "~/Set/A/w1.wav", "~/Set/A/w2.wav", "~/Set/B/w3.wav", "C:\\Music\\Set\\B\\lost.wav" }))
+        << paths.joinIntoString (" / ");
+    EXPECT_TRUE (track ((int) first + 3).isSourceMissing());
 }

@@ -513,6 +513,12 @@ TEST_F (NodeProviderTest, AnImportedPlaylistFileBringsInTheEntriesThatExistInIts
         { "lists/Mixed.m3u", "#EXTM3U\n#EXTINF:1,kept\n" + tones[1] + "\n#EXTINF:broken\nhttp://radio:8000/stream\n" + missing + "\n\n", 0,
           juce::StringArray (tones[1]), "1 file does not exist: " },
         { "lists/Gone.m3u8", "#EXTM3U\n" + missing + "\n", 2, {}, "1 file does not exist: " },
+        // A playlist holds a track twice: the file's repeats stay, without a word.
+        { "lists/Repeats.m3u", tones[0] + "\n" + tones[1] + "\n" + tones[0] + "\n" + tones[0] + "\n", 0,
+          juce::StringArray (tones[0], tones[1], tones[0], tones[0]), nullptr },
+        // PLS entries by their numbers, whatever the case of their keys.
+        { "lists/Numbered.pls", "[playlist]\r\nFile3=../music/b.wav\r\nfile1=../music/c.wav\r\nFILE2=../music/a.wav\r\nNumberOfEntries=3\r\n",
+          0, tones, nullptr },
     };
     stuff::NodeCommandProvider::setInstance (provider.get());
     for (const auto& c : cases)
