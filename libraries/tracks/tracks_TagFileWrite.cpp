@@ -258,4 +258,9 @@ TagWriteOutcome lastTagWriteOutcome() noexcept
 {
     return lastOutcome;
 }
+
+void noteTagWriteOutcome (TagWriteOutcome outcome) noexcept
+{
+    lastOutcome = outcome;
+}
 }

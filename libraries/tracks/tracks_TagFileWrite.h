@@ -59,4 +59,7 @@ constexpr juce::int64 maxTagWriteFileBytes = (juce::int64) 1 << 30;
 /** The outcome of the calling thread's last writeTagsSafely: what a tagger's
     true or false answer was made of. */
 TagWriteOutcome lastTagWriteOutcome() noexcept;
+/** Sets the calling thread's last outcome (refused before a write that may
+    not reach writeTagsSafely at all). */
+void noteTagWriteOutcome (TagWriteOutcome outcome) noexcept;
 }
