@@ -20,9 +20,9 @@ namespace
 {
 thread_local TagWriteOutcome lastOutcome = TagWriteOutcome::written;
 
-/** A differing stretch longer than this is not put in place: a kill can cut
-    a long write short between pages, and what it would leave is a mix of
-    the old tag and the new. */
+/** Differing stretches longer than this in all are not put in place: a kill
+    can cut a long write short between pages, and what it would leave is a
+    mix of the old tags and the new. */
 constexpr size_t longestWriteInPlace = 64 * 1024;
 
 /** A memory stream that answers the file's name, by which TagLib's FileRef
@@ -118,8 +118,43 @@ void syncFolder (const std::string& folder)
         ::fsync (dir.fd);
 }
 
+/** A stretch of the file whose bytes the change makes different. */
+struct Stretch
+{
+    size_t from, size;
+};
+
+/** The stretches where two results of one length differ (those less than a
+    block apart joined); none when they are too many or too long to be put
+    in place. */
+std::vector<Stretch> differingStretches (const char* now, const char* was, size_t size)
+{
+    constexpr size_t joinedGap = 4096, mostStretches = 8;
+    std::vector<Stretch> stretches;
+    size_t total = 0;
+    for (size_t at = 0; at < size;)
+    {
+        if (now[at] == was[at])
+        {
+            ++at;
+            continue;
+        }
+        size_t end = at + 1;
+        for (size_t same = 0; end < size && same < joinedGap; ++end)
+            same = now[end] == was[end] ? same + 1 : 0;
+        while (end > at && now[end - 1] == was[end - 1])
+            --end;
+        stretches.push_back ({ at, end - at });
+        total += end - at;
+        if (stretches.size() > mostStretches || total > longestWriteInPlace)
+            return {};
+        at = end;
+    }
+    return stretches;
+}
+
 /** The changed bytes over the old ones in the file itself. */
-TagWriteOutcome writeInPlace (const std::string& target, const struct stat& before, const char* bytes, size_t from, size_t size)
+TagWriteOutcome writeInPlace (const std::string& target, const struct stat& before, const char* bytes, const std::vector<Stretch>& stretches)
 {
     Descriptor out (::open (target.c_str(), O_WRONLY | O_CLOEXEC));
     if (out.fd < 0)
@@ -130,7 +165,10 @@ TagWriteOutcome writeInPlace (const std::string& target, const struct stat& befo
     if (::fstat (out.fd, &now) != 0 || now.st_ino != before.st_ino || now.st_size != before.st_size
         || now.st_mtim.tv_sec != before.st_mtim.tv_sec || now.st_mtim.tv_nsec != before.st_mtim.tv_nsec)
         return TagWriteOutcome::failed;
-    if (! writeWhole (out.fd, bytes + from, size, (off_t) from) || ::fsync (out.fd) != 0 || ! out.close())
+    for (const auto& stretch : stretches)
+        if (! writeWhole (out.fd, bytes + stretch.from, stretch.size, (off_t) stretch.from))
+            return ofError (errno, TagWriteOutcome::failed);
+    if (::fsync (out.fd) != 0 || ! out.close())
         return ofError (errno, TagWriteOutcome::failed);
     return TagWriteOutcome::written;
 }
@@ -215,14 +253,8 @@ TagWriteOutcome write (const juce::File& file, const std::function<bool (TagLib:
     if (changed.size() == original.size())
     {
         const char* now = changed.data();
-        const char* was = std::as_const (original).data();
-        size_t first = 0, last = size;
-        while (first < size && now[first] == was[first])
-            ++first;
-        while (last > first && now[last - 1] == was[last - 1])
-            --last;
-        if (last - first <= longestWriteInPlace)
-            return writeInPlace (target, before, now, first, last - first);
+        if (const auto stretches = differingStretches (now, std::as_const (original).data(), size); ! stretches.empty())
+            return writeInPlace (target, before, now, stretches);
     }
     return replaceWithCopy (target, before, changed);
 }
