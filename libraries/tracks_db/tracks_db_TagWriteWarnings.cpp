@@ -32,7 +32,6 @@ State& state()
 
 void tellInWindow (const juce::String& title, const juce::String& message)
 {
-    juce::Logger::writeToLog (title + ": " + message);
     juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
@@ -106,13 +105,20 @@ void TagWriteWarnings::tellNow()
     }
     if (! teller)
         teller = tellInWindow;
-    // One box for the burst: each reason's sentence and its files.
-    juce::StringArray parts;
+    // One box for the burst: each reason's sentence and its first files;
+    // the log names them all.
+    juce::StringArray shown, logged;
     for (const auto& [outcome, paths] : burst)
         if (! paths.isEmpty())
-            parts.add (describe (outcome, paths));
-    if (! parts.isEmpty())
-        teller (TRANS ("Tags not written"), parts.joinIntoString ("\n\n"));
+        {
+            shown.add (describe (outcome, paths, namesShown));
+            logged.add (describe (outcome, paths, paths.size()));
+        }
+    if (shown.isEmpty())
+        return;
+    const auto title = TRANS ("Tags not written");
+    juce::Logger::writeToLog (title + ": " + logged.joinIntoString ("\n\n"));
+    teller (title, shown.joinIntoString ("\n\n"));
 }
 
 void TagWriteWarnings::reset()
@@ -123,16 +129,16 @@ void TagWriteWarnings::reset()
     s.told.clear();
 }
 
-juce::String TagWriteWarnings::describe (tracks::TagWriteOutcome outcome, const juce::StringArray& paths)
+juce::String TagWriteWarnings::describe (tracks::TagWriteOutcome outcome, const juce::StringArray& paths, int names)
 {
     const int count = paths.size();
     auto text = tracks::describeTagWriteOutcome (outcome) + ": "
                 + (count == 1 ? TRANS ("1 file's tags were not written.")
                               : TRANS ("N files' tags were not written.").replace ("N", juce::String (count)));
-    for (int i = 0; i < juce::jmin (count, namesShown); ++i)
+    for (int i = 0; i < juce::jmin (count, names); ++i)
         text << "\n" << paths[i];
-    if (count > namesShown)
-        text << "\n" << TRANS ("and N more").replace ("N", juce::String (count - namesShown));
+    if (count > names)
+        text << "\n" << TRANS ("and N more").replace ("N", juce::String (count - names));
     return text;
 }
 }

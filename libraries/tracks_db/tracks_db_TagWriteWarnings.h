@@ -18,7 +18,8 @@ namespace tracks_db
 class TagWriteWarnings
 {
 public:
-    /** Tells the title and message (message thread). */
+    /** Tells the title and message (message thread); the default shows a
+        warning box. */
     using Teller = std::function<void (const juce::String& title, const juce::String& message)>;
 
     /** The file's write waits for a later try for that reason (a retry
@@ -36,8 +37,10 @@ public:
     static void reset();
 
     /** "The disk is full: 3 files' tags were not written." and the files,
-        one a line, the first namesShown of them. */
-    static juce::String describe (tracks::TagWriteOutcome outcome, const juce::StringArray& paths);
+        one a line, the first names of them ("and 2 more" for the rest).
+        The box shows namesShown; the log line "Tags not written: ..." names
+        every file. */
+    static juce::String describe (tracks::TagWriteOutcome outcome, const juce::StringArray& paths, int names = namesShown);
 
     static constexpr int burstQuietMs = 3000;
     static constexpr int namesShown = 10;

@@ -217,6 +217,28 @@ choose_analyze_all() {
   return 1
 }
 
+# files_lacking_tempo: the files whose tempo the collection holds and whose
+# ID3v2 tag does not (TBPM the collection's tempo rounded), one a line.
+files_lacking_tempo() {
+  collection_query "SELECT fullpath || '|' || CAST(round(bpm) AS INTEGER) FROM Music WHERE bpm > 0" | python3 -c '
+import struct, sys
+def tbpm(path):
+    data = open(path, "rb").read(65536)
+    if data[:3] != b"ID3": return None
+    safe = lambda b: (b[0] << 21) | (b[1] << 14) | (b[2] << 7) | b[3]
+    tag, at = data[10:10 + safe(data[6:10])], 0
+    while at + 10 <= len(tag) and tag[at] != 0:
+        size = safe(tag[at + 4:at + 8]) if data[3] == 4 else struct.unpack(">I", tag[at + 4:at + 8])[0]
+        if tag[at:at + 4] == b"TBPM":
+            return tag[at + 11:at + 10 + size].decode("latin-1").strip("\0")
+        at += 10 + size
+    return None
+for line in sys.stdin:
+    path, bpm = line.strip().rsplit("|", 1)
+    if tbpm(path) != bpm: print(path)
+'
+}
+
 # check_tempi title=bpm...: each of these tracks has the status "EX" and a
 # tempo within 0.05 BPM of that.
 check_tempi() {
