@@ -87,6 +87,9 @@ named_times() { grep -cxF "$1" "$app_log"; }
 on_failure() {
   keep_file "$app_log" tag_writes_full_disk_app.log
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" tag_writes_full_disk_failure
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  pid=""
+  umount "$crate" 2>/dev/null || true
 }
 
 start_program
