@@ -95,7 +95,7 @@ on_failure() {
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 [ "$(setting "Write in files tags")" != 0 ] || fail "tag writing is off in the settings"
-drop_on_music "$crate" 40
+drop_on_music "$crate" 40 12
 choose_analyze_all analysed 1 || fail "Analyze All found no tempo: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
 wait_until 300 analysed 40 || fail "not every track was analysed: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
 wait_until 60 has_window_named "Tags not written" || fail "the full disk said nothing; $(marks) tag writes marked"

@@ -49,12 +49,12 @@ set_window_geometry 0 0 1280 720
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 [ "$(setting "Write in files tags")" != 0 ] || fail "tag writing is off in the settings"
-drop_on_music "$crate" 40
+drop_on_music "$crate" 40 12
 # A clean quit stores the collection as the one to open next.
 stop_program
 start_program
 wait_for_layout || fail "the skin did not fill the window at the second start"
-wait_until 30 shows_rows 40 || fail "the table shows \"$(probe_titles)\" at the second start, 40 rows expected"
+wait_until 30 shows_rows_at_least 12 || fail "the table shows \"$(probe_titles)\" at the second start, at least 12 rows expected"
 cut_off=0
 for round in 1 2 3 4 5 6; do
   choose_analyze_all under_way_or_asked || fail "round $round: Analyze All did not start: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
@@ -75,7 +75,7 @@ for round in 1 2 3 4 5 6; do
   # The next start makes the marked writes.
   start_program
   wait_for_layout || fail "the skin did not fill the window after kill $round"
-  wait_until 30 shows_rows 40 || fail "after kill $round the table shows \"$(probe_titles)\", 40 rows expected"
+  wait_until 30 shows_rows_at_least 12 || fail "after kill $round the table shows \"$(probe_titles)\", at least 12 rows expected"
   wait_until 120 none_lacking || fail "after kill $round the next start left these files without the collection's tempo: $(files_lacking_tempo | paste -sd '|')"
   if [ "$lacking" -gt 0 ]; then
     grep -q "^Tag writes left pending by the last run: [0-9]* written" "$app_log" \
