@@ -5,11 +5,13 @@
 
 #include <cerrno>
 #include <climits>
+#include <ctime>
 #include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -173,13 +175,37 @@ TagWriteOutcome writeInPlace (const std::string& target, const struct stat& befo
     return TagWriteOutcome::written;
 }
 
+/** Removes the new files of this target that an earlier write left when the
+    program was stopped before their rename (older than a minute: a write
+    under way now is not touched). */
+void removeLeftCopies (const std::string& folder, const std::string& prefix)
+{
+    DIR* dir = ::opendir (folder.c_str());
+    if (dir == nullptr)
+        return;
+    const auto now = ::time (nullptr);
+    while (const auto* entry = ::readdir (dir))
+    {
+        const std::string name (entry->d_name);
+        if (name.size() != prefix.size() + 6 || name.compare (0, prefix.size(), prefix) != 0)
+            continue;
+        const auto path = folder + "/" + name;
+        struct stat left {};
+        if (::lstat (path.c_str(), &left) == 0 && S_ISREG (left.st_mode) && now - left.st_mtime > 60)
+            ::unlink (path.c_str());
+    }
+    ::closedir (dir);
+}
+
 /** The whole result as a new file beside the target, renamed over it once
     it is on the disk. */
 TagWriteOutcome replaceWithCopy (const std::string& target, const struct stat& before, const TagLib::ByteVector& bytes)
 {
     const juce::File targetFile (juce::String::fromUTF8 (target.c_str()));
     const auto folder = targetFile.getParentDirectory().getFullPathName().toStdString();
-    auto pattern = folder + "/." + shortenedName (targetFile.getFileName()) + ".tagwrite-XXXXXX";
+    const auto prefix = "." + shortenedName (targetFile.getFileName()) + ".tagwrite-";
+    removeLeftCopies (folder, prefix);
+    auto pattern = folder + "/" + prefix + "XXXXXX";
     std::vector<char> name (pattern.begin(), pattern.end());
     name.push_back ('\0');
     Descriptor out (::mkostemp (name.data(), O_CLOEXEC));

@@ -264,3 +264,26 @@ TEST_F (TagFileWrite, WhatIsNoMediaIsRefusedAndLeftAsItWas)
     EXPECT_EQ (text.loadFileAsString(), "just some text, no audio at all");
     EXPECT_TRUE (strayFilesIn (folder.getFile()).isEmpty());
 }
+
+// A new file that a stopped program left beside the track (killed before its
+// rename) goes with the next write that makes one; a fresh one, which a
+// write under way may own, and files of other names stay.
+TEST_F (TagFileWrite, NewFilesAStoppedWriteLeftGoWithTheNextWrite)
+{
+    const auto file = folder.getChildFile ("kick03.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (file, frames, "Kick 03", 0));
+    const auto stale = folder.getChildFile (".kick03.mp3.tagwrite-Ab12Cd"), fresh = folder.getChildFile (".kick03.mp3.tagwrite-Ef34Gh");
+    const auto other = folder.getChildFile (".kick04.mp3.tagwrite-Ij56Kl"), near = folder.getChildFile (".kick03.mp3.tagwrite-notours");
+    for (const auto* f : { &stale, &fresh, &other, &near })
+        ASSERT_TRUE (f->replaceWithText ("half a copy"));
+    const auto hourAgo = juce::Time::getCurrentTime() - juce::RelativeTime::hours (1);
+    for (const auto* f : { &stale, &other, &near })
+        ASSERT_TRUE (f->setLastModificationTime (hourAgo));
+    TrackFileInfo info (file, false);
+    info.writeThrough = true;
+    EXPECT_TRUE (info.setBpm (124.0));
+    EXPECT_FALSE (stale.exists());
+    EXPECT_TRUE (fresh.exists()) << "a write under way may own it";
+    EXPECT_TRUE (other.exists()) << "another track's";
+    EXPECT_TRUE (near.exists()) << "not a name the writer makes";
+}
