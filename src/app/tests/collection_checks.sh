@@ -218,10 +218,11 @@ choose_analyze_all() {
   return 1
 }
 
-# files_lacking_tempo: the files whose tempo the collection holds and whose
-# ID3v2 tag does not (TBPM the collection's tempo rounded), one a line.
+# files_lacking_tempo [collection]: the files whose tempo the collection
+# holds and whose ID3v2 tag does not (TBPM the collection's tempo rounded),
+# one a line.
 files_lacking_tempo() {
-  collection_query "SELECT fullpath || '|' || CAST(round(bpm) AS INTEGER) FROM Music WHERE bpm > 0" | python3 -c '
+  collection_query "SELECT fullpath || '|' || CAST(round(bpm) AS INTEGER) FROM Music WHERE bpm > 0" "$@" | python3 -c '
 import struct, sys
 def tbpm(path):
     data = open(path, "rb").read(65536)
