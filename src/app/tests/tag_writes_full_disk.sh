@@ -104,12 +104,12 @@ read -r ax ay <<<"$(window_origin "Tags not written")"; read -r aw ah <<<"$(wind
 screenshot "$home/told.png" "$ax" "$ay" "$aw" "$ah" && keep_screenshot "$home/told.png" tag_writes_full_disk_told
 # The words come once the writes are quiet; each box is answered once.
 boxes=0
-until all_told; do
-  wait_until 60 has_window_named "Tags not written" || fail "the words name $(told_count) of the 40 files: $(grep "^$said" "$app_log" | paste -sd '|')"
+while :; do
   answer_until_gone "Tags not written" Return 30 || fail "the word about the full disk did not close"
   boxes=$((boxes + 1))
+  all_told && break
+  wait_until 60 has_window_named "Tags not written" || fail "the words name $(told_count) of the 40 files: $(grep "^$said" "$app_log" | paste -sd '|')"
 done
-answer_until_gone "Tags not written" Return 30 || fail "the word about the full disk did not close"
 echo "told in $boxes box(es): $(grep "^$said" "$app_log" | paste -sd '|')"
 [ "$(told_count)" = 40 ] || fail "the words count $(told_count) files not written, 40 expected"
 for f in "$crate"/*.mp3; do
