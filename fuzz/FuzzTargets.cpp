@@ -14,6 +14,7 @@
 #include <tracks_db/tracks_db_TracksTable.h>
 #include <tracks/tracks_DecodableLength.h>
 #include <tracks/tracks_FormatTaggers.h>
+#include <tracks/tracks_TagFileWrite.h>
 #include <tracks/tracks_TrackFileInfo.h>
 #include <tracks/tracks_TrackProperties.h>
 
@@ -1021,6 +1022,34 @@ int fuzzTagFiles (const uint8_t* data, size_t size)
     return info.wasRead() ? 1 : 0;
 }
 
+int fuzzTagWrites (const uint8_t* data, size_t size)
+{
+    // The first byte picks the extension and the field: the tempo goes
+    // through the format's own frames, the title through the generic tag.
+    static const char* const extensions[] = { ".mp3", ".m4a", ".flac", ".ogg" };
+    const auto pick = size > 0 ? data[0] : 0;
+    const auto* ext = extensions[pick % 4];
+    const auto file = writeScratch ((juce::String ("tagwrite") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+    juce::MemoryBlock before;
+    file.loadFileAsData (before);
+    tracks::TrackFileInfo info (file, false);
+    info.writeThrough = true;
+    // A write the tagger refuses before it reaches the file leaves this.
+    tracks::noteTagWriteOutcome (tracks::TagWriteOutcome::refused);
+    const bool written = (pick & 4) != 0 ? info.setTitle ("Fuzzed Title") : info.setBpm (127.6);
+    const auto outcome = tracks::lastTagWriteOutcome();
+    require (written == (outcome == tracks::TagWriteOutcome::written), "a tagger's answer that is not its write's outcome");
+    require (outcome == tracks::TagWriteOutcome::written || outcome == tracks::TagWriteOutcome::refused,
+             "a scratch file refused for a reason of its disk: " + tracks::describeTagWriteOutcome (outcome));
+    // A write that did not happen leaves the file as it was, and none leaves
+    // a temporary file behind.
+    juce::MemoryBlock after;
+    file.loadFileAsData (after);
+    require (written || after == before, "a refused write changed the file");
+    require (scratchFolder.findChildFiles (juce::File::findFiles, false, "*tagwrite-*").isEmpty(), "a temporary file stayed");
+    return written ? 1 : 0;
+}
+
 //==============================================================================
 //==============================================================================
 namespace
@@ -1199,6 +1228,10 @@ const std::vector<Target>& getTargets()
             "Quorvel_Gain", "image/png", "\x89PNG\r\n\x1a\n", "IHDR", "\xff\xd8\xff", "\xFF\xFB", "Xing", "Info",
             "ftyp", "moov", "udta", "meta", "ilst", "----", "mean", "name", "data", "covr", "tmpo", "trkn", "fLaC",
             "OggS", "\x03vorbis", "DISCNUMBER=", std::string ("\xff\xff\xff\x7f", 4) } },
+        { "tagwrite", &fuzzTagWrites,
+          { "ID3", std::string ("\x03\0\0", 3), std::string ("\x04\0\0", 3), "TBPM", "COMM", "TIT2", "TAG", "\xFF\xFB",
+            "Xing", "Info", "ftyp", "moov", "udta", "meta", "ilst", "free", "mdat", "tmpo", "fLaC", "OggS", "\x03vorbis",
+            std::string ("\0\0\0\0", 4), std::string ("\xff\xff\xff\x7f", 4) } },
         { "hid", &fuzzHidReportDescriptor,
           { "\x05\x01", "\x09\x06", "\xa1\x01", "\x85\x01", "\x75\x08", "\x95\x40", "\x81\x02", "\x91\x02",
             "\xc0", "\xfe\xff", std::string ("\x27\xff\xff\xff\x7f", 5), std::string ("\x96\0\x80", 3) } },

@@ -9,6 +9,7 @@
 
 #include <tracks/tracks_RatingFrame.h>
 #include <tracks/tracks_SupportedTrackFile.h>
+#include <tracks/tracks_TagFileWrite.h>
 #include <tracks/tracks_TrackFileInfo.h>
 #include <tracks/tracks_TrackProperties.h>
 
@@ -97,22 +98,44 @@ void putComment (TagLib::ID3v2::Tag& tag, const TagLib::String& description, con
     comment->setText (text);
 }
 
+/** A non-empty text into the first frame of the id (a new one when none); an
+    empty text removes every frame of the id. */
+void putTextFrame (TagLib::ID3v2::Tag& tag, const char* frameId, const juce::String& text)
+{
+    if (text.isEmpty())
+    {
+        tag.removeFrames (frameId);
+        return;
+    }
+    const auto frames = tag.frameList (frameId);
+    if (! frames.isEmpty())
+    {
+        frames.front()->setText (toTagLib (text));
+        return;
+    }
+    auto* frame = new TagLib::ID3v2::TextIdentificationFrame (frameId, TagLib::ID3v2::FrameFactory::instance()->defaultTextEncoding());
+    frame->setText (toTagLib (text));
+    tag.addFrame (frame);
+}
+
 /** Opens the file as an MPEG file with an ID3v2 tag (made when asked) and
-    saves it after the change; false when it is no MPEG file or has no tag. */
+    saves it after the change; false when it is no MPEG file, has no tag, the
+    change refuses or the write fails (lastTagWriteOutcome says why). */
 template <class Change>
 bool changeId3 (const juce::File& file, bool makeTag, Change&& change)
 {
-    if (! file.existsAsFile())
-        return false;
-    TagLib::MPEG::File mpeg (toMediaLibraryPath (file).c_str(), false);
-    if (! mpeg.isValid() || mpeg.firstFrameOffset() < 0)
-        return false;
-    auto* tag = mpeg.ID3v2Tag (makeTag);
-    if (tag == nullptr)
-        return false;
-    if (! change (*tag))
-        return false;
-    return mpeg.save();
+    return writeTagsSafely (file, [&] (TagLib::IOStream& stream)
+    {
+        TagLib::MPEG::File mpeg (&stream, TagLib::ID3v2::FrameFactory::instance(), false);
+        if (! mpeg.isValid() || mpeg.firstFrameOffset() < 0)
+            return false;
+        auto* tag = mpeg.ID3v2Tag (makeTag);
+        if (tag == nullptr)
+            return false;
+        if (! change (*tag))
+            return false;
+        return mpeg.save();
+    }) == TagWriteOutcome::written;
 }
 
 /** The bytes of an image file that takes the place of the tagger's picture
@@ -442,13 +465,14 @@ bool Mp3Tagger::setComments (const juce::String& text)
 
 bool Mp3Tagger::setBpm (double bpm)
 {
-    const bool commented = changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
+    // One write: a file that takes the precise tempo and not the whole one
+    // would read back as the whole tempo alone.
+    return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
     {
         putComment (tag, bpmDescription, toTagLib (decimals (bpm, 2)));
+        putTextFrame (tag, "TBPM", juce::String ((juce::int64) std::nearbyint (bpm)));
         return true;
     });
-    const bool whole = writeTextFrame ("TBPM", juce::String ((juce::int64) std::nearbyint (bpm)));
-    return commented && whole;
 }
 
 bool Mp3Tagger::setGain (float gain)
@@ -464,20 +488,7 @@ bool Mp3Tagger::writeTextFrame (const char* frameId, const juce::String& text)
 {
     return changeId3 (fileInfo.file, true, [&] (TagLib::ID3v2::Tag& tag)
     {
-        if (text.isEmpty())
-        {
-            tag.removeFrames (frameId);
-            return true;
-        }
-        const auto frames = tag.frameList (frameId);
-        if (! frames.isEmpty())
-        {
-            frames.front()->setText (toTagLib (text));
-            return true;
-        }
-        auto* frame = new TagLib::ID3v2::TextIdentificationFrame (frameId, TagLib::ID3v2::FrameFactory::instance()->defaultTextEncoding());
-        frame->setText (toTagLib (text));
-        tag.addFrame (frame);
+        putTextFrame (tag, frameId, text);
         return true;
     });
 }
@@ -739,18 +750,19 @@ juce::String namelessProgramText (const juce::File& file)
 }
 
 /** Opens the MPEG-4 file, makes the change and saves it; false when the file
-    is no MPEG-4 file, the change refuses or the save fails. */
+    is no MPEG-4 file, the change refuses or the write fails. */
 template <class Change>
 bool changeMp4 (const juce::File& file, Change&& change)
 {
-    if (! file.existsAsFile())
-        return false;
-    TagLib::MP4::File mp4 (toMediaLibraryPath (file).c_str(), false);
-    if (! mp4.isValid() || mp4.tag() == nullptr)
-        return false;
-    if (! change (*mp4.tag()))
-        return false;
-    return mp4.save();
+    return writeTagsSafely (file, [&] (TagLib::IOStream& stream)
+    {
+        TagLib::MP4::File mp4 (&stream, false);
+        if (! mp4.isValid() || mp4.tag() == nullptr)
+            return false;
+        if (! change (*mp4.tag()))
+            return false;
+        return mp4.save();
+    }) == TagWriteOutcome::written;
 }
 }
 
@@ -860,27 +872,35 @@ bool M4aTagger::setTrackNumber (int number)
     });
 }
 
+namespace
+{
+/** The text into the program's freeform item (found by its text, else made). */
+void putProgramItem (TagLib::MP4::Tag& tag, const juce::String& text)
+{
+    auto key = programItemOf (tag).first;
+    if (key.isEmpty())
+        key = programItemKey;
+    tag.setItem (key, TagLib::MP4::Item (TagLib::StringList (toTagLib (text))));
+}
+}
+
 bool M4aTagger::setProgramItem (const juce::String& text)
 {
     return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
     {
-        auto key = programItemOf (tag).first;
-        if (key.isEmpty())
-            key = programItemKey;
-        tag.setItem (key, TagLib::MP4::Item (TagLib::StringList (toTagLib (text))));
+        putProgramItem (tag, text);
         return true;
     });
 }
 
 bool M4aTagger::setBpm (double bpm)
 {
-    const bool precise = setProgramItem (bpmDescription + decimals (bpm, 2));
-    const bool whole = precise && changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
+    return changeMp4 (fileInfo.file, [&] (TagLib::MP4::Tag& tag)
     {
+        putProgramItem (tag, bpmDescription + decimals (bpm, 2));
         tag.setItem ("tmpo", TagLib::MP4::Item ((int) juce::jlimit (0.0, 65535.0, std::nearbyint (bpm))));
         return true;
     });
-    return precise && whole;
 }
 
 bool M4aTagger::setGain (float gain)

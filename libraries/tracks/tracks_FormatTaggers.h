@@ -34,7 +34,9 @@ public:
     "Quorvel_BPM" and "Quorvel_Gain", the whole tempo in TBPM, the rating and
     play count in a popularimeter (RatingFrame) of the program's own, the
     first one's rating read whatever its owner. Every write
-    opens, changes and saves the file; its answer is the save's. */
+    changes the file's bytes and puts them in through writeTagsSafely; its
+    answer is whether the file holds the change (lastTagWriteOutcome says
+    why not). */
 class Mp3Tagger : public GenericFieldsTagger
 {
 public:

@@ -1,5 +1,6 @@
 #include <tracks/tracks_MediaTagger.h>
 #include <tracks/tracks_SupportedTrackFile.h>
+#include <tracks/tracks_TagFileWrite.h>
 
 #include <taglib/fileref.h>
 #include <taglib/mpegfile.h>
@@ -61,19 +62,19 @@ namespace
 template <class Apply>
 bool writeGenericTag (const juce::File& file, Apply&& apply)
 {
-    if (! file.existsAsFile())
-        return false;
-    const auto path = toMediaLibraryPath (file);
-    TagLib::FileRef ref (path.c_str(), false);
-    if (ref.isNull() || ref.tag() == nullptr || ! ref.file()->isValid())
-        return false;
-    // An ".mp3" that holds no MPEG audio frame is not an MP3: saving would
-    // put a tag into a file that is something else.
-    if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*> (ref.file()))
-        if (mpeg->firstFrameOffset() < 0)
+    return writeTagsSafely (file, [&] (TagLib::IOStream& stream)
+    {
+        TagLib::FileRef ref (&stream, false);
+        if (ref.isNull() || ref.tag() == nullptr || ! ref.file()->isValid())
             return false;
-    apply (*ref.tag());
-    return ref.save();
+        // An ".mp3" that holds no MPEG audio frame is not an MP3: saving would
+        // put a tag into a file that is something else.
+        if (auto* mpeg = dynamic_cast<TagLib::MPEG::File*> (ref.file()))
+            if (mpeg->firstFrameOffset() < 0)
+                return false;
+        apply (*ref.tag());
+        return ref.save();
+    }) == TagWriteOutcome::written;
 }
 
 TagLib::String toTagLibText (const juce::String& text)

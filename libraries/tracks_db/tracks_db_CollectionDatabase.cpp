@@ -197,6 +197,7 @@ void CollectionDatabase::onClosing()
     {
         const std::lock_guard<std::mutex> marks (marksLock);
         writtenMarks.clear();
+        markNumbers.clear();
     }
     for (auto* table : { (sqlite_wrapper::Table*) &infoTable, (sqlite_wrapper::Table*) &tracksTable,
                          (sqlite_wrapper::Table*) &albumsTable, (sqlite_wrapper::Table*) &playlistsTable,
@@ -263,11 +264,16 @@ bool CollectionDatabase::createPendingTagWrites()
                     "PRIMARY KEY (trackID, property));");
 }
 
-bool CollectionDatabase::markTagWritePending (int64_t trackId, uint64_t property)
+bool CollectionDatabase::markTagWritePending (int64_t trackId, uint64_t property, uint64_t* markNumber)
 {
+    const std::pair<int64_t, uint64_t> key { trackId, property };
     {
         const std::lock_guard<std::mutex> marks (marksLock);
-        if (! writtenMarks.insert ({ trackId, property }).second)
+        const auto number = ++lastMarkNumber;
+        markNumbers[key] = number;
+        if (markNumber != nullptr)
+            *markNumber = number;
+        if (writtenMarks.count (key) != 0)
             return true;
     }
     const auto held = lockConnection();
@@ -280,23 +286,52 @@ bool CollectionDatabase::markTagWritePending (int64_t trackId, uint64_t property
             pendingTableMade = createPendingTagWrites();
         sqlite_wrapper::Statement mark (*this, "INSERT OR IGNORE INTO PendingTagWrites (trackID, property) VALUES (?, ?);");
         if (prepare (mark) && mark.bindInt64 (trackId) && mark.bindInt64 ((int64_t) property) && mark.step())
+        {
+            // A mark inside a transaction may yet be taken back with it: it
+            // is written again next time.
+            if (getBracketDepth() == 0)
+            {
+                const std::lock_guard<std::mutex> marks (marksLock);
+                writtenMarks.insert (key);
+            }
             return true;
+        }
         pendingTableMade = false;
     }
-    const std::lock_guard<std::mutex> marks (marksLock);
-    writtenMarks.erase ({ trackId, property });
     return false;
 }
 
 bool CollectionDatabase::clearTagWritesPending (int64_t trackId)
 {
+    const auto held = lockConnection();
     {
         const std::lock_guard<std::mutex> marks (marksLock);
         writtenMarks.erase (writtenMarks.lower_bound ({ trackId, 0 }), writtenMarks.upper_bound ({ trackId, UINT64_MAX }));
+        markNumbers.erase (markNumbers.lower_bound ({ trackId, 0 }), markNumbers.upper_bound ({ trackId, UINT64_MAX }));
     }
-    const auto held = lockConnection();
     sqlite_wrapper::Statement clear (*this, "DELETE FROM PendingTagWrites WHERE trackID = ?;");
     return prepare (clear) && clear.bindInt64 (trackId) && clear.step();
+}
+
+bool CollectionDatabase::clearTagWritePending (int64_t trackId, uint64_t property, uint64_t markNumber)
+{
+    const std::pair<int64_t, uint64_t> key { trackId, property };
+    // Held across the check and the deletion: a mark made meanwhile either
+    // comes before the check (and stays) or inserts its row after the
+    // deletion.
+    const auto held = lockConnection();
+    {
+        const std::lock_guard<std::mutex> marks (marksLock);
+        if (const auto found = markNumbers.find (key); found != markNumbers.end())
+        {
+            if (found->second != markNumber)
+                return true;
+            markNumbers.erase (found);
+        }
+        writtenMarks.erase (key);
+    }
+    sqlite_wrapper::Statement clear (*this, "DELETE FROM PendingTagWrites WHERE trackID = ? AND property = ?;");
+    return prepare (clear) && clear.bindInt64 (trackId) && clear.bindInt64 ((int64_t) property) && clear.step();
 }
 
 std::vector<std::pair<int64_t, uint64_t>> CollectionDatabase::getPendingTagWrites()

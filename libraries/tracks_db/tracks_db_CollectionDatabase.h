@@ -10,6 +10,7 @@
 #include <program/program_Version.h>
 
 #include <mutex>
+#include <map>
 #include <set>
 
 namespace tracks_db
@@ -49,9 +50,17 @@ public:
         not make are found at the next opening. Made with the first mark
         (an older program leaves it alone); a file without it has no marks. */
     bool createPendingTagWrites();
-    /** Any thread; a mark this database already wrote is not written again. */
-    bool markTagWritePending (int64_t trackId, uint64_t property);
+    /** Any thread; a mark this database already wrote (outside a
+        transaction, which could yet be taken back) is not written again.
+        Each mark is numbered (into markNumber when given): a clear of an
+        earlier number leaves a later mark alone. */
+    bool markTagWritePending (int64_t trackId, uint64_t property, uint64_t* markNumber = nullptr);
+    /** Every mark of the track. */
     bool clearTagWritesPending (int64_t trackId);
+    /** The mark of the property once its file has the value the mark of
+        that number waited for; none made since then (0: any mark not made
+        by this run). A later mark stays. */
+    bool clearTagWritePending (int64_t trackId, uint64_t property, uint64_t markNumber);
     /** Every mark, by track id then property. */
     std::vector<std::pair<int64_t, uint64_t>> getPendingTagWrites();
 
@@ -88,6 +97,9 @@ private:
     Problem problem = noProblem;
     std::mutex marksLock;
     std::set<std::pair<int64_t, uint64_t>> writtenMarks;
+    /** The number of each mark made by this run, the last one's. */
+    std::map<std::pair<int64_t, uint64_t>, uint64_t> markNumbers;
+    uint64_t lastMarkNumber = 0;
     bool pendingTableMade = false;
 
     DatabaseInfoTable infoTable;

@@ -3,6 +3,7 @@
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_TagWriteWarnings.h>
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 #include <core/core_MessageThread.h>
@@ -771,11 +772,14 @@ core::Ref<CollectionTrackTagger> CollectionTrack::getTagger()
     if (const auto* cached = cache->get (rowId); cached != nullptr && *cached != nullptr && (*cached)->getFilePath() == path)
         return *cached;
     core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (path));
-    // The file has what was queued: the collection no longer waits for it.
+    // The file has what was queued (or will never take it): the collection
+    // no longer waits for it. A write that waits for room keeps its mark.
     tagger->setWrittenCallback ([weak = std::weak_ptr<CollectionDatabase> (owner.getDatabasePointer()), id = rowId]
+                                (const CollectionTrackTagger::Done& done)
     {
         if (auto database = weak.lock(); database != nullptr && database->isOpen())
-            database->clearTagWritesPending (id);
+            for (const auto& [property, markNumber] : done)
+                database->clearTagWritePending (id, property, markNumber);
     });
     cache->put (rowId, tagger);
     return tagger;
@@ -793,8 +797,9 @@ void CollectionTrack::writeTag (lube::Id column, const lube::Value& value)
     {
         // Marked before the value is stored: a program stopped before the
         // file was written finds the write at its next start.
-        owner.getDatabase().markTagWritePending (rowId, column.get());
-        tagger->queueTagWrite (column.get(), value, true);
+        uint64_t markNumber = 0;
+        owner.getDatabase().markTagWritePending (rowId, column.get(), &markNumber);
+        tagger->queueTagWrite (column.get(), value, true, markNumber);
     }
 }
 
@@ -1064,23 +1069,42 @@ int CollectionTracks::writePendingTags()
                                   + ", kept while tag writing is off");
         return 0;
     }
-    int written = 0;
+    int written = 0, waiting = 0;
     for (size_t i = 0; i < marks.size();)
     {
         const auto id = marks[i].first;
         auto* track = dynamic_cast<CollectionTrack*> (getRowById (lube::Id ((uint64_t) id)).get());
-        if (track != nullptr)
+        if (track == nullptr)
+            database->clearTagWritesPending (id); // the track is gone
+        else
         {
             CollectionTrackTagger tagger (track->getFilePath());
+            bool anyWritten = false;
             for (size_t j = i; j < marks.size() && marks[j].first == id; ++j)
-                if (tagger.writeProperty (marks[j].second, track->getValue (lube::Id (marks[j].second))))
+            {
+                const auto property = marks[j].second;
+                if (tagger.writeProperty (property, track->getValue (lube::Id (property))))
+                {
                     ++written;
+                    anyWritten = true;
+                }
+                // A write that waits for room keeps its mark for the next try.
+                if (tagger.lastWriteWaits())
+                {
+                    ++waiting;
+                    TagWriteWarnings::note (tagger.getFilePath(), tagger.getLastOutcome());
+                }
+                else
+                    database->clearTagWritePending (id, property, 0);
+            }
+            if (anyWritten)
+                TagWriteWarnings::noteWritten (tagger.getFilePath());
         }
-        database->clearTagWritesPending (id);
         while (i < marks.size() && marks[i].first == id)
             ++i;
     }
-    juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (written) + " written");
+    juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (written) + " written"
+                              + (waiting > 0 ? ", " + juce::String (waiting) + " still waiting" : juce::String()));
     return written;
 }
 

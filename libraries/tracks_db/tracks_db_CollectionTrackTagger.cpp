@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_CollectionTrackTagger.h>
+#include <tracks_db/tracks_db_TagWriteWarnings.h>
 
 #include <core/core_AtShutdown.h>
 
@@ -75,15 +76,18 @@ const std::vector<uint64_t>& CollectionTrackTagger::tagProperties()
     return order;
 }
 
-bool CollectionTrackTagger::queueTagWrite (uint64_t property, const lube::Value& value, bool deferred)
+bool CollectionTrackTagger::queueTagWrite (uint64_t property, const lube::Value& value, bool deferred, uint64_t markNumber)
 {
     if (cannotTag || ! isWriteTagsEnabled())
         return false;
-    auto it = std::find_if (pending.begin(), pending.end(), [&] (const auto& e) { return e.first == property; });
+    auto it = std::find_if (pending.begin(), pending.end(), [&] (const auto& e) { return e.property == property; });
     if (it != pending.end())
-        it->second = value;
+    {
+        it->value = value;
+        it->markNumber = markNumber;
+    }
     else
-        pending.emplace_back (property, value);
+        pending.push_back ({ property, value, markNumber });
     if (deferred)
         startTimer (delayMs); // restarts: written a second after the last edit
     else
@@ -95,18 +99,28 @@ void CollectionTrackTagger::flush()
 {
     stopTimer();
     const bool any = ! pending.empty();
+    Done done;
+    bool anyWritten = false;
     while (! pending.empty())
     {
         const auto entry = pending.back();
         pending.pop_back();
-        writeProperty (entry.first, entry.second);
+        writeProperty (entry.property, entry.value);
+        anyWritten = anyWritten || lastOutcome == tracks::TagWriteOutcome::written;
+        if (lastWriteWaits())
+            TagWriteWarnings::note (path, lastOutcome);
+        else
+            done.emplace_back (entry.property, entry.markNumber);
     }
+    if (anyWritten)
+        TagWriteWarnings::noteWritten (path);
     if (any && onWritten)
-        onWritten();
+        onWritten (done);
 }
 
 bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value& value)
 {
+    lastOutcome = cannotTag ? tracks::TagWriteOutcome::missing : tracks::TagWriteOutcome::refused;
     if (cannotTag || (property >> 32) != 0)
         return false;
     const auto& known = tagProperties();
@@ -122,7 +136,7 @@ bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value&
     if (! written)
     {
         failures.add ("property " + juce::String ((juce::int64) property) + ": the tags of \"" + path
-                      + "\" could not be written");
+                      + "\" could not be written (" + tracks::describeTagWriteOutcome (lastOutcome) + ")");
         juce::Logger::writeToLog ("Tag write failed: " + failures[failures.size() - 1]);
     }
     return written;
@@ -144,8 +158,20 @@ bool CollectionTrackTagger::write (uint64_t property, const lube::Value& value)
 {
     // A rating outside the byte is refused, not written through the generic tag.
     if (property == p::rating && (tagNumberOf (value) < 0 || tagNumberOf (value) > 255))
+    {
+        lastOutcome = tracks::TagWriteOutcome::failed;
         return false;
-    return tracks::setTagField (*info, property, value) || writeGeneric (info->file, property, value);
+    }
+    // The generic tag is tried only when the format's tagger did not reach
+    // the file: a file that refused one write refuses the other too.
+    tracks::noteTagWriteOutcome (tracks::TagWriteOutcome::refused);
+    bool written = tracks::setTagField (*info, property, value);
+    if (! written && tracks::lastTagWriteOutcome() == tracks::TagWriteOutcome::refused)
+        written = writeGeneric (info->file, property, value);
+    lastOutcome = written ? tracks::TagWriteOutcome::written : tracks::lastTagWriteOutcome();
+    if (! written && lastOutcome == tracks::TagWriteOutcome::written)
+        lastOutcome = tracks::TagWriteOutcome::failed;
+    return written;
 }
 
 bool CollectionTrackTagger::writeAllTags (const std::map<uint64_t, lube::Value>& values)

@@ -8,6 +8,7 @@
 #include <core/core_Cache.h>
 #include <core/core_RefCounted.h>
 #include <lube/types/lube_Value.h>
+#include <tracks/tracks_TagFileWrite.h>
 #include <tracks/tracks_TrackFileInfo.h>
 
 #include <juce_events/juce_events.h>
@@ -31,22 +32,34 @@ public:
     const juce::String& getFilePath() const noexcept { return path; }
     bool canTag() const noexcept { return ! cannotTag; }
 
-    /** Queues the property (a later value of it replaces the earlier one);
-        deferred, the file is written delayMs after the last queued edit,
-        else at once. False, nothing queued, when the file cannot be tagged or
-        tag writing is off. */
-    bool queueTagWrite (uint64_t property, const lube::Value& value, bool deferred);
+    /** Queues the property (a later value of it replaces the earlier one)
+        with the number of its pending mark (CollectionDatabase); deferred,
+        the file is written delayMs after the last queued edit, else at once.
+        False, nothing queued, when the file cannot be tagged or tag writing
+        is off. */
+    bool queueTagWrite (uint64_t property, const lube::Value& value, bool deferred, uint64_t markNumber = 0);
     /** Writes the pending properties, the last queued first, then calls
         the written callback when there were any. */
     void flush();
-    /** Told (on the flushing thread) once the queued properties went to the file. */
-    void setWrittenCallback (std::function<void()> callback) { onWritten = std::move (callback); }
+    /** The properties done with and their mark numbers: written, or with
+        nothing to write, or refused by the file for good (read-only,
+        missing). A write that waits for room or for its folder is not among
+        them: its mark stays for a later try, and TagWriteWarnings tells the DJ. */
+    using Done = std::vector<std::pair<uint64_t, uint64_t>>;
+    /** Told (on the flushing thread) once the queued properties were tried. */
+    void setWrittenCallback (std::function<void (const Done&)> callback) { onWritten = std::move (callback); }
     int getNumPending() const noexcept { return (int) pending.size(); }
 
     /** One property into the file's tags; false when the file cannot be
         tagged, the property is not a tag, the file's format has no field
         for it (not tried, no failure), or the write failed. */
     bool writeProperty (uint64_t property, const lube::Value& value);
+    /** How the last writeProperty ended: written; refused when there was
+        nothing to write (no tag, no field of the format); else why the file
+        did not take it. */
+    tracks::TagWriteOutcome getLastOutcome() const noexcept { return lastOutcome; }
+    /** Whether the last writeProperty leaves its mark for a later try. */
+    bool lastWriteWaits() const noexcept { return tracks::isTagWriteToRetry (lastOutcome); }
     /** Every tag property of the values (the tempo rounded); false only when
         the file cannot be tagged. */
     bool writeAllTags (const std::map<uint64_t, lube::Value>& values);
@@ -73,9 +86,16 @@ private:
     juce::String path;
     bool cannotTag = false;
     std::unique_ptr<tracks::TrackFileInfo> info;
-    std::vector<std::pair<uint64_t, lube::Value>> pending; // in order of first queuing
+    struct Pending
+    {
+        uint64_t property;
+        lube::Value value;
+        uint64_t markNumber;
+    };
+    std::vector<Pending> pending; // in order of first queuing
     juce::StringArray failures;
-    std::function<void()> onWritten;
+    std::function<void (const Done&)> onWritten;
+    tracks::TagWriteOutcome lastOutcome = tracks::TagWriteOutcome::refused;
 };
 
 /** The taggers of the tracks edited last, by track row id: ten, the oldest

@@ -24,4 +24,12 @@ bool writeWav (const juce::File& file, const juce::AudioBuffer<float>& buffer, d
 
 /** The bytes of the buffer as a WAV file, for readers over memory. */
 juce::MemoryBlock wavBytes (const juce::AudioBuffer<float>& buffer, double sampleRate, int bitsPerSample = 16);
+
+/** An MP3 file as an encoder writes one with a title: an ID3v2.3 tag (its
+    TIT2 frame, then that many bytes of padding; none, as some encoders and
+    taggers leave it, makes any new frame grow the file) ahead of that many
+    MPEG-1 Layer III frames of silence (44.1 kHz, 128 kbit/s, 417 bytes each),
+    and, when asked, an ID3v1 tag with the title at the end. */
+juce::MemoryBlock mp3Bytes (int frames, const juce::String& title, int paddingBytes, bool withId3v1 = false);
+bool writeMp3 (const juce::File& file, int frames, const juce::String& title, int paddingBytes, bool withId3v1 = false);
 } // namespace tandro::test

@@ -2,6 +2,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_CollectionTrackTagger.h>
+#include <tracks_db/tracks_db_TagWriteWarnings.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
@@ -17,8 +18,12 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <taglib/fileref.h>
 #include <taglib/tag.h>
+#include <taglib/id3v2tag.h>
+#include <taglib/mpegfile.h>
 
 #include <AudioFiles.h>
+#include <CaseTable.h>
+#include <SmallDisk.h>
 
 #include <gtest/gtest.h>
 
@@ -442,4 +447,222 @@ TEST_F (TaggedCollectionFixture, ATagWriteAStoppedProgramDidNotMakeIsMadeAtTheNe
         EXPECT_EQ (tracks_db::test::text (collection->getCollectionRepository()->getDatabase(), "SELECT count(*) FROM PendingTagWrites"), "0");
         collection->close();
     }
+}
+
+namespace
+{
+juce::String frameOf (const juce::File& file, const char* id)
+{
+    TagLib::MPEG::File mpeg (file.getFullPathName().toRawUTF8(), false);
+    auto* tag = mpeg.isValid() ? mpeg.ID3v2Tag (false) : nullptr;
+    if (tag == nullptr || tag->frameList (id).isEmpty())
+        return "<none>";
+    return juce::String::fromUTF8 (tag->frameList (id).front()->toString().toCString (true));
+}
+
+/** What the DJ is told about tag writes, for the test's lifetime. */
+struct ToldWarnings
+{
+    ToldWarnings()
+    {
+        TagWriteWarnings::reset();
+        TagWriteWarnings::setTeller ([this] (const juce::String& title, const juce::String& message) { told.add (title + ": " + message); });
+    }
+    ~ToldWarnings()
+    {
+        TagWriteWarnings::setTeller ({});
+        TagWriteWarnings::reset();
+    }
+    juce::StringArray told;
+};
+}
+
+// A tag write the file refuses, for each way it can: the DJ is told of the
+// writes that wait for room or for the folder (one box for the burst, naming
+// the files), their marks stay, and the next opening with room writes them;
+// a read-only or removed file is only logged and its mark cleared (the DJ
+// protected the file, or it is gone: no later try can change that). Files
+// whose tag keeps its length are written in place, full disk or not.
+TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCanBeMadeLater)
+{
+    ToldWarnings warnings;
+    tandro::test::SmallDisk disk (folder.getChildFile ("Small"), 2 << 20);
+    enum class Setting { plain, readOnly, removed, fullDisk, folderClosed };
+    const struct Case
+    {
+        const char* name;
+        Setting setting;
+        int padding;
+        bool written, marked;
+    } cases[] = {
+        { "grows, room", Setting::plain, 0, true, false },
+        { "read-only", Setting::readOnly, 0, false, false },
+        { "removed meanwhile", Setting::removed, 0, false, false },
+        { "full disk, grows", Setting::fullDisk, 0, false, true },
+        { "full disk, fits its padding", Setting::fullDisk, 2048, true, false },
+        { "folder allows no new file, grows", Setting::folderClosed, 0, false, true },
+        { "folder allows no new file, fits", Setting::folderClosed, 2048, true, false },
+    };
+    const auto placeOf = [&] (const Case& c) -> juce::File
+    {
+        if (c.setting == Setting::fullDisk)
+            return disk.getFolder();
+        return folder.getChildFile (c.setting == Setting::folderClosed ? "Closed" : "Music");
+    };
+    const auto fileOf = [&] (const Case& c)
+    { return placeOf (c).getChildFile ("track" + juce::String ((int) tandro::test::rowOf (cases, c)) + ".mp3"); };
+
+    const auto stopped = folder.getChildFile ("stopped.tandrodb");
+    {
+        auto collection = Collection::create (file);
+        ASSERT_NE (collection, nullptr);
+        auto* rows = dynamic_cast<CollectionTracks*> (collection->getMusicRows().get());
+        auto& db = collection->getCollectionRepository()->getDatabase();
+        std::vector<CollectionTrack*> tracks;
+        std::vector<juce::MemoryBlock> before;
+        for (const auto& c : cases)
+        {
+            if (c.setting == Setting::fullDisk && ! disk.isMounted())
+            {
+                tracks.push_back (nullptr);
+                before.emplace_back();
+                continue;
+            }
+            const auto mp3 = fileOf (c);
+            // 250 KB: TagLib keeps padding up to 1 % of the file.
+            ASSERT_TRUE (tandro::test::writeMp3 (mp3, 600, "Track", c.padding, c.padding > 0));
+            before.push_back (taggerBytes (mp3));
+            tracks.push_back (insert (*rows, mp3.getFullPathName()));
+            ASSERT_NE (tracks.back(), nullptr);
+            ASSERT_TRUE (tracks.back()->getTagger()->canTag());
+        }
+        if (! disk.isMounted())
+            std::cout << "the full disk cases are left out: " << disk.whyNot() << std::endl;
+        for (const auto& c : cases)
+        {
+            const auto mp3 = fileOf (c);
+            if (c.setting == Setting::readOnly)
+            {
+                ASSERT_EQ (::chmod (mp3.getFullPathName().toRawUTF8(), 0444), 0);
+            }
+            if (c.setting == Setting::removed)
+            {
+                ASSERT_TRUE (mp3.deleteFile());
+            }
+        }
+        ASSERT_EQ (::chmod (folder.getChildFile ("Closed").getFullPathName().toRawUTF8(), 0555), 0);
+        if (disk.isMounted())
+        {
+            ASSERT_TRUE (disk.fillLeaving (4096));
+        }
+
+        {
+            tandro::test::WithoutOverride plainUser; // root too meets the closed folder
+            for (size_t i = 0; i < tracks.size(); ++i)
+                if (tracks[i] != nullptr)
+                    tracks[i]->setValue (lube::Id (p::key), lube::Value::of<tracks::KeyType> ("8A"));
+            const auto allTried = [&]
+            {
+                for (auto* track : tracks)
+                    if (track != nullptr && (track->getTagger()->getNumPending() > 0 || track->getTagger()->isTimerRunning()))
+                        return false;
+                return true;
+            };
+            ASSERT_TRUE (tandro::test::runMessageLoopUntil (allTried, 20000));
+        }
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return rows->getRecordUpdateThread().getNumPending() == 0; }, 10000));
+        EXPECT_TRUE (warnings.told.isEmpty()) << "told once the writes are quiet, not at each";
+
+        for (size_t i = 0; i < tracks.size(); ++i)
+        {
+            const auto& c = cases[i];
+            TANDRO_TRACE_ROW (cases, c);
+            SCOPED_TRACE (c.name);
+            if (tracks[i] == nullptr)
+                continue;
+            const auto mp3 = fileOf (c);
+            const auto marks = tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites WHERE trackID = "
+                                                              + juce::String ((juce::int64) tracks[i]->getRowId()));
+            EXPECT_EQ (marks, c.marked ? "1" : "0");
+            if (c.setting != Setting::removed)
+            {
+                EXPECT_EQ (frameOf (mp3, "TKEY"), c.written ? "8A" : "<none>");
+            }
+            if (! c.written && c.setting != Setting::removed)
+            {
+                EXPECT_EQ (taggerBytes (mp3), before[i]) << "the file is as it was";
+            }
+            EXPECT_EQ (tracks_db::test::text (db, "SELECT key FROM Music WHERE id = " + juce::String ((juce::int64) tracks[i]->getRowId())), "8A")
+                << "the collection holds the value";
+        }
+
+        // The burst's one box, once the writes are quiet.
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! warnings.told.isEmpty(); }, TagWriteWarnings::burstQuietMs + 10000));
+        ASSERT_EQ (warnings.told.size(), 1) << warnings.told.joinIntoString ("\n---\n");
+        juce::String expected = "Tags not written: ";
+        if (disk.isMounted())
+            expected << "The disk is full: 1 file's tags were not written.\n" << fileOf (cases[3]).getFullPathName() << "\n\n";
+        expected << "The folder does not allow new files: 1 file's tags were not written.\n" << fileOf (cases[5]).getFullPathName();
+        EXPECT_EQ (warnings.told[0], expected);
+
+        // The same files refused again in this run are not told again.
+        for (auto* track : tracks)
+            if (track != nullptr)
+                track->getTagger()->writeProperty (p::key, lube::Value::of<tracks::KeyType> ("8A"));
+        {
+            tandro::test::WithoutOverride plainUser;
+            tracks[5]->setValue (lube::Id (p::key), lube::Value::of<tracks::KeyType> ("9A"));
+            ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return tracks[5]->getTagger()->getNumPending() == 0; }, 10000));
+        }
+        TagWriteWarnings::tellNow();
+        EXPECT_EQ (warnings.told.size(), 1);
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return rows->getRecordUpdateThread().getNumPending() == 0; }, 10000));
+        ASSERT_TRUE (file.copyFileTo (stopped));
+        collection->close();
+    }
+
+    // Room again, the folder open: the next opening writes what waited.
+    disk.empty();
+    ASSERT_EQ (::chmod (folder.getChildFile ("Closed").getFullPathName().toRawUTF8(), 0755), 0);
+    {
+        auto collection = Collection::create (stopped);
+        ASSERT_NE (collection, nullptr);
+        ASSERT_NE (collection->getMusicRows(), nullptr);
+        EXPECT_EQ (tracks_db::test::text (collection->getCollectionRepository()->getDatabase(), "SELECT count(*) FROM PendingTagWrites"), "0");
+        if (disk.isMounted())
+        {
+            EXPECT_EQ (frameOf (fileOf (cases[3]), "TKEY"), "8A");
+        }
+        EXPECT_EQ (frameOf (fileOf (cases[5]), "TKEY"), "9A");
+        collection->close();
+    }
+    EXPECT_EQ (warnings.told.size(), 1) << "nothing more to tell";
+}
+
+// A mark made while an earlier write of the same property was under way stays
+// when that write's end clears its own mark: the later value still waits.
+TEST_F (TaggedCollectionFixture, AClearingOfAnEarlierMarkLeavesTheLaterOne)
+{
+    auto collection = Collection::create (file);
+    ASSERT_NE (collection, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    const auto count = [&] { return tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites WHERE trackID = 7 AND property = "
+                                                                   + juce::String ((juce::int64) p::bpm)); };
+    uint64_t first = 0, second = 0;
+    ASSERT_TRUE (db.markTagWritePending (7, p::bpm, &first));
+    ASSERT_TRUE (db.markTagWritePending (7, p::bpm, &second));
+    EXPECT_GT (second, first);
+    EXPECT_EQ (count(), "1");
+    EXPECT_TRUE (db.clearTagWritePending (7, p::bpm, first));
+    EXPECT_EQ (count(), "1") << "the later mark waits";
+    EXPECT_TRUE (db.clearTagWritePending (7, p::bpm, second));
+    EXPECT_EQ (count(), "0");
+    // A mark taken back with its transaction is made again by the next mark.
+    ASSERT_TRUE (db.beginTransaction (false));
+    ASSERT_TRUE (db.markTagWritePending (7, p::bpm));
+    ASSERT_TRUE (db.rollback());
+    EXPECT_EQ (count(), "0");
+    ASSERT_TRUE (db.markTagWritePending (7, p::bpm));
+    EXPECT_EQ (count(), "1");
+    collection->close();
 }

@@ -55,6 +55,7 @@ probe_columns() { awk '$1 ~ /^trackColumn:/ { print substr($1, 13) }' "$probe_fi
 shows_titles() { [ "$(probe_titles)" = "$1" ]; }
 shows_sort() { [ "$(probe_sort)" = "$1" ]; }
 shows_rows() { [ "$(probe_titles | wc -w)" = "$1" ]; }
+shows_rows_at_least() { [ "$(probe_titles | wc -w)" -ge "$1" ]; }
 lacks_column() { ! probe_columns | grep -qw "$1"; }
 
 # header_cell property: "x y" of the middle of its header cell.
@@ -217,6 +218,29 @@ choose_analyze_all() {
   return 1
 }
 
+# files_lacking_tempo [collection]: the files whose tempo the collection
+# holds and whose ID3v2 tag does not (TBPM the collection's tempo rounded),
+# one a line.
+files_lacking_tempo() {
+  collection_query "SELECT fullpath || '|' || CAST(round(bpm) AS INTEGER) FROM Music WHERE bpm > 0" "$@" | python3 -c '
+import struct, sys
+def tbpm(path):
+    data = open(path, "rb").read(65536)
+    if data[:3] != b"ID3": return None
+    safe = lambda b: (b[0] << 21) | (b[1] << 14) | (b[2] << 7) | b[3]
+    tag, at = data[10:10 + safe(data[6:10])], 0
+    while at + 10 <= len(tag) and tag[at] != 0:
+        size = safe(tag[at + 4:at + 8]) if data[3] == 4 else struct.unpack(">I", tag[at + 4:at + 8])[0]
+        if tag[at:at + 4] == b"TBPM":
+            return tag[at + 11:at + 10 + size].decode("latin-1").strip("\0")
+        at += 10 + size
+    return None
+for line in sys.stdin:
+    path, bpm = line.strip().rsplit("|", 1)
+    if tbpm(path) != bpm: print(path)
+'
+}
+
 # check_tempi title=bpm...: each of these tracks has the status "EX" and a
 # tempo within 0.05 BPM of that.
 check_tempi() {
@@ -245,9 +269,10 @@ check_length() {
   awk -v d="$length" -v e="$2" 'BEGIN { exit !(d > e - 0.01 && d < e + 0.01) }' || fail "$1 is listed as $length s long, $2 s expected"
 }
 
-# drop_on_music folder count: the folder dropped on the collection panel's
-# "Music" node, as a file manager drops it; then the collection file and the
-# track table hold that many tracks (30 s each).
+# drop_on_music folder count [shown]: the folder dropped on the collection
+# panel's "Music" node, as a file manager drops it; then the collection file
+# holds that many tracks and the track table shows that many rows, or at
+# least "shown" of them when more come than the window holds (30 s each).
 drop_on_music() {
   local cx cy
   wait_for_id collection || fail "the window shows no collection"
@@ -257,7 +282,11 @@ drop_on_music() {
   music_holds() { [ "$(collection_query "SELECT count(*) FROM Music")" = "$1" ]; }
   wait_until 30 music_holds "$2" \
     || fail "the collection holds $(collection_query "SELECT count(*) FROM Music") tracks after the drop, $2 expected"
-  wait_until 30 shows_rows "$2" || fail "the table shows \"$(probe_titles)\" after the drop, $2 rows expected"
+  if [ -n "${3:-}" ]; then
+    wait_until 30 shows_rows_at_least "$3" || fail "the table shows \"$(probe_titles)\" after the drop, at least $3 rows expected"
+  else
+    wait_until 30 shows_rows "$2" || fail "the table shows \"$(probe_titles)\" after the drop, $2 rows expected"
+  fi
 }
 
 # import_directory path: File > Import Directory, the path typed into the

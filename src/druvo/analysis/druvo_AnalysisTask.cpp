@@ -8,6 +8,8 @@
 #include <core/core_MessageThread.h>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
+#include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_CollectionTrackTagger.h>
 #include <tracks_db/tracks_db_SqliteDatabase.h>
 
 #include <tracks/tracks_TrackProperties.h>
@@ -249,17 +251,35 @@ void AnalysisTask::writeResult()
         forgetWaitingEdits ({ tracks::property::bpm });
     if (withGain)
         forgetWaitingEdits ({ tracks::property::gainDb });
+    // The tempo and gain go to the file's tags once the track hears of the
+    // result; their writes are marked here, in one transaction with the
+    // values, so that a program stopped in between still finds them waiting.
+    auto* collection = dynamic_cast<tracks_db::CollectionDatabase*> (database);
+    const bool marking = collection != nullptr && trackId >= 0 && (withTempo || withGain)
+                         && tracks_db::CollectionTrackTagger::isWriteTagsEnabled();
+    const bool bracket = marking && database->beginTransaction (false);
+    if (bracket)
+    {
+        if (withTempo)
+            collection->markTagWritePending (trackId, tracks::property::bpm);
+        if (withGain)
+            collection->markTagWritePending (trackId, tracks::property::gainDb);
+    }
     sqlite_wrapper::Statement update (*database, sql);
-    if (! database->prepare (update))
-        return;
-    if (withTempo)
-        update.bindDouble (result.getTempo());
-    if (withGain)
-        update.bindDouble ((double) result.getGainDb());
-    update.bindText (tracks_db::AnalysisStatus::codeOf (tracks_db::AnalysisStatus::existing));
-    update.bindInt64 (trackId);
-    update.step();
-    update.finalize();
+    const bool prepared = database->prepare (update);
+    if (prepared)
+    {
+        if (withTempo)
+            update.bindDouble (result.getTempo());
+        if (withGain)
+            update.bindDouble ((double) result.getGainDb());
+        update.bindText (tracks_db::AnalysisStatus::codeOf (tracks_db::AnalysisStatus::existing));
+        update.bindInt64 (trackId);
+        update.step();
+        update.finalize();
+    }
+    if (bracket)
+        database->commit();
 }
 
 void AnalysisTask::storeLength()

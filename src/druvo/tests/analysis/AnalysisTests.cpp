@@ -13,6 +13,7 @@
 #include <tracks/tracks_BeatGrid.h>
 #include <tracks/tracks_DecodableLength.h>
 
+#include <tracks_db/tracks_db_CollectionTrackTagger.h>
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_SqliteDatabase.h>
@@ -25,6 +26,7 @@
 
 #include <AudioFiles.h>
 
+#include <CaseTable.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -617,6 +619,45 @@ TEST_F (AnalysisFixture, AnAnalysisWritesTempoGainStatusAndPeaks)
     EXPECT_TRUE (stored.hasPeaks());
     EXPECT_TRUE (stored.hasBeatGrid());
     EXPECT_NEAR (stored.getLengthSeconds(), 20.0, 1e-6);
+}
+
+// The tempo and gain an analysis stores are marked as waiting for their tag
+// writes in the same transaction: a program stopped before the track heard
+// of the result (and queued the writes) finds them at its next start. With
+// tag writing off nothing is marked.
+TEST_F (AnalysisFixture, AnAnalysisMarksTheTagWritesOfWhatItStores)
+{
+    PatternSpec spec;
+    spec.seconds = 12.0;
+    spec.level = 1.0;
+    const auto both = juce::String ((juce::int64) p::bpm) + "," + juce::String ((juce::int64) p::gainDb);
+    const struct { bool writeTags; juce::String marks; } cases[] = {
+        { true, both },
+        { false, {} },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        tracks_db::CollectionTrackTagger::setWriteTagsEnabled (c.writeTags);
+        auto* track = add (pattern (juce::String ("Song ") + (c.writeTags ? "tagged" : "untagged") + ".wav", spec).getFullPathName());
+        ASSERT_NE (track, nullptr);
+        EXPECT_TRUE (runTask (track));
+        EXPECT_EQ (column (track, "analysisStatus"), "EX");
+        auto& db = rows->getDatabase();
+        juce::StringArray marks;
+        {
+            auto held = db.lockConnection();
+            sqlite_wrapper::Statement s (db, "SELECT property FROM PendingTagWrites WHERE trackID=? ORDER BY property;");
+            if (db.prepare (s))
+            {
+                s.bindInt64 (track->getRowId());
+                while (s.step() && s.hasRow())
+                    marks.add (juce::String (s.firstColumnInt64()));
+            }
+        }
+        EXPECT_EQ (marks.joinIntoString (","), c.marks);
+    }
+    tracks_db::CollectionTrackTagger::setWriteTagsEnabled (true);
 }
 
 // The analysis thread never reads the track's path, which the message thread

@@ -1,0 +1,48 @@
+#pragma once
+
+// What the DJ is told about tag writes that did not reach their files and
+// wait for a later try (a full disk, a folder that allows no new file): one
+// box for a burst of them, naming the files, once the writes have been quiet
+// for a while; a file is named once a run unless a write of it succeeded
+// since. Writes the DJ's files refuse for good (read-only, missing) are only
+// logged by the tagger.
+
+#include <tracks/tracks_TagFileWrite.h>
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace tracks_db
+{
+class TagWriteWarnings
+{
+public:
+    /** Tells the title and message (message thread); the default shows a
+        warning box. */
+    using Teller = std::function<void (const juce::String& title, const juce::String& message)>;
+
+    /** The file's write waits for a later try for that reason (a retry
+        outcome; others are not told). Any thread. */
+    static void note (const juce::String& path, tracks::TagWriteOutcome outcome);
+    /** A write of the file succeeded: a later failure of it is told again. Any thread. */
+    static void noteWritten (const juce::String& path);
+
+    /** Replaces the teller (tests); an empty one puts back the log line and
+        the warning box. Message thread. */
+    static void setTeller (Teller teller);
+    /** Tells what waits now, without the quiet time (message thread). */
+    static void tellNow();
+    /** Forgets what waits and what was told (tests). */
+    static void reset();
+
+    /** "The disk is full: 3 files' tags were not written." and the files,
+        one a line, the first names of them ("and 2 more" for the rest).
+        The box shows namesShown; the log line "Tags not written: ..." names
+        every file. */
+    static juce::String describe (tracks::TagWriteOutcome outcome, const juce::StringArray& paths, int names = namesShown);
+
+    static constexpr int burstQuietMs = 3000;
+    static constexpr int namesShown = 10;
+};
+}
