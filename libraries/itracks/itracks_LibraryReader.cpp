@@ -4,6 +4,7 @@
 #include <core/core_RegularFile.h>
 
 #include <tracks/tracks_DateText.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include <stuff/stuff_Path.h>
@@ -443,7 +444,18 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
     bool finishTrack()
     {
         const int index = trackElements / 2 - 1;
-        if (model->fileFormat.getNumeric() == 0 || model->trackId == 0)
+        // A location that is there but no file (a device, a FIFO, a kernel
+        // entry, also through a link) or no track is left out as the other
+        // libraries' imports leave it out, and counted.
+        const auto verdict = model->fileFormat.getNumeric() == 0 || model->trackId == 0
+                                 ? core::TrackLocation::track
+                                 : tracks::judgeTrackLocation (model->location.serialize());
+        if (verdict == core::TrackLocation::notAFile)
+            ++reader.notFiles;
+        else if (verdict == core::TrackLocation::notTrackFile)
+            ++reader.notTracks;
+        if (model->fileFormat.getNumeric() == 0 || model->trackId == 0 || verdict == core::TrackLocation::notAFile
+            || verdict == core::TrackLocation::notTrackFile)
         {
             if (added)
                 reader.library.removeTrack (model.get());
@@ -521,6 +533,7 @@ void ITunesLibraryRapidXmlReader::read()
         error = source + ": " + TRANS ("no document");
         return;
     }
+    notFiles = notTracks = 0;
     TrackPass pass (*this);
     pass.totalBytes = buffer.getSize();
     xmlsafe::StreamLimits limits;
@@ -534,6 +547,12 @@ void ITunesLibraryRapidXmlReader::read()
     }
     if (! isCancelled())
         pass.fillPlaylists();
+    if (notFiles > 0)
+        juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (notFiles) + " "
+                                  + (notFiles == 1 ? "track is not a file" : "tracks are not files") + ": left out");
+    if (notTracks > 0)
+        juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (notTracks) + " "
+                                  + (notTracks == 1 ? "track is not a track file" : "tracks are not track files") + ": left out");
 }
 
 //==============================================================================

@@ -14,8 +14,11 @@
 #include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 #include <stuff/stuff_Command.h>
 
+#include <core/core_RegularFile.h>
+
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 namespace tracks
 {
@@ -71,6 +74,10 @@ public:
     {
         int count = 0;
         juce::StringArray names;
+        /** The words for more than one, when the reason is a whole clause
+            ("entry is not a file", "entries are not files"); empty when the
+            reason follows "entry" and "entries" alike. */
+        juce::String plural;
     };
     const std::map<juce::String, Refusals>& getRefusals() const noexcept { return refusals; }
     /** When entries were left out (those of the collection, and the
@@ -99,7 +106,11 @@ private:
     int added = 0, refused = 0, entries = 0;
     juce::String writeFailure;
     std::map<juce::String, Refusals> refusals;
-    void refuse (const juce::String& reason, const juce::String& name);
+    // The door's judgement of each location met, for the playlists that name
+    // the entries again.
+    std::unordered_map<juce::String, core::TrackLocation> judged;
+    void refuse (const juce::String& reason, const juce::String& name, const juce::String& plural = {});
+    core::TrackLocation judge (const juce::String& path);
 };
 
 /** "ImportXMLCollection": asks for a collection file and imports it. */
