@@ -53,5 +53,6 @@ int fuzzMediaFile (const uint8_t*, size_t);
 int fuzzTagFiles (const uint8_t*, size_t);
 int fuzzHidReportDescriptor (const uint8_t*, size_t);
 int fuzzLegacyFiles (const uint8_t*, size_t);
+int fuzzOtherLibraries (const uint8_t*, size_t);
 int fuzzFlacFrames (const uint8_t*, size_t);
 } // namespace tandro::fuzz

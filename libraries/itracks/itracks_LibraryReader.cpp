@@ -492,6 +492,11 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
     /** The document proved broken: what it gave is taken back. */
     void undo()
     {
+        // The track the document broke in is taken back too: it was added at
+        // its id, before its location.
+        if (model != nullptr && added)
+            reader.library.removeTrack (model.get());
+        model = nullptr;
         reader.library.removeTracks (kept);
         kept.clear();
     }

@@ -333,6 +333,22 @@ TEST_F (ITunesReaderFixture, BadFilesMakeNothing)
         EXPECT_EQ (library.getNumTracks(), 0);
         EXPECT_EQ (library.findTrack (1), nullptr);
     }
+
+    // A document that breaks inside a track after its id (as a fuzzer found
+    // it: a tag misspelt in the track's location): that track is taken back
+    // with the whole ones before it.
+    Library two;
+    two.addTrack (1, "a", "/m/a.mp3");
+    two.addTrack (2, "b", "/m/b.mp3");
+    const auto both = two.toXml();
+    const auto broken = both.replace ("/m/b.mp3</string>", "/m/b.mp3</swring>");
+    ASSERT_NE (broken, both);
+    ITunesLibraryRapidXmlReader tracks (library);
+    ASSERT_TRUE (tracks.open (writeText (broken)));
+    tracks.read();
+    EXPECT_FALSE (tracks.getError().isEmpty());
+    EXPECT_EQ (library.getNumTracks(), 0);
+    EXPECT_EQ (library.findTrack (2), nullptr);
 }
 
 TEST_F (ITunesReaderFixture, DocumentsWithoutTheExpectedPartsEndQuietly)
