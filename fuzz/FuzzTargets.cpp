@@ -947,9 +947,7 @@ int fuzzOtherLibraries (const uint8_t* data, size_t size)
             {
                 const auto location = track->location.serialize();
                 judgeLocation (location);
-                const auto verdict = tracks::judgeTrackLocation (location);
-                require (verdict == core::TrackLocation::track || verdict == core::TrackLocation::missing,
-                         "an iTunes track kept that the door refuses: " + location);
+                require (core::isStored (tracks::judgeTrackLocation (location)), "an iTunes track kept that the door refuses: " + location);
             }
         return reader.getError().isEmpty() ? 1 : 0;
     }

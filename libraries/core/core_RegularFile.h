@@ -90,6 +90,12 @@ enum class TrackLocation
     notTrackFile ///< a file of a type the media formats do not read (its extension, or its real path's)
 };
 
+/** What the collection keeps: a track, or a missing one. */
+constexpr bool isStored (TrackLocation location) noexcept
+{
+    return location == TrackLocation::track || location == TrackLocation::missing;
+}
+
 /** Whether a path's type is one the caller's media formats read (by its extension). */
 using TrackTypeTest = bool (*) (const juce::String& path);
 

@@ -447,15 +447,14 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
         // A location that is there but no file (a device, a FIFO, a kernel
         // entry, also through a link) or no track is left out as the other
         // libraries' imports leave it out, and counted.
-        const auto verdict = model->fileFormat.getNumeric() == 0 || model->trackId == 0
-                                 ? core::TrackLocation::track
-                                 : tracks::judgeTrackLocation (model->location.serialize());
+        // Tracks of no format iTunes names, or without an id, are dropped unjudged.
+        const bool known = model->fileFormat.getNumeric() != 0 && model->trackId != 0;
+        const auto verdict = known ? tracks::judgeTrackLocation (model->location.serialize()) : core::TrackLocation::missing;
         if (verdict == core::TrackLocation::notAFile)
             ++reader.notFiles;
         else if (verdict == core::TrackLocation::notTrackFile)
             ++reader.notTracks;
-        if (model->fileFormat.getNumeric() == 0 || model->trackId == 0 || verdict == core::TrackLocation::notAFile
-            || verdict == core::TrackLocation::notTrackFile)
+        if (! known || ! core::isStored (verdict))
         {
             if (added)
                 reader.library.removeTrack (model.get());

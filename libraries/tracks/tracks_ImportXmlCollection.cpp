@@ -386,7 +386,7 @@ bool XmlImportProgressWindow::importNode (stuff::Node& source, const stuff::Uri&
                 // system), or whose location the door refused, is left out.
                 if (auto* track = dynamic_cast<Track*> (row.get()); track != nullptr && track->getSourceTrack() != nullptr)
                     if (const auto at = track->getSourceTrack()->getFilePath(); at.isNotEmpty())
-                        if (const auto verdict = judge (at); verdict == core::TrackLocation::notAFile || verdict == core::TrackLocation::notTrackFile)
+                        if (! core::isStored (judge (at)))
                             continue;
                 const auto inMusic = music->insertRow (row.get(), false);
                 if (music->getWriteFailure().isNotEmpty())

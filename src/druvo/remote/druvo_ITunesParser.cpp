@@ -251,12 +251,7 @@ void ITunesParser::readTrack (const juce::XmlElement& dictionary)
                     return;
                 // Streams are no files the decks could load; what is there but
                 // no file, or no track, is never offered to the device.
-                const auto refused = [] (const juce::String& path)
-                {
-                    const auto verdict = tracks::judgeTrackLocation (path);
-                    return verdict == core::TrackLocation::notAFile || verdict == core::TrackLocation::notTrackFile;
-                };
-                if (! text.contains ("http://") && ! refused (pathOfLocation (text)))
+                if (! text.contains ("http://") && core::isStored (tracks::judgeTrackLocation (pathOfLocation (text))))
                 {
                     sqlite_wrapper::Statement insert (*database, "INSERT INTO Music (itunesID, name, artist, album, genre, fullpath, bpm, duration, "
                                                                  "persistentID, artwork) VALUES (?,?,?,?,?,?,?,?,?,?);");
