@@ -213,6 +213,10 @@ ITunesLibraryRapidXmlReader::ITunesLibraryRapidXmlReader (ITunesLibrary& library
     using M = ITunesTrackModel;
     trackIdentityHandlers[hashKey ("Track ID")] = [] (ITunesLibraryReader& r, M& m, const juce::String& v)
     {
+        // A second id in one track moves it: kept twice, a dropped track
+        // would stay under its first id.
+        if (r.getLibrary().holds (&m))
+            r.getLibrary().removeTrack (&m);
         m.trackId = (int64_t) parseInt (v);
         r.getLibrary().addTrack (&m);
     };

@@ -511,3 +511,18 @@ TEST_F (ITunesReaderFixture, LocationsTheDoorRefusesAreLeftOutAndCounted)
     EXPECT_EQ (reader.getNumNotFiles(), notFiles);
     EXPECT_EQ (reader.getNumNotTrackFiles(), notTracks);
 }
+
+// A track that names its id twice (as a fuzzer wrote it: the second not a
+// number) is kept once, under the later id; dropped for it, it leaves nothing.
+TEST_F (ITunesReaderFixture, ATrackWithTwoIdsIsKeptOnceUnderTheLater)
+{
+    Library l;
+    l.tracks.push_back ({ 1, { num ("Track ID", 1), str ("Name", "moved"), num ("Track ID", 5), str ("Location", "file:///m/a.mp3") } });
+    l.tracks.push_back ({ 2, { num ("Track ID", 2), str ("Name", "dropped"), str ("Track ID", "0A1B1"), str ("Location", "file:///m/b.mp3") } });
+    trackPass (write (l));
+    EXPECT_EQ (library.getNumTracks(), 1);
+    EXPECT_EQ (library.findTrack (1), nullptr);
+    EXPECT_EQ (library.findTrack (2), nullptr);
+    ASSERT_NE (library.findTrack (5), nullptr);
+    EXPECT_EQ (library.findTrack (5)->name.getPresentationText(), "moved");
+}
