@@ -1,6 +1,7 @@
 #include "FuzzTargets.h"
 
 #include <skarn/skarn_PlaylistFile.h>
+#include <itracks/itracks_LibraryReader.h>
 #include <legacy/legacy_LegacyLibrary.h>
 #include <legacy/legacy_Peak.h>
 #include <hid_control/hid_control_HID.h>
@@ -15,6 +16,8 @@
 #include <tracks/tracks_DecodableLength.h>
 #include <tracks/tracks_FormatTaggers.h>
 #include <tracks/tracks_TagFileWrite.h>
+#include <tracks/tracks_TrackCommands.h>
+#include <tracks/tracks_XmlLibrary.h>
 #include <tracks/tracks_TrackFileInfo.h>
 #include <tracks/tracks_TrackProperties.h>
 
@@ -939,6 +942,73 @@ int fuzzLegacyFiles (const uint8_t* data, size_t size)
     return 1;
 }
 
+namespace
+{
+/** What the collection's door makes of a location a library gave: the same
+    answer each time, and a track only of a track's name, outside the
+    kernel's trees, at a real place outside them too. */
+void judgeLocation (const juce::String& location)
+{
+    require (core::lexicallyNormalPath (core::lexicallyNormalPath (location)) == core::lexicallyNormalPath (location),
+             "a normal path that is not normal: " + location);
+    require (core::liesInSystemTree (location) == core::liesInSystemTree (core::lexicallyNormalPath (location)),
+             "dots that lead into or out of the kernel's trees: " + location);
+    juce::String real;
+    const auto verdict = tracks::judgeTrackLocation (location, &real);
+    require (verdict == tracks::judgeTrackLocation (location), "two judgements of one location: " + location);
+    if (verdict == core::TrackLocation::track)
+        require (tracks::isTrackFileName (location) && ! core::liesInSystemTree (location) && ! core::liesInSystemTree (real)
+                     && tracks::isTrackFileName (real),
+                 "a track the door should have refused: " + location + " at " + real);
+    if (core::liesInSystemTree (location))
+        require (verdict == core::TrackLocation::notAFile, "a place in the kernel's trees taken: " + location);
+}
+} // namespace
+
+int fuzzOtherLibraries (const uint8_t* data, size_t size)
+{
+    // The first byte picks the reader: rekordbox, Traktor, VirtualDJ or iTunes.
+    const int kind = size > 0 ? data[0] % 4 : 0;
+    const auto file = writeScratch (kind == 1 ? "collection.nml" : "library.xml", size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
+    if (kind == 3)
+    {
+        itracks::ITunesLibrary library;
+        itracks::ITunesLibraryRapidXmlReader reader (library);
+        if (! reader.open (file))
+            return 0;
+        reader.readPlaylists();
+        reader.read();
+        require (reader.getNumNotFiles() >= 0 && reader.getNumNotTrackFiles() >= 0, "a negative count of tracks left out");
+        for (const auto& track : library.getTracksInOrder())
+            {
+                const auto location = track->location.serialize();
+                judgeLocation (location);
+                require (core::isStored (tracks::judgeTrackLocation (location)), "an iTunes track kept that the door refuses: " + location);
+            }
+        return reader.getError().isEmpty() ? 1 : 0;
+    }
+    tracks::RkbLibrary library;
+    std::unique_ptr<tracks::XmlLibraryReader> reader;
+    if (kind == 0)
+        reader = std::make_unique<tracks::RkbLibraryReader> (library);
+    else if (kind == 1)
+        reader = std::make_unique<tracks::TraktorLibraryReader> (library);
+    else
+        reader = std::make_unique<tracks::VdjLibraryReader> (library);
+    if (! reader->open (file) || ! reader->read())
+    {
+        require (library.getNumTracks() == 0, "a library that failed and kept entries");
+        return 0;
+    }
+    for (int i = 0; i < library.getNumTracks(); ++i)
+        if (auto track = library.getTrack (i))
+        {
+            require (track->getLocation() == core::lexicallyNormalPath (track->getLocation()), "a location kept with its dots");
+            judgeLocation (track->getLocation());
+        }
+    return 1;
+}
+
 int fuzzFlacFrames (const uint8_t* data, size_t size)
 {
     // The length a FLAC stream's frames show, for a claim taken from the
@@ -1241,6 +1311,12 @@ const std::vector<Target>& getTargets()
             "gainMedia=\"", "rating=\"", "%2", "%", "&amp;", "&amp", "<plist>", "</plist>", "<dict>", "</dict>", "<key>",
             "</key>", "<array>", "</array>", "<string>", "</string>", "Track ID", "Date Added", "2009-03-15T12:34:56Z",
             "ExtCuePositions", std::string ("\0", 1), std::string ("\x03\0", 2), "\xff\xff\xff\x7f", "\x01\0\0\0" } },
+        { "libraries", &fuzzOtherLibraries,
+          { "<DJ_PLAYLISTS Version=\"1.0.0\">", "<COLLECTION Entries=\"", "<TRACK TrackID=\"", "Location=\"file://localhost/",
+            "<NML VERSION=\"19\">", "<ENTRY TITLE=\"", "<LOCATION DIR=\"/:", "/:", "FILE=\"", "VOLUME=\"", "<VirtualDJ_Database Version=\"8\">",
+            "<Song FilePath=\"", "<plist version=\"1.0\">", "<key>Tracks</key>", "<dict>", "</dict>", "<key>Location</key>",
+            "<key>Track ID</key>", "<integer>", "</integer>", "<string>", "</string>", "../", "/..", "%2E%2E/", "/proc/self/",
+            "/dev/", "/sys/", "//", "C:\\", ".mp3", ".WAV", ".txt", "\"/>", "%00", "%" } },
         { "flac", &fuzzFlacFrames,
           { "fLaC", std::string ("\0\0\0\x22", 4), std::string ("\x10\0\x10\0", 4), "\xff\xf8", "\xff\xf9",
             std::string ("\xc9\x08", 2), std::string ("\x69\x08", 2), "\xfe", "\xc2\x80" } },

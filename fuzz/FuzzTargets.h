@@ -54,6 +54,7 @@ int fuzzTagFiles (const uint8_t*, size_t);
 int fuzzHidReportDescriptor (const uint8_t*, size_t);
 int fuzzStoredLocation (const uint8_t*, size_t);
 int fuzzLegacyFiles (const uint8_t*, size_t);
+int fuzzOtherLibraries (const uint8_t*, size_t);
 int fuzzFlacFrames (const uint8_t*, size_t);
 int fuzzHttpRequest (const uint8_t*, size_t);
 } // namespace tandro::fuzz

@@ -1,6 +1,7 @@
 #include <core/core_RegularFile.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -14,11 +15,8 @@ namespace
 {
 /** The kernel's own file systems show their entries as regular files
     (/proc/self/mem, /sys/...): none of them is a file of the DJ's. */
-bool onKernelFileSystem (int fd)
+bool isKernelFileSystem (const struct statfs& where)
 {
-    struct statfs where {};
-    if (::fstatfs (fd, &where) != 0)
-        return false;
     switch ((unsigned long) where.f_type)
     {
         case PROC_SUPER_MAGIC:
@@ -35,6 +33,12 @@ bool onKernelFileSystem (int fd)
         default:
             return false;
     }
+}
+
+bool onKernelFileSystem (int fd)
+{
+    struct statfs where {};
+    return ::fstatfs (fd, &where) == 0 && isKernelFileSystem (where);
 }
 } // namespace
 
@@ -193,5 +197,59 @@ juce::String lexicallyNormalPath (const juce::String& path)
     // Two slashes, and only two, may name another root (a network share): kept.
     const bool otherRoot = path.startsWith ("//") && ! path.startsWith ("///") && ! kept.isEmpty();
     return (otherRoot ? "//" : "/") + kept.joinIntoString ("/");
+}
+
+juce::String realPathOf (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
+    return resolved != nullptr ? juce::String::fromUTF8 (resolved.get()) : juce::String();
+}
+
+bool liesInSystemTree (const juce::String& path)
+{
+    if (! path.startsWithChar ('/'))
+        return false;
+    // "//proc" is "/proc" here: the share form means nothing to this system.
+    auto normal = lexicallyNormalPath (path);
+    while (normal.startsWith ("//"))
+        normal = normal.substring (1);
+    for (const char* tree : { "/proc", "/sys", "/dev" })
+        if (normal == tree || normal.startsWith (juce::String (tree) + "/"))
+            return true;
+    return false;
+}
+
+TrackLocation judgeTrackLocation (const juce::String& path, TrackTypeTest isTrackType, juce::String* realPath)
+{
+    const auto normal = lexicallyNormalPath (path);
+    const auto ofTrackType = [isTrackType] (const juce::String& p) { return isTrackType != nullptr && isTrackType (p); };
+    if (! normal.startsWithChar ('/'))
+        return ofTrackType (normal) ? TrackLocation::missing : TrackLocation::notTrackFile;
+    if (liesInSystemTree (normal))
+        return TrackLocation::notAFile;
+    struct stat seen {};
+    if (::stat (normal.toRawUTF8(), &seen) != 0)
+        // Not there, or not to be reached now (a volume away, no permission
+        // on a folder): what the DJ relocates later.
+        return ofTrackType (normal) ? TrackLocation::missing : TrackLocation::notTrackFile;
+    if (! S_ISREG (seen.st_mode))
+        return TrackLocation::notAFile;
+    // A link is judged where it leads: "Music/a.wav" may name /proc/self/mem
+    // or a private file.
+    const auto real = realPathOf (normal);
+    if (real.isEmpty())
+        return ofTrackType (normal) ? TrackLocation::missing : TrackLocation::notTrackFile;
+    if (liesInSystemTree (real))
+        return TrackLocation::notAFile;
+    struct statfs where {};
+    if (::statfs (real.toRawUTF8(), &where) == 0 && isKernelFileSystem (where))
+        return TrackLocation::notAFile;
+    if (! ofTrackType (normal) || ! ofTrackType (real))
+        return TrackLocation::notTrackFile;
+    if (realPath != nullptr)
+        *realPath = real;
+    return TrackLocation::track;
 }
 } // namespace core

@@ -70,4 +70,39 @@ std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file
     are not full paths of this system ("C:\...", relative ones) are kept, and
     so are the two slashes that begin a share's path ("//nas/..."). */
 juce::String lexicallyNormalPath (const juce::String& path);
+
+/** The path with every link, "." and ".." resolved (realpath): empty when
+    something on the way is missing. */
+juce::String realPathOf (const juce::String& path);
+
+/** True when the full path lies in the kernel's trees (/proc, /sys, /dev),
+    after its "." and ".." are taken out. */
+bool liesInSystemTree (const juce::String& path);
+
+/** What a location that another program's library (or a client) names is,
+    for the collection: the one judgement of every library import and of the
+    remote server. */
+enum class TrackLocation
+{
+    track,       ///< a regular file of a type the media formats read
+    missing,     ///< nothing there (another system's path, a volume not mounted): a missing track, for relocation
+    notAFile,    ///< a FIFO, device, socket or folder, or a place in /proc, /sys or /dev (also through a link)
+    notTrackFile ///< a file of a type the media formats do not read (its extension, or its real path's)
+};
+
+/** What the collection keeps: a track, or a missing one. */
+constexpr bool isStored (TrackLocation location) noexcept
+{
+    return location == TrackLocation::track || location == TrackLocation::missing;
+}
+
+/** Whether a path's type is one the caller's media formats read (by its extension). */
+using TrackTypeTest = bool (*) (const juce::String& path);
+
+/** Judges the location without opening it: its "." and ".." are taken out,
+    then it is looked at with stat, and a place that exists is judged at its
+    real path (links followed). A path of another system ("C:\...") is
+    missing when of a track type. The real path is given when asked for and
+    the location is a track. */
+TrackLocation judgeTrackLocation (const juce::String& path, TrackTypeTest isTrackType, juce::String* realPath = nullptr);
 } // namespace core

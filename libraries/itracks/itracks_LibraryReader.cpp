@@ -4,6 +4,7 @@
 #include <core/core_RegularFile.h>
 
 #include <tracks/tracks_DateText.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include <stuff/stuff_Path.h>
@@ -212,6 +213,10 @@ ITunesLibraryRapidXmlReader::ITunesLibraryRapidXmlReader (ITunesLibrary& library
     using M = ITunesTrackModel;
     trackIdentityHandlers[hashKey ("Track ID")] = [] (ITunesLibraryReader& r, M& m, const juce::String& v)
     {
+        // A second id in one track moves it: kept twice, a dropped track
+        // would stay under its first id.
+        if (r.getLibrary().holds (&m))
+            r.getLibrary().removeTrack (&m);
         m.trackId = (int64_t) parseInt (v);
         r.getLibrary().addTrack (&m);
     };
@@ -443,7 +448,17 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
     bool finishTrack()
     {
         const int index = trackElements / 2 - 1;
-        if (model->fileFormat.getNumeric() == 0 || model->trackId == 0)
+        // A location that is there but no file (a device, a FIFO, a kernel
+        // entry, also through a link) or no track is left out as the other
+        // libraries' imports leave it out, and counted.
+        // Tracks of no format iTunes names, or without an id, are dropped unjudged.
+        const bool known = model->fileFormat.getNumeric() != 0 && model->trackId != 0;
+        const auto verdict = known ? tracks::judgeTrackLocation (model->location.serialize()) : core::TrackLocation::missing;
+        if (verdict == core::TrackLocation::notAFile)
+            ++reader.notFiles;
+        else if (verdict == core::TrackLocation::notTrackFile)
+            ++reader.notTracks;
+        if (! known || ! core::isStored (verdict))
         {
             if (added)
                 reader.library.removeTrack (model.get());
@@ -480,6 +495,11 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
     /** The document proved broken: what it gave is taken back. */
     void undo()
     {
+        // The track the document broke in is taken back too: it was added at
+        // its id, before its location.
+        if (model != nullptr && added)
+            reader.library.removeTrack (model.get());
+        model = nullptr;
         reader.library.removeTracks (kept);
         kept.clear();
     }
@@ -521,6 +541,7 @@ void ITunesLibraryRapidXmlReader::read()
         error = source + ": " + TRANS ("no document");
         return;
     }
+    notFiles = notTracks = 0;
     TrackPass pass (*this);
     pass.totalBytes = buffer.getSize();
     xmlsafe::StreamLimits limits;
@@ -534,6 +555,12 @@ void ITunesLibraryRapidXmlReader::read()
     }
     if (! isCancelled())
         pass.fillPlaylists();
+    if (notFiles > 0)
+        juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (notFiles) + " "
+                                  + (notFiles == 1 ? "track is not a file" : "tracks are not files") + ": left out");
+    if (notTracks > 0)
+        juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (notTracks) + " "
+                                  + (notTracks == 1 ? "track is not a track file" : "tracks are not track files") + ": left out");
 }
 
 //==============================================================================

@@ -87,6 +87,11 @@ public:
 
     /** What the last failed open or pass said (empty after a good one). */
     const juce::String& getError() const noexcept { return error; }
+    /** The tracks the last track pass left out because their locations name
+        no regular file (a device, a FIFO, a folder, /proc, /sys, /dev), or a
+        file of a type no media format reads. */
+    int getNumNotFiles() const noexcept { return notFiles; }
+    int getNumNotTrackFiles() const noexcept { return notTracks; }
 
     /** Handlers of the passes; they live in the reader's source. */
     struct TrackPass;
@@ -101,5 +106,6 @@ private:
 
     juce::MemoryBlock buffer;
     juce::String source, error;
+    int notFiles = 0, notTracks = 0;
 };
 } // namespace itracks

@@ -2,6 +2,7 @@
 
 #include <core/core_MessageThread.h>
 #include <tracks/tracks_PlaylistCommands.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <stuff/stuff_EmptyNode.h>
@@ -191,6 +192,21 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
         refuse (gaveOne ? TRANS ("whose location names no file") : TRANS ("without a location"), row.getLabel());
         return false;
     }
+    // What is there but no file (a device, a FIFO, a folder, a kernel entry)
+    // or no track is not stored: the collection would hand it to the decks,
+    // the analysis and the remote link. A file that is not there comes in,
+    // missing, for the DJ to relocate.
+    switch (judge (path))
+    {
+        case core::TrackLocation::notAFile:
+            refuse (TRANS ("entry is not a file"), row.getLabel(), TRANS ("entries are not files"));
+            return false;
+        case core::TrackLocation::notTrackFile:
+            refuse (TRANS ("entry is not a track file"), row.getLabel(), TRANS ("entries are not track files"));
+            return false;
+        case core::TrackLocation::track:
+        case core::TrackLocation::missing: break;
+    }
     const auto result = target.insertRow (&row, false);
     if (! result.accepted)
     {
@@ -248,10 +264,20 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
     return true;
 }
 
-void XmlImportProgressWindow::refuse (const juce::String& reason, const juce::String& name)
+core::TrackLocation XmlImportProgressWindow::judge (const juce::String& path)
+{
+    if (const auto known = judged.find (path); known != judged.end())
+        return known->second;
+    const auto verdict = judgeTrackLocation (path);
+    judged.emplace (path, verdict);
+    return verdict;
+}
+
+void XmlImportProgressWindow::refuse (const juce::String& reason, const juce::String& name, const juce::String& plural)
 {
     ++refused;
     auto& refusal = refusals[reason];
+    refusal.plural = plural;
     ++refusal.count;
     if (refusal.names.size() < 3)
         refusal.names.add (name.isNotEmpty() ? name : TRANS ("(no title)"));
@@ -269,11 +295,14 @@ void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile, in
                    + (refused == 1 ? TRANS ("entry of the collection was not imported:") : TRANS ("entries of the collection were not imported:")));
     for (const auto& [reason, refusal] : refusals)
     {
-        const auto line = juce::String (refusal.count) + " " + (refusal.count == 1 ? TRANS ("entry") : TRANS ("entries")) + " " + reason;
+        const bool clause = refusal.plural.isNotEmpty();
+        const auto line = juce::String (refusal.count) + " "
+                          + (clause ? (refusal.count == 1 ? reason : refusal.plural)
+                                    : (refusal.count == 1 ? TRANS ("entry") : TRANS ("entries")) + " " + reason);
         lines.add (line);
         auto named = refusal.names.joinIntoString ("\", \"");
         named << (refusal.count > refusal.names.size() ? "\", ..." : "\"");
-        logLine (line + " not imported (\"" + named + ")");
+        logLine (line + (clause ? ": not imported (\"" : " not imported (\"") + named + ")");
     }
     if (unmatchedPlaylistEntries > 0)
     {
@@ -369,7 +398,12 @@ bool XmlImportProgressWindow::importNextNode (std::vector<PlaylistStep>& pending
                 auto row = sourceRows->getRow (lube::Index (i));
                 if (row == nullptr)
                     continue;
-                // An entry the collection has no track for (no file of this system) is left out.
+                // An entry the collection has no track for (no file of this
+                // system), or whose location the door refused, is left out.
+                if (auto* track = dynamic_cast<Track*> (row.get()); track != nullptr && track->getSourceTrack() != nullptr)
+                    if (const auto at = track->getSourceTrack()->getFilePath(); at.isNotEmpty())
+                        if (! core::isStored (judge (at)))
+                            continue;
                 const auto inMusic = music->insertRow (row.get(), false);
                 if (music->getWriteFailure().isNotEmpty())
                 {

@@ -14,8 +14,11 @@
 #include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 #include <stuff/stuff_Command.h>
 
+#include <core/core_RegularFile.h>
+
 #include <functional>
 #include <map>
+#include <unordered_map>
 
 namespace tracks
 {
@@ -85,6 +88,10 @@ public:
     {
         int count = 0;
         juce::StringArray names;
+        /** The words for more than one, when the reason is a whole clause
+            ("entry is not a file", "entries are not files"); empty when the
+            reason follows "entry" and "entries" alike. */
+        juce::String plural;
     };
     const std::map<juce::String, Refusals>& getRefusals() const noexcept { return refusals; }
     /** When entries were left out (those of the collection, and the
@@ -113,7 +120,11 @@ private:
     int added = 0, refused = 0, entries = 0;
     juce::String writeFailure;
     std::map<juce::String, Refusals> refusals;
-    void refuse (const juce::String& reason, const juce::String& name);
+    // The door's judgement of each location met, for the playlists that name
+    // the entries again.
+    std::unordered_map<juce::String, core::TrackLocation> judged;
+    void refuse (const juce::String& reason, const juce::String& name, const juce::String& plural = {});
+    core::TrackLocation judge (const juce::String& path);
 };
 
 /** The playlist phase behind the import's window: the nodes are made on

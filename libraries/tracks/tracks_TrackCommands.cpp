@@ -8,6 +8,8 @@
 #include <stuff/stuff_RowsCommandProvider.h>
 #include <stuff/stuff_ShowInExplorerCommand.h>
 
+#include <set>
+
 namespace tracks
 {
 const juce::String& getTrackFileWildcards()
@@ -41,6 +43,27 @@ const juce::FileFilter& getTrackFileFilter()
 bool isTrackFile (const juce::File& file)
 {
     return getTrackFileFilter().isFileSuitable (file);
+}
+
+bool isTrackFileName (const juce::String& path)
+{
+    static const auto extensions = []
+    {
+        juce::StringArray patterns;
+        patterns.addTokens (getTrackFileWildcards(), ";", {});
+        std::set<juce::String> found;
+        for (const auto& pattern : patterns)
+            found.insert (pattern.fromFirstOccurrenceOf ("*", false, false).toLowerCase());
+        return found;
+    }();
+    const auto name = path.substring (std::max (path.lastIndexOfChar ('/'), path.lastIndexOfChar ('\\')) + 1);
+    const int dot = name.lastIndexOfChar ('.');
+    return dot >= 0 && extensions.count (name.substring (dot).toLowerCase()) > 0;
+}
+
+core::TrackLocation judgeTrackLocation (const juce::String& path, juce::String* realPath)
+{
+    return core::judgeTrackLocation (path, &isTrackFileName, realPath);
 }
 
 std::unique_ptr<lube::CommandResult> RemoveReferenceTracksCommand::execute()

@@ -4,6 +4,7 @@
 // the removal from the collection of the tracks that list entries stand for,
 // and "Show in Explorer" for a single selected track.
 
+#include <core/core_RegularFile.h>
 #include <stuff/stuff_Command.h>
 #include <stuff/stuff_Uri.h>
 
@@ -18,6 +19,13 @@ const juce::String& getTrackFileWildcards();
 const juce::FileFilter& getTrackFileFilter();
 /** True when the file's name matches one of the track-file patterns, in any case. */
 bool isTrackFile (const juce::File& file);
+/** The same test of a path's text, of this system or another ("C:\\Music\\a.MP3"). */
+bool isTrackFileName (const juce::String& path);
+
+/** What another program's library names at the path, judged by the one
+    door of the collection (core::judgeTrackLocation) with the track-file
+    patterns: only a track or a missing track is stored. */
+core::TrackLocation judgeTrackLocation (const juce::String& path, juce::String* realPath = nullptr);
 
 /** "remove-references": removes from the collection the tracks that the
     selected list rows stand for, through the removal command the rows

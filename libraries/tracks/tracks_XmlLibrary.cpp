@@ -5,6 +5,7 @@
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <skarn_text/skarn_Strings.h>
 #include <stuff/stuff_RatingType.h>
 #include <xmlsafe/xmlsafe_XmlStream.h>
 
@@ -1268,8 +1269,13 @@ bool decodeLocation (const juce::String& location, juce::String& path)
         else
             bytes.writeByte (raw[i]);
     }
-    const auto decoded = juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()),
-                                                 (int) strnlen (static_cast<const char*> (bytes.getData()), bytes.getDataSize()));
+    // No file's name holds a NUL: "a.mp3%00.txt" names none (and is not cut
+    // to another). Escapes may spell bytes that are not UTF-8: read as the
+    // remote link and the iTunes reader read them.
+    const auto* data = static_cast<const char*> (bytes.getData());
+    if (std::memchr (data, 0, bytes.getDataSize()) != nullptr)
+        return false;
+    const auto decoded = skarn::stringFromUtf8OrLatin1 (data, bytes.getDataSize());
     path = withPlatformSeparators (decoded);
     return true;
 }

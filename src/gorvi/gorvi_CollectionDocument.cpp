@@ -592,6 +592,11 @@ void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& s
              << countOf (summary.notFiles.size(), "library track was left out because it is not a file",
                          "library tracks were left out because they are not files")
              << ":" << firstFew (summary.notFiles);
+    if (! summary.notTracks.isEmpty())
+        text << "\n\n"
+             << countOf (summary.notTracks.size(), "library track was left out because it is not a track file",
+                         "library tracks were left out because they are not track files")
+             << ":" << firstFew (summary.notTracks);
     if (summary.refused > 0)
         text << "\n\n" << countOf (summary.refused, "file could not be read", "files could not be read");
     dialogs().showWarning (TRANS ("Migration ended"), text);

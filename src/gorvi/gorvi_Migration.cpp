@@ -18,10 +18,8 @@
 #include <tracks_db/tracks_db_TracksDbSettingsProvider.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <unordered_set>
 
-#include <sys/stat.h>
 
 namespace gorvi
 {
@@ -108,20 +106,6 @@ void writeReal (tracks_db::CollectionTrack& track, uint64_t property, const std:
 {
     if (field)
         writeIfChanged (track, property, MusicValue::ofReal (*field), Kind::real);
-}
-
-enum class LocationKind { importable, missing, notAFile };
-
-// Looked at without opening it: a FIFO or a device named by a library would
-// block or never end the import that opened it.
-LocationKind kindOf (const juce::String& location)
-{
-    if (! juce::File::isAbsolutePath (location))
-        return LocationKind::missing;
-    struct stat info {};
-    if (::stat (location.toRawUTF8(), &info) != 0)
-        return errno == ENOENT || errno == ENOTDIR ? LocationKind::missing : LocationKind::importable;
-    return S_ISREG (info.st_mode) || S_ISDIR (info.st_mode) ? LocationKind::importable : LocationKind::notAFile;
 }
 
 double currentTempo (const tracks_db::CollectionTrack& track)
@@ -284,12 +268,15 @@ bool AddingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
     // Only what is there is imported; what is left out is counted for the
     // run's end, never dropped without a word.
     juce::StringArray locations;
+    // Each location is looked at without opening it (a FIFO or a device would
+    // block or never end the import that opened it), by the collection's door.
     for (const auto& location : all)
-        switch (kindOf (location))
+        switch (tracks::judgeTrackLocation (location))
         {
-            case LocationKind::importable: locations.add (location); break;
-            case LocationKind::missing: s.summary.missing.add (location); break;
-            case LocationKind::notAFile: s.summary.notFiles.add (location); break;
+            case core::TrackLocation::track: locations.add (location); break;
+            case core::TrackLocation::missing: s.summary.missing.add (location); break;
+            case core::TrackLocation::notAFile: s.summary.notFiles.add (location); break;
+            case core::TrackLocation::notTrackFile: s.summary.notTracks.add (location); break;
         }
     if (locations.isEmpty())
         return true;
@@ -671,6 +658,8 @@ bool Migration::runSteps (const juce::File& legacyFile, std::vector<MigrationSte
          << " left out because their files are missing";
     if (! made.notFiles.isEmpty())
         line << ", " << made.notFiles.size() << " because they are not files";
+    if (! made.notTracks.isEmpty())
+        line << ", " << made.notTracks.size() << " because they are not track files";
     if (made.refused > 0)
         line << ", " << made.refused << " refused by the import";
     juce::Logger::writeToLog (line);

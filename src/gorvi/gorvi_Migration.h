@@ -37,9 +37,12 @@ struct MigrationSummary
     int migrated = 0;
     /** Locations whose file is not there (or not an absolute path here). */
     juce::StringArray missing;
-    /** Locations naming something that is neither a file nor a folder (a
-        FIFO, a device): never handed to the import, which would open them. */
+    /** Locations naming something there that is no regular file (a FIFO, a
+        device, a folder, a place in /proc, /sys or /dev): never handed to the
+        import, which would open them. */
     juce::StringArray notFiles;
+    /** Locations naming a file of a type no media format reads. */
+    juce::StringArray notTracks;
     /** Files the import refused (not readable, not audio). */
     int refused = 0;
     /** The target collection could not be opened or made. */
@@ -47,7 +50,7 @@ struct MigrationSummary
     /** The title of the step that failed; empty when none did. */
     juce::String failedStep;
 
-    int leftOut() const noexcept { return missing.size() + notFiles.size() + refused; }
+    int leftOut() const noexcept { return missing.size() + notFiles.size() + notTracks.size() + refused; }
 };
 
 /** What one run of the steps shares. */

@@ -150,3 +150,125 @@ TEST (RegularFile, LexicallyNormalPathsLeaveNoDots)
         EXPECT_EQ (core::lexicallyNormalPath (juce::String::fromUTF8 (c.path)), juce::String::fromUTF8 (c.normal));
     }
 }
+
+namespace
+{
+// The media formats of these tests: WAV, MP3 and M4A, in any case.
+bool testTrackType (const juce::String& path)
+{
+    const auto lower = path.toLowerCase();
+    return lower.endsWith (".wav") || lower.endsWith (".mp3") || lower.endsWith (".m4a");
+}
+
+const char* nameOf (core::TrackLocation l)
+{
+    switch (l)
+    {
+        case core::TrackLocation::track: return "track";
+        case core::TrackLocation::missing: return "missing";
+        case core::TrackLocation::notAFile: return "not a file";
+        case core::TrackLocation::notTrackFile: return "not a track file";
+    }
+    return "?";
+}
+} // namespace
+
+TEST (RegularFile, TheDoorJudgesEachLocationWithoutOpeningIt)
+{
+    Scratch s;
+    const auto at = [&s] (const char* name) { return s.folder.getChildFile (name).getFullPathName(); };
+    ASSERT_TRUE (juce::File (at ("LOUD.WAV")).replaceWithText ("RIFF"));
+    ASSERT_TRUE (juce::File (at ("notes.txt")).replaceWithText ("liner notes"));
+    ASSERT_TRUE (juce::File (at ("noextension")).replaceWithText ("?"));
+    ASSERT_EQ (::symlink (s.regular.toRawUTF8(), at ("link-to-real.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/etc/passwd", at ("passwd.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/proc/self/mem", at ("mem.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/dev/zero", at ("zero.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (at ("notes.txt").toRawUTF8(), at ("notes.wav").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/proc/self", at ("self").toRawUTF8()), 0);
+    const auto up = s.folder.getFile().getFullPathName() + "/../../../../../../../../..";
+    using L = core::TrackLocation;
+    const struct
+    {
+        juce::String path;
+        L expected;
+    } cases[] = {
+        { s.regular, L::track },
+        { at ("LOUD.WAV"), L::track },
+        { at ("link-to-real.mp3"), L::track },
+        { s.folder.getFile().getFullPathName() + "/./sub/../real.wav", L::track },
+        { at ("gone.wav"), L::missing },
+        { s.dangling, L::missing },
+        { "/Volumes/Macintosh HD/Users/dj/Music/a.m4a", L::missing },
+        { "C:\\Music\\a.mp3", L::missing },
+        { "\\\\nas\\music\\a.wav", L::missing },
+        { "relative/a.wav", L::missing },
+        { "//nas/music/a.wav", L::missing },
+        { s.fifo, L::notAFile },
+        { s.linkToFifo, L::notAFile },
+        { s.dir, L::notAFile },
+        { s.folder.getFile().getFullPathName(), L::notAFile },
+        { "/dev/zero", L::notAFile },
+        { "/dev/stdin", L::notAFile },
+        { "/dev/urandom", L::notAFile },
+        { "/dev/null", L::notAFile },
+        { "/dev/nothing-here.wav", L::notAFile },
+        { "/dev/shm/a.wav", L::notAFile },
+        { "/proc/self/mem", L::notAFile },
+        { "/proc/self/environ", L::notAFile },
+        { "/proc/cpuinfo", L::notAFile },
+        { "/sys/kernel/notes", L::notAFile },
+        { "//proc/self/mem", L::notAFile },
+        { up + "/dev/zero", L::notAFile },
+        { up + "/proc/self/mem", L::notAFile },
+        { at ("mem.wav"), L::notAFile },
+        { at ("zero.wav"), L::notAFile },
+        { at ("self") + "/environ", L::notAFile },
+        { "/etc/passwd", L::notTrackFile },
+        { up + "/etc/passwd", L::notTrackFile },
+        { up + "/etc/shadow", L::notTrackFile },
+        { at ("passwd.mp3"), L::notTrackFile },
+        { at ("notes.txt"), L::notTrackFile },
+        { at ("notes.wav"), L::notTrackFile },
+        { at ("noextension"), L::notTrackFile },
+        { at ("gone.exe"), L::notTrackFile },
+        { "C:\\Windows\\notepad.exe", L::notTrackFile },
+        { "", L::notTrackFile },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.path.toStdString());
+        juce::String real;
+        const auto judged = tandro::test::finishWithin ([&c, &real] { return core::judgeTrackLocation (c.path, &testTrackType, &real); },
+                                                        std::chrono::seconds (10));
+        ASSERT_TRUE (judged.has_value()) << "the judgement blocked";
+        EXPECT_STREQ (nameOf (*judged), nameOf (c.expected));
+        // The real place is told for a track alone.
+        EXPECT_EQ (real.isNotEmpty(), c.expected == L::track) << real;
+    }
+    juce::String real;
+    ASSERT_EQ (core::judgeTrackLocation (at ("link-to-real.mp3"), &testTrackType, &real), L::track);
+    EXPECT_EQ (real, core::realPathOf (s.regular));
+    // Without media formats nothing is a track.
+    EXPECT_EQ (core::judgeTrackLocation (s.regular, nullptr), L::notTrackFile);
+}
+
+TEST (RegularFile, TheKernelsTreesAreKnownByTheirNormalPath)
+{
+    const struct
+    {
+        const char* path;
+        bool inTree;
+    } cases[] = {
+        { "/proc", true },          { "/proc/self/mem", true }, { "/sys/kernel/notes", true }, { "/dev/zero", true },
+        { "/dev/shm/x.wav", true }, { "//dev/zero", true },      { "/a/../../dev/zero", true }, { "/./proc/./cpuinfo", true },
+        { "/procx/a.wav", false },  { "/device/a.wav", false },  { "/home/dev/a.wav", false },  { "/sysadmin/a.wav", false },
+        { "dev/zero", false },      { "", false },               { "C:\\dev\\a.wav", false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (core::liesInSystemTree (c.path), c.inTree) << c.path;
+    }
+}

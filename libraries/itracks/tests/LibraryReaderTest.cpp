@@ -9,9 +9,13 @@
 
 #include "ItunesFixture.h"
 
+#include <CaseTable.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace itracks;
 using namespace itunes_fixture;
@@ -329,6 +333,22 @@ TEST_F (ITunesReaderFixture, BadFilesMakeNothing)
         EXPECT_EQ (library.getNumTracks(), 0);
         EXPECT_EQ (library.findTrack (1), nullptr);
     }
+
+    // A document that breaks inside a track after its id (as a fuzzer found
+    // it: a tag misspelt in the track's location): that track is taken back
+    // with the whole ones before it.
+    Library two;
+    two.addTrack (1, "a", "/m/a.mp3");
+    two.addTrack (2, "b", "/m/b.mp3");
+    const auto both = two.toXml();
+    const auto broken = both.replace ("/m/b.mp3</string>", "/m/b.mp3</swring>");
+    ASSERT_NE (broken, both);
+    ITunesLibraryRapidXmlReader tracks (library);
+    ASSERT_TRUE (tracks.open (writeText (broken)));
+    tracks.read();
+    EXPECT_FALSE (tracks.getError().isEmpty());
+    EXPECT_EQ (library.getNumTracks(), 0);
+    EXPECT_EQ (library.findTrack (2), nullptr);
 }
 
 TEST_F (ITunesReaderFixture, DocumentsWithoutTheExpectedPartsEndQuietly)
@@ -428,4 +448,81 @@ TEST_F (ITunesReaderFixture, CancellingThePlaylistPassStopsTellingAfterTheCurren
     ASSERT_EQ (canceller.playlists.size(), 1u);
     EXPECT_EQ (canceller.playlists[0].total, 4);
     EXPECT_EQ (library.getNumPlaylists(), 4);
+}
+
+// A hostile or careless library: a track whose location is there but no file
+// (a FIFO, a folder, a device or kernel entry, also through a link) or no
+// track is left out of the track pass and counted; one that is not there
+// stays, missing, as the other libraries' imports keep it.
+TEST_F (ITunesReaderFixture, LocationsTheDoorRefusesAreLeftOutAndCounted)
+{
+    const auto at = [this] (const char* name) { return folder.getFile().getChildFile (name).getFullPathName(); };
+    ASSERT_TRUE (juce::File (at ("real.mp3")).replaceWithText ("ID3"));
+    ASSERT_TRUE (juce::File (at ("notes.txt")).replaceWithText ("liner notes"));
+    ASSERT_TRUE (juce::File (at ("Crate.mp3")).createDirectory());
+    ASSERT_EQ (::mkfifo (at ("pipe.mp3").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink (at ("pipe.mp3").toRawUTF8(), at ("pipe-link.m4a").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/proc/self/environ", at ("environ.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/etc/passwd", at ("passwd.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (at ("notes.txt").toRawUTF8(), at ("notes.wav").toRawUTF8()), 0);
+    const struct
+    {
+        juce::String location;
+        const char* verdict;
+    } cases[] = {
+        { "file://localhost" + at ("real.mp3"), "kept" },
+        { "file://localhost" + at ("gone.mp3"), "kept" },
+        { "file://localhost/C:/Music/x.mp3", "kept" },
+        { "file://localhost/Users/dj/Music/a.m4a", "kept" },
+        { "file://localhost" + at ("pipe.mp3"), "not a file" },
+        { "file://localhost" + at ("pipe-link.m4a"), "not a file" },
+        { "file://localhost" + at ("Crate.mp3"), "not a file" },
+        { "file://localhost" + at ("environ.mp3"), "not a file" },
+        { "file://localhost/dev/nothing.mp3", "not a file" },
+        { "file://localhost" + at ("../../../../../../../../proc/self/mem.wav"), "not a file" },
+        { "file://localhost" + at ("passwd.mp3"), "not a track file" },
+        { "file://localhost" + at ("notes.wav"), "not a track file" },
+    };
+    Library l;
+    int64_t id = 0;
+    for (const auto& c : cases)
+    {
+        ++id;
+        l.tracks.push_back ({ id, { num ("Track ID", id), str ("Name", "T" + juce::String (id)), str ("Location", c.location) } });
+    }
+    ITunesLibraryRapidXmlReader reader (library);
+    reader.addListener (&recorder);
+    ASSERT_TRUE (reader.open (write (l)));
+    reader.read();
+    int kept = 0, notFiles = 0, notTracks = 0;
+    id = 0;
+    for (const auto& c : cases)
+    {
+        ++id;
+        TANDRO_TRACE_ROW (cases, c);
+        const juce::String verdict (c.verdict);
+        kept += verdict == "kept" ? 1 : 0;
+        notFiles += verdict == "not a file" ? 1 : 0;
+        notTracks += verdict == "not a track file" ? 1 : 0;
+        EXPECT_EQ (library.findTrack (id) != nullptr, verdict == "kept") << c.location;
+    }
+    EXPECT_EQ (library.getNumTracks(), kept);
+    EXPECT_EQ (recorder.tracks.size(), (size_t) kept);
+    EXPECT_EQ (reader.getNumNotFiles(), notFiles);
+    EXPECT_EQ (reader.getNumNotTrackFiles(), notTracks);
+}
+
+// A track that names its id twice (as a fuzzer wrote it: the second not a
+// number) is kept once, under the later id; dropped for it, it leaves nothing.
+TEST_F (ITunesReaderFixture, ATrackWithTwoIdsIsKeptOnceUnderTheLater)
+{
+    Library l;
+    l.tracks.push_back ({ 1, { num ("Track ID", 1), str ("Name", "moved"), num ("Track ID", 5), str ("Location", "file:///m/a.mp3") } });
+    l.tracks.push_back ({ 2, { num ("Track ID", 2), str ("Name", "dropped"), str ("Track ID", "0A1B1"), str ("Location", "file:///m/b.mp3") } });
+    trackPass (write (l));
+    EXPECT_EQ (library.getNumTracks(), 1);
+    EXPECT_EQ (library.findTrack (1), nullptr);
+    EXPECT_EQ (library.findTrack (2), nullptr);
+    ASSERT_NE (library.findTrack (5), nullptr);
+    EXPECT_EQ (library.findTrack (5)->name.getPresentationText(), "moved");
 }

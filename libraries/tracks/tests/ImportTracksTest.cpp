@@ -135,6 +135,28 @@ TEST_F (ImportFixture, TheFilterTakesTheMediaPatternsInAnyCase)
     EXPECT_FALSE (lube::FileImporter().getFileFilter().isFileSuitable (folder.getChildFile ("a.wav")));
 }
 
+// Other programs' locations are judged by the same patterns, by their text
+// alone, whichever system wrote them.
+TEST_F (ImportFixture, ALocationsTextIsATrackFileByThePatterns)
+{
+    const struct { const char* path; bool accepted; } cases[] = {
+        { "/home/dj/Track.FLAC", true },      { "C:\\Music\\a.MP3", true },   { "\\\\nas\\music\\b.m4a", true },
+        { "/Volumes/DJ USB/c.aiff", true },   { "/m/clip.webm", true },          { "/m/track.wma", false },
+        { "/m/notes.txt", false },            { "C:\\Windows\\notepad.exe", false }, { "/etc/passwd", false },
+        { "/m/a.mp3/", false },               { "/m.mp3/readme", false },        { "C:\\m.wav\\readme", false },
+        { "/m/.wav", true },                  { "", false },                     { "/m/a.wav.part", false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (isTrackFileName (c.path), c.accepted) << c.path;
+        if (juce::String (c.path).startsWithChar ('/') && ! juce::String (c.path).endsWithChar ('/'))
+        {
+            EXPECT_EQ (isTrackFile (juce::File (c.path)), c.accepted) << c.path;
+        }
+    }
+}
+
 TEST_F (ImportFixture, FilesAndFoldersAreCollectedInOrderWithoutHiddenOrOtherFiles)
 {
     const auto one = writeWav (folder.getChildFile ("one.wav"));

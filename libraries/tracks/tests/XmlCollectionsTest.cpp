@@ -122,6 +122,11 @@ TEST (XmlCollections, DecodesLocations)
         { "file:///home/dj/a.mp3", false, "" },
         { "file://localhost/home/dj/a b.mp3", false, "" },
         { "file://localhost/home/dj/\xc3\xa9.mp3", false, "" },
+        // Escapes of bytes that are not UTF-8 read as Latin-1; a NUL names no file.
+        { "file://localhost/home/dj/r%eal.wav", true, "/home/dj/r\xc3\xaa" "l.wav" },
+        { "file://localhost/home/dj/%C3", true, "/home/dj/\xc3\x83" },
+        { "file://localhost/etc/passwd%00.mp3", false, "" },
+        { "file://localhost/home/dj/a.mp3%00", false, "" },
     };
     for (const auto& c : cases)
     {

@@ -7,6 +7,7 @@
 #include <lube/selections/lube_IdSelection.h>
 #include <stuff/stuff_Node.h>
 #include <stuff/stuff_Query.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
 #include <atomic>
@@ -432,16 +433,6 @@ void DruvoHttpServer::handleRequest (HttpServerRequest& request)
     dispatchBrowsing (request);
 }
 
-namespace
-{
-/** The path with every link, "." and ".." resolved (realpath), or empty. */
-juce::String realPathOf (const juce::String& path)
-{
-    std::unique_ptr<char, decltype (&std::free)> resolved (::realpath (path.toRawUTF8(), nullptr), &std::free);
-    return resolved != nullptr ? juce::String::fromUTF8 (resolved.get()) : juce::String();
-}
-} // namespace
-
 juce::String DruvoHttpServer::lookUpFile (const juce::String& path)
 {
     const auto knows = [&path] (sqlite_wrapper::Database& db)
@@ -457,14 +448,19 @@ juce::String DruvoHttpServer::lookUpFile (const juce::String& path)
         known = knows (*mirrorDatabase);
     if (! known)
         return {};
-    // Only a stored path that names a regular file is ever sent, and only when
-    // it is written as the file's place: a stored "<home>/Music/../private.txt"
-    // (a hostile library's) would lead a client out of the music folders. What
-    // is sent is the file the path really names (its links followed).
+    // Only a stored path that the collection's door takes for a track is ever
+    // sent (a regular file of a track type at its real place, outside /proc,
+    // /sys and /dev), and only when it is written as the file's place: a
+    // stored "<home>/Music/../private.txt" or "/etc/passwd" (a hostile
+    // library's, from an import before the door judged) would lead a client
+    // to the computer's own files. What is sent is the file the path really
+    // names (its links followed).
     if (core::lexicallyNormalPath (path) != path)
         return {};
-    const auto real = realPathOf (path);
-    return real.isNotEmpty() && HttpServerRequest::namesRegularFile (real) ? real : juce::String();
+    juce::String real;
+    if (tracks::judgeTrackLocation (path, &real) != core::TrackLocation::track)
+        return {};
+    return HttpServerRequest::namesRegularFile (real) ? real : juce::String();
 }
 
 void DruvoHttpServer::appendAction (int kind, const stuff::Uri& uri)

@@ -2,6 +2,7 @@
 
 #include <program/program_Program.h>
 #include <stuff/stuff_Path.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackFileInfo.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
 
@@ -248,8 +249,9 @@ void ITunesParser::readTrack (const juce::XmlElement& dictionary)
             {
                 if (threadShouldExit())
                     return;
-                // Streams are no files the decks could load.
-                if (! text.contains ("http://"))
+                // Streams are no files the decks could load; what is there but
+                // no file, or no track, is never offered to the device.
+                if (! text.contains ("http://") && core::isStored (tracks::judgeTrackLocation (pathOfLocation (text))))
                 {
                     sqlite_wrapper::Statement insert (*database, "INSERT INTO Music (itunesID, name, artist, album, genre, fullpath, bpm, duration, "
                                                                  "persistentID, artwork) VALUES (?,?,?,?,?,?,?,?,?,?);");

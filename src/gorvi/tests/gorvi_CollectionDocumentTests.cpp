@@ -3,6 +3,7 @@
 #include <gorvi/gorvi_Module.h>
 #include <gorvi/gorvi_NodeCommandProvider.h>
 
+#include <core/core_RegularFile.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <lube/lube_Library.h>
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
@@ -33,6 +34,7 @@
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
+#include <map>
 #include <tuple>
 
 #include <atomic>
@@ -1219,6 +1221,15 @@ juce::File writeLibraryOf (const juce::File& file, const juce::Array<juce::File>
     return legacy::fixtures::writeTlz (file, library) ? file : juce::File();
 }
 
+// A library of the locations as they stand (dots and all).
+juce::File writeLibraryOfLocations (const juce::File& file, const juce::StringArray& locations)
+{
+    legacy::fixtures::TlzLibrary library;
+    for (int i = 0; i < locations.size(); ++i)
+        library.tracks.push_back ({ { "TrackID", juce::String (i + 1) }, { "Location", locations[i] }, { "Name", "L" + juce::String (i) } });
+    return legacy::fixtures::writeTlz (file, library) ? file : juce::File();
+}
+
 // The tracks of the collection file, read once nothing holds it open.
 int tracksIn (const juce::File& collection)
 {
@@ -1457,6 +1468,76 @@ TEST_F (CollectionDocumentTest, EntriesThatAreMissingOrNotFilesAreLeftOutAndSaid
     ASSERT_EQ (dialogs.warnings.size(), 1);
     EXPECT_TRUE (dialogs.warnings[0].contains ("0 of 2 library tracks are in the collection.")) << dialogs.warnings[0];
     EXPECT_TRUE (dialogs.warnings[0].contains ("2 library tracks were left out because their files are missing:")) << dialogs.warnings[0];
+}
+
+// The earlier program's library as a hostile or careless one leaves it: each
+// location is migrated, left out as missing, or left out unopened as not a
+// file or not a track file, and the end says how many of each.
+TEST_F (CollectionDocumentTest, EachLocationOfTheLibraryIsMigratedOrLeftOutWithItsWord)
+{
+    const auto music = home.getChildFile ("Old Music");
+    const auto m = [&music] (const char* name) { return music.getChildFile (name).getFullPathName(); };
+    ASSERT_TRUE (writeTone (music.getChildFile ("real.wav")));
+    ASSERT_TRUE (writeTone (music.getChildFile ("LOUD.WAV")));
+    ASSERT_EQ (::mkfifo (m ("pipe.wav").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink (m ("pipe.wav").toRawUTF8(), m ("pipe-link.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/proc/self/environ", m ("environ.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/etc/passwd", m ("passwd.mp3").toRawUTF8()), 0);
+    ASSERT_TRUE (music.getChildFile ("Crate").createDirectory());
+    ASSERT_TRUE (music.getChildFile ("notes.txt").replaceWithText ("liner notes"));
+    const auto up = m ("../../../../../../../..");
+    const struct
+    {
+        juce::String location;
+        const char* verdict;
+    } cases[] = {
+        { m ("real.wav"), "in" },
+        { m ("LOUD.WAV"), "in" },
+        { m ("gone.wav"), "missing" },
+        { "C:\\Music\\x.mp3", "missing" },
+        { m ("pipe.wav"), "not a file" },
+        { m ("pipe-link.mp3"), "not a file" },
+        { m ("environ.mp3"), "not a file" },
+        { m ("Crate"), "not a file" },
+        { "/dev/zero", "not a file" },
+        { "/dev/urandom", "not a file" },
+        { "/proc/self/mem", "not a file" },
+        { "/proc/cpuinfo", "not a file" },
+        { "/sys/kernel/notes", "not a file" },
+        { up + "/dev/stdin", "not a file" },
+        { up + "/etc/passwd", "not a track file" },
+        { m ("passwd.mp3"), "not a track file" },
+        { m ("notes.txt"), "not a track file" },
+    };
+    juce::StringArray locations;
+    std::map<juce::String, int> counts;
+    for (const auto& c : cases)
+    {
+        locations.add (c.location);
+        ++counts[c.verdict];
+    }
+    const auto library = writeLibraryOfLocations (home.getChildFile ("old/library.drux"), locations);
+    ASSERT_NE (library, juce::File());
+    dialogs.migrationAnswer = 1;
+    const auto target = home.getChildFile ("Sets/Hostile.tandrodb");
+    dialogs.fileToChoose = target;
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (library, true)) << dialogs.warnings.joinIntoString ("; ");
+    auto rows = druvo::getCollectionPort().getPointer()->getMusicRows();
+    ASSERT_NE (rows, nullptr);
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (rowWithPath (*rows, core::lexicallyNormalPath (c.location)) != nullptr, juce::String (c.verdict) == "in");
+    }
+    EXPECT_EQ (tracksIn (target), counts["in"]);
+    ASSERT_EQ (dialogs.warnings.size(), 1);
+    const auto& said = dialogs.warnings[0];
+    const auto total = (int) std::size (cases);
+    EXPECT_TRUE (said.contains (juce::String (counts["in"]) + " of " + juce::String (total) + " library tracks are in the collection.")) << said;
+    EXPECT_TRUE (said.contains (juce::String (counts["missing"]) + " library tracks were left out because their files are missing:")) << said;
+    EXPECT_TRUE (said.contains (juce::String (counts["not a file"]) + " library tracks were left out because they are not files:")) << said;
+    EXPECT_TRUE (said.contains (juce::String (counts["not a track file"]) + " library tracks were left out because they are not track files:"))
+        << said;
 }
 
 TEST_F (CollectionDocumentTest, AWriteRefusedDuringTheMigrationEndsItWithAMessageAndNothingUnderTheChosenName)

@@ -470,3 +470,249 @@ TEST_F (ImportXmlCollectionTest, AFullDiskEndsTheImportNamingWhatDidNotComeIn)
     EXPECT_EQ (titles ("/Playlists/import-Rekordbox/Sets/Warm"), juce::StringArray ({ "Two", "One" }));
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), 3);
 }
+
+//==============================================================================
+namespace
+{
+/** One location of a hostile or careless library, as each program writes it. */
+struct DoorCase
+{
+    const char* what;
+    juce::String rekordbox;                   // the Location attribute
+    juce::String traktorVolume, traktorPath;  // VOLUME, and the path whose folders become DIR and FILE
+    juce::String virtualDj;                   // the FilePath attribute
+    const char* verdict;                      // "stored", "not a file" or "not a track file"
+};
+
+juce::String xmlEscaped (const juce::String& text)
+{
+    return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;").replace (">", "&gt;");
+}
+
+/** The NML's DIR and FILE of a path: "/:home/:dj/:" and "a.wav". */
+std::pair<juce::String, juce::String> traktorDirAndFile (const juce::String& path)
+{
+    const int slash = path.lastIndexOfChar ('/');
+    juce::StringArray folders;
+    folders.addTokens (path.substring (0, slash), "/", {});
+    folders.removeEmptyStrings();
+    juce::String dir ("/:");
+    for (const auto& f : folders)
+        dir << f << "/:";
+    return { dir, path.substring (slash + 1) };
+}
+
+enum class DoorFormat
+{
+    rekordbox,
+    traktor,
+    virtualDj
+};
+
+class ImportDoorTest : public ImportXmlCollectionTest, public ::testing::WithParamInterface<DoorFormat>
+{
+protected:
+    juce::String music (const juce::String& name) const { return env->getChildFile ("music").getFullPathName() + "/" + name; }
+    // rekordbox writes its folders' slashes as they are, and a space as "%20".
+    static juce::String localhost (const juce::String& path) { return "file://localhost" + path.replace ("%", "%25").replace (" ", "%20"); }
+    DoorCase local (const char* what, const juce::String& path, const char* verdict) const
+    {
+        return { what, localhost (path), {}, path, path, verdict };
+    }
+
+    std::vector<DoorCase> makeCases()
+    {
+        const auto m = env->getChildFile ("music");
+        writeWav (m.getChildFile ("T4.WAV"));
+        EXPECT_EQ (::symlink (music ("t2.wav").toRawUTF8(), music ("link-to-t2.mp3").toRawUTF8()), 0);
+        EXPECT_EQ (::mkfifo (music ("pipe.wav").toRawUTF8(), 0600), 0);
+        EXPECT_EQ (::symlink (music ("pipe.wav").toRawUTF8(), music ("pipe-link.mp3").toRawUTF8()), 0);
+        EXPECT_EQ (::symlink ("/proc/self/mem", music ("mem.mp3").toRawUTF8()), 0);
+        EXPECT_EQ (::symlink ("/etc/passwd", music ("passwd.mp3").toRawUTF8()), 0);
+        EXPECT_TRUE (m.getChildFile ("Crate.mp3").createDirectory());
+        EXPECT_TRUE (m.getChildFile ("Crate").createDirectory());
+        EXPECT_TRUE (m.getChildFile ("notes.txt").replaceWithText ("liner notes"));
+        EXPECT_TRUE (m.getChildFile ("setup.exe").replaceWithText ("MZ"));
+        const auto up = music ("../../../../../../../..");
+        return {
+            local ("a track", music ("t1.wav"), "stored"),
+            local ("a track's name in capitals", music ("T4.WAV"), "stored"),
+            local ("a link to a track", music ("link-to-t2.mp3"), "stored"),
+            local ("a track that is not there", music ("gone.wav"), "stored"),
+            { "a Mac volume", "file://localhost/Volumes/DJ%20USB/Music/a.m4a", "Macintosh HD", "/Users/dj/Music/a.m4a",
+              "/Volumes/DJ USB/Music/a.m4a", "stored" },
+            { "a drive letter", "file://localhost/C:/Music/x.mp3", "C:", "/Music/x.mp3", "C:\\Music\\x.mp3", "stored" },
+            { "a program on a drive", "file://localhost/C:/Windows/notepad.exe", "C:", "/Windows/notepad.exe", "C:\\Windows\\notepad.exe",
+              "not a track file" },
+            { "/etc/passwd above the root", "file://localhost/../../../../etc/passwd", {}, "/../../../../etc/passwd",
+              "/../../../../etc/passwd", "not a track file" },
+            local ("/etc/shadow above the music", up + "/etc/shadow", "not a track file"),
+            local ("/dev/zero", "/dev/zero", "not a file"),
+            local ("/dev/stdin", "/dev/stdin", "not a file"),
+            local ("/dev/urandom", "/dev/urandom", "not a file"),
+            local ("/proc/self/mem", "/proc/self/mem", "not a file"),
+            local ("/proc/self/environ", "/proc/self/environ", "not a file"),
+            local ("/proc/cpuinfo", "/proc/cpuinfo", "not a file"),
+            local ("/sys/kernel/notes", "/sys/kernel/notes", "not a file"),
+            local ("/dev/zero above the music", up + "/dev/zero", "not a file"),
+            local ("a track's name in /dev", "/dev/nothing.wav", "not a file"),
+            local ("a FIFO", music ("pipe.wav"), "not a file"),
+            local ("a link to a FIFO", music ("pipe-link.mp3"), "not a file"),
+            local ("a link to /proc/self/mem", music ("mem.mp3"), "not a file"),
+            local ("a folder with a track's name", music ("Crate.mp3"), "not a file"),
+            local ("a folder", music ("Crate"), "not a file"),
+            local ("a text file", music ("notes.txt"), "not a track file"),
+            local ("a program", music ("setup.exe"), "not a track file"),
+            local ("a link to /etc/passwd with a track's name", music ("passwd.mp3"), "not a track file"),
+        };
+    }
+
+    /** The library of the cases (entry i named "E<i>") and a playlist "Set"
+        naming the cases given by their indexes. */
+    juce::File writeLibrary (const std::vector<DoorCase>& cases, const std::vector<size_t>& set) const
+    {
+        juce::String text;
+        switch (GetParam())
+        {
+            case DoorFormat::rekordbox:
+            {
+                text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DJ_PLAYLISTS Version=\"1.0.0\"><PRODUCT Name=\"rekordbox\" Version=\"6.8.2\"/>"
+                     << "<COLLECTION Entries=\"" << (int) cases.size() << "\">";
+                for (size_t i = 0; i < cases.size(); ++i)
+                    text << "<TRACK TrackID=\"" << (int) i + 1 << "\" Name=\"E" << (int) i << "\" Kind=\"WAV File\" Location=\""
+                         << xmlEscaped (cases[i].rekordbox) << "\"/>";
+                text << "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\" Count=\"1\"><NODE Name=\"Set\" Type=\"1\" KeyType=\"0\" Entries=\""
+                     << (int) set.size() << "\">";
+                for (auto i : set)
+                    text << "<TRACK Key=\"" << (int) i + 1 << "\"/>";
+                text << "</NODE></NODE></PLAYLISTS></DJ_PLAYLISTS>";
+                return write ("rekordbox.xml", text);
+            }
+            case DoorFormat::traktor:
+            {
+                const auto key = [&cases] (size_t i)
+                {
+                    const auto [dir, file] = traktorDirAndFile (cases[i].traktorPath);
+                    return cases[i].traktorVolume + dir + file;
+                };
+                text << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\" ?><NML VERSION=\"19\"><HEAD COMPANY=\"www.native-instruments.com\" "
+                        "PROGRAM=\"Traktor\"/><COLLECTION ENTRIES=\"" << (int) cases.size() << "\">";
+                for (size_t i = 0; i < cases.size(); ++i)
+                {
+                    const auto [dir, file] = traktorDirAndFile (cases[i].traktorPath);
+                    text << "<ENTRY TITLE=\"E" << (int) i << "\"><LOCATION DIR=\"" << xmlEscaped (dir) << "\" FILE=\"" << xmlEscaped (file)
+                         << "\" VOLUME=\"" << xmlEscaped (cases[i].traktorVolume) << "\" VOLUMEID=\"" << xmlEscaped (cases[i].traktorVolume)
+                         << "\"/></ENTRY>";
+                }
+                text << "</COLLECTION><PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Set\">"
+                        "<PLAYLIST ENTRIES=\"" << (int) set.size() << "\" TYPE=\"LIST\" UUID=\"1\">";
+                for (auto i : set)
+                    text << "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"" << xmlEscaped (key (i)) << "\"/></ENTRY>";
+                text << "</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>";
+                return write ("collection.nml", text);
+            }
+            case DoorFormat::virtualDj:
+            {
+                text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VirtualDJ_Database Version=\"8.2\">";
+                for (size_t i = 0; i < cases.size(); ++i)
+                    text << "<Song FilePath=\"" << xmlEscaped (cases[i].virtualDj) << "\"><Display Title=\"E" << (int) i << "\"/></Song>";
+                text << "<VirtualFolder Name=\"Set\">";
+                for (auto i : set)
+                    text << "<Song FilePath=\"" << xmlEscaped (cases[i].virtualDj) << "\"/>";
+                text << "</VirtualFolder></VirtualDJ_Database>";
+                return write ("database.xml", text);
+            }
+        }
+        return {};
+    }
+
+    juce::File write (const juce::String& name, const juce::String& text) const
+    {
+        auto file = env->getChildFile ("library").getChildFile (name);
+        file.getParentDirectory().createDirectory();
+        file.replaceWithText (text);
+        return file;
+    }
+
+    /** The titles of the collection's playlist "Set" wherever the import put it. */
+    juce::StringArray setTitles() const
+    {
+        // VirtualDJ's folder holds its songs in a list of its own.
+        return GetParam() == DoorFormat::virtualDj ? titles ("/Playlists/import-VirtualDJ/Virtual-Folders/Set/Folder-Tracks")
+                                                   : titlesOfSet ("/Playlists");
+    }
+
+    juce::StringArray titlesOfSet (const juce::String& path) const
+    {
+        auto n = node (path);
+        if (n == nullptr)
+            return {};
+        n->ensureChildrenLoaded();
+        for (int i = 0; i < n->getNumChildren(); ++i)
+            if (auto child = n->getChild (i))
+            {
+                const auto childPath = path + "/" + child->getName();
+                if (! child->isFolder() && child->getName() == "Set")
+                    return titles (childPath);
+                if (child->isFolder())
+                    if (auto found = titlesOfSet (childPath); ! found.isEmpty())
+                        return found;
+            }
+        return {};
+    }
+};
+} // namespace
+
+// Each location of a library is stored (a track, or a missing one the DJ
+// relocates later) or refused with the playlist door's words, whichever
+// program wrote it; the playlists do not bring a refused entry in either.
+TEST_P (ImportDoorTest, EachLocationIsStoredOrRefusedWithItsWord)
+{
+    const auto cases = makeCases();
+    const auto index = [&cases] (const char* what)
+    {
+        for (size_t i = 0; i < cases.size(); ++i)
+            if (juce::String (cases[i].what) == what)
+                return i;
+        ADD_FAILURE() << what;
+        return size_t (0);
+    };
+    const std::vector<size_t> set { index ("a track"), index ("a FIFO"), index ("/etc/passwd above the root"),
+                                    index ("a track that is not there"), index ("/proc/self/mem") };
+    const auto result = import (writeLibrary (cases, set));
+    ASSERT_NE (result, nullptr);
+    EXPECT_EQ (result->getCode(), 0);
+
+    int notFiles = 0, notTracks = 0;
+    juce::StringArray expected;
+    for (size_t i = 0; i < cases.size(); ++i)
+    {
+        const juce::String verdict (cases[i].verdict);
+        notFiles += verdict == "not a file" ? 1 : 0;
+        notTracks += verdict == "not a track file" ? 1 : 0;
+        if (verdict == "stored")
+            expected.add ("E" + juce::String ((int) i));
+        SCOPED_TRACE (cases[i].what);
+        EXPECT_EQ (trackNamed ("E" + juce::String ((int) i)) != nullptr, verdict == "stored") << verdict;
+    }
+    EXPECT_EQ (collection->getMusicRows()->getSize().get(), expected.size());
+    ASSERT_EQ (warnings.size(), 1);
+    EXPECT_EQ (warnings[0], juce::String (notFiles + notTracks) + " entries of the collection were not imported:\n" + juce::String (notFiles)
+                                + " entries are not files\n" + juce::String (notTracks) + " entries are not track files");
+    EXPECT_EQ (setTitles(), juce::StringArray ("E0", "E3"));
+    // Nothing refused is a row of the collection, whatever its path.
+    auto rows = collection->getMusicRows();
+    for (int64_t i = 0; i < rows->getSize().get(); ++i)
+        if (auto* t = dynamic_cast<tracks::Track*> (rows->getRow (lube::Index (i)).get()))
+        {
+            const auto path = t->getFilePath();
+            EXPECT_FALSE (path.startsWith ("/etc") || path.startsWith ("/dev") || path.startsWith ("/proc") || path.startsWith ("/sys")) << path;
+        }
+}
+
+INSTANTIATE_TEST_SUITE_P (ImportXmlCollectionTest, ImportDoorTest,
+                          ::testing::Values (DoorFormat::rekordbox, DoorFormat::traktor, DoorFormat::virtualDj),
+                          [] (const auto& param)
+                          {
+                              return param.param == DoorFormat::rekordbox ? "rekordbox" : param.param == DoorFormat::traktor ? "traktor" : "virtualDj";
+                          });

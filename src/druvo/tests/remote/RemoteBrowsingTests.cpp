@@ -11,6 +11,7 @@
 #include <stuff/stuff_Query.h>
 #include <tracks/tracks_TrackProperties.h>
 
+#include "CaseTable.h"
 #include "ScopedEngine.h"
 #include "TestSupport.h"
 
@@ -23,6 +24,9 @@
 #include <mutex>
 #include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -914,4 +918,107 @@ TEST (ITunesMirror, ALibraryThatIsNoneLeavesTheMirrorEmpty)
                    "<answer_itunes>EMPTY</answer_itunes>")
             << text;
     }
+}
+
+namespace
+{
+/** What the server sends for a GET of the path: the file's real place, or empty for the missing-file answer. */
+juce::String servedFileOf (DruvoHttpServer& server, const juce::String& path)
+{
+    druvo::HttpServerRequest request;
+    request.isPost = false;
+    request.target = juce::URL::addEscapeChars (path, false).replace ("%2F", "/").replace ("%2f", "/");
+    if (! request.target.startsWithChar ('/'))
+        request.target = "/" + request.target;
+    server.handleRequest (request);
+    return request.serveFile ? request.content : juce::String();
+}
+} // namespace
+
+// A hostile iTunes library mirrored for the device: what the collection's door
+// refuses is never mirrored, and whatever a collection or a mirror already
+// holds is sent only when the door takes it for a track, at its real place.
+TEST (ITunesMirror, OnlyWhatTheDoorTakesForATrackIsMirroredOrSent)
+{
+    MirrorFixture m;
+    const auto at = [&m] (const char* name) { return m.folder.getFile().getChildFile (name).getFullPathName(); };
+    ASSERT_TRUE (juce::File (at ("real.mp3")).replaceWithText ("mirror bytes"));
+    ASSERT_TRUE (juce::File (at ("LOUD.M4A")).replaceWithText ("loud bytes"));
+    ASSERT_TRUE (juce::File (at ("notes.txt")).replaceWithText ("liner notes"));
+    ASSERT_TRUE (juce::File (at ("Crate.mp3")).createDirectory());
+    ASSERT_EQ (::mkfifo (at ("pipe.mp3").toRawUTF8(), 0600), 0);
+    ASSERT_EQ (::symlink (at ("pipe.mp3").toRawUTF8(), at ("pipe-link.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/etc/passwd", at ("passwd.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink ("/proc/self/environ", at ("environ.mp3").toRawUTF8()), 0);
+    ASSERT_EQ (::symlink (at ("real.mp3").toRawUTF8(), at ("link-to-real.mp3").toRawUTF8()), 0);
+    const auto up = m.folder.getFile().getFullPathName() + "/../../../../../../../..";
+
+    const struct
+    {
+        juce::String path;
+        bool mirrored; // stored by the mirror from a library that names it
+        bool sent;     // sent when the collection or the mirror holds it
+    } cases[] = {
+        { at ("real.mp3"), true, true },
+        { at ("LOUD.M4A"), true, true },
+        { at ("link-to-real.mp3"), true, true },
+        { at ("gone.mp3"), true, false },
+        { at ("notes.txt"), false, false },
+        { at ("Crate.mp3"), false, false },
+        { at ("pipe.mp3"), false, false },
+        { at ("pipe-link.mp3"), false, false },
+        { at ("passwd.mp3"), false, false },
+        { at ("environ.mp3"), false, false },
+        { "/etc/passwd", false, false },
+        { "/etc/hostname", false, false },
+        { up + "/etc/passwd", false, false },
+        { "/dev/urandom", false, false },
+        { "/dev/zero", false, false },
+        { "/proc/cpuinfo", false, false },
+        { "/proc/self/environ", false, false },
+        { "/sys/kernel/notes", false, false },
+    };
+    juce::String tracks;
+    int id = 0;
+    for (const auto& c : cases)
+    {
+        ++id;
+        tracks << libraryTrack (id, "T" + juce::String (id), {}, "file://localhost" + c.path.replace ("%", "%25").replace (" ", "%20"));
+    }
+    m.build ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict><key>Tracks</key><dict>" + tracks
+             + "</dict><key>Playlists</key><array/></dict></plist>");
+    ASSERT_TRUE (m.server.isMirrorReady());
+    const auto mirrored = m.column ("SELECT fullpath FROM Music ORDER BY id");
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.path.toStdString());
+        EXPECT_EQ (mirrored.contains (c.path), c.mirrored);
+    }
+
+    // As an earlier import or mirror left them: every path stored as it
+    // stands, in the collection and in the mirror alike.
+    for (auto* db : { &m.served.database(), &m.mirror })
+        for (const auto& c : cases)
+        {
+            sqlite_wrapper::Statement insert (*db, "INSERT OR IGNORE INTO Music (name, fullpath) VALUES ('Stored', ?)");
+            ASSERT_TRUE (db->prepare (insert) && insert.bindText (c.path) && insert.step()) << c.path;
+        }
+    m.server.openDatabase();
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.path.toStdString());
+        const auto sent = juce::Time::getMillisecondCounterHiRes();
+        const auto file = servedFileOf (m.server, c.path);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - sent, 5000.0) << "the answer waited";
+        EXPECT_EQ (file.isNotEmpty(), c.sent) << file;
+        if (c.sent)
+        {
+            EXPECT_EQ (file, juce::File (c.path).getLinkedTarget().getFullPathName());
+        }
+    }
+    // Only the collection's own paths, as they stand: a path never stored is not sent.
+    EXPECT_EQ (servedFileOf (m.server, at ("LOUD.M4A") + "/."), "");
+    EXPECT_EQ (servedFileOf (m.server, m.folder.getFile().getFullPathName() + "/x/../real.mp3"), "");
 }
