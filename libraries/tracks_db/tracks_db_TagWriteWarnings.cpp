@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_TagWriteWarnings.h>
 
 #include <core/core_AtShutdown.h>
+#include <core/core_MessageThread.h>
 
 #include <juce_events/juce_events.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -73,7 +74,7 @@ void TagWriteWarnings::note (const juce::String& path, tracks::TagWriteOutcome o
         s.waiting[outcome].addIfNotAlreadyThere (path);
     }
     const auto restart = [] { BurstTimer::get()->startTimer (burstQuietMs); };
-    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr && juce::MessageManager::getInstance()->isThisTheMessageThread())
+    if (core::isMessageThread())
         restart();
     else
         juce::MessageManager::callAsync (restart);

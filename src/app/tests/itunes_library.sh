@@ -198,7 +198,7 @@ music_title() { awk '$1 ~ /^tracksTitle:/ { print substr($1, 13); exit }' "$prob
 wait_until 30 test -n "$(music_title)" || fail "Music shows no header"
 half=$(( ${#whole} / 2 ))
 printf '%s' "${whole:0:$half}" > "$library"
-sleep 3 # the writer's pause between its two parts, part of the scenario
+let_run 3 # the writer's pause between its two parts, part of the scenario
 printf '%s\n' "${whole:$half}" >> "$library"
 parts_read() { [ "$(music_title)" = "Music_(3_tracks)" ] && shows_node Party && shows_node Crates; }
 wait_until 30 parts_read || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_parts; fail "the library written in two parts shows \"$(music_title)\" and the tree \"$(tree_nodes)\""; }

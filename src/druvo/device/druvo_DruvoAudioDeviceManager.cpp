@@ -80,7 +80,7 @@ juce::String DruvoAudioDeviceManager::initialiseDevice (int numInputs, int numOu
     juce::String error;
     if (state != nullptr && state->hasTagName ("DEVICESETUP"))
     {
-        const auto setup = settingsFromState (*state);
+        const auto setup = storedDeviceSettings (*state);
         error = setAudioDeviceSetup (setup, true);
         if (error.isEmpty() && getCurrentAudioDevice() == nullptr && setup.outputDeviceName.isNotEmpty())
             error = TRANS ("Can't start device.");
@@ -93,7 +93,7 @@ juce::String DruvoAudioDeviceManager::initialiseDevice (int numInputs, int numOu
     return setAudioDeviceSetup (setup, false);
 }
 
-AudioDeviceSettings DruvoAudioDeviceManager::settingsFromState (const juce::XmlElement& state)
+AudioDeviceSettings DruvoAudioDeviceManager::storedDeviceSettings (const juce::XmlElement& state)
 {
     AudioDeviceSettings setup;
     if (state.getStringAttribute ("audioDeviceName").isNotEmpty())

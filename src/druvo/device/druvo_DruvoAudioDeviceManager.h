@@ -61,7 +61,7 @@ public:
 
     /** The set-up a stored "DEVICESETUP" element names (its device type,
         devices, rate, block size and channels). */
-    static AudioDeviceSettings settingsFromState (const juce::XmlElement& state);
+    static AudioDeviceSettings storedDeviceSettings (const juce::XmlElement& state);
 
     /** The current set-up as the program's record (type name filled in). */
     AudioDeviceSettings getCurrentSettings() const;

@@ -148,7 +148,7 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
         {
             message << " " << TRANS ("Start or connect it: it is opened by itself as soon as it answers.");
             if (auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO()))
-                io->watchForMissingDevice (DruvoAudioDeviceManager::settingsFromState (*state));
+                io->watchForMissingDevice (DruvoAudioDeviceManager::storedDeviceSettings (*state));
         }
         // With nothing open the audio interface says at its start that it
         // could open no device: one cause, one box, which then names the

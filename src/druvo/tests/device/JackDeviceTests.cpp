@@ -83,7 +83,7 @@ TEST (JackDevice, WithoutAServerTheTypeAsksOnceForScansCloseTogetherAndListsNoth
     EXPECT_EQ (type.getQuestionCount(), 2);
 }
 
-TEST (JackDevice, AStartWithoutAServerAsksItOnceTriesNoMoreAndSaysWhereToChoose)
+TEST (JackDevice, AStartWithoutAServerAsksItOnceTriesNoMoreAndSaysItWaitsForIt)
 {
     NoJackServer none;
     JackDeviceType* jack = nullptr;
@@ -104,5 +104,5 @@ TEST (JackDevice, AStartWithoutAServerAsksItOnceTriesNoMoreAndSaysWhereToChoose)
     ASSERT_TRUE (tandro::test::runPendingMessages());
     ASSERT_EQ (warnings.size(), 1);
     EXPECT_TRUE (warnings[0].startsWith ("Couldn't open an output device!")) << warnings[0];
-    EXPECT_TRUE (warnings[0].endsWith ("choose it in Preferences > Audio.")) << warnings[0];
+    EXPECT_TRUE (warnings[0].endsWith ("it is opened by itself as soon as it answers.")) << warnings[0];
 }
