@@ -290,6 +290,21 @@ learn_toggler_key() {
   wait_until 10 learn_dialog_closed || fail "OK did not close the dialog"
 }
 
+# Under openbox
+# start_openbox: openbox on the check's display, ended with the check; its
+# maximised state of the main window read by maximised and not_maximised.
+start_openbox() {
+  command -v openbox >/dev/null && command -v wmctrl >/dev/null || fail "openbox and wmctrl are needed (scripts/install-deps)"
+  openbox >"$home/openbox.log" 2>&1 &
+  wm_pid=$!
+  trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; harness_cleanup' EXIT
+  wm_running() { wmctrl -m >/dev/null 2>&1; }
+  wait_until 30 wm_running || fail "openbox did not start: $(cat "$home/openbox.log")"
+}
+state_of_main() { xprop -id "$(window_id)" _NET_WM_STATE 2>/dev/null; }
+maximised() { state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_HORZ && state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+not_maximised() { ! maximised; }
+
 # MIDI controllers
 
 # midi_user_document model id: makes the stand-in MIDI folder (TANDRO_MIDI_DIR

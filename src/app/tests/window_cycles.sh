@@ -6,7 +6,6 @@
 # un-maximised it is exactly where and how large it was the first time (the
 # settings file keeps that place and size too).
 source "$(dirname "$0")/app_test_lib.sh"
-command -v openbox >/dev/null && command -v wmctrl >/dev/null || fail "openbox and wmctrl are needed (scripts/install-deps)"
 on_failure() {
   screenshot "$home/failure.png" 0 0 1920 1080 && keep_screenshot "$home/failure.png" window_cycles_failure
   keep_file "$app_log" window_cycles_app.log
@@ -14,14 +13,7 @@ on_failure() {
 start_dummy_jack
 set_setting "Security Mode" 0
 
-openbox >"$home/openbox.log" 2>&1 &
-wm_pid=$!
-trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; harness_cleanup' EXIT
-wm_running() { wmctrl -m >/dev/null 2>&1; }
-wait_until 30 wm_running || fail "openbox did not start: $(cat "$home/openbox.log")"
-state_of_main() { xprop -id "$(window_id)" _NET_WM_STATE 2>/dev/null; }
-maximised() { state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_HORZ && state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
-not_maximised() { ! maximised; }
+start_openbox
 unmaximise() {
   wmctrl -i -r "$(window_id)" -b remove,maximized_vert,maximized_horz
   wait_until 30 not_maximised || fail "openbox did not un-maximise the window"
