@@ -5,6 +5,7 @@
 #include <druvo/preferences/druvo_PageSlots.h>
 #include <druvo/preferences/druvo_RecSettingsComponent.h>
 #include <druvo/recorder/druvo_Recorder.h>
+#include <druvo/widgets/druvo_Palette.h>
 
 #include <settings/settings_SettingsGroup.h>
 #include <settings/settings_PropertyPage.h>
@@ -64,6 +65,9 @@ public:
     {
         viewport.setScrollBarsShown (false, false, true, false);
         viewport.setScrollBarThickness (scrollBarThickness);
+        // Drawn to be seen on the page's light grey, not in the framework's faint default.
+        viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Palette::darkGrey().withAlpha (0.6f));
+        viewport.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, Palette::darkGrey().withAlpha (0.12f));
         addAndMakeVisible (viewport);
         if (page != nullptr)
             viewport.setViewedComponent (page, false);
