@@ -581,11 +581,7 @@ void findCutParts (juce::Component& component, juce::Component& page, juce::Rect
         {
             // An empty slot draws nothing (a page the rig has no content for).
             const bool emptySlot = dynamic_cast<lube::ComponentSlot*> (child) != nullptr && child->getNumChildComponents() == 0;
-            // The audio page's device title: attached above its box, it lies
-            // above the selector that holds it, which clips it at any size;
-            // it is known and left to a change of that page's layout.
-            const bool knownDeviceTitle = child->getName() == "l1" && dynamic_cast<DruvoAudioDeviceSelectorComponent*> (&component) != nullptr;
-            if (! emptySlot && ! knownDeviceTitle && ! clip.contains (inPage))
+            if (! emptySlot && ! clip.contains (inPage))
                 cut.push_back ({ name, inPage });
             continue;
         }
