@@ -19,6 +19,8 @@
 #include <druvo/settings/druvo_MidiMapping.h>
 #include <druvo/video/druvo_PluginSettings.h>
 #include <druvo/video/druvo_VideoPluginManager.h>
+#include <midi/midi_MidiInputs.h>
+#include <midi/midi_MidiSetup.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 
@@ -616,7 +618,6 @@ std::vector<CutPart> unreachableParts (juce::Component& panel, juce::Component& 
 TEST (SettingsPanel, EveryRowOfEveryPageCanBeReachedAtTheWindowsSize)
 {
     AudioPageRig rig;
-    druvo::test::ScopedEngine engine;
     rig.manager.setAudioSettings (new druvo::AudioSettings (rig.devices(), rig.manager));
     rig.manager.enableExternalControlPage();
     rig.manager.setDisplaySettings (new DisplaySettings (rig.manager));
@@ -660,6 +661,10 @@ TEST (SettingsPanel, EveryRowOfEveryPageCanBeReachedAtTheWindowsSize)
     rig.manager.setKeyboardSettings (nullptr);
     rig.manager.setDisplaySettings (nullptr);
     rig.manager.setAudioSettings (nullptr);
+    // The program owns the MIDI set-up the MIDI page reached, and the inputs
+    // it opened; here the test does.
+    midi::MidiSetup::deleteInstance();
+    midi::MidiInputs::deleteInstance();
 }
 
 TEST (SettingsPanel, AGroupWithoutAPageShowsItsButtonDisabled)
