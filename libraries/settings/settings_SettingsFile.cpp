@@ -236,17 +236,21 @@ SettingsFile::~SettingsFile()
 std::string SettingsFile::documentBytes() const
 {
     // The framework's own layout, so that either reads what the other wrote:
-    // a value that is XML is stored as the element, any other in "val".
+    // a value that is an XML document is stored as the element, any other in
+    // "val". Whether it is one is the program's own reader's word: a value
+    // may be what a damaged file held, and is looked at every 2 s.
     juce::XmlElement document ("PROPERTIES");
     const auto& properties = propertiesFile->getAllProperties();
     for (int i = 0; i < properties.size(); ++i)
     {
         auto* entry = document.createNewChildElement ("VALUE");
         entry->setAttribute ("name", properties.getAllKeys()[i]);
-        if (auto inner = juce::parseXML (properties.getAllValues()[i]))
-            entry->addChildElement (inner.release());
+        const auto& value = properties.getAllValues()[i];
+        auto parsed = value.trimStart().startsWithChar ('<') ? xmlsafe::parse (value, "a setting's value") : xmlsafe::Result();
+        if (parsed.wasOk())
+            entry->addChildElement (parsed.element.release());
         else
-            entry->setAttribute ("val", properties.getAllValues()[i]);
+            entry->setAttribute ("val", value);
     }
     return document.toString().toStdString();
 }
