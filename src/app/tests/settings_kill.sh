@@ -2,11 +2,17 @@
 # A keyboard layout of the DJ's own survives a kill. With a track on deck A,
 # Preferences > Keyboard: "x2" makes "PC Desktop Keyboard (1)", in use; G is
 # learnt for the current deck's "Play / Pause" ("Toggler Button"); "PC Laptop
-# Keyboard" is picked and then the copy again. Within 3 s the settings file
-# names the copy, and the program is killed (SIGKILL): the file reads whole,
-# the copy's file maps G. Started again, the Keyboard page shows the copy in use
-# and G, pressed once, starts deck A (its tone in the JACK output).
+# Keyboard" is picked (the settings file soon names it) and then the copy
+# again. Within 3 s the settings file names the copy, and the program is
+# killed (SIGKILL): the file reads whole, the copy's file maps G. Started
+# again, the Keyboard page shows the copy in use and G, pressed once, starts
+# deck A (its tone in the JACK output).
 source "$(dirname "$0")/app_test_lib.sh"
+on_failure() {
+  screenshot "$home/failure.png" 0 0 1920 1080 && keep_screenshot "$home/failure.png" settings_kill_failure
+  keep_file "$app_log" settings_kill_app.log
+  [ -f "$settings_file" ] && keep_file "$settings_file" settings_kill.settings
+}
 start_dummy_jack_or_skip
 
 set_window_geometry 0 0 1280 720
@@ -39,6 +45,10 @@ plays() { local d; d=$(loudest "$1") && awk -v d="$d" 'BEGIN { exit !(d > -40) }
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 drop_and_see_loaded A "$home/Music/tone.wav"
+# The skin's view flags as the run starts (the file is written while it runs).
+has_layout() { [ -n "$(setting maquillageLayout)" ]; }
+wait_until 30 has_layout || echo "the settings file holds no view flags yet"
+layout_at_start=$(setting maquillageLayout)
 open_keyboard_page
 
 # The DJ's own layout: a copy of the desktop one, in use.
@@ -57,17 +67,20 @@ find_play_pause_row || fail "no node of the tree shows a \"return\" mapping for 
 learn_toggler_key g part:return
 wait_for_id part:G 20 || fail "the \"Play / Pause\" row shows no \"G\" mapping"
 
-# The laptop layout, then the copy again: the last choice is the copy.
+# The laptop layout, in the settings file once it is written, then the copy
+# again: the last choice is the copy.
+learnt() { grep -B2 'keys="G"' "$copy" | grep -q 'PlayPause'; }
+names_copy() { grep -q "name=\"keyboardControllerMapping\".*controllerId:$copy_id\"" "$settings_file" 2>/dev/null; }
+names_another() { grep -q 'name="keyboardControllerMapping"' "$settings_file" 2>/dev/null && ! names_copy; }
 click_id text:PC_Laptop_Keyboard
 wait_until 10 selected text:PC_Laptop_Keyboard || fail "\"PC Laptop Keyboard\" is not shown selected"
+wait_until 30 names_another || fail "the settings file does not name the laptop layout: $(grep keyboardControllerMapping "$settings_file")"
 click_id "text:PC_Desktop_Keyboard_(1)"
 wait_until 10 selected "text:PC_Desktop_Keyboard_(1)" || fail "the copy is not shown selected again"
 chosen=$(date +%s.%N)
 
 # The files must hold the choice within the DJ's 3 s (watched, so a loaded
 # machine shows how late they came); the kill follows.
-learnt() { grep -B2 'keys="G"' "$copy" | grep -q 'PlayPause'; }
-names_copy() { grep -q "name=\"keyboardControllerMapping\".*$copy_id" "$settings_file" 2>/dev/null; }
 wait_until 30 learnt || fail "the copy's file holds no G mapping of PlayPause"
 wait_until 30 names_copy || fail "the settings file does not name the copy ($copy_id): $(grep keyboardControllerMapping "$settings_file")"
 late=$(awk -v a="$chosen" -v b="$(date +%s.%N)" 'BEGIN { printf "%.1f", b - a }')
@@ -80,6 +93,14 @@ grep -q '</PROPERTIES>' "$settings_file" || fail "the settings file does not rea
 names_copy || fail "after the kill the settings file does not name the copy"
 learnt || fail "after the kill the copy's file does not map G"
 echo "killed 3 s after the choice: the settings file names the copy, its file maps G"
+# A key of the search typed before the field had the focus on a loaded
+# machine reaches the keyboard layout, whose keys also switch views (the
+# browser over the decks); the program keeps that too. The views the run
+# started with are put back, so that deck A is there to be driven.
+if [ -n "$layout_at_start" ] && [ "$(setting maquillageLayout)" != "$layout_at_start" ]; then
+  echo "the view flags changed from $layout_at_start to $(setting maquillageLayout) during the run; put back"
+  set_setting maquillageLayout "$layout_at_start"
+fi
 
 # Started again: the copy in use, and G drives deck A.
 start_program
