@@ -462,6 +462,22 @@ int fuzzSettingsFile (const uint8_t* data, size_t size)
             value.readFrom (key, settingsFile.getPropertiesFile(), prototype);
         }
     }
+
+    // What was read is written whole and reads back the same.
+    if (settingsFile.saveIfNeeded() && settingsFile.getPropertiesFile().getAllProperties().size() > 0)
+    {
+        settingsFile.getPropertiesFile().setNeedsToBeSaved (true);
+        require (settingsFile.saveIfNeeded(), "a settings file that was read could not be written");
+        const auto stored = settingsFile.getPropertiesFile().getAllProperties();
+        settings::CmdLineOptions again;
+        settings::SettingsFile reread (again, settingsFile.getFile());
+        require (! reread.getUnreadableFileBackup().existsAsFile(), "a settings file written whole does not read back");
+        const auto& readBack = reread.getPropertiesFile().getAllProperties();
+        require (readBack.size() == stored.size(), "a settings file written whole lost entries");
+        for (int i = 0; i < juce::jmin (stored.size(), 64); ++i)
+            require (readBack[stored.getAllKeys()[i]].isNotEmpty() || stored.getAllValues()[i].isEmpty(),
+                     "a settings file written whole lost a value");
+    }
     return kept ? 0 : 1;
 }
 

@@ -45,7 +45,11 @@ void ControllerDocument::markChanged()
     if (isReadOnly())
         return;
     changed();
-    startTimer (saveDelayMs);
+    // A running countdown already covers this change: restarted at every
+    // change, it would put the save off while changes keep coming (a DJ
+    // learning key after key), and a program killed then would lose them all.
+    if (! isTimerRunning())
+        startTimer (saveDelayMs);
 }
 
 void ControllerDocument::setControllerInfo (const ControllerInfo* newInfo)

@@ -2,8 +2,8 @@
 
 // A controller mapping document: the controller's id, its description and its
 // "mappings" element, bound to a file (custom controllers) or to none
-// (built-in ones). A writable document saves itself 1000 ms after its last
-// change. Message thread.
+// (built-in ones). A writable document saves itself 1000 ms after the first
+// change it has not saved yet. Message thread.
 
 #include "control_ControllerInfo.h"
 
@@ -56,7 +56,8 @@ protected:
     /** Stops a running save timer and does its save: the most derived
         document's destructor calls it, while it can still save. */
     void saveIfTimerRunning();
-    /** Marks the document changed and restarts the save timer, unless it is read-only. */
+    /** Marks the document changed and starts the save timer when it is not
+        running, unless the document is read-only. */
     void markChanged();
 
     int id = 0;

@@ -352,16 +352,18 @@ Program::MainWindowApplication::Window::Window (Program& p)
         setBounds (position.x, position.y,
                    juce::jmax (1, size.getWidth() - frame.getLeftAndRight()),
                    juce::jmax (1, size.getHeight() - frame.getTopAndBottom()));
+        frameFit.frameCorner = position;
+        frameFit.sizeWithFrame = { size.getWidth(), size.getHeight() };
         if (maximised)
         {
+            frameFit.restoredSize = juce::Point<int> (getWidth(), getHeight());
+            frameFit.untilUnmaximised = frame.isEmpty() && skarn::hasWindowManager();
             setFullScreen (true);
             maximisedBounds = getBounds();
         }
         else if (frame.isEmpty())
         {
-            frameFit.frameCorner = position;
-            frameFit.sizeWithFrame = { size.getWidth(), size.getHeight() };
-            frameFit.startTimer (100);
+            frameFit.begin();
         }
         if (kiosk)
             fullScreenState.setFullScreen (true);
@@ -371,6 +373,20 @@ Program::MainWindowApplication::Window::Window (Program& p)
     }
 }
 
+void Program::MainWindowApplication::Window::FrameFit::begin()
+{
+    untilUnmaximised = false;
+    target.reset();
+    looks = moves = 0;
+    startTimer (100);
+}
+
+void Program::MainWindowApplication::Window::fitAfterUnmaximise()
+{
+    if (frameFit.untilUnmaximised && ! fullScreenState.isFullScreenOrMaximised() && ! isMaximisedNow())
+        frameFit.begin();
+}
+
 void Program::MainWindowApplication::Window::FrameFit::timerCallback()
 {
     if (window.isMaximisedNow() || window.fullScreenState.isFullScreenOrMaximised())
@@ -378,8 +394,15 @@ void Program::MainWindowApplication::Window::FrameFit::timerCallback()
         stopTimer();
         return;
     }
+    const juce::Point<int> sizeNow (window.getWidth(), window.getHeight());
     if (target)
     {
+        // A size that is not the fitted one is the DJ's: it stays.
+        if (sizeNow != fittedSize)
+        {
+            stopTimer();
+            return;
+        }
         // Where the window lies now, against where it belongs.
         const auto now = skarn::getWindowScreenPosition (window);
         const auto off = now ? *target - *now : juce::Point<int>();
@@ -391,6 +414,13 @@ void Program::MainWindowApplication::Window::FrameFit::timerCallback()
         // The next ask is off the last one by what the window lies off.
         asked += off;
         window.setTopLeftPosition (asked);
+        return;
+    }
+    // Un-maximised to anything but what it was shown with, the window was
+    // given its size by the DJ, not restored by the manager.
+    if (restoredSize && sizeNow != *restoredSize)
+    {
+        stopTimer();
         return;
     }
     const auto frame = window.getFrameSize();
@@ -405,6 +435,7 @@ void Program::MainWindowApplication::Window::FrameFit::timerCallback()
     asked = *target;
     window.setBounds (target->x, target->y, juce::jmax (1, limited.getWidth() - frame.getLeftAndRight()),
                       juce::jmax (1, limited.getHeight() - frame.getTopAndBottom()));
+    fittedSize = { window.getWidth(), window.getHeight() };
 }
 
 Program::MainWindowApplication::Window::~Window()
@@ -485,6 +516,7 @@ void Program::MainWindowApplication::Window::moved()
     skarn::Window::moved();
     if (isStarting() || ! listening)
         return;
+    fitAfterUnmaximise();
     // A maximised window's place is the screen's: the un-maximised one's is kept.
     if (! fullScreenState.isFullScreenOrMaximised() && ! isMaximisedNow())
     {
@@ -501,6 +533,7 @@ void Program::MainWindowApplication::Window::resized()
     skarn::Window::resized();
     if (isStarting() || ! listening)
         return;
+    fitAfterUnmaximise();
 
     // What the window is now is stored; it is not applied back to the window
     // (the framework's stale maximised flag would undo the DJ's change).

@@ -134,17 +134,28 @@ private:
         frame: once the frame is known (looked for every 100 ms for 5 s),
         the window is placed again with it, and moved by what it then lies
         off (managers read a program's move as the frame's place or the
-        window's own), at most three times. */
+        window's own), at most three times. A maximised start cannot place
+        the un-maximised window so: the manager keeps, as the place to
+        restore, the frameless one the window was shown with, so the fit
+        waits until the window is first un-maximised. */
     struct FrameFit final : juce::Timer
     {
         explicit FrameFit (Window& w) : window (w) {}
         void timerCallback() override;
+        /** Looks for the frame from the start again. */
+        void begin();
         Window& window;
         juce::Point<int> frameCorner, sizeWithFrame;
         std::optional<juce::Point<int>> target;
         juce::Point<int> asked;
         int looks = 0, moves = 0;
+        bool untilUnmaximised = false;
+        juce::Point<int> fittedSize;                   // the size the fit gave the window
+        std::optional<juce::Point<int>> restoredSize;  // the size a maximised start showed it with
     };
+    /** Begins the fit a maximised start left waiting, once the window is no
+        longer maximised. */
+    void fitAfterUnmaximise();
 
     Program& program;
     QuitKeys quitKeys { program };

@@ -7,6 +7,7 @@
 #include <xmlsafe/xmlsafe_XmlWriter.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string_view>
 
@@ -14,7 +15,6 @@ namespace settings
 {
 namespace
 {
-constexpr int copyDelayMs = 1000;
 
 juce::PropertiesFile::Options fileOptions (const juce::String& applicationName, const juce::String& folderName,
                                            const juce::String& suffix, const SettingsFile::FileOptions& behaviour)
@@ -135,6 +135,13 @@ SettingsFile::SettingsFile (const juce::File& file, FileOptions behaviour)
 
 void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
 {
+    // A write that was cut short left its temporary file; the file itself is
+    // the last version written whole.
+    if (const int removed = FileWriter::removeLeftovers (file); removed > 0)
+        juce::Logger::writeToLog ("The settings file " + file.getFullPathName() + " was being written when the program ended; "
+                                  + juce::String (removed) + " unfinished cop" + (removed == 1 ? "y" : "ies")
+                                  + " removed, the last whole version is used");
+
     // A start that ended while the file was set aside below left it there.
     const auto aside = readingAsideFile (file);
     if (! file.exists() && aside.existsAsFile())
@@ -217,21 +224,67 @@ void SettingsFile::open (CmdLineOptions& overrides, const juce::File& file)
 SettingsFile::~SettingsFile()
 {
     stopTimer();
-    // Deleting the properties writes them once more if they changed since
-    // their last write; a failure can only be logged here.
+    // The properties are written once more if they changed since their last
+    // write; a failure can only be logged here. The writer then finishes what
+    // its thread still holds.
     if (propertiesFile != nullptr)
         saveIfNeeded();
+    writer.reset();
     propertiesFile.reset();
+}
+
+std::string SettingsFile::documentBytes() const
+{
+    // The framework's own layout, so that either reads what the other wrote:
+    // a value that is an XML document is stored as the element, any other in
+    // "val". Whether it is one is the program's own reader's word: a value
+    // may be what a damaged file held, and is looked at every 2 s.
+    juce::XmlElement document ("PROPERTIES");
+    const auto& properties = propertiesFile->getAllProperties();
+    for (int i = 0; i < properties.size(); ++i)
+    {
+        auto* entry = document.createNewChildElement ("VALUE");
+        entry->setAttribute ("name", properties.getAllKeys()[i]);
+        const auto& value = properties.getAllValues()[i];
+        auto parsed = value.trimStart().startsWithChar ('<') ? xmlsafe::parse (value, "a setting's value") : xmlsafe::Result();
+        if (parsed.wasOk())
+            entry->addChildElement (parsed.element.release());
+        else
+            entry->setAttribute ("val", value);
+    }
+    return document.toString().toStdString();
+}
+
+FileWriter& SettingsFile::getWriter()
+{
+    if (writer == nullptr)
+        writer = std::make_unique<FileWriter> (propertiesFile->getFile());
+    return *writer;
 }
 
 bool SettingsFile::writeProperties()
 {
-    // The framework writes a temporary file beside the target and renames it
-    // over the target, so an interrupted save leaves the old file whole.
-    if (propertiesFile->save())
-        return true;
-    juce::Logger::writeToLog ("The settings file " + propertiesFile->getFile().getFullPathName() + " could not be written");
-    return false;
+    // The writer says a failure once, not at every write of a full disk.
+    if (getWriter().write (documentBytes()).failed())
+        return false;
+    propertiesFile->setNeedsToBeSaved (false);
+    return true;
+}
+
+void SettingsFile::waitUntilWritten()
+{
+    if (writer != nullptr)
+        writer->waitUntilWritten();
+}
+
+int SettingsFile::getNumFileWrites() const
+{
+    return writer != nullptr ? writer->getNumWrites() : 0;
+}
+
+double SettingsFile::nowMs() const
+{
+    return juce::Time::getMillisecondCounterHiRes();
 }
 
 bool SettingsFile::saveIfNeeded()
@@ -316,19 +369,41 @@ void SettingsFile::saveSoon()
 void SettingsFile::onSettingChanged()
 {
     if (! saveBlocked)
-        startTimer (copyDelayMs);
+        scheduleWrite();
+}
+
+void SettingsFile::scheduleWrite()
+{
+    // A running countdown already covers this change: restarting it at every
+    // change would put the write off for as long as changes keep coming.
+    if (isTimerRunning())
+        return;
+    const auto now = nowMs();
+    writeDueMs = std::max (now + gatherMs, lastGatheredWriteMs + minimumWriteSpacingMs);
+    startTimer (std::max (1, (int) std::ceil (writeDueMs - now)));
 }
 
 void SettingsFile::timerCallback()
 {
     if (saveBlocked)
     {
-        startTimer (copyDelayMs);
+        startTimer (gatherMs);
         return;
     }
-
-    saveTo (*propertiesFile);
+    const auto now = nowMs();
+    if (now < writeDueMs)
+    {
+        startTimer (std::max (1, (int) std::ceil (writeDueMs - now)));
+        return;
+    }
     stopTimer();
+
+    // The copy is made here on the message thread; the disk is the writer's
+    // thread's, so a slow disk does not hold the program.
+    saveTo (*propertiesFile);
+    lastGatheredWriteMs = now;
+    getWriter().post (documentBytes());
+    propertiesFile->setNeedsToBeSaved (false);
 }
 
 void SettingsFile::releaseAudioSettings()
@@ -349,6 +424,7 @@ juce::Result SettingsFile::save()
 
     saveTo (*propertiesFile);
     stopTimer();
+    lastGatheredWriteMs = nowMs();
 
     if (! writeProperties())
         return juce::Result::fail ("The settings file " + propertiesFile->getFile().getFullPathName() + " could not be written");

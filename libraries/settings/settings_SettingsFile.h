@@ -3,12 +3,15 @@
 // The settings manager bound to the settings file, an XML properties file of
 // the framework. The file is read when the object is made, by the program's
 // own XML reader (a damaged file is kept aside and what reads of it is used);
-// the registered settings are read in stages during start-up; every change is
-// copied into the in-memory properties 1000 ms after the last one, and the
-// file is written when save is called (at shut-down, and after an upgrade).
+// the registered settings are read in stages during start-up. Changes are
+// gathered: 1000 ms after the first one they are copied into the in-memory
+// properties and the file is written whole on the writer's thread, at most
+// once every 2 s, so that a program killed loses at most the changes of the
+// last 2 s; save writes it at once (at shut-down, and after an upgrade).
 // Files that hold no registered settings (a sound card's own file) use the
 // properties alone, with the file options they need.
 
+#include <settings/settings_FileWriter.h>
 #include <settings/settings_SettingsManager.h>
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -93,7 +96,8 @@ public:
     bool isSaveBlocked() const noexcept { return saveBlocked; }
 
     /** Applies the queued writes, copies every setting into the properties
-        and writes the file (atomically: a temporary file, then a rename).
+        and writes the file at once (whole: a temporary file, flushed, then a
+        rename).
         Fails while saving is blocked and when the file cannot be written;
         the failure is also logged. */
     juce::Result save();
@@ -119,14 +123,30 @@ public:
 
     /** The save countdown is running (for tests). */
     bool isSaveTimerRunning() const noexcept { return isTimerRunning(); }
+    /** Returns once the writes handed to the writer's thread are on disk. */
+    void waitUntilWritten();
+    /** How many times the file was written whole since this object was made. */
+    int getNumFileWrites() const;
+
+    /** The gathered changes are written this long after the first one. */
+    static constexpr int gatherMs = 1000;
+    /** Two writes of gathered changes are at least this far apart. */
+    static constexpr int minimumWriteSpacingMs = 2000;
 
 protected:
-    /** The end of the save countdown (tests call it instead of waiting). */
+    /** The end of the save countdown (tests call it instead of waiting):
+        called before the write is due, it waits on. */
     void timerCallback() override;
+    /** Milliseconds of a steady clock (tests give their own). */
+    virtual double nowMs() const;
 
 private:
     void open (CmdLineOptions& overrides, const juce::File& file);
     bool writeProperties();
+    FileWriter& getWriter();
+    /** The properties as the framework's XML properties file stores them. */
+    std::string documentBytes() const;
+    void scheduleWrite();
 
     bool saveBlocked = false;
     bool saveWhenLoaded = false;
@@ -140,5 +160,8 @@ private:
     FileOptions propertiesOptions;
     juce::File backupFile;
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
+    std::unique_ptr<FileWriter> writer;
+    double writeDueMs = 0;
+    double lastGatheredWriteMs = -1.0e12;
 };
 } // namespace settings

@@ -150,6 +150,33 @@ TEST (ControllerDocument, AWritableDocumentSavesItselfASecondAfterAChange)
     temp.deleteFile();
 }
 
+TEST (ControllerDocument, ChangesThatKeepComingAreSavedWhileTheyCome)
+{
+    const auto temp = juce::File::createTempFile ("mappings");
+    temp.replaceWithText (documentText ("<version/>", "9", ""));
+    XmlControllerDocument d (temp, 0);
+    // A change every 50 ms, as long as the file has none of them.
+    int changes = 0;
+    const auto change = [&] {
+        juce::XmlElement in ("input-mappings");
+        in.createNewChildElement ("mapping")->setAttribute ("control", "edited " + juce::String (++changes));
+        d.setInputMappings (in, true);
+    };
+    change();
+    auto last = juce::Time::getMillisecondCounterHiRes();
+    const bool saved = tandro::test::runMessageLoopUntil ([&] {
+        if (juce::Time::getMillisecondCounterHiRes() - last >= 50)
+        {
+            change();
+            last = juce::Time::getMillisecondCounterHiRes();
+        }
+        return temp.loadFileAsString().contains ("edited");
+    }, 20000);
+    EXPECT_TRUE (saved) << changes << " changes, none saved";
+    EXPECT_TRUE (d.hasChangedSinceSaved() || temp.loadFileAsString().contains ("edited " + juce::String (changes)));
+    temp.deleteFile();
+}
+
 TEST (ControllerInfo, IconsAreMadeSixtyFourSquare)
 {
     const auto red = juce::Colours::red, green = juce::Colours::green, blue = juce::Colours::blue;

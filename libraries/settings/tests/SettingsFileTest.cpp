@@ -171,12 +171,14 @@ TEST (SettingsFile, StagesBlockSavingUntilEverythingIsLoaded)
     EXPECT_TRUE (file.isSaveTimerRunning());
     EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), "");
 
-    // The copy into the properties follows the last change of a burst.
+    // A burst is gathered into one copy and one write of the file.
     file.setValue (CountId, PropertyValue ((int32_t) 10));
     file.setValue (CountId, PropertyValue ((int32_t) 11));
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! file.isSaveTimerRunning(); }, 5000));
     EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), "11");
-    EXPECT_FALSE (path.exists()); // the copy stays in memory
+    file.waitUntilWritten();
+    EXPECT_EQ (storedText (path, "Count"), "11");
+    EXPECT_EQ (file.getNumFileWrites(), 1);
 
     // An equal value starts no countdown.
     file.setValue (CountId, PropertyValue ((int32_t) 11));

@@ -246,6 +246,76 @@ find_play_pause_row() {
   return 1
 }
 
+# Learning a key for the current deck's "Play / Pause" row (found by
+# find_play_pause_row) in its "Keyboard control mapping" dialog.
+learn_dialog="Keyboard control mapping for \"Play / Pause\""
+# mapping_row_of id: the "x y w h" of the mapping row that holds the button.
+mapping_row_of() {
+  local rx ry
+  read -r rx ry _ <<<"$(skin_bounds "$1")"
+  grep "^part:SimpleMappingRow " "$probe_file" | awk -v y="$ry" '$3 <= y && $3 + $5 > y { print $2, $3, $4, $5; exit }'
+}
+# open_learn_dialog: "+", the rightmost button of the row in row_x row_y
+# row_w row_h, opens the dialog (retried: on a loaded machine the first click
+# can come before the row takes clicks).
+open_learn_dialog() {
+  local try
+  for try in 1 2 3; do
+    click $((row_x + row_w - row_h / 2)) $((row_y + row_h / 2)) 1
+    wait_until 10 has_window_named "$learn_dialog" && return 0
+  done
+  return 1
+}
+# preset_runs: the rows of the dialog's preset list top to bottom, one a
+# line: "O" for the orange (selected) row or "W" for a white one, and its
+# middle's screen y, read down a column of pixels below the list's title
+# (its place in lx ly).
+preset_runs() {
+  screenshot "$home/pcol.png" $((lx + 4)) "$ly" 1 220
+  convert "$home/pcol.png" txt:- | awk -F'[(),: ]+' -v top="$ly" '
+      function flush() { if (n >= 12 && last != "-") print last, top + start + int(n / 2) }
+      NR > 1 { y = $2; r = $3 + 0; g = $4 + 0; b = $5 + 0
+        k = (r > 240 && g > 150 && g < 180 && b < 20) ? "O" : ((r > 240 && g > 240 && b > 240) ? "W" : "-")
+        if (k == last) n++; else { flush(); last = k; n = 1; start = y } }
+      END { flush() }'
+}
+preset_rows() { preset_runs | awk '{ printf "%s", $1 }'; }
+learn_dialog_closed() { ! has_window_named "$learn_dialog"; }
+# learn_toggler_key key button: the key learnt for the row that shows the
+# button ("part:return"), with the "Toggler Button" preset, and OK.
+learn_toggler_key() {
+  read -r row_x row_y row_w row_h <<<"$(mapping_row_of "$2")"
+  [ -n "$row_x" ] || fail "the \"$2\" button is in no row"
+  open_learn_dialog || fail "\"+\" on \"Play / Pause\" opened no \"$learn_dialog\""
+  wait_until 10 has_focus_named "$learn_dialog" || echo "the dialog did not take the focus; pressing $1 anyway"
+  wait_for_window_drawn "$learn_dialog" || fail "the dialog is not drawn"
+  wait_for_id text:Available_Presets 10 || fail "the dialog shows no \"Available Presets\""
+  read -r lx ly lw _ <<<"$(skin_bounds text:Available_Presets)"
+  press_key "$1"
+  two_presets() { [ "$(preset_rows)" = OW ]; }
+  wait_until 10 two_presets || fail "after $1 the list does not show two presets, the first selected: \"$(preset_rows)\""
+  click $((lx + lw / 2)) "$(preset_runs | awk 'NR == 2 { print $2 }')" 1
+  second_selected() { [ "$(preset_rows)" = WO ]; }
+  wait_until 10 second_selected || fail "clicking the second preset did not select it: \"$(preset_rows)\""
+  click_id part:OK
+  wait_until 10 learn_dialog_closed || fail "OK did not close the dialog"
+}
+
+# Under openbox
+# start_openbox: openbox on the check's display, ended with the check; its
+# maximised state of the main window read by maximised and not_maximised.
+start_openbox() {
+  command -v openbox >/dev/null && command -v wmctrl >/dev/null || fail "openbox and wmctrl are needed (scripts/install-deps)"
+  openbox >"$home/openbox.log" 2>&1 &
+  wm_pid=$!
+  trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; harness_cleanup' EXIT
+  wm_running() { wmctrl -m >/dev/null 2>&1; }
+  wait_until 30 wm_running || fail "openbox did not start: $(cat "$home/openbox.log")"
+}
+state_of_main() { xprop -id "$(window_id)" _NET_WM_STATE 2>/dev/null; }
+maximised() { state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_HORZ && state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
+not_maximised() { ! maximised; }
+
 # MIDI controllers
 
 # midi_user_document model id: makes the stand-in MIDI folder (TANDRO_MIDI_DIR

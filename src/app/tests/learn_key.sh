@@ -20,7 +20,7 @@ write_tone "$home/Music/tone.wav" 440 120
 
 title="Tandro DJ Kv Preferences"
 probe_id="window:${title// /_}"
-dialog="Keyboard control mapping for \"Play / Pause\""
+dialog=$learn_dialog
 controllers="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Controllers/Keyboard"
 
 keep_window() {   # window name, picture name
@@ -55,25 +55,10 @@ copy=$(copy_file)
 # The current deck's "Play / Pause" row, found as the keyboard page check
 # finds it: by its Return mapping under the search "play pause".
 find_play_pause_row || fail "no node of the tree shows a \"return\" mapping for \"play pause\""
-row_of() {   # id of a button: its row's "x y w h"
-  local rx ry
-  read -r rx ry _ <<<"$(skin_bounds "$1")"
-  grep "^part:SimpleMappingRow " "$probe_file" | awk -v y="$ry" '$3 <= y && $3 + $5 > y { print $2, $3, $4, $5; exit }'
-}
-read -r row_x row_y row_w row_h <<<"$(row_of part:return)"
+read -r row_x row_y row_w row_h <<<"$(mapping_row_of part:return)"
 [ -n "$row_x" ] || fail "the \"return\" button is in no row"
 
-# "+", the row's rightmost button, opens the dialog (retried: on a loaded
-# machine the first click can come before the row takes clicks).
-open_dialog() {
-  local try
-  for try in 1 2 3; do
-    click $((row_x + row_w - row_h / 2)) $((row_y + row_h / 2)) 1
-    wait_until 10 has_window_named "$dialog" && return 0
-  done
-  return 1
-}
-open_dialog || fail "\"+\" on \"Play / Pause\" opened no \"$dialog\""
+open_learn_dialog || fail "\"+\" on \"Play / Pause\" opened no \"$dialog\""
 wait_until 10 has_focus_named "$dialog" || echo "the dialog did not take the focus; pressing G anyway"
 wait_for_window_drawn "$dialog" || fail "the dialog is not drawn"
 keep_window "$dialog" waiting
@@ -81,19 +66,6 @@ keep_window "$dialog" waiting
 # The preset list: its rows start 25 pixels below the "Available Presets" title.
 wait_for_id text:Available_Presets 10 || fail "the dialog shows no \"Available Presets\""
 read -r lx ly lw _ <<<"$(skin_bounds text:Available_Presets)"
-# preset_runs: the rows of the preset list top to bottom, one a line: "O"
-# for the orange (selected) row or "W" for a white one, and its middle's
-# screen y, read down a column of pixels below the list's title.
-preset_runs() {
-  screenshot "$home/pcol.png" $((lx + 4)) "$ly" 1 220
-  convert "$home/pcol.png" txt:- | awk -F'[(),: ]+' -v top="$ly" '
-      function flush() { if (n >= 12 && last != "-") print last, top + start + int(n / 2) }
-      NR > 1 { y = $2; r = $3 + 0; g = $4 + 0; b = $5 + 0
-        k = (r > 240 && g > 150 && g < 180 && b < 20) ? "O" : ((r > 240 && g > 240 && b > 240) ? "W" : "-")
-        if (k == last) n++; else { flush(); last = k; n = 1; start = y } }
-      END { flush() }'
-}
-preset_rows() { preset_runs | awk '{ printf "%s", $1 }'; }
 [ -z "$(preset_rows)" ] || fail "the preset list shows rows before a key was pressed: $(preset_rows)"
 
 press_key g
@@ -109,8 +81,7 @@ second_selected() { [ "$(preset_rows)" = WO ]; }
 wait_until 10 second_selected || fail "clicking the second preset did not select it: \"$(preset_rows)\""
 keep_window "$dialog" toggler
 click_id part:OK
-dialog_closed() { ! has_window_named "$dialog"; }
-wait_until 10 dialog_closed || fail "OK did not close the dialog"
+wait_until 10 learn_dialog_closed || fail "OK did not close the dialog"
 
 learnt() { grep -A8 'keys="G"' "$copy" | grep -q 'preset name="Toggler Button"' && grep -A8 'keys="G"' "$copy" | grep -q 'object="invert"' \
            && grep -B2 'keys="G"' "$copy" | grep -q 'PlayPause'; }
@@ -136,9 +107,9 @@ press_key g
 wait_until 20 silent stopped || fail "G did not stop deck A again"
 
 # P for the same row: it drives "Pitch Mode", so OK asks first.
-read -r row_x row_y row_w row_h <<<"$(row_of part:G)"
+read -r row_x row_y row_w row_h <<<"$(mapping_row_of part:G)"
 [ -n "$row_x" ] || fail "the \"G\" button is in no row"
-open_dialog || fail "\"+\" on \"Play / Pause\" opened no dialog the second time"
+open_learn_dialog || fail "\"+\" on \"Play / Pause\" opened no dialog the second time"
 wait_until 10 has_focus_named "$dialog" || echo "the dialog did not take the focus; pressing P anyway"
 wait_for_window_drawn "$dialog" || fail "the dialog is not drawn the second time"
 wait_for_id text:Available_Presets 10 || fail "the dialog shows no \"Available Presets\" the second time"
@@ -152,7 +123,7 @@ keep_window "Change event mapping" question
 answer_until_gone "Change event mapping" Escape 10 || fail "Cancel did not close the question"
 has_window_named "$dialog" || fail "Cancel in the question closed the dialog"
 click_id part:Cancel
-wait_until 10 dialog_closed || fail "Cancel did not close the dialog"
+wait_until 10 learn_dialog_closed || fail "Cancel did not close the dialog"
 p_on_pitch_mode() { grep -B2 'keys="P"' "$copy" | grep -q 'PitchMode' && [ "$(mappings_in "$copy")" = 68 ]; }
 wait_until 30 p_on_pitch_mode || fail "after Cancel the file does not map P to PitchMode: $(grep -B2 'keys="P"' "$copy")"
 grep -B2 'keys="G"' "$copy" | grep -q 'PlayPause' || fail "Cancel of the second learning lost G"

@@ -4,7 +4,8 @@
 # Display, Recording (Keyboard shows too), and
 # the quit question's row greyed while Security Mode is on. Clicking the
 # Security Mode toggle enables that row; "%Y-%q" and Return in the history
-# naming field store "%Y-%%". On "Display", switching "Show Beatgrids" off
+# naming field store "%Y-%%"; the wheel scrolls the page's last row (Player
+# B Start/Brake), below the window's bottom, into view. On "Display", switching "Show Beatgrids" off
 # takes the grid lines off deck A's waveform. On "Recording", choosing
 # "FLAC" and clicking "A" (Mix was on) and then recording while deck A plays
 # greys the page and leaves one "... Channel A.flac" and one
@@ -92,6 +93,33 @@ type_text "%Y-%q"
 press_key Return
 settle
 keep_page general_after
+
+# The page's last row, Player B's Start/Brake, lies below the window's
+# bottom at its first size: the wheel over the page's labels scrolls it into
+# view, drawn, and the first row moves up by as much.
+last_row=part:playerBStartBrakeLabel
+is_id_shown "$last_row" || fail "the General page has no \"Player B Start/Brake\" row"
+row_in_window() {
+  local wy wh y h
+  read -r _ wy _ wh _ <<<"$(skin_bounds "$probe_id")"
+  read -r _ y _ h _ <<<"$(skin_bounds "$last_row")"
+  [ "$y" -ge $((wy + 67)) ] && [ $((y + h)) -le $((wy + wh)) ]
+}
+row_in_window && fail "the last row shows before the page was scrolled: the check would prove nothing"
+read -r _ top_before _ <<<"$(skin_bounds part:securityModeLabel)"
+read -r lx ly _ <<<"$(skin_bounds part:bendLabel)"
+xdotool mousemove $((lx + 40)) $((ly + 8))
+rest_pointer
+xdotool click --repeat 6 --delay 30 5
+wait_until 10 row_in_window || { keep_page general_not_scrolled; fail "the wheel did not bring the last row into the window: $(skin_bounds "$last_row"), window $(skin_bounds "$probe_id")"; }
+settle
+read -r rx ry rw rh _ <<<"$(skin_bounds "$last_row")"
+screenshot "$home/last_row.png" "$rx" "$ry" "$rw" "$rh"
+assert_drawn "$home/last_row.png" "the Player B Start/Brake row"
+read -r _ top_after _ <<<"$(skin_bounds part:securityModeLabel)"
+[ "$top_after" -lt "$top_before" ] || fail "the first row did not move up with the scroll ($top_before, then $top_after)"
+keep_page general_scrolled
+echo "General: the wheel scrolls the last row, Player B Start/Brake, into the window"
 
 #------------------------------------------------------------------------------
 # Display

@@ -54,14 +54,7 @@ stop_program
 rm -f "$settings_file"
 set_setting "Security Mode" 0
 set_setting "Always Ask Before Quitting" 1
-openbox >"$home/openbox.log" 2>&1 &
-wm_pid=$!
-trap '[ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null; harness_cleanup' EXIT
-wm_running() { wmctrl -m >/dev/null 2>&1; }
-wait_until 30 wm_running || fail "openbox did not start: $(cat "$home/openbox.log")"
-state_of_main() { xprop -id "$(window_id)" _NET_WM_STATE 2>/dev/null; }
-maximised() { state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_HORZ && state_of_main | grep -q _NET_WM_STATE_MAXIMIZED_VERT; }
-not_maximised() { ! maximised; }
+start_openbox
 start_program
 wait_for_layout || fail "the skin did not fill the window under openbox"
 wait_until 30 maximised || fail "the first start under openbox is not maximised: $(state_of_main)"

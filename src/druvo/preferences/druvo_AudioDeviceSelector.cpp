@@ -673,29 +673,32 @@ void DruvoAudioDeviceSelectorComponent::resized()
         controlPanelButton->changeWidthToFitText (20);
         buttonWidth = controlPanelButton->getWidth();
     }
+    // The device box's title is attached above it, inside this component:
+    // the rows start below the band it takes.
+    const int top = titleHeight;
     const int boxWidth = w * 80 / 100 - buttonWidth - 6;
-    deviceBox->setBounds (w * 10 / 100, 0, boxWidth, 20);
+    deviceBox->setBounds (w * 10 / 100, top, boxWidth, 20);
     if (controlPanelButton != nullptr)
-        controlPanelButton->setBounds (deviceBox->getRight() + 6, 0, buttonWidth, 20);
-    layoutAutoSelect (31);
+        controlPanelButton->setBounds (deviceBox->getRight() + 6, top, buttonWidth, 20);
+    layoutAutoSelect (top + 31);
 
     const int n = (int) rateButtons.size();
     const int d = (w - 60 * n) / (n + 1);
     for (int k = 0; k < n; ++k)
-        rateButtons[(size_t) k]->setBounds (d + k * (d + 60), 65, 60, 20);
+        rateButtons[(size_t) k]->setBounds (d + k * (d + 60), top + 65, 60, 20);
 
     // The note, when it shows, takes the right of the slider's row.
     if (bufferNote->isVisible())
     {
-        bufferSlider->setBounds (w * 20 / 100, 116, w * 40 / 100, 20);
-        bufferNote->setBounds (w * 62 / 100, 116, w * 38 / 100 - 4, 20);
+        bufferSlider->setBounds (w * 20 / 100, top + 116, w * 40 / 100, 20);
+        bufferNote->setBounds (w * 62 / 100, top + 116, w * 38 / 100 - 4, 20);
     }
     else
-        bufferSlider->setBounds (w * 20 / 100, 116, w * 60 / 100, 20);
-    bufferLabel->setBounds (0, 116 - bufferLabel->getHeight(), w, 20);
+        bufferSlider->setBounds (w * 20 / 100, top + 116, w * 60 / 100, 20);
+    bufferLabel->setBounds (0, top + 116 - bufferLabel->getHeight(), w, 20);
 
     const int c = juce::jmin ((w - 60) / 2, w / 2 - 20), m = c / 2;
-    int y = 162;
+    int y = top + 162;
     for (size_t i = 0; i < 3; ++i)
     {
         if (inputBoxes[i] == nullptr)
@@ -707,7 +710,7 @@ void DruvoAudioDeviceSelectorComponent::resized()
             levels[i]->setBounds (m + 21, y + 26, m, 20);
         y += 65;
     }
-    y = 162;
+    y = top + 162;
     for (auto& box : outputBoxes)
     {
         if (box == nullptr)
@@ -743,10 +746,11 @@ AudioSettingsEditor::~AudioSettingsEditor()
 
 void AudioSettingsEditor::resized()
 {
-    const int free = (getHeight() - 553) / 5;
+    const int selectorHeight = 350 + DruvoAudioDeviceSelectorComponent::titleHeight;
+    const int free = juce::jmax (0, (getHeight() - selectorHeight - 203) / 5);
     const int w = juce::jmin (getWidth(), 450);
-    selector->setBounds ((getWidth() - w) / 2, 2 * free, w, 350);
-    routing->setBounds (50, 3 * free + 350, getWidth() - 100, 203);
+    selector->setBounds ((getWidth() - w) / 2, 2 * free, w, selectorHeight);
+    routing->setBounds (50, 3 * free + selectorHeight, getWidth() - 100, 203);
 }
 
 void AudioSettingsEditor::lookAndFeelChanged() { selector->setLookAndFeel (&getLookAndFeel()); }

@@ -98,6 +98,9 @@ public:
     void resized() override;
     void lookAndFeelChanged() override;
 
+    /** The band above the device box that its title ("Audio device:") takes. */
+    static constexpr int titleHeight = 24;
+
     void updateDeviceList();
     void layoutAutoSelect (int y);
     /** The rebuild for the device manager. */

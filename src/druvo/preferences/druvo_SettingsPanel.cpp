@@ -5,6 +5,7 @@
 #include <druvo/preferences/druvo_PageSlots.h>
 #include <druvo/preferences/druvo_RecSettingsComponent.h>
 #include <druvo/recorder/druvo_Recorder.h>
+#include <druvo/widgets/druvo_Palette.h>
 
 #include <settings/settings_SettingsGroup.h>
 #include <settings/settings_PropertyPage.h>
@@ -38,29 +39,70 @@ const juce::MemoryBlock& pageIcon (const juce::String& name, int width, int heig
     return data;
 }
 
+/** Where the page's visible parts reach, in its own coordinates: a
+    viewport counts as itself (what it holds is reached by its scrolling). */
+juce::Rectangle<int> reachOf (juce::Component& component, juce::Point<int> offset, juce::Rectangle<int> reach)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (! child->isVisible() || child->getBounds().isEmpty())
+            continue;
+        const auto bounds = child->getBounds() + offset;
+        reach = reach.isEmpty() ? bounds : reach.getUnion (bounds);
+        if (dynamic_cast<juce::Viewport*> (child) == nullptr)
+            reach = reachOf (*child, bounds.getPosition(), reach);
+    }
+    return reach;
+}
+
 /** What the base shows and deletes on a page change: it lends the cached page
-    and gives it back when it goes. */
+    and gives it back when it goes. A page whose rows reach below (or above)
+    the space it is given is made as tall as they need and scrolls. */
 class PageHolder : public juce::Component
 {
 public:
     explicit PageHolder (juce::Component* p) : page (p)
     {
+        viewport.setScrollBarsShown (false, false, true, false);
+        viewport.setScrollBarThickness (scrollBarThickness);
+        // Drawn to be seen on the page's light grey, not in the framework's faint default.
+        viewport.getVerticalScrollBar().setColour (juce::ScrollBar::thumbColourId, Palette::darkGrey().withAlpha (0.6f));
+        viewport.getVerticalScrollBar().setColour (juce::ScrollBar::trackColourId, Palette::darkGrey().withAlpha (0.12f));
+        addAndMakeVisible (viewport);
         if (page != nullptr)
-            addAndMakeVisible (page);
+            viewport.setViewedComponent (page, false);
     }
-    ~PageHolder() override
-    {
-        if (page != nullptr)
-            removeChildComponent (page);
-    }
+    ~PageHolder() override { viewport.setViewedComponent (nullptr, false); }
     void resized() override
     {
-        if (page != nullptr)
-            page->setBounds (getLocalBounds());
+        viewport.setBounds (getLocalBounds());
+        if (page == nullptr)
+            return;
+        page->setBounds (getLocalBounds());
+        bool scrolls = false;
+        // A page whose rows are centred moves them down as it grows: grown
+        // by what still sticks out until nothing does (a few rounds).
+        for (int round = 0; round < 32; ++round)
+        {
+            const auto reach = reachOf (*page, {}, {});
+            const int over = juce::jmax (reach.getBottom() - page->getHeight(), -reach.getY());
+            if (over <= 0)
+                break;
+            scrolls = true;
+            // As wide as before: the scroll bar lies over the page's margin
+            // (a narrower page would cut its fixed-width slot at both sides).
+            page->setSize (getWidth(), page->getHeight() + over + (round == 0 ? bottomMargin : 0));
+        }
+        viewport.setScrollBarsShown (scrolls, false, true, false);
     }
+    juce::Viewport& getViewport() noexcept { return viewport; }
+
+    static constexpr int scrollBarThickness = 8;
+    static constexpr int bottomMargin = 8;
 
 private:
     juce::Component* page;
+    juce::Viewport viewport;
 };
 } // namespace
 

@@ -4,6 +4,7 @@
 
 #include "EngineTestSupport.h"
 #include "ScopedBehaviour.h"
+#include "CaseTable.h"
 
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/preferences/druvo_AudioDeviceSelector.h>
@@ -12,7 +13,14 @@
 #include <druvo/preferences/druvo_AudioSettings.h>
 #include <druvo/preferences/druvo_InputChannelPairs.h>
 #include <druvo/preferences/druvo_SettingsPanel.h>
+#include <druvo/remote/druvo_NolvaSettings.h>
+#include <druvo/settings/druvo_DisplaySettings.h>
 #include <druvo/settings/druvo_KeyboardMapping.h>
+#include <druvo/settings/druvo_MidiMapping.h>
+#include <druvo/video/druvo_PluginSettings.h>
+#include <druvo/video/druvo_VideoPluginManager.h>
+#include <midi/midi_MidiInputs.h>
+#include <midi/midi_MidiSetup.h>
 #include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/widgets/druvo_DruvoButton.h>
 
@@ -533,13 +541,130 @@ TEST (SettingsPanel, ButtonsInOrderGeneralCurrentAndPagesBuiltOnce)
         EXPECT_EQ (panel.getNumPagesBuilt(), 2);
         EXPECT_TRUE (panel.getButton ("Audio")->getToggleState());
         // The page fills the panel below the buttons; the audio page sits in its 600-wide slot.
-        ASSERT_NE (audio->getParentComponent(), nullptr);
-        EXPECT_EQ (audio->getParentComponent()->getBounds(), juce::Rectangle<int> (0, 67, 700, 633));
+        EXPECT_EQ (panel.getLocalArea (audio, audio->getLocalBounds()), juce::Rectangle<int> (0, 67, 700, 633));
         auto* slot = dynamic_cast<lube::ComponentBox*> (audio)->findSlot ("audioSettingsComp");
         ASSERT_NE (slot, nullptr);
         EXPECT_EQ (slot->getBounds(), juce::Rectangle<int> (50, 0, 600, 633));
     }
     rig.manager.setAudioSettings (nullptr);
+}
+
+namespace
+{
+/** A row of a page (a part without visible parts of its own, or a viewport)
+    that its window does not show and no scrolling brings into view: cut by
+    a part around it, or outside what the page's holder can show. */
+struct CutPart
+{
+    juce::String path;
+    juce::Rectangle<int> bounds;
+};
+
+bool hasVisibleParts (const juce::Component& component)
+{
+    for (auto* child : component.getChildren())
+        if (child->isVisible() && ! child->getBounds().isEmpty())
+            return true;
+    return false;
+}
+
+/** reachable: in the page's coordinates, what the holder can show of it;
+    clip: that narrowed by every part around the component. */
+void findCutParts (juce::Component& component, juce::Component& page, juce::Rectangle<int> clip, const juce::String& path,
+                   std::vector<CutPart>& cut)
+{
+    for (auto* child : component.getChildren())
+    {
+        if (! child->isVisible() || child->getBounds().isEmpty())
+            continue;
+        const auto name = path + "/" + (child->getName().isNotEmpty() ? child->getName() : juce::String (typeid (*child).name()));
+        const auto inPage = page.getLocalArea (child, child->getLocalBounds());
+        if (dynamic_cast<juce::Viewport*> (child) != nullptr || ! hasVisibleParts (*child))
+        {
+            // An empty slot draws nothing (a page the rig has no content for).
+            const bool emptySlot = dynamic_cast<lube::ComponentSlot*> (child) != nullptr && child->getNumChildComponents() == 0;
+            if (! emptySlot && ! clip.contains (inPage))
+                cut.push_back ({ name, inPage });
+            continue;
+        }
+        findCutParts (*child, page, clip.getIntersection (inPage), name, cut);
+    }
+}
+
+/** The rows of the page that cannot be brought into view in the panel's
+    page area, with the scrolling of the viewport that holds the page, if
+    one does. */
+std::vector<CutPart> unreachableParts (juce::Component& panel, juce::Component& page, juce::Rectangle<int> pageArea)
+{
+    std::vector<CutPart> cut;
+    juce::Rectangle<int> reachable;
+    if (auto* viewport = page.findParentComponentOfClass<juce::Viewport>())
+    {
+        const auto shown = panel.getLocalArea (viewport, viewport->getLocalBounds());
+        if (! pageArea.contains (shown))
+            cut.push_back ({ "the holder's view", shown });
+        const bool scrolls = viewport->isVerticalScrollBarShown();
+        reachable = { 0, 0, viewport->getMaximumVisibleWidth(), scrolls ? page.getHeight() : viewport->getMaximumVisibleHeight() };
+    }
+    else
+    {
+        reachable = page.getLocalArea (&panel, pageArea);
+    }
+    findCutParts (page, page, reachable.getIntersection (page.getLocalBounds()), {}, cut);
+    return cut;
+}
+} // namespace
+
+TEST (SettingsPanel, EveryRowOfEveryPageCanBeReachedAtTheWindowsSize)
+{
+    AudioPageRig rig;
+    rig.manager.setAudioSettings (new druvo::AudioSettings (rig.devices(), rig.manager));
+    rig.manager.enableExternalControlPage();
+    rig.manager.setDisplaySettings (new DisplaySettings (rig.manager));
+    rig.manager.enableRecordingPage (1);
+    rig.manager.setKeyboardSettings (new druvo::KeyboardSettings());
+    rig.manager.setMidiSettings (new druvo::MidiSettings(), 0);
+    nolva::Module remote { rig.folder.getChildFile ("no remote module") };
+    rig.manager.setRemoteSettings (new NolvaSettings (rig.manager, &remote));
+    VideoPluginManager plugins;
+    rig.manager.setVideoSettings (new PluginSettings (rig.manager, plugins, rig.folder.getChildFile ("pluginLocationRegistry.xml")));
+    {
+        // The preferences window's content, at its smallest: the buttons' row
+        // and the page below it.
+        const struct
+        {
+            int width, height;
+        } sizes[] = { { 600, 634 }, { 600, 500 }, { 1000, 845 } };
+        SettingsPanel panel (rig.manager);
+        const juce::StringArray expected { "General", "Audio", "Vinyl/CD", "Display", "Recording", "Keyboard", "MIDI", "Remote", "Video" };
+        EXPECT_EQ (panel.getPageNames(), expected);
+        for (const auto& size : sizes)
+        {
+            TANDRO_TRACE_ROW (sizes, size);
+            panel.setSize (size.width, size.height);
+            for (const auto& name : panel.getPageNames())
+            {
+                SCOPED_TRACE (name.toStdString());
+                panel.setCurrentPage (name);
+                auto* page = panel.getCachedPage (name);
+                ASSERT_NE (page, nullptr);
+                const auto area = panel.getLocalBounds().withTop (67);
+                for (const auto& part : unreachableParts (panel, *page, area))
+                    ADD_FAILURE() << part.path << " at " << part.bounds.toString() << " cannot be reached";
+            }
+        }
+        panel.setCurrentPage ("General");
+    }
+    rig.manager.setVideoSettings (nullptr);
+    rig.manager.setRemoteSettings (nullptr);
+    rig.manager.setMidiSettings (nullptr, 3);
+    rig.manager.setKeyboardSettings (nullptr);
+    rig.manager.setDisplaySettings (nullptr);
+    rig.manager.setAudioSettings (nullptr);
+    // The program owns the MIDI set-up the MIDI page reached, and the inputs
+    // it opened; here the test does.
+    midi::MidiSetup::deleteInstance();
+    midi::MidiInputs::deleteInstance();
 }
 
 TEST (SettingsPanel, AGroupWithoutAPageShowsItsButtonDisabled)
