@@ -91,9 +91,13 @@ start_until_asked() {
 # answer key: answers the question once (the program's windows at the start
 # take keys: Return tries again, Escape turns it down for a new collection,
 # Ctrl+Q quits), and fails when the question stays.
+# The question counts as gone once no window of its name is mapped: under a
+# loaded machine the X server was once seen listing the answered question's
+# window, unmapped, while the next question already showed.
+question_shown() { xdotool search --onlyvisible --name "^$question\$" 2>/dev/null | grep -q .; }
 answer() {
   answer_window "$question" "$1"
-  wait_until 30 test "$(window_count_named "$question")" = 0 || fail "the answer $1 was lost: the question stayed"
+  wait_until 30 eval '! question_shown' || fail "the answer $1 was lost: the question stayed"
 }
 
 # 1. Held 20 s: the question waits; "Try Again" after the lock went opens it whole.
