@@ -261,13 +261,7 @@ void HttpRequestReader::endBody()
 //==============================================================================
 int HttpServerRequest::hexDigitValue (char c) noexcept
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) c);
 }
 
 std::string HttpServerRequest::percentDecodeBytes (std::string_view text)
