@@ -5,7 +5,13 @@
 # comes 5 s after the start, under the same name: without a click the
 # program's ports are there within 5 s, its box now says "Sound is back on
 # "system"." (once), and a deck's tone is heard in the recording.
+#
+# With "hung": the server is there but hangs (stopped by SIGSTOP) when the
+# program starts, so that a client's open waits on it for good. The start
+# waits for its question a few seconds, shows its window and says the same;
+# the server let go 5 s after the start is picked up as a late one is.
 source "$(dirname "$0")/app_test_lib.sh"
+mode=${2:-late}
 start_dummy_jack -r 44100 -p 512
 
 tone_collection
@@ -16,23 +22,31 @@ wait_for_layout || fail "the skin did not fill the window"
 stop_program
 grep -q 'audioOutputDeviceName="system"' "$settings_file" || fail "the first start stored no JACK device"
 
-# The server is gone when the program starts.
-kill -TERM "$jack_pid"
-wait "$jack_pid" 2>/dev/null
-jack_pid=""
+if [ "$mode" = hung ]; then
+  # A stopped server takes no signal but SIGCONT: it is let go before the
+  # harness ends it, however the check ends.
+  trap 'kill -CONT "$jack_pid" 2>/dev/null; harness_cleanup' EXIT
+  kill -STOP "$jack_pid"
+else
+  # The server is gone when the program starts.
+  kill -TERM "$jack_pid"
+  wait "$jack_pid" 2>/dev/null
+  jack_pid=""
+fi
 started=$SECONDS
 start_program
+echo "the main window came $((SECONDS - started)) s after the start"
 told_missing() {
   box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it: it is opened by itself as soon as it answers."
 }
-wait_until 30 told_missing || { screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" late_sound_server_missing; fail "the start does not say that \"system\" is missing and is waited for: $(grep '^text:Tandro_DJ_Kv\.' "$probe_file")"; }
+wait_until 30 told_missing || { screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" "${mode}_sound_server_missing"; fail "the start does not say that \"system\" is missing and is waited for: $(grep '^text:Tandro_DJ_Kv\.' "$probe_file")"; }
 screenshot "$home/missing.png"
-keep_screenshot "$home/missing.png" late_sound_server_missing
+keep_screenshot "$home/missing.png" "${mode}_sound_server_missing"
 
 # The server comes 5 s after the start; nothing is clicked.
 left=$((5 - (SECONDS - started)))
 [ "$left" -gt 0 ] && let_run "$left"
-start_dummy_jack -r 44100 -p 512
+if [ "$mode" = hung ]; then kill -CONT "$jack_pid"; else start_dummy_jack -r 44100 -p 512; fi
 up=$(date +%s.%N)
 has_ports() { JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null | grep -q '^TandroDeck:out_1$'; }
 wait_until 30 has_ports || fail "the program's ports did not come after the server: $(JACK_NO_START_SERVER=1 jack_lsp 2>&1 | head -n 12 | tr '\n' ' ')"
@@ -45,7 +59,7 @@ wait_until 10 told_back || problem "the program does not say that the sound is b
 wait_until 10 box_says "Tandro DJ Kv" 'Sound is back on "system".' || problem "the box does not say that the sound is back: $(grep '^text:Tandro_DJ_Kv\.' "$probe_file")"
 [ "$(window_count_named "Tandro DJ Kv")" = 1 ] || problem "$(window_count_named "Tandro DJ Kv") boxes are open, not one"
 screenshot "$home/back.png"
-keep_screenshot "$home/back.png" late_sound_server_back
+keep_screenshot "$home/back.png" "${mode}_sound_server_back"
 answer_until_gone "Tandro DJ Kv" Return || fail "the box that says the sound is back did not go"
 
 # A deck plays through the device opened late.

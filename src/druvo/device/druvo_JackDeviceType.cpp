@@ -4,12 +4,21 @@
 
 #include <dlfcn.h>
 
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
+#include <mutex>
+#include <system_error>
+#include <thread>
 
 namespace druvo
 {
 namespace
 {
+// libjack prints every failed connection ("jack server is not running or
+// cannot be started") to the console; the program tells what it found itself.
+void quiet (const char*) {}
+
 // libjack is opened at run time, as the framework opens it: the program runs
 // without it, and its JACK type then lists nothing.
 struct LibJack
@@ -29,6 +38,10 @@ struct LibJack
         close = reinterpret_cast<Close> (dlsym (handle, "jack_client_close"));
         setErrorPrinter = reinterpret_cast<SetPrinter> (dlsym (handle, "jack_set_error_function"));
         setInfoPrinter = reinterpret_cast<SetPrinter> (dlsym (handle, "jack_set_info_function"));
+        if (setErrorPrinter != nullptr)
+            setErrorPrinter (quiet);
+        if (setInfoPrinter != nullptr)
+            setInfoPrinter (quiet);
     }
 
     bool isUsable() const noexcept { return open != nullptr && close != nullptr; }
@@ -46,10 +59,6 @@ struct LibJack
     SetPrinter setInfoPrinter = nullptr;
 };
 
-// libjack prints every failed connection ("jack server is not running or
-// cannot be started") to the console; the program tells what it found itself.
-void quiet (const char*) {}
-
 const char* describe (JackDeviceType::Server answer)
 {
     switch (answer)
@@ -57,14 +66,40 @@ const char* describe (JackDeviceType::Server answer)
         case JackDeviceType::Server::running: return "answers";
         case JackDeviceType::Server::refused: return "refuses new clients";
         case JackDeviceType::Server::absent: return "is not running";
+        case JackDeviceType::Server::silent: return "does not answer";
         case JackDeviceType::Server::unknown: break;
     }
     return "was not asked";
 }
+
+// A client opened and closed again; on the question's own thread.
+JackDeviceType::Server putQuestion()
+{
+    auto& jack = LibJack::get();
+    jack_status_t status {};
+    if (auto* client = jack.open (JUCE_JACK_CLIENT_NAME "-probe", JackNoStartServer, &status))
+    {
+        jack.close (client);
+        return JackDeviceType::Server::running;
+    }
+    return (status & JackServerFailed) != 0 ? JackDeviceType::Server::absent : JackDeviceType::Server::refused;
+}
 } // namespace
 
-JackDeviceType::JackDeviceType (int reuse)
-    : juce::AudioIODeviceType ("JACK"), framework (juce::AudioIODeviceType::createAudioIODeviceType_JACK()), reuseMs (reuse)
+struct JackDeviceType::Question
+{
+    std::mutex lock;
+    std::condition_variable answered;
+    bool done = false;
+    Server answer = Server::unknown;
+    std::chrono::steady_clock::time_point deadline;
+};
+
+JackDeviceType::JackDeviceType (int reuse, int answerWait)
+    : juce::AudioIODeviceType ("JACK"),
+      framework (juce::AudioIODeviceType::createAudioIODeviceType_JACK()),
+      reuseMs (reuse),
+      answerWaitMs (answerWait)
 {
     if (framework != nullptr)
         framework->addListener (this);
@@ -82,26 +117,52 @@ JackDeviceType::Server JackDeviceType::askServer()
     Server answer = Server::absent;
     if (jack.isUsable() && framework != nullptr)
     {
-        ++questions;
-        if (jack.setErrorPrinter != nullptr)
-            jack.setErrorPrinter (quiet);
-        if (jack.setInfoPrinter != nullptr)
-            jack.setInfoPrinter (quiet);
-        jack_status_t status {};
-        if (auto* client = jack.open (JUCE_JACK_CLIENT_NAME "-probe", JackNoStartServer, &status))
+        if (open == nullptr)
         {
-            jack.close (client);
-            answer = Server::running;
+            ++questions;
+            auto question = std::make_shared<Question>();
+            question->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerWaitMs);
+            try
+            {
+                std::thread ([question] {
+                    const auto found = putQuestion();
+                    {
+                        const std::lock_guard<std::mutex> held (question->lock);
+                        question->answer = found;
+                        question->done = true;
+                    }
+                    question->answered.notify_all();
+                }).detach();
+                open = std::move (question);
+            }
+            catch (const std::system_error&)
+            {
+                // No thread to spare: asked here, without the bound.
+                answer = putQuestion();
+            }
         }
-        else
-            answer = (status & JackServerFailed) != 0 ? Server::absent : Server::refused;
+        if (auto question = open)
+        {
+            std::unique_lock<std::mutex> held (question->lock);
+            if (question->answered.wait_until (held, question->deadline, [&] { return question->done; }))
+            {
+                answer = question->answer;
+                held.unlock();
+                open.reset();
+            }
+            else
+                answer = Server::silent;
+        }
     }
 
     if (answer != lastAnswer)
     {
         const char* name = std::getenv ("JACK_DEFAULT_SERVER");
-        juce::Logger::writeToLog (juce::String ("The JACK server \"") + (name != nullptr && *name != '\0' ? name : "default")
-                                  + "\" " + describe (answer) + ".");
+        juce::String line = juce::String ("The JACK server \"") + (name != nullptr && *name != '\0' ? name : "default") + "\" "
+                            + describe (answer);
+        if (answer == Server::silent)
+            line << " within " << juce::String (answerWaitMs / 1000.0, 1) << " s";
+        juce::Logger::writeToLog (line + ".");
     }
     lastAnswer = answer;
     answeredAt = juce::Time::getMillisecondCounterHiRes();

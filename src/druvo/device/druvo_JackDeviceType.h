@@ -11,7 +11,17 @@
 // sound server asks it once instead of at every scan, and a watch that polls
 // a lost server every second or two costs one failed connection a poll. The
 // server is the one the environment names (JACK_DEFAULT_SERVER, else
-// "default"), as for every client of the process. Message thread only.
+// "default"), as for every client of the process.
+//
+// libjack waits for a server's answer without a bound: a server that hangs
+// (stopped, or stuck behind a client it waits for) held the program's start
+// before its window for good. The question is put on a thread of its own and
+// waited for at most answerWaitMs from when it was put; one still open then
+// is taken as silent, and it goes on by itself: until it ends, every ask
+// takes it as its own (no second client queues up behind a hung server) and
+// waits only for what is left of its time. Its answer, when it comes, is
+// the next ask's. Message thread only (the question's thread shares only
+// its own state).
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
@@ -28,15 +38,20 @@ public:
         unknown,  // not asked yet
         absent,   // no server runs (or libjack is not installed)
         refused,  // a server runs but refused the client (busy, too many clients)
+        silent,   // a server was reached but has not answered the question in time (hung, very busy)
         running
     };
 
-    /** Over the framework's JACK type; an answer is reused for reuseMs. */
-    explicit JackDeviceType (int reuseMs = 2000);
+    /** Over the framework's JACK type; an answer is reused for reuseMs, a
+        question waited for at most answerWaitMs. */
+    explicit JackDeviceType (int reuseMs = 2000, int answerWaitMs = 3000);
     ~JackDeviceType() override;
 
-    /** Asks the server now (whatever the last answer's age) and keeps the answer. */
+    /** Asks the server now (whatever the last answer's age), or takes the
+        question still open as its own, and keeps the answer. */
     Server askServer();
+    /** A question is open: put, and neither answered nor seen answered. */
+    bool isAsking() const noexcept { return open != nullptr; }
     Server getLastAnswer() const noexcept { return lastAnswer; }
     /** How many times the server was asked (each a client open). */
     int getQuestionCount() const noexcept { return questions; }
@@ -51,8 +66,12 @@ public:
 private:
     void audioDeviceListChanged() override { callDeviceChangeListeners(); }
 
+    struct Question;
+
     std::unique_ptr<juce::AudioIODeviceType> framework;
     const int reuseMs;
+    const int answerWaitMs;
+    std::shared_ptr<Question> open;  // shared with the thread that puts it
     Server lastAnswer = Server::unknown;
     double answeredAt = 0.0;
     int questions = 0;

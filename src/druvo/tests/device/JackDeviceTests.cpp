@@ -1,12 +1,23 @@
 // The first test runs only where the test command started a JACK dummy
-// server (44100 Hz, 512 frames); the others name a server that does not run.
+// server (44100 Hz, 512 frames); the others name a server that does not run,
+// or start one of their own and stop it (SIGSTOP) to make it hang.
 
 #include "EngineTestSupport.h"
 
 #include <druvo/device/druvo_JackDeviceType.h>
 #include <druvo/device/druvo_VirtualAudioIO.h>
 
+#include <FinishWithin.h>
+
+#include <csignal>
+#include <fcntl.h>
 #include <cstdlib>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <string>
+#include <vector>
+
+extern char** environ;
 
 using namespace druvo;
 
@@ -105,4 +116,136 @@ TEST (JackDevice, AStartWithoutAServerAsksItOnceTriesNoMoreAndSaysItWaitsForIt)
     ASSERT_EQ (warnings.size(), 1);
     EXPECT_TRUE (warnings[0].startsWith ("Couldn't open an output device!")) << warnings[0];
     EXPECT_TRUE (warnings[0].endsWith ("it is opened by itself as soon as it answers.")) << warnings[0];
+}
+
+namespace
+{
+/** A JACK dummy server of the test's own, named by JACK_DEFAULT_SERVER for
+    the scope, that hangs (stopped by SIGSTOP) until it is let go. */
+struct HungJackServer
+{
+    HungJackServer()
+    {
+        if (const char* name = std::getenv ("JACK_DEFAULT_SERVER"))
+            previous = name;
+        named = "tandro-hung-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1000000));
+        const std::string server = serverName();
+        std::vector<std::string> args { "jackd", "-n", server, "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "44100", "-p", "512" };
+        std::vector<char*> argv;
+        for (auto& a : args)
+            argv.push_back (a.data());
+        argv.push_back (nullptr);
+        setenv ("JACK_NO_AUDIO_RESERVATION", "1", 1);
+        setenv ("JACK_DEFAULT_SERVER", server.c_str(), 1);
+        posix_spawn_file_actions_t quietOutput;
+        posix_spawn_file_actions_init (&quietOutput);
+        posix_spawn_file_actions_addopen (&quietOutput, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen (&quietOutput, 2, "/dev/null", O_WRONLY, 0);
+        if (posix_spawnp (&pid, "jackd", &quietOutput, nullptr, argv.data(), environ) != 0)
+            pid = -1;
+        posix_spawn_file_actions_destroy (&quietOutput);
+        if (pid <= 0)
+            return;
+        // Answers within 30 s (a busy machine), or the test is skipped.
+        JackDeviceType asker (0, 5000);
+        for (int i = 0; i < 60 && ! answered; ++i)
+        {
+            answered = asker.askServer() == JackDeviceType::Server::running;
+            if (! answered)
+                juce::Thread::sleep (500);
+        }
+        if (answered)
+            kill (pid, SIGSTOP);
+    }
+
+    ~HungJackServer()
+    {
+        if (pid > 0)
+        {
+            kill (pid, SIGCONT);
+            kill (pid, SIGTERM);
+            waitpid (pid, nullptr, 0);
+        }
+        if (previous.isNotEmpty())
+            setenv ("JACK_DEFAULT_SERVER", previous.toRawUTF8(), 1);
+        else
+            unsetenv ("JACK_DEFAULT_SERVER");
+    }
+
+    void letGo() const { kill (pid, SIGCONT); }
+
+    std::string serverName() const { return named.toStdString(); }
+
+    juce::String named, previous;
+    pid_t pid = -1;
+    bool answered = false;
+};
+} // namespace
+
+TEST (JackDevice, AHungServerIsTakenAsSilentAfterItsWaitAndItsOneQuestionGoesOnUntilItAnswers)
+{
+    HungJackServer server;
+    if (! server.answered)
+        GTEST_SKIP() << "no JACK server of the test's own could be started";
+
+    // libjack alone would wait for the stopped server for good.
+    auto type = std::make_shared<JackDeviceType> (60000, 300);
+    auto firstAnswers = tandro::test::finishWithin ([type] {
+        std::vector<JackDeviceType::Server> answers;
+        for (int i = 0; i < 3; ++i)
+            answers.push_back (type->askServer());
+        type->scanForDevices();
+        return answers;
+    });
+    ASSERT_TRUE (firstAnswers.has_value()) << "an ask waited for the hung server";
+    for (auto answer : *firstAnswers)
+        EXPECT_EQ (answer, JackDeviceType::Server::silent);
+    EXPECT_EQ (type->getQuestionCount(), 1) << "a second client queued up behind the hung server";
+    EXPECT_TRUE (type->isAsking());
+    EXPECT_TRUE (type->getDeviceNames (false).isEmpty());
+    EXPECT_EQ (type->createDevice ("system", "system"), nullptr);
+
+    // Let go, the open question is answered: the next ask takes its answer.
+    server.letGo();
+    auto later = tandro::test::finishWithin (
+        [type] {
+            for (int i = 0; i < 300; ++i, juce::Thread::sleep (100))
+                if (type->askServer() == JackDeviceType::Server::running)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds (40));
+    ASSERT_TRUE (later.has_value());
+    EXPECT_TRUE (*later) << "the server that was let go never answered";
+    EXPECT_FALSE (type->isAsking());
+    type->scanForDevices();
+    EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
+}
+
+TEST (JackDevice, AStartOnAHungServerShowsItsWindowAndSaysThatNoDeviceOpened)
+{
+    HungJackServer server;
+    if (! server.answered)
+        GTEST_SKIP() << "no JACK server of the test's own could be started";
+
+    JackDeviceType* jack = nullptr;
+    ConcreteAudioIO::Options options;
+    options.deviceTypes = [&] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (jack = new JackDeviceType (2000, 300)); };
+    options.openRetries = 3;
+    options.openRetryPauseMs = 50;
+    juce::StringArray warnings;
+    options.showWarning = [&] (const juce::String&, const juce::String& text) { warnings.add (text); };
+    {
+        // The start goes on once the one question has had its time.
+        ConcreteAudioIO io (options);
+        ASSERT_NE (jack, nullptr);
+        EXPECT_EQ (jack->getQuestionCount(), 1);
+        EXPECT_EQ (jack->getLastAnswer(), JackDeviceType::Server::silent);
+        EXPECT_EQ (io.getCurrentDevice(), nullptr);
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        ASSERT_EQ (warnings.size(), 1);
+        EXPECT_TRUE (warnings[0].startsWith ("Couldn't open an output device!")) << warnings[0];
+    }
+    // The question the start left open ends with the server.
+    server.letGo();
 }
