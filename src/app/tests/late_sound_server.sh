@@ -10,6 +10,11 @@
 # program starts, so that a client's open waits on it for good. The start
 # waits for its question a few seconds, shows its window and says the same;
 # the server let go 5 s after the start is picked up as a late one is.
+#
+# With "fresh": the program has never had a device (no first start with the
+# server); its box says that none is open, and the server that comes is the
+# device opened (the cards' empty type, made current at the start, kept it
+# from opening).
 source "$(dirname "$0")/app_test_lib.sh"
 mode=${2:-late}
 start_dummy_jack -r 44100 -p 512
@@ -17,10 +22,17 @@ start_dummy_jack -r 44100 -p 512
 tone_collection
 
 # A first start with the server stores its device.
-start_program
-wait_for_layout || fail "the skin did not fill the window"
-stop_program
-grep -q 'audioOutputDeviceName="system"' "$settings_file" || fail "the first start stored no JACK device"
+if [ "$mode" = fresh ]; then
+  # The collection's making started the program once: what it stored of
+  # the device goes.
+  sed -i '/audioOutputDeviceName/d' "$settings_file"
+  grep -q 'audioOutputDeviceName' "$settings_file" && fail "a device is still stored"
+else
+  start_program
+  wait_for_layout || fail "the skin did not fill the window"
+  stop_program
+  grep -q 'audioOutputDeviceName="system"' "$settings_file" || fail "the first start stored no JACK device"
+fi
 
 if [ "$mode" = hung ]; then
   # A stopped server takes no signal but SIGCONT: it is let go before the
@@ -37,7 +49,11 @@ started=$SECONDS
 start_program
 echo "the main window came $((SECONDS - started)) s after the start"
 told_missing() {
-  box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it: it is opened by itself as soon as it answers."
+  if [ "$mode" = fresh ]; then
+    box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nNo audio device is open. Start or connect one: it is opened by itself as soon as it answers."
+  else
+    box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it: it is opened by itself as soon as it answers."
+  fi
 }
 wait_until 30 told_missing || { screenshot "$home/missing.png"; keep_screenshot "$home/missing.png" "${mode}_sound_server_missing"; fail "the start does not say that \"system\" is missing and is waited for: $(grep '^text:Tandro_DJ_Kv\.' "$probe_file")"; }
 screenshot "$home/missing.png"

@@ -61,7 +61,8 @@ juce::String DruvoAudioDeviceManager::initialiseDevice (int numInputs, int numOu
     // no device, so it opens nothing (and closes what was open).
     getAvailableDeviceTypes();
     juce::String typeName = getCurrentAudioDeviceType();
-    if (typeName.isEmpty() || findTypeByName (typeName) == nullptr)
+    auto* current = findTypeByName (typeName);
+    if (typeName.isEmpty() || current == nullptr)
         for (auto* type : getAvailableDeviceTypes())
         {
             type->scanForDevices();
@@ -73,6 +74,19 @@ juce::String DruvoAudioDeviceManager::initialiseDevice (int numInputs, int numOu
                 break;
             }
         }
+    else if (state == nullptr && current->getDeviceNames().isEmpty())
+    {
+        // Without a stored device the default is the first type that lists
+        // one as last scanned: the type made current when none listed
+        // anything (the cards, at a start before the sound server) made a
+        // server that came later never opened.
+        for (auto* type : getAvailableDeviceTypes())
+            if (! type->getDeviceNames().isEmpty())
+            {
+                typeName = type->getTypeName();
+                break;
+            }
+    }
     juce::XmlElement counts ("DEVICESETUP");
     counts.setAttribute ("deviceType", typeName);
     juce::AudioDeviceManager::initialise (numInputs, numOutputs, &counts, false);

@@ -252,6 +252,31 @@ TEST (ConcreteAudioIO, AStartWithoutAnyDeviceOpensTheFirstThatComes)
     EXPECT_FALSE (io.isWatchingForDevice());
 }
 
+// The cards' type, first in the list, has nothing; the server's, behind
+// it, comes later: its device is the one opened.
+TEST (ConcreteAudioIO, AStartWithoutAnyDeviceOpensTheFirstThatComesOfAnyType)
+{
+    OfflineAudio audio (std::vector<OfflineDeviceSpec> {});
+    tandro::test::OfflineAudioIODeviceType* server = nullptr;
+    audio.options.deviceTypes = [&] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+        types.add (new tandro::test::OfflineAudioIODeviceType ("Cards", {}));
+        types.add (server = new tandro::test::OfflineAudioIODeviceType ("Server", {}));
+    };
+    audio.options.watchPeriodMs = 50;
+    juce::StringArray notices;
+    audio.options.showNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+    ConcreteAudioIO io (audio.options);
+    ASSERT_TRUE (io.isWatchingForDevice());
+    ASSERT_NE (server, nullptr);
+    server->setPresent (OfflineDeviceSpec());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! notices.isEmpty(); }));
+    EXPECT_EQ (notices, juce::StringArray ({ "Sound is back on \"Offline Device\"." }));
+    ASSERT_NE (io.getCurrentDevice(), nullptr);
+    EXPECT_TRUE (io.getCurrentDevice()->isPlaying());
+    EXPECT_EQ (io.getDeviceManager().getCurrentAudioDeviceType(), "Server");
+    EXPECT_FALSE (io.isWatchingForDevice());
+}
+
 TEST (ConcreteAudioIO, ADeviceThatStopsByItselfIsReportedOnceAndAClosedOneIsNot)
 {
     OfflineAudio audio;
