@@ -20,11 +20,14 @@ juce::String millisecondsOf (const juce::String& seconds)
     bool negative = false;
     if (*p == '-' || *p == '+')
         negative = (p.getAndAdvance() == '-');
+    // Held at 10^15 s, whose milliseconds a 64-bit number still holds (the
+    // digit after a value just under the bound took it to 10^16).
+    constexpr int64_t most = 1000000000000000;
     int64_t value = 0;
     while (! p.isEmpty() && juce::CharacterFunctions::isDigit (*p))
     {
-        if (value < (int64_t) 1e15)
-            value = value * 10 + (*p - '0');
+        if (value < most)
+            value = std::min (value * 10 + (*p - '0'), most);
         ++p;
     }
     return juce::String ((negative ? -value : value) * 1000);

@@ -72,6 +72,9 @@ TEST (PlaylistFile, NamesAndDurationsFollowTheKind)
         { "#EXTM3U\n#EXTINF:12.7,y\n/a.mp3\n", "y", "12000" },
         { "#EXTM3U\n#EXTINF:42\n/a.mp3\n", "", "42000" },
         { "#EXTM3U\n#EXTINF:abc,z\n/a.mp3\n", "z", "0" },
+        // A length past any track's is held at 10^15 s, never past what its milliseconds hold.
+        { "#EXTM3U\n#EXTINF:9999999999999999,w\n/a.mp3\n", "w", "1000000000000000000" },
+        { "[playlist]\nFile1=/a.mp3\nTitle1=Long\nLength1=-99999999999999999999\n", "Long", "-1000000000000000000" },
         { "[playlist]\nFile1=/a.mp3\nTitle1=Song\nLength1=-1\n", "Song", "-1000" },
         { "/a.mp3\n", "/a.mp3", "" },
     };
