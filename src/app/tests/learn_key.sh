@@ -122,6 +122,9 @@ wait_for_window_drawn "Change event mapping" || fail "the question is not drawn"
 keep_window "Change event mapping" question
 answer_until_gone "Change event mapping" Escape 10 || fail "Cancel did not close the question"
 has_window_named "$dialog" || fail "Cancel in the question closed the dialog"
+# The question's window goes before its modal state has ended: a click in
+# between is refused as one outside the question.
+settle
 click_id part:Cancel
 wait_until 10 learn_dialog_closed || fail "Cancel did not close the dialog"
 p_on_pitch_mode() { grep -B2 'keys="P"' "$copy" | grep -q 'PitchMode' && [ "$(mappings_in "$copy")" = 68 ]; }
