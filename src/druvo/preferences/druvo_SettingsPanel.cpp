@@ -7,9 +7,12 @@
 #include <druvo/recorder/druvo_Recorder.h>
 #include <druvo/widgets/druvo_Palette.h>
 
+#include <lube/boxes/lube_ComponentBox.h>
 #include <settings/settings_SettingsGroup.h>
 #include <settings/settings_PropertyPage.h>
 #include <settings/settings_SettingsManager.h>
+
+#include <algorithm>
 
 namespace druvo
 {
@@ -39,8 +42,11 @@ const juce::MemoryBlock& pageIcon (const juce::String& name, int width, int heig
     return data;
 }
 
-/** Where the page's visible parts reach, in its own coordinates: a
-    viewport counts as itself (what it holds is reached by its scrolling). */
+/** Where the page's visible parts reach, in its own coordinates: the parts
+    that draw, a component without visible parts of its own or a viewport
+    (what it holds is reached by its scrolling). What only holds parts does
+    not count by its size: a page's fixed slot taller than its rows would
+    make it scroll for nothing; an empty slot draws nothing. */
 juce::Rectangle<int> reachOf (juce::Component& component, juce::Point<int> offset, juce::Rectangle<int> reach)
 {
     for (auto* child : component.getChildren())
@@ -48,9 +54,13 @@ juce::Rectangle<int> reachOf (juce::Component& component, juce::Point<int> offse
         if (! child->isVisible() || child->getBounds().isEmpty())
             continue;
         const auto bounds = child->getBounds() + offset;
-        reach = reach.isEmpty() ? bounds : reach.getUnion (bounds);
-        if (dynamic_cast<juce::Viewport*> (child) == nullptr)
+        const bool holdsParts = dynamic_cast<juce::Viewport*> (child) == nullptr
+                                && std::any_of (child->getChildren().begin(), child->getChildren().end(), [] (auto* part)
+                                                { return part->isVisible() && ! part->getBounds().isEmpty(); });
+        if (holdsParts)
             reach = reachOf (*child, bounds.getPosition(), reach);
+        else if (dynamic_cast<lube::ComponentSlot*> (child) == nullptr)
+            reach = reach.isEmpty() ? bounds : reach.getUnion (bounds);
     }
     return reach;
 }
@@ -79,7 +89,6 @@ public:
         if (page == nullptr)
             return;
         page->setBounds (getLocalBounds());
-        bool scrolls = false;
         // A page whose rows are centred moves them down as it grows: grown
         // by what still sticks out until nothing does (a few rounds).
         for (int round = 0; round < 32; ++round)
@@ -88,12 +97,16 @@ public:
             const int over = juce::jmax (reach.getBottom() - page->getHeight(), -reach.getY());
             if (over <= 0)
                 break;
-            scrolls = true;
             // As wide as before: the scroll bar lies over the page's margin
             // (a narrower page would cut its fixed-width slot at both sides).
             page->setSize (getWidth(), page->getHeight() + over + (round == 0 ? bottomMargin : 0));
         }
-        viewport.setScrollBarsShown (scrolls, false, true, false);
+        // Grown only to bring rows down from above, a page may show them all:
+        // it then stays as it is, without a scroll bar.
+        const bool scrolls = reachOf (*page, {}, {}).getBottom() > getHeight();
+        viewport.setScrollBarsShown (scrolls, false, scrolls, false);
+        if (! scrolls)
+            viewport.setViewPosition (0, 0);
     }
     juce::Viewport& getViewport() noexcept { return viewport; }
 

@@ -651,6 +651,14 @@ TEST (SettingsPanel, EveryRowOfEveryPageCanBeReachedAtTheWindowsSize)
                 const auto area = panel.getLocalBounds().withTop (67);
                 for (const auto& part : unreachableParts (panel, *page, area))
                     ADD_FAILURE() << part.path << " at " << part.bounds.toString() << " cannot be reached";
+                // A scroll bar only where a row reaches past what the holder shows.
+                if (auto* viewport = page->findParentComponentOfClass<juce::Viewport>();
+                    viewport != nullptr && viewport->isVerticalScrollBarShown())
+                {
+                    std::vector<CutPart> past;
+                    findCutParts (*page, *page, { 0, 0, page->getWidth(), viewport->getHeight() }, {}, past);
+                    EXPECT_FALSE (past.empty()) << "the page scrolls though all of it shows";
+                }
             }
         }
         panel.setCurrentPage ("General");
