@@ -71,7 +71,8 @@ release_lock() {
   holder_pid=""
 }
 question="Collection Locked"
-asked() { has_window_named "$question"; }
+# Asked once its window is mapped: listed, it may not show yet.
+asked() { question_shown; }
 # start_until_asked: starts the program (its pid in $pid) and waits for the
 # question, which must come in the allowed time.
 start_until_asked() {
@@ -103,6 +104,7 @@ answer() {
 # 1. Held 20 s: the question waits; "Try Again" after the lock went opens it whole.
 hold_lock 20
 start_until_asked
+wait_for_window_drawn "$question" || problem "the question does not show drawn"
 screenshot "$home/asked.png"
 keep_screenshot "$home/asked.png" locked_collection_question
 wait "$holder_pid" 2>/dev/null
