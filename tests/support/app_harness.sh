@@ -9,7 +9,7 @@
 # defined below:
 #
 #   problems         fail (and a check's on_failure), problem, fail_on_problems
-#   start and quit   start_program, quit_program, stop_program, wait_for_window,
+#   start and quit   start_program, quit_program, stop_program, wait_for_window, wait_for_no_splash,
 #                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
 #   settings         set_setting, set_window_geometry, setting
 #   sound            start_dummy_jack, start_dummy_jack_or_skip, keep_dummy_jack, record_output,
@@ -159,11 +159,13 @@ start_program() {
   "$app" "$@" >"$app_log" 2>&1 &
   pid=$!
   wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
-  # The splash stays over the main window a moment after it shows, and a
-  # click on it only takes it away: the check's input waits for it to go.
-  wait_until 30 has_no_splash || echo "the splash window stayed after start-up"
+  wait_for_no_splash
 }
 has_no_splash() { [ -z "$(window_line SplashScreen)" ]; }
+# wait_for_no_splash: the splash stays over the main window and its first
+# boxes a moment after it shows (longer on a loaded machine), and a click on
+# it only takes it away: a check's input after a start waits for it to go.
+wait_for_no_splash() { wait_until 30 has_no_splash || echo "the splash window stayed after start-up"; }
 
 stop_program() { quit_program "$pid"; }   # the program start_program started
 

@@ -34,10 +34,7 @@ timed_start() {
     [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || { cat "$app_log" >&2; fail "no main window"; }
   done
   took_ms=$(($(now_ms) - started))
-  # As start_program does: the splash stays above the box a moment (longer
-  # on a loaded machine), and a click on the box's OK where the splash covers
-  # it only takes the splash away.
-  wait_until 30 has_no_splash || echo "the splash window stayed after start-up"
+  wait_for_no_splash
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
