@@ -913,7 +913,11 @@ int fuzzStoredLocation (const uint8_t* data, size_t size)
     {
         tracks_db::AdditionalRelocationsAttemptStep step ({}, old, moved);
         const auto candidate = step.candidateFor (location);
-        require (candidate.startsWith ("/fuzz-moved") || candidate == "/", "a candidate outside the new folder's root");
+        if (candidate.isEmpty())
+            continue;
+        // Only a location below the moved folder moves, into the new one.
+        require (candidate.startsWith ("/fuzz-moved/"), "a candidate outside the new folder: " + candidate);
+        require (tracks_db::locationParts (location).size() > step.getOldKeepIndex() + 1, "the moved folder itself made a candidate");
         require (! candidate.contains ("/../") && ! candidate.endsWith ("/.."), "a candidate that climbs out of the new folder");
     }
     return parts.isEmpty() ? 0 : 1;

@@ -3,12 +3,15 @@
 #include "tracks_db_CollectionTrack.h"
 
 #include <stuff/stuff_RepositoryRegistry.h>
+#include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
 #include <tracks/tracks_TrackStatus.h>
 
 #include <lube/types/lube_StringType.h>
 
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <unordered_set>
 
 namespace tracks_db
 {
@@ -88,6 +91,21 @@ bool isWindowsForm (const juce::String& location)
 }
 
 const char* separatorsOf (const juce::String& location) { return isWindowsForm (location) ? "/\\" : "/"; }
+
+/** The stored path of every track of the rows, as the collection holds them now. */
+std::unordered_set<juce::String> pathsHeldBy (stuff::Rows* collection)
+{
+    std::unordered_set<juce::String> held;
+    if (collection == nullptr)
+        return held;
+    const auto n = collection->getSize().get();
+    held.reserve ((size_t) juce::jmax ((int64_t) 0, n));
+    for (int64_t i = 0; i < n; ++i)
+        if (auto* track = sourceOf (collection->getRow (lube::Index (i)).get()))
+            if (const auto path = track->getFilePath(); path.isNotEmpty())
+                held.insert (path);
+    return held;
+}
 } // namespace
 
 juce::StringArray locationParts (const juce::String& location)
@@ -336,7 +354,8 @@ AdditionalRelocationsAttemptStep::AdditionalRelocationsAttemptStep (const stuff:
 {
     // The old folder is split as its own system wrote it, so that the keep
     // index counts the same components as the tracks' own paths do.
-    const auto oldParts = locationParts (oldFolder);
+    oldParts = locationParts (oldFolder);
+    oldFolderOfWindows = isWindowsForm (oldFolder);
     newParts = locationParts (newFolder.getFullPathName());
     oldKeepIndex = oldParts.size() - 1;
     newKeepIndex = newParts.size() - 1;
@@ -350,48 +369,57 @@ AdditionalRelocationsAttemptStep::AdditionalRelocationsAttemptStep (const stuff:
 
 juce::String AdditionalRelocationsAttemptStep::candidateFor (const juce::String& trackPath) const
 {
+    // A location of one name has no folder that moved.
+    if (oldKeepIndex < 0)
+        return {};
     const auto own = locationParts (trackPath);
+    // Under the moved folder, and below it: the folder itself is no track.
+    if (own.size() <= oldKeepIndex + 1)
+        return {};
+    // Windows tells its names apart without regard to case; the others by
+    // every character.
+    const bool ignoringCase = oldFolderOfWindows && isWindowsForm (trackPath);
+    for (int i = 0; i <= oldKeepIndex; ++i)
+        if (ignoringCase ? ! own[i].equalsIgnoreCase (oldParts[i]) : own[i] != oldParts[i])
+            return {};
     juce::String candidate;
     const auto separator = juce::File::getSeparatorString();
     for (int i = 0; i <= newKeepIndex && i < newParts.size(); ++i)
         candidate << newParts[i] << separator;
-    for (int i = juce::jmax (0, oldKeepIndex + 1); i < own.size(); ++i)
+    for (int i = oldKeepIndex + 1; i < own.size(); ++i)
         candidate << own[i] << separator;
     return candidate.dropLastCharacters (separator.length());
 }
 
-bool AdditionalRelocationsAttemptStep::takeCandidate (tracks::Track& track, const juce::String& candidate)
-{
-    // A file the collection holds already stays with its own track.
-    auto* collection = dynamic_cast<CollectionTracks*> (track.getSourceTrack() != nullptr ? track.getSourceTrack()->getRows() : nullptr);
-    if (collection != nullptr && collection->containsFile (candidate))
-        return false;
-    setTrackFile (track, juce::File (candidate));
-    setMissing (track, false);
-    return true;
-}
-
-bool AdditionalRelocationsAttemptStep::relocate (tracks::Track& track)
-{
-    auto* source = track.getSourceTrack();
-    if (source == nullptr)
-        return false;
-    const auto candidate = candidateFor (source->getFilePath());
-    return fileExists (candidate) && takeCandidate (*source, candidate);
-}
-
 bool AdditionalRelocationsAttemptStep::run()
 {
+    count = 0;
     auto list = stuff::RepositoryRegistry::getQueriedRows (rows, true);
     gathered = list != nullptr ? TrackPaths::of (*list) : TrackPaths();
     candidates.clear();
     for (const auto& path : gathered.paths)
         candidates.add (candidateFor (path));
-    candidateExists.clear();
+    takenFiles.clear();
     const bool ok = skarn::Step::run();
-    for (size_t i = 0; i < gathered.tracks.size() && i < candidateExists.size(); ++i)
-        if (candidateExists[i] && takeCandidate (*gathered.tracks[i], candidates[(int) i]))
+    if (! gathered.tracks.empty() && takenFiles.size() == candidates.size())
+    {
+        // No file goes to two tracks: not to one while another track of the
+        // collection holds it (by its path, or by the real path a link
+        // leads to), nor to a second track of this run.
+        auto held = pathsHeldBy (gathered.tracks.front()->getRows());
+        for (size_t i = 0; i < gathered.tracks.size(); ++i)
+        {
+            const auto& candidate = candidates[(int) i];
+            const auto& real = takenFiles[(int) i];
+            if (real.isEmpty() || held.count (candidate) > 0 || held.count (real) > 0)
+                continue;
+            setTrackFile (*gathered.tracks[i], juce::File (candidate));
+            setMissing (*gathered.tracks[i], false);
+            held.insert (candidate);
+            held.insert (real);
             ++count;
+        }
+    }
     gathered = TrackPaths();
     return ok;
 }
@@ -399,13 +427,20 @@ bool AdditionalRelocationsAttemptStep::run()
 bool AdditionalRelocationsAttemptStep::perform (skarn::ProgressReporter& progress)
 {
     const int n = candidates.size();
-    std::vector<bool> exists ((size_t) n, false);
+    juce::StringArray taken;
+    taken.ensureStorageAllocated (n);
     for (int i = 0; i < n; ++i)
     {
         progress.setProgress ((int64_t) i, (int64_t) n);
-        exists[(size_t) i] = fileExists (candidates[i]);
+        // What the library door would take: a regular file of a track type,
+        // judged without opening it (a FIFO would block its reader).
+        juce::String real;
+        if (candidates[i].isNotEmpty() && tracks::judgeTrackLocation (candidates[i], &real) == core::TrackLocation::track)
+            taken.add (real);
+        else
+            taken.add ({});
     }
-    candidateExists = std::move (exists);
+    takenFiles = std::move (taken);
     return true;
 }
 }

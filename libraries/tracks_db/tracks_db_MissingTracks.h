@@ -134,43 +134,51 @@ int attemptAdditionalRelocations (const stuff::Uri& rows, const juce::String& ol
 
 /** Moves the paths of the rows' tracks the way one track was moved from the
     old folder to the new one: the common tail of the two folders is kept,
-    what changed before it is replaced. The old folder is the relocated
-    track's stored one, as it was written (by this system or another: see
-    locationParts); the new folder is a folder here. A track whose candidate
-    exists as a file, and is not a file of the collection already, takes it
-    and is no longer missing. */
+    and what changed before it (the moved folder) is replaced. The old folder
+    is the relocated track's stored one, as it was written (by this system or
+    another: see locationParts); the new folder is a folder here.
+
+    Only a track whose own location lies under the moved folder, compared
+    name by name in its own system's form (a Windows location without regard
+    to case, as Windows compares its names; any other as it is), and goes on
+    below it, has a candidate: the new folder's part followed by the rest of
+    its location. The candidate is taken only where the collection's door
+    takes a file (tracks::judgeTrackLocation: a regular file of a track type,
+    no FIFO, device, folder or link to something else), and only when no
+    track of the collection holds that file (by its path or, through a link,
+    its real path) and no other track of the run took it first. */
 class AdditionalRelocationsAttemptStep : public skarn::Step
 {
 public:
     AdditionalRelocationsAttemptStep (const stuff::Uri& rows, const juce::String& oldFolder, const juce::File& newFolder);
 
-    /** Gathers the candidates, tests them on the window's worker, then
-        relocates the tracks whose candidate exists (message thread). */
+    /** Gathers the candidates, judges them on the window's worker, then
+        relocates the tracks whose candidate the door took (message thread). */
     bool run() override;
-    /** The worker's part: tests the gathered candidates. */
+    /** The worker's part: judges the gathered candidates. */
     bool perform (skarn::ProgressReporter& progress) override;
 
-    /** The path the track's own path would move to: a path of this system. */
+    /** The path the track's own location would move to, a path of this
+        system; empty when the location does not lie under the moved folder. */
     juce::String candidateFor (const juce::String& trackPath) const;
-    /** Relocates one track to its candidate when that exists (message thread). */
-    bool relocate (tracks::Track& track);
 
+    /** The tracks the last run changed. */
     int getCount() const noexcept { return count; }
     int getOldKeepIndex() const noexcept { return oldKeepIndex; }
     int getNewKeepIndex() const noexcept { return newKeepIndex; }
 
 private:
-    bool takeCandidate (tracks::Track& track, const juce::String& candidate);
-
     stuff::Uri rows;
     juce::String oldFolder;
     juce::File newFolder;
-    juce::StringArray newParts;
+    juce::StringArray oldParts, newParts;
+    bool oldFolderOfWindows = false;
     int oldKeepIndex = 0, newKeepIndex = 0;
     int count = 0;
 
     TrackPaths gathered;
     juce::StringArray candidates;
-    std::vector<bool> candidateExists;
+    /** Per candidate: the door's real path of a track file, empty otherwise. */
+    juce::StringArray takenFiles;
 };
 }

@@ -24,6 +24,9 @@
 
 #include <deque>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace tracks_db;
 namespace p = tracks::property;
 
@@ -141,22 +144,45 @@ struct MissingTracks : ::testing::Test
 };
 } // namespace
 
-TEST (AdditionalRelocations, TheCommonTailIsKeptAndWhatChangedBeforeItIsReplaced)
+TEST (AdditionalRelocations, OnlyALocationUnderTheMovedFolderMovesWithTheCommonTailKept)
 {
     const struct { const char* oldFolder; const char* newFolder; const char* track; const char* candidate; } cases[] = {
         // The folder moved under another one of the same root.
         { "/R/Music/Old/Album", "/R/Backup/Music/Old/Album", "/R/Music/Old/Other/x.mp3", "/R/Backup/Music/Old/Other/x.mp3" },
         { "/R/Music/Old/Album", "/R/Backup/Music/Old/Album", "/R/Music/Old/Album/y.mp3", "/R/Backup/Music/Old/Album/y.mp3" },
-        // A path that does not start with the old folder keeps its own tail.
-        { "/R/Music/Old/Album", "/R/Backup/Music/Old/Album", "/Z/Elsewhere/y.mp3", "/R/Backup/Elsewhere/y.mp3" },
+        // A location outside the moved folder has none.
+        { "/R/Music/Old/Album", "/R/Backup/Music/Old/Album", "/Z/Elsewhere/y.mp3", "" },
+        { "/R/a/b/c/d/Album", "/S/Album", "/x.mp3", "" },
+        { "/R/a/b/c/d/Album", "/S/Album", "/R/a/b/c/x.mp3", "" },
         // Letter case counts: a folder renamed only in case is what changed.
         { "/R/music/Album", "/R/Music/Album", "/R/music/B/z.mp3", "/R/Music/B/z.mp3" },
+        { "/R/music/Album", "/R/Music/Album", "/R/MUSIC/B/z.mp3", "" },
         // Spaces and letters beyond ASCII.
         { "/R/Mü sic/Old/Al bum", "/R/Bäck up/Mü sic/Old/Al bum", "/R/Mü sic/Old/Öther/ü é.flac", "/R/Bäck up/Mü sic/Old/Öther/ü é.flac" },
-        // A path shorter than the old keep index gives the new leading part alone.
-        { "/R/a/b/c/d/Album", "/S/Album", "/x.mp3", "/S" },
         // Nothing in common: the whole folder is replaced.
         { "/A/B", "/C/D", "/A/B/t.wav", "/C/D/t.wav" },
+        // Folders of one album moved into one: only what lay in the album's folder.
+        { "C:/Music/Techno", "/R/Flat", "C:/Music/Techno/01 Intro.wav", "/R/Flat/01 Intro.wav" },
+        { "C:/Music/Techno", "/R/Flat", "C:/Music/House/01 Intro.wav", "" },
+        { "C:/Music/Techno", "/R/Flat", "C:/Music/Techno Old/01 Intro.wav", "" },
+        { "C:/Music/Album B", "/R/Album B (2019)", "C:/Music/Album A/01 Track.wav", "" },
+        { "C:/Music/Album B", "/R/Album B (2019)", "C:\\Music\\Album B\\01 Track.wav", "/R/Album B (2019)/01 Track.wav" },
+        // Windows compares its names without regard to case; the rest is kept as written.
+        { "C:/Music/Techno", "/R/Flat", "c:\\MUSIC\\techno\\Sub\\T3 Tune.wav", "/R/Flat/Sub/T3 Tune.wav" },
+        { "C:/Music/Techno", "/R/Flat", "D:/Music/Techno/x.wav", "" },
+        { "C:/Music/Techno", "/R/Flat", "/Music/Techno/x.wav", "" },
+        // A Mac's names as they are.
+        { "/Users/dj/Music/Album B", "/R/Album B (2019)", "/Users/dj/Music/Album B/01 Track.wav", "/R/Album B (2019)/01 Track.wav" },
+        { "/Users/dj/Music/Album B", "/R/Album B (2019)", "/Users/dj/Music/Album A/01 Track.wav", "" },
+        { "/Users/dj/Music/Techno", "/R/Flat", "/Users/dj/Music/techno/x.wav", "" },
+        // The moved folder itself is no track, nor is what is not a location.
+        { "C:/Music/Techno", "/R/Flat", "C:/Music/Techno", "" },
+        { "C:/Music/Techno", "/R/Flat", "C:\\Music\\Techno\\", "" },
+        { "/Users/dj/Music/Techno", "/R/Flat", "/Users/dj/Music/Techno/.", "" },
+        { "C:/Music/Techno", "/R/Flat", "\n", "" },
+        { "C:/Music/Techno", "/R/Flat", "", "" },
+        // A location of one name has no folder that moved.
+        { "", "/R/Flat", "x.wav", "" },
         // A library of Windows, either separator: its folder moved here.
         { "C:\\Music\\Old\\Album", "/R/Backup/Music/Old/Album", "C:\\Music\\Old\\Other\\x.mp3", "/R/Backup/Music/Old/Other/x.mp3" },
         { "C:/Music/Old/Album", "/R/Backup/Music/Old/Album", "C:/Music/Old/Other/x.mp3", "/R/Backup/Music/Old/Other/x.mp3" },
@@ -165,6 +191,7 @@ TEST (AdditionalRelocations, TheCommonTailIsKeptAndWhatChangedBeforeItIsReplaced
         // A share, written either way.
         { "//nas/music/Set/A", "/R/Moved/Set/A", "//nas/music/Set/B/b.flac", "/R/Moved/Set/B/b.flac" },
         { "\\\\nas\\music\\Set\\A", "/R/Moved/Set/A", "\\\\nas\\music\\Set\\B\\b.flac", "/R/Moved/Set/B/b.flac" },
+        { "//nas/music/Set/A", "/R/Moved/Set/A", "//other/music/Set/B/b.flac", "" },
         // Relative paths, as some lists keep them.
         { "Set\\A", "/R/Moved/Set/A", "Set\\B\\b.wav", "/R/Moved/Set/B/b.wav" },
         { "Set/A", "/R/Moved/Set/A", "Set/B/b.wav", "/R/Moved/Set/B/b.wav" },
@@ -549,4 +576,97 @@ TEST_F (MissingTracks, AFolderThatHoldsNoneOfTheOtherFilesFindsNoAdditionalTrack
     EXPECT_TRUE (trackAt (1).isSourceMissing());
     EXPECT_TRUE (trackAt (2).isSourceMissing());
     EXPECT_EQ (trackAt (1).getFilePath(), "C:\\Music\\Set\\A\\a2.wav");
+}
+
+// The files of two folders of a library moved into one, and an album moved
+// into a folder of another name: "Yes" takes only the tracks that lay in the
+// relocated track's folder, each the file of its own name there, and only
+// what the collection's door takes for a track file; no file goes to two
+// tracks. Whatever system wrote the locations.
+TEST_F (MissingTracks, TheMovedFolderTakesOnlyItsOwnTracksEachToItsOwnFile)
+{
+    const struct { const char* form; const char* prefix; const char* separator; } forms[] = {
+        { "rekordbox's Windows form", "C:/Music/", "/" },
+        { "Windows", "C:\\Music\\", "\\" },
+        { "a Mac", "/Users/dj/Music/", "/" },
+    };
+    int n = 0;
+    for (const auto& form : forms)
+    {
+        TANDRO_TRACE_ROW (forms, form);
+        const auto stored = [&form] (const char* relative) { return juce::String (form.prefix) + juce::String (relative).replace ("/", form.separator); };
+        const auto here = "Here " + juce::String (n++);
+        const auto flat = here + "/Flat";
+        for (auto* name : { "01 Intro.wav", "T2 Tune.wav", "T3 Tune.wav" })
+            touch (flat + "/" + name);
+        ASSERT_EQ (::mkfifo (file (flat + "/F2.wav").getFullPathName().toRawUTF8(), 0600), 0);
+        ASSERT_EQ (::symlink ("/etc/passwd", file (flat + "/F3.wav").getFullPathName().toRawUTF8()), 0);
+        // Links to folders: one named as a track, one holding another track's file and a new one.
+        ASSERT_TRUE (file (here + "/Crate.wav").createDirectory());
+        ASSERT_EQ (::symlink (file (here + "/Crate.wav").getFullPathName().toRawUTF8(), file (flat + "/F4.wav").getFullPathName().toRawUTF8()), 0);
+        touch (here + "/Elsewhere/held.wav");
+        touch (here + "/Elsewhere/new.wav");
+        ASSERT_EQ (::symlink (file (here + "/Elsewhere").getFullPathName().toRawUTF8(), file (flat + "/Linked").getFullPathName().toRawUTF8()), 0);
+        touch (here + "/Album B (2019)/01 Track.wav");
+        touch (here + "/Album B (2019)/02 Track.wav");
+
+        const auto first = tracks.size();
+        const struct { const char* location; const char* after; } entries[] = {
+            { "Techno/T2 Tune.wav", "Flat/T2 Tune.wav" }, // relocated through the chooser
+            { "House/01 Intro.wav", nullptr },             // another folder's track of the same name
+            { "Techno/01 Intro.wav", "Flat/01 Intro.wav" },
+            { "Techno/T3 Tune.wav", "Flat/T3 Tune.wav" },
+            { "techno/T3 Tune.wav", nullptr },             // Windows' own twin, or another folder of a Mac
+            { "Techno/F2.wav", nullptr },                  // a FIFO
+            { "Techno/F3.wav", nullptr },                  // a link to /etc/passwd
+            { "Techno/F4.wav", nullptr },                  // a link to a folder
+            { "Techno/Linked/held.wav", nullptr },         // through a link, the file of another track
+            { "Techno/Linked/new.wav", "Flat/Linked/new.wav" },
+            { "Techno", nullptr },                         // the old folder itself
+            { "Album B/02 Track.wav", "Album B (2019)/02 Track.wav" }, // relocated through the chooser
+            { "Album A/01 Track.wav", nullptr },
+            { "Album B/01 Track.wav", "Album B (2019)/01 Track.wav" },
+        };
+        for (const auto& e : entries)
+            addStored (stored (e.location));
+        add (file (here + "/Elsewhere/held.wav"));
+        findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+
+        const auto relocateWithOthers = [&] (size_t at, const juce::String& newFile)
+        {
+            auto& relocated = trackAt (first + at);
+            const auto oldPath = relocated.getFilePath();
+            dialogs.choices = { file (newFile) };
+            EXPECT_TRUE (relocateTrack (&collectionTracks(), relocated, oldPath));
+            setMissing (relocated, false);
+            lube::IdSelection missing;
+            for (auto i = first; i < tracks.size(); ++i)
+                if (trackAt (i).isSourceMissing())
+                    missing.add (tracks[i]->getId());
+            return attemptAdditionalRelocations (stuff::makeIdSelectionUri (musicUri(), missing), locationFolder (oldPath),
+                                                 file (newFile).getParentDirectory());
+        };
+        EXPECT_EQ (relocateWithOthers (0, flat + "/T2 Tune.wav"), 3) << "Techno's intro, three and the new file through the link";
+        EXPECT_EQ (relocateWithOthers (11, here + "/Album B (2019)/02 Track.wav"), 1) << "B one";
+        for (size_t i = 0; i < std::size (entries); ++i)
+        {
+            const auto& e = entries[i];
+            SCOPED_TRACE (e.location);
+            auto& track = trackAt (first + i);
+            if (e.after != nullptr)
+            {
+                EXPECT_EQ (rel (track.getFilePath()), here + "/" + e.after);
+                EXPECT_FALSE (track.isSourceMissing());
+            }
+            else
+            {
+                EXPECT_EQ (track.getFilePath(), stored (e.location)) << "left as the library wrote it";
+                EXPECT_TRUE (track.isSourceMissing());
+            }
+        }
+        const auto kept = storedPaths();
+        for (auto i = first; i < tracks.size(); ++i)
+            EXPECT_TRUE (kept.contains (rel (trackAt (i).getFilePath()) + " " + locationName (trackAt (i).getFilePath())))
+                << trackAt (i).getFilePath() << "\n" << kept.joinIntoString ("\n");
+    }
 }
