@@ -221,8 +221,19 @@ bool liesInSystemTree (const juce::String& path)
     return false;
 }
 
+bool holdsLineBreak (const juce::String& text) noexcept
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+        if (*p == '\n' || *p == '\r')
+            return true;
+    return false;
+}
+
 TrackLocation judgeTrackLocation (const juce::String& path, TrackTypeTest isTrackType, juce::String* realPath)
 {
+    // "new\nline.wav" would be stored as "new line.wav", a file that is not there.
+    if (holdsLineBreak (path))
+        return TrackLocation::lineBreak;
     const auto normal = lexicallyNormalPath (path);
     const auto ofTrackType = [isTrackType] (const juce::String& p) { return isTrackType != nullptr && isTrackType (p); };
     if (! normal.startsWithChar ('/'))

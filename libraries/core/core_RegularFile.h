@@ -87,8 +87,12 @@ enum class TrackLocation
     track,       ///< a regular file of a type the media formats read
     missing,     ///< nothing there (another system's path, a volume not mounted): a missing track, for relocation
     notAFile,    ///< a FIFO, device, socket or folder, or a place in /proc, /sys or /dev (also through a link)
-    notTrackFile ///< a file of a type the media formats do not read (its extension, or its real path's)
+    notTrackFile, ///< a file of a type the media formats do not read (its extension, or its real path's)
+    lineBreak     ///< a location holding a line break, which the collection's one-line texts would keep as another name
 };
+
+/** True when the text holds a line feed or a carriage return. */
+bool holdsLineBreak (const juce::String& text) noexcept;
 
 /** What the collection keeps: a track, or a missing one. */
 constexpr bool isStored (TrackLocation location) noexcept
@@ -99,7 +103,8 @@ constexpr bool isStored (TrackLocation location) noexcept
 /** Whether a path's type is one the caller's media formats read (by its extension). */
 using TrackTypeTest = bool (*) (const juce::String& path);
 
-/** Judges the location without opening it: its "." and ".." are taken out,
+/** Judges the location without opening it: a location holding a line break
+    is refused first; then its "." and ".." are taken out,
     then it is looked at with stat, and a place that exists is judged at its
     real path (links followed). A path of another system ("C:\...") is
     missing when of a track type. The real path is given when asked for and

@@ -146,6 +146,13 @@ ImportTracks::~ImportTracks() = default;
 
 int32_t ImportTracks::importFile (const juce::File& given)
 {
+    // The track's path is a one-line text: "new\nline.wav" would be kept as
+    // "new line.wav", a file that is not there.
+    if (core::holdsLineBreak (given.getFullPathName()))
+    {
+        setRefusalReason (TRANS ("a line break in its name"));
+        return -1;
+    }
     // Stored as the place it names: no ".", "..", or doubled slashes.
     const juce::File file (core::lexicallyNormalPath (given.getFullPathName()));
     core::Ref<FileTrack> track (new FileTrack (this, file));

@@ -188,8 +188,11 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
     if (path.isEmpty())
     {
         const auto* entry = dynamic_cast<const XmlEntry*> (source);
-        const bool gaveOne = entry != nullptr && entry->getModel().getLocationFault() == XmlTrackModel::LocationFault::noFile;
-        refuse (gaveOne ? TRANS ("whose location names no file") : TRANS ("without a location"), row.getLabel());
+        const auto fault = entry != nullptr ? entry->getModel().getLocationFault() : XmlTrackModel::LocationFault::noLocation;
+        refuse (fault == XmlTrackModel::LocationFault::noFile      ? TRANS ("whose location names no file")
+                : fault == XmlTrackModel::LocationFault::lineBreak ? TRANS ("whose location holds a line break")
+                                                                   : TRANS ("without a location"),
+                row.getLabel());
         return false;
     }
     // What is there but no file (a device, a FIFO, a folder, a kernel entry)
@@ -203,6 +206,9 @@ bool XmlImportProgressWindow::importTrackRow (stuff::Row& row, stuff::NodeRows& 
             return false;
         case core::TrackLocation::notTrackFile:
             refuse (TRANS ("entry is not a track file"), row.getLabel(), TRANS ("entries are not track files"));
+            return false;
+        case core::TrackLocation::lineBreak:
+            refuse (TRANS ("whose location holds a line break"), row.getLabel());
             return false;
         case core::TrackLocation::track:
         case core::TrackLocation::missing: break;

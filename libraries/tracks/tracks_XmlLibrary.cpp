@@ -196,11 +196,16 @@ void XmlTrackModel::setDurationSeconds (double seconds) { setNumber (p::duration
 
 void XmlTrackModel::setLocation (const juce::String& path)
 {
+    if (core::holdsLineBreak (path))
+    {
+        refuseLocation (LocationFault::lineBreak);
+        return;
+    }
     const std::scoped_lock lock (locationValuesLock());
     // Stored without "." and "..": what the collection keeps is where the file is.
     location = core::lexicallyNormalPath (path);
     located = true;
-    locationRefused = false;
+    refusal = LocationFault::none;
     locationValues = nullptr;
     // A location read after the file's kind names the format by its extension again.
     if (kindNamesFileType)
@@ -211,17 +216,17 @@ void XmlTrackModel::setLocation (const juce::String& path)
     }
 }
 
-void XmlTrackModel::refuseLocation()
+void XmlTrackModel::refuseLocation (LocationFault fault)
 {
     setLocation ({});
-    locationRefused = true;
+    refusal = fault == LocationFault::none ? LocationFault::noFile : fault;
 }
 
 XmlTrackModel::LocationFault XmlTrackModel::getLocationFault() const noexcept
 {
     if (location.isNotEmpty())
         return LocationFault::none;
-    return locationRefused ? LocationFault::noFile : LocationFault::noLocation;
+    return refusal != LocationFault::none ? refusal : LocationFault::noLocation;
 }
 
 const XmlTrackModel::LocationValues& XmlTrackModel::getLocationValues() const

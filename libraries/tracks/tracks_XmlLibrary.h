@@ -55,21 +55,23 @@ public:
     /** The file path as the file names it (empty when it had none). */
     const juce::String& getLocation() const noexcept { return location; }
     /** The path; the values of its full path, file format (from the
-        extension) and file name follow from it. For the reader, before the
-        entry is shared. */
+        extension) and file name follow from it. A path holding a line break
+        is refused (lineBreak): the track's one-line texts would name another
+        file. For the reader, before the entry is shared. */
     void setLocation (const juce::String& path);
-    /** Why an entry has no file path: it gave no location, or gave one that
+    /** Why an entry has no file path: it gave no location, gave one that
         names no file of any system (a folder, a path without folders, an
-        address of another kind). */
+        address of another kind), or one whose name holds a line break. */
     enum class LocationFault : uint8_t
     {
         none,
         noLocation,
-        noFile
+        noFile,
+        lineBreak
     };
     LocationFault getLocationFault() const noexcept;
-    /** For the reader: the entry's location names no file; its path is left empty. */
-    void refuseLocation();
+    /** For the reader: the entry's location is refused for that fault; its path is left empty. */
+    void refuseLocation (LocationFault fault = LocationFault::noFile);
     /** Gives back what the lists grew beyond their contents while the entry
         was read: a collection holds its entries by the hundred thousand. */
     void compact();
@@ -96,7 +98,7 @@ private:
     int64_t id = 0;
     juce::String location;
     bool located = false;
-    bool locationRefused = false;
+    LocationFault refusal = LocationFault::none;
     // A few dozen at most: a flat list costs far less memory than a tree per entry.
     std::vector<std::pair<uint64_t, lube::Value>> values;
 

@@ -285,6 +285,12 @@ bool checkRelocationTarget (const juce::File& file, CollectionTracks* collection
         RelocationDialogs::get().showWarning (title, TRANS ("This track file does not exist."));
         return false;
     }
+    // The track's path is a one-line text: the name would be kept as another.
+    if (core::holdsLineBreak (file.getFullPathName()))
+    {
+        RelocationDialogs::get().showWarning (title, TRANS ("The name of this track file holds a line break.\nPlease select another file."));
+        return false;
+    }
     if (collection != nullptr && collection->containsFile (file.getFullPathName()))
     {
         RelocationDialogs::get().showWarning (title, TRANS ("This track is already part of the library.\nPlease select another file."));

@@ -110,8 +110,9 @@ juce::String locationName (const juce::String& location);
 /** "fullpath" and "fileName" become the file's, written like any edit. */
 void setTrackFile (tracks::Track& track, const juce::File& file);
 
-/** Refused with its alert: a file that does not exist, or one the
-    collection already holds. */
+/** Refused with its alert: a file that does not exist, one whose name holds
+    a line break (a track's path is kept on one line), or one the collection
+    already holds. */
 bool checkRelocationTarget (const juce::File& file, CollectionTracks* collection);
 
 /** Asks for the track's new file ("Choose a new path for : <name>", only

@@ -567,8 +567,9 @@ juce::String firstFew (const juce::StringArray& paths)
 {
     constexpr int listed = 5;
     juce::String text;
+    // A line break in a path is shown as its escape, on the path's own line.
     for (int i = 0; i < paths.size() && i < listed; ++i)
-        text << "\n    " << paths[i];
+        text << "\n    " << paths[i].replace ("\n", "\\n").replace ("\r", "\\r");
     if (paths.size() > listed)
         text << "\n    ...";
     return text;
@@ -597,6 +598,11 @@ void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& s
              << countOf (summary.notTracks.size(), "library track was left out because it is not a track file",
                          "library tracks were left out because they are not track files")
              << ":" << firstFew (summary.notTracks);
+    if (! summary.lineBreaks.isEmpty())
+        text << "\n\n"
+             << countOf (summary.lineBreaks.size(), "library track was left out because its location holds a line break",
+                         "library tracks were left out because their locations hold a line break")
+             << ":" << firstFew (summary.lineBreaks);
     if (summary.refused > 0)
         text << "\n\n" << countOf (summary.refused, "file could not be read", "files could not be read");
     dialogs().showWarning (TRANS ("Migration ended"), text);

@@ -277,6 +277,7 @@ bool AddingImportStep::work (MigrationState& s, skarn::ProgressReporter&)
             case core::TrackLocation::missing: s.summary.missing.add (location); break;
             case core::TrackLocation::notAFile: s.summary.notFiles.add (location); break;
             case core::TrackLocation::notTrackFile: s.summary.notTracks.add (location); break;
+            case core::TrackLocation::lineBreak: s.summary.lineBreaks.add (location); break;
         }
     if (locations.isEmpty())
         return true;
@@ -660,6 +661,8 @@ bool Migration::runSteps (const juce::File& legacyFile, std::vector<MigrationSte
         line << ", " << made.notFiles.size() << " because they are not files";
     if (! made.notTracks.isEmpty())
         line << ", " << made.notTracks.size() << " because they are not track files";
+    if (! made.lineBreaks.isEmpty())
+        line << ", " << made.lineBreaks.size() << " because their locations hold a line break";
     if (made.refused > 0)
         line << ", " << made.refused << " refused by the import";
     juce::Logger::writeToLog (line);

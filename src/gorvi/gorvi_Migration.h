@@ -43,6 +43,9 @@ struct MigrationSummary
     juce::StringArray notFiles;
     /** Locations naming a file of a type no media format reads. */
     juce::StringArray notTracks;
+    /** Locations holding a line break, which the collection's path would
+        keep as another name. */
+    juce::StringArray lineBreaks;
     /** Files the import refused (not readable, not audio). */
     int refused = 0;
     /** The target collection could not be opened or made. */
@@ -50,7 +53,7 @@ struct MigrationSummary
     /** The title of the step that failed; empty when none did. */
     juce::String failedStep;
 
-    int leftOut() const noexcept { return missing.size() + notFiles.size() + notTracks.size() + refused; }
+    int leftOut() const noexcept { return missing.size() + notFiles.size() + notTracks.size() + lineBreaks.size() + refused; }
 };
 
 /** What one run of the steps shares. */

@@ -168,6 +168,7 @@ const char* nameOf (core::TrackLocation l)
         case core::TrackLocation::missing: return "missing";
         case core::TrackLocation::notAFile: return "not a file";
         case core::TrackLocation::notTrackFile: return "not a track file";
+        case core::TrackLocation::lineBreak: return "a line break";
     }
     return "?";
 }
@@ -180,6 +181,8 @@ TEST (RegularFile, TheDoorJudgesEachLocationWithoutOpeningIt)
     ASSERT_TRUE (juce::File (at ("LOUD.WAV")).replaceWithText ("RIFF"));
     ASSERT_TRUE (juce::File (at ("notes.txt")).replaceWithText ("liner notes"));
     ASSERT_TRUE (juce::File (at ("noextension")).replaceWithText ("?"));
+    ASSERT_TRUE (juce::File (at ("new\nline.wav")).replaceWithText ("RIFF"));
+    ASSERT_TRUE (juce::File (at ("tab\tbed.wav")).replaceWithText ("RIFF"));
     ASSERT_EQ (::symlink (s.regular.toRawUTF8(), at ("link-to-real.mp3").toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("/etc/passwd", at ("passwd.mp3").toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("/proc/self/mem", at ("mem.wav").toRawUTF8()), 0);
@@ -234,6 +237,12 @@ TEST (RegularFile, TheDoorJudgesEachLocationWithoutOpeningIt)
         { at ("gone.exe"), L::notTrackFile },
         { "C:\\Windows\\notepad.exe", L::notTrackFile },
         { "", L::notTrackFile },
+        // A tab is a character of a name; a line break no track's path keeps, there or not.
+        { at ("tab\tbed.wav"), L::track },
+        { at ("new\nline.wav"), L::lineBreak },
+        { at ("gone\rline.wav"), L::lineBreak },
+        { "C:\\Music\\new\nline.mp3", L::lineBreak },
+        { "\n", L::lineBreak },
     };
     for (const auto& c : cases)
     {

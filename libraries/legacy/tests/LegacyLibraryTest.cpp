@@ -125,6 +125,49 @@ TEST_F (LegacyLibraryTest, LocationsAreKeptWithoutDotComponents)
     EXPECT_EQ (library.findTrackIdByLocation ("/etc/shadow"), 1);
 }
 
+// Names with a newline or a tab, as the earlier program wrote them (the
+// character itself, escaped by the XML, or percent-escaped in an address),
+// in both forms (the property list gives addresses): the library keeps them
+// as they are, for the migration's door to judge (a line break is refused
+// there, a tab stored).
+TEST_F (LegacyLibraryTest, ControlCharactersOfALocationAreKeptAsTheyAre)
+{
+    const struct { const char* location; const char* kept; bool inPlist; } cases[] = {
+        { "/home/dj/Music/new\nline.wav", "/home/dj/Music/new\nline.wav", false },
+        { "/home/dj/Music/tab\tbed.wav", "/home/dj/Music/tab\tbed.wav", false },
+        { "\n", "\n", false },
+        { "file://localhost/home/dj/Music/new\nline.wav", "/home/dj/Music/new\nline.wav", true },
+        { "file://localhost/home/dj/Music/esc%0Aaped.wav", "/home/dj/Music/esc\naped.wav", true },
+        { "file://localhost/home/dj/Music/esc%09tab.wav", "/home/dj/Music/esc\ttab.wav", true },
+        { "file://localhost/%0A", "/\n", true },
+    };
+    TlzLibrary tlz;
+    PlistLibrary plist;
+    juce::StringArray inTlz, inPlist;
+    int id = 0;
+    for (const auto& c : cases)
+    {
+        ++id;
+        tlz.tracks.push_back ({ { "TrackID", juce::String (id) }, { "Location", c.location } });
+        inTlz.add (c.kept);
+        if (c.inPlist)
+        {
+            plist.tracks.push_back ({ { "Track ID", { "integer", juce::String (id) } }, { "Location", { "string", c.location } } });
+            inPlist.add (c.kept);
+        }
+    }
+    const auto plistFile = folder.getChildFile ("controls.xml");
+    ASSERT_TRUE (fixtures::writePlist (plistFile, plist));
+    for (const auto& [file, kept] : { std::pair (writeTlz ("controls.tlz", tlz), inTlz), std::pair (plistFile, inPlist) })
+    {
+        SCOPED_TRACE (file.getFileName().toStdString());
+        LegacyLibrary library (file.getFullPathName());
+        ASSERT_TRUE (library.load());
+        EXPECT_EQ (library.getTrackLocations().joinIntoString ("|"), kept.joinIntoString ("|"));
+        EXPECT_NE (library.findTrackIdByLocation ("/home/dj/Music/new\nline.wav"), 0);
+    }
+}
+
 TEST_F (LegacyLibraryTest, APlaylistOfThousandsOfTracksReadsWholeInItsOrder)
 {
     // A playlist's members are one element's attributes: a DJ's "All" list
@@ -284,6 +327,7 @@ TEST_F (LegacyLibraryTest, LocationsAndEntitiesAreDecoded)
     }
     const Case locations[] = {
         { "D:/My%20Music/a+b.mp3", "D:/My Music/a b.mp3" }, { "x%c3%a9", "x\xc3\xa9" }, { "50%", "50%" }, { "&amp;%41", "&A" },
+        { "new%0Aline.wav", "new\nline.wav" }, { "tab%09bed.wav", "tab\tbed.wav" }, { "%0A", "\n" },
     };
     for (const auto& c : locations)
     {

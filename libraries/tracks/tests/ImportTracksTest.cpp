@@ -309,6 +309,23 @@ TEST_F (ImportFixture, FifosDevicesAndKernelEntriesAreNotFiles)
     EXPECT_EQ (rows->getRefusedFiles()[0].reason, "not audio");
 }
 
+// A sound whose name holds a line break is refused with that reason (the
+// track's path would keep it as a blank and name another file); one with a
+// tab comes in under its own name.
+TEST_F (ImportFixture, ANameWithALineBreakIsRefusedAndOneWithATabComesInAsItIs)
+{
+    const auto newline = writeWav (folder.getChildFile ("new\nline.wav"));
+    const auto tab = writeWav (folder.getChildFile ("tab\tbed.wav"));
+    EXPECT_EQ (rows->importFiles ({ newline.getFullPathName(), tab.getFullPathName() }), 1);
+    ASSERT_EQ (rows->getRefusedFiles().size(), 1u);
+    EXPECT_EQ (rows->getRefusedFiles()[0].file, newline);
+    EXPECT_EQ (rows->getRefusedFiles()[0].reason, "a line break in its name");
+    ASSERT_EQ (rows->getSize().get(), 1);
+    auto* track = dynamic_cast<tracks::Track*> (rows->getRow (lube::Index (0)).get());
+    ASSERT_NE (track, nullptr);
+    EXPECT_EQ (track->getFilePath(), tab.getFullPathName());
+}
+
 // An M3U naming kernel entries, devices and a FIFO, some through ".." chains:
 // the playlist reads at once and its import ends at once, refusing each.
 TEST_F (ImportFixture, APlaylistOfKernelPathsImportsNothingAndEndsAtOnce)

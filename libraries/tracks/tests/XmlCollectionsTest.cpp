@@ -127,6 +127,10 @@ TEST (XmlCollections, DecodesLocations)
         { "file://localhost/home/dj/%C3", true, "/home/dj/\xc3\x83" },
         { "file://localhost/etc/passwd%00.mp3", false, "" },
         { "file://localhost/home/dj/a.mp3%00", false, "" },
+        // Escaped control characters are decoded as they are: the entry's door refuses a line break.
+        { "file://localhost/home/dj/new%0Aline.wav", true, "/home/dj/new\nline.wav" },
+        { "file://localhost/home/dj/tab%09bed.wav", true, "/home/dj/tab\tbed.wav" },
+        { "file://localhost/%0A", true, "/\n" },
     };
     for (const auto& c : cases)
     {
@@ -421,6 +425,72 @@ TEST (XmlCollections, ATraktorLocationOfAnySystemGivesAPathAndOneThatNamesNoFile
             EXPECT_EQ (read->library.unmatchedPlaylistEntries, 0);
         }
     }
+}
+
+// A name as a Mac or Linux disk may hold it, written by each program as it
+// writes its locations: a tab is kept in the path as it is; a line break
+// (which the track's one-line path would keep as a blank, naming another
+// file) refuses the location and says why, whatever reader read it.
+TEST (XmlCollections, ALocationWithALineBreakIsRefusedAndOneWithATabIsKeptByEveryReader)
+{
+    using Fault = XmlTrackModel::LocationFault;
+    const struct { const char* what; const char* folder; const char* name; Fault fault; } cases[] = {
+        { "a plain name", "/Users/dj/", "plain.wav", Fault::none },
+        { "a tab", "/Users/dj/", "tab\tbed.wav", Fault::none },
+        { "a newline", "/Users/dj/", "new\nline.wav", Fault::lineBreak },
+        { "a carriage return", "/Users/dj/", "cr\rline.wav", Fault::lineBreak },
+        { "a newline at the end", "/Users/dj/", "end.wav\n", Fault::lineBreak },
+        { "a folder with a newline", "/Users/dj/new\nfolder/", "a.wav", Fault::lineBreak },
+        { "only a newline", "/", "\n", Fault::lineBreak },
+    };
+    const auto percent = [] (const juce::String& t)
+    { return t.replace (" ", "%20").replace ("\n", "%0A").replace ("\r", "%0D").replace ("\t", "%09"); };
+    const auto xml = [] (const juce::String& t) { return t.replace ("\n", "&#10;").replace ("\r", "&#13;").replace ("\t", "&#9;"); };
+    juce::String rekordbox, traktor, vdj;
+    for (const auto& c : cases)
+    {
+        const juce::String folder (c.folder), name (c.name);
+        rekordbox << "<TRACK Name=\"" << c.what << "\" Location=\"file://localhost" << percent (folder + name) << "\"/>";
+        juce::String dir ("/:");
+        for (const auto& f : juce::StringArray::fromTokens (folder, "/", {}))
+            if (f.isNotEmpty())
+                dir << xml (f) << "/:";
+        traktor << "<ENTRY TITLE=\"" << c.what << "\"><LOCATION DIR=\"" << dir << "\" FILE=\"" << xml (name) << "\" VOLUME=\"Macintosh HD\"/></ENTRY>";
+        vdj << "<Song FilePath=\"" << xml (folder + name) << "\"/>";
+    }
+    tandro::test::TempFolder folder;
+    std::vector<std::pair<const char*, std::unique_ptr<Read>>> reads;
+    reads.emplace_back ("rekordbox", readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", juce::String (rekordboxHead) + "<COLLECTION>" + rekordbox
+                                                                                                   + "</COLLECTION></DJ_PLAYLISTS>")));
+    reads.emplace_back ("Traktor", readFile<TraktorLibraryReader> (
+                                       write (folder, "c.nml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" "
+                                                               "PROGRAM=\"Traktor\"/><COLLECTION ENTRIES=\"7\">" + traktor + "</COLLECTION></NML>")));
+    reads.emplace_back ("VirtualDJ", readFile<VdjLibraryReader> (write (folder, "database.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                                                                                                "<VirtualDJ_Database Version=\"8\">" + vdj
+                                                                                                    + "<Song FilePath=\"&#10;\"/></VirtualDJ_Database>")));
+    for (const auto& [reader, read] : reads)
+    {
+        SCOPED_TRACE (reader);
+        ASSERT_TRUE (read->ok) << read->error;
+        for (size_t i = 0; i < std::size (cases); ++i)
+        {
+            const auto& c = cases[i];
+            SCOPED_TRACE (c.what);
+            auto entry = read->library.findTrackById ((int64_t) i + 1);
+            ASSERT_NE (entry, nullptr);
+            EXPECT_EQ (entry->getLocationFault(), c.fault);
+            const auto path = c.fault == Fault::none ? juce::String (c.folder) + c.name : juce::String();
+            EXPECT_EQ (entry->getLocation(), path);
+            EXPECT_EQ (value (*entry, p::fullpath), path) << "the track's path is the file's";
+            if (c.fault == Fault::none)
+            {
+                EXPECT_EQ (value (*entry, p::fileName), juce::String (c.name));
+            }
+        }
+    }
+    auto lone = reads[2].second->library.findTrackById ((int64_t) std::size (cases) + 1);
+    ASSERT_NE (lone, nullptr);
+    EXPECT_EQ (lone->getLocationFault(), Fault::lineBreak) << "a FilePath that is only a newline";
 }
 
 TEST (XmlCollections, ARekordboxLocationThatNamesNoFileSaysSoAndAPlaylistWithoutKeyTypeGetsNoTracks)

@@ -334,13 +334,15 @@ TEST_F (MissingTracks, TheChooserOffersTheOldExtensionAndRefusesAbsentFoldersAnd
     add (touch ("Taken/b.flac"));
     const auto target = touch ("New/a.flac");
     touch ("New/sub/x").deleteFile();
-    dialogs.choices = { file ("New/none.flac"), file ("New/sub"), file ("Taken/b.flac"), target };
+    const auto broken = touch ("New/new\nline.flac");
+    dialogs.choices = { file ("New/none.flac"), file ("New/sub"), broken, file ("Taken/b.flac"), target };
     juce::String chosen;
     ASSERT_TRUE (relocateTrack (&collectionTracks(), track, track.getFilePath(), &chosen));
     EXPECT_EQ (chosen, target.getFullPathName());
     const char* const choose = "choose Choose a new path for : a.flac | *.flac";
     EXPECT_EQ (dialogs.shown, juce::StringArray ({ choose, "warning Track Relocation Error | This track file does not exist.",
                                                     choose, "warning Track Relocation Error | This track file does not exist.",
+                                                    choose, "warning Track Relocation Error | The name of this track file holds a line break.\nPlease select another file.",
                                                     choose, "warning Track Relocation Error | This track is already part of the library.\nPlease select another file.",
                                                     choose }));
     EXPECT_EQ (relocationFolder(), target.getParentDirectory());

@@ -1479,6 +1479,8 @@ TEST_F (CollectionDocumentTest, EachLocationOfTheLibraryIsMigratedOrLeftOutWithI
     const auto m = [&music] (const char* name) { return music.getChildFile (name).getFullPathName(); };
     ASSERT_TRUE (writeTone (music.getChildFile ("real.wav")));
     ASSERT_TRUE (writeTone (music.getChildFile ("LOUD.WAV")));
+    ASSERT_TRUE (writeTone (music.getChildFile ("tab\tbed.wav")));
+    ASSERT_TRUE (writeTone (music.getChildFile ("new\nline.wav")));
     ASSERT_EQ (::mkfifo (m ("pipe.wav").toRawUTF8(), 0600), 0);
     ASSERT_EQ (::symlink (m ("pipe.wav").toRawUTF8(), m ("pipe-link.mp3").toRawUTF8()), 0);
     ASSERT_EQ (::symlink ("/proc/self/environ", m ("environ.mp3").toRawUTF8()), 0);
@@ -1508,6 +1510,11 @@ TEST_F (CollectionDocumentTest, EachLocationOfTheLibraryIsMigratedOrLeftOutWithI
         { up + "/etc/passwd", "not a track file" },
         { m ("passwd.mp3"), "not a track file" },
         { m ("notes.txt"), "not a track file" },
+        // The track's path keeps a tab; a line break it would keep as a blank, naming another file.
+        { m ("tab\tbed.wav"), "in" },
+        { m ("new\nline.wav"), "line break" },
+        { m ("gone\rline.wav"), "line break" },
+        { "\n", "line break" },
     };
     juce::StringArray locations;
     std::map<juce::String, int> counts;
@@ -1538,6 +1545,15 @@ TEST_F (CollectionDocumentTest, EachLocationOfTheLibraryIsMigratedOrLeftOutWithI
     EXPECT_TRUE (said.contains (juce::String (counts["not a file"]) + " library tracks were left out because they are not files:")) << said;
     EXPECT_TRUE (said.contains (juce::String (counts["not a track file"]) + " library tracks were left out because they are not track files:"))
         << said;
+    EXPECT_TRUE (said.contains (juce::String (counts["line break"]) + " library tracks were left out because their locations hold a line break:\n    "
+                                + m ("new\\nline.wav") + "\n"))
+        << said;
+    // Every track of the collection names its file.
+    for (int64_t i = 0; i < rows->getSize().get(); ++i)
+    {
+        const auto path = rows->getRow (lube::Index (i))->getValue (lube::Id (p::fullpath)).serialize();
+        EXPECT_TRUE (juce::File (path).existsAsFile()) << path;
+    }
 }
 
 TEST_F (CollectionDocumentTest, AWriteRefusedDuringTheMigrationEndsItWithAMessageAndNothingUnderTheChosenName)

@@ -481,12 +481,12 @@ struct DoorCase
     juce::String rekordbox;                   // the Location attribute
     juce::String traktorVolume, traktorPath;  // VOLUME, and the path whose folders become DIR and FILE
     juce::String virtualDj;                   // the FilePath attribute
-    const char* verdict;                      // "stored", "not a file" or "not a track file"
+    const char* verdict;                      // "stored", "not a file", "not a track file" or "line break"
 };
 
 juce::String xmlEscaped (const juce::String& text)
 {
-    return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;").replace (">", "&gt;");
+    return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\n", "&#10;").replace ("\t", "&#9;");
 }
 
 /** The NML's DIR and FILE of a path: "/:home/:dj/:" and "a.wav". */
@@ -514,7 +514,10 @@ class ImportDoorTest : public ImportXmlCollectionTest, public ::testing::WithPar
 protected:
     juce::String music (const juce::String& name) const { return env->getChildFile ("music").getFullPathName() + "/" + name; }
     // rekordbox writes its folders' slashes as they are, and a space as "%20".
-    static juce::String localhost (const juce::String& path) { return "file://localhost" + path.replace ("%", "%25").replace (" ", "%20"); }
+    static juce::String localhost (const juce::String& path)
+    {
+        return "file://localhost" + path.replace ("%", "%25").replace (" ", "%20").replace ("\n", "%0A").replace ("\t", "%09");
+    }
     DoorCase local (const char* what, const juce::String& path, const char* verdict) const
     {
         return { what, localhost (path), {}, path, path, verdict };
@@ -524,6 +527,8 @@ protected:
     {
         const auto m = env->getChildFile ("music");
         writeWav (m.getChildFile ("T4.WAV"));
+        writeWav (m.getChildFile ("new\nline.wav"));
+        writeWav (m.getChildFile ("tab\tbed.wav"));
         EXPECT_EQ (::symlink (music ("t2.wav").toRawUTF8(), music ("link-to-t2.mp3").toRawUTF8()), 0);
         EXPECT_EQ (::mkfifo (music ("pipe.wav").toRawUTF8(), 0600), 0);
         EXPECT_EQ (::symlink (music ("pipe.wav").toRawUTF8(), music ("pipe-link.mp3").toRawUTF8()), 0);
@@ -539,6 +544,10 @@ protected:
             local ("a track's name in capitals", music ("T4.WAV"), "stored"),
             local ("a link to a track", music ("link-to-t2.mp3"), "stored"),
             local ("a track that is not there", music ("gone.wav"), "stored"),
+            local ("a name with a tab", music ("tab\tbed.wav"), "stored"),
+            local ("a name with a newline", music ("new\nline.wav"), "line break"),
+            local ("a missing track's name with a newline", music ("gone\nline.wav"), "line break"),
+            { "a location that is only a newline", "file://localhost/%0A", {}, "/\n", "\n", "line break" },
             { "a Mac volume", "file://localhost/Volumes/DJ%20USB/Music/a.m4a", "Macintosh HD", "/Users/dj/Music/a.m4a",
               "/Volumes/DJ USB/Music/a.m4a", "stored" },
             { "a drive letter", "file://localhost/C:/Music/x.mp3", "C:", "/Music/x.mp3", "C:\\Music\\x.mp3", "stored" },
@@ -683,22 +692,29 @@ TEST_P (ImportDoorTest, EachLocationIsStoredOrRefusedWithItsWord)
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->getCode(), 0);
 
-    int notFiles = 0, notTracks = 0;
+    int notFiles = 0, notTracks = 0, lineBreaks = 0;
     juce::StringArray expected;
     for (size_t i = 0; i < cases.size(); ++i)
     {
         const juce::String verdict (cases[i].verdict);
         notFiles += verdict == "not a file" ? 1 : 0;
         notTracks += verdict == "not a track file" ? 1 : 0;
+        lineBreaks += verdict == "line break" ? 1 : 0;
         if (verdict == "stored")
             expected.add ("E" + juce::String ((int) i));
         SCOPED_TRACE (cases[i].what);
         EXPECT_EQ (trackNamed ("E" + juce::String ((int) i)) != nullptr, verdict == "stored") << verdict;
+        // A location of this system is stored as the path that names its file.
+        if (auto* t = trackNamed ("E" + juce::String ((int) i)); t != nullptr && cases[i].traktorVolume.isEmpty())
+        {
+            EXPECT_EQ (t->getFilePath(), cases[i].traktorPath);
+        }
     }
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), expected.size());
     ASSERT_EQ (warnings.size(), 1);
-    EXPECT_EQ (warnings[0], juce::String (notFiles + notTracks) + " entries of the collection were not imported:\n" + juce::String (notFiles)
-                                + " entries are not files\n" + juce::String (notTracks) + " entries are not track files");
+    EXPECT_EQ (warnings[0], juce::String (notFiles + notTracks + lineBreaks) + " entries of the collection were not imported:\n"
+                                + juce::String (notFiles) + " entries are not files\n" + juce::String (notTracks) + " entries are not track files\n"
+                                + juce::String (lineBreaks) + " entries whose location holds a line break");
     EXPECT_EQ (setTitles(), juce::StringArray ("E0", "E3"));
     // Nothing refused is a row of the collection, whatever its path.
     auto rows = collection->getMusicRows();
