@@ -23,7 +23,10 @@
 #   import_file path [look]      File > "Import Third Party Database...",
 #                                the path typed into its chooser
 #   open_resolver count picture, resolver_row n, relocate_first_row folder,
-#   resolver_box_open ...        the "Missing Tracks Resolver" window
+#   resolver_box_open, resolver_box_says text ...
+#                                the "Missing Tracks Resolver" window and its boxes
+#   write_rekordbox_tracks file count entries
+#                                a rekordbox XML of the TRACK lines, no playlist
 #   add_silent_tracks prefix n   n silent tracks "Tone 1" .. in the closed collection
 #   drag_to x y from_x from_y, hover x y
 #                                a drag with the button held; holding still
@@ -363,6 +366,23 @@ import_file() {
 resolver_windows() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"Missing Tracks Resolver\":"; }
 resolver_box_open() { [ "$(resolver_windows)" -ge 2 ]; }
 resolver_gone() { [ "$(resolver_windows)" = 0 ]; }
+# The program's boxes answer the probe with their title and message as one
+# text: resolver_box_says text, one of them says it; resolver_box_said, what they say.
+resolver_box_says() { grep -qF "text:Missing_Tracks_Resolver._${1// /_}" "$probe_file"; }
+resolver_box_said() { grep '^text:Missing_Tracks_Resolver' "$probe_file" | cut -d' ' -f1 | paste -sd '|'; }
+# write_rekordbox_tracks file count entries: the collection of the TRACK
+# elements, as rekordbox writes it, with an empty playlist tree.
+write_rekordbox_tracks() {
+  cat >"$1" <<EOF2
+<?xml version="1.0" encoding="UTF-8"?>
+<DJ_PLAYLISTS Version="1.0.0">
+  <PRODUCT Name="rekordbox" Version="6.8.2" Company="AlphaTheta"/>
+  <COLLECTION Entries="$2">
+$3  </COLLECTION>
+  <PLAYLISTS><NODE Type="0" Name="ROOT" Count="0"></NODE></PLAYLISTS>
+</DJ_PLAYLISTS>
+EOF2
+}
 # resolver_row n: the title cell of row n (from 0) of its picture
 # $home/resolver.png holds letters; resolver_row_now n takes the picture first.
 resolver_row() {

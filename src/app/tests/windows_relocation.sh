@@ -37,24 +37,15 @@ entries+="    <TRACK TrackID=\"30\" Name=\"Lone Tune\" Artist=\"Win\" Kind=\"WAV
     <TRACK TrackID=\"31\" Name=\"Zero Tune\" Artist=\"Win\" Kind=\"WAV File\" TotalTime=\"1\"
            Location=\"file://localhost/C:/Elsewhere/Zero%20Tune.wav\"/>
 "
-cat >"$home/rekordbox.xml" <<EOF2
-<?xml version="1.0" encoding="UTF-8"?>
-<DJ_PLAYLISTS Version="1.0.0">
-  <PRODUCT Name="rekordbox" Version="6.8.2" Company="AlphaTheta"/>
-  <COLLECTION Entries="8">
-$entries  </COLLECTION>
-  <PLAYLISTS><NODE Type="0" Name="ROOT" Count="0"></NODE></PLAYLISTS>
-</DJ_PLAYLISTS>
-EOF2
+write_rekordbox_tracks "$home/rekordbox.xml" 8 "$entries"
 
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" windows_relocation_failure
   keep_file "$app_log" windows_relocation_app.log
 }
 query() { collection_query "$1"; }
-# The program's boxes answer the probe with their title and message as one text.
-box_says() { grep -qF "text:Missing_Tracks_Resolver._${1// /_}" "$probe_file"; }
-box_said() { grep '^text:Missing_Tracks_Resolver' "$probe_file" | cut -d' ' -f1 | paste -sd '|'; }
+box_says() { resolver_box_says "$1"; }
+box_said() { resolver_box_said; }
 
 #------------------------------------------------------------------------------
 # 1. The import: six tracks at their Windows locations, missing here.
