@@ -122,6 +122,18 @@ ITunesPlaylistModel* ITunesLibrary::findPlaylist (int64_t persistentId) const
     return found != playlists.end() ? found->second.get() : nullptr;
 }
 
+void ITunesLibrary::removePlaylist (ITunesPlaylistModel* playlist)
+{
+    if (playlist == nullptr)
+        return;
+    const core::Ref<ITunesPlaylistModel> keep (playlist);
+    if (playlist->parentPersistentId != 0)
+        if (auto* parent = findPlaylist (playlist->parentPersistentId))
+            parent->children.erase (std::remove (parent->children.begin(), parent->children.end(), playlist), parent->children.end());
+    if (const auto found = playlists.find (playlist->persistentId); found != playlists.end() && found->second.get() == playlist)
+        playlists.erase (found);
+}
+
 void ITunesLibrary::addTopLevelPlaylist (ITunesPlaylistModel* playlist)
 {
     if (findPlaylist (playlist->persistentId) != playlist)

@@ -71,6 +71,9 @@ public:
     /** False when a playlist of that persistent id is already kept. */
     bool addPlaylist (ITunesPlaylistModel* playlist);
     ITunesPlaylistModel* findPlaylist (int64_t persistentId) const;
+    /** Takes the model out of the index (when it is the one kept under its
+        id) and out of its parent's children. */
+    void removePlaylist (ITunesPlaylistModel* playlist);
     int getNumPlaylists() const noexcept { return (int) playlists.size(); }
 
     /** Also keeps a model that has no persistent id (and so no place in the index). */

@@ -339,6 +339,8 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
     {
         int64_t persistentId = 0;
         bool searching = true, hasItems = false;
+        // Its dictionary closed: a playlist the document broke in gets no items.
+        bool whole = false;
         std::vector<int32_t> trackIds;
     };
 
@@ -422,6 +424,8 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
                 inTrack = false;
             }
         }
+        else if (frame.part == Frame::playlists && depth == 4 && ! playlists.empty())
+            playlists.back().whole = true;
         else if (frame.part == Frame::playlists && depth >= 5 && ! playlists.empty())
         {
             auto& current = playlists.back();
@@ -492,16 +496,14 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
         return true;
     }
 
-    /** The document proved broken: what it gave is taken back. */
-    void undo()
+    /** The document proved broken: the track it broke in is taken back (it
+        was added at its id, before its location); the tracks whose
+        dictionaries closed stay. */
+    void dropBrokenTrack()
     {
-        // The track the document broke in is taken back too: it was added at
-        // its id, before its location.
         if (model != nullptr && added)
             reader.library.removeTrack (model.get());
         model = nullptr;
-        reader.library.removeTracks (kept);
-        kept.clear();
     }
 
     /** Every track is known now: the playlists take their items. */
@@ -511,7 +513,7 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
         {
             if (reader.isCancelled())
                 return;
-            if (p.persistentId == 0 || ! p.hasItems)
+            if (p.persistentId == 0 || ! p.hasItems || ! p.whole)
                 continue;
             if (auto* playlist = reader.library.findPlaylist (p.persistentId))
                 for (auto id : p.trackIds)
@@ -549,9 +551,9 @@ void ITunesLibraryRapidXmlReader::read()
     const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass, limits);
     if (! result && ! result.stopped)
     {
+        // Broken off (or broken): what read whole stays, the rest is left out.
         error = result.getErrorMessage();
-        pass.undo();
-        return;
+        pass.dropBrokenTrack();
     }
     if (! isCancelled())
         pass.fillPlaylists();
@@ -647,11 +649,13 @@ void ITunesLibraryRapidXmlReader::readPlaylists()
     const auto result = xmlsafe::parseStream (buffer.getData(), buffer.getSize(), source, pass);
     if (! result)
     {
-        // The playlist pass runs on a library cleared for it: a broken
-        // document leaves it empty.
+        // Broken off (or broken): the playlists whose dictionaries closed
+        // stay; the one the document broke in goes, from the index and from
+        // its parent.
         error = result.getErrorMessage();
-        library.clear();
-        return;
+        if (pass.model != nullptr)
+            library.removePlaylist (pass.model.get());
+        pass.model = nullptr;
     }
     const int total = (int) pass.results.size();
     for (int i = 0; i < total && ! isCancelled(); ++i)

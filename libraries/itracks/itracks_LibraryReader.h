@@ -71,9 +71,11 @@ private:
 
 /** The reader used throughout. The file is held in memory and read as a
     stream of events by the program's safe XML reader (no tree is built).
-    Each pass checks the document as it reads it; when it proves broken, the
-    pass takes back what it added: the playlist pass leaves the library
-    empty, the track pass removes its tracks and fills no playlist. */
+    Each pass checks the document as it reads it; when it proves broken (a
+    file left half-written), what read whole stays and the error is kept:
+    the playlist pass keeps the playlists whose dictionaries closed, the
+    track pass the tracks whose dictionaries closed, and fills only the
+    playlists that closed; the item the document broke in is taken back. */
 class ITunesLibraryRapidXmlReader : public ITunesLibraryReader
 {
 public:
@@ -85,7 +87,9 @@ public:
     /** The playlist pass. */
     virtual void readPlaylists();
 
-    /** What the last failed open or pass said (empty after a good one). */
+    /** What the last failed open or pass said (empty after a good one); a
+        pass that kept what read whole of a broken document says why it
+        stopped. */
     const juce::String& getError() const noexcept { return error; }
     /** The tracks the last track pass left out because their locations name
         no regular file (a device, a FIFO, a folder, /proc, /sys, /dev), or a

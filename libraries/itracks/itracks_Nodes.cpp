@@ -95,11 +95,35 @@ bool ITunesPlaylistsRootNode::takeLibraryThatAppeared()
 {
     // Not while the track pass reads into the library, nor for a node the
     // tree has let go.
-    if (proxy == nullptr || proxy->isReading() || getParentPointer() == nullptr || ! areChildrenLoaded() || getNumChildren() > 0)
+    if (proxy == nullptr || proxy->isReading() || getParentPointer() == nullptr || ! areChildrenLoaded())
         return false;
-    // The track pass may have read the playlists with the tracks.
-    if (! proxy->hasReadFile() && ! proxy->readFileThatAppeared())
+    if (proxy->hasReadFile())
+    {
+        // Read whole: a tree shown is its own; else the track pass may
+        // have read the playlists with the tracks.
+        if (getNumChildren() > 0)
+            return false;
+    }
+    else
+    {
+        if (! proxy->fileAppearedSinceRead())
+            return false;
+        // What a file broken off gave goes first: its nodes point into the
+        // library read again.
+        const core::Ref<stuff::Node> keep (this);
+        const bool hadNodes = getNumChildren() > 0;
+        for (int i = getNumChildren(); --i >= 0;)
+            if (auto child = getChild (i))
+                removeChild (child.get(), false);
+        proxy->readFileThatAppeared();
+        // Whole or broken off again: what read whole shows.
+        if (hadNodes || ! proxy->getTopLevelPlaylists (false).empty())
+        {
+            fill();
+            return true;
+        }
         return false;
+    }
     // A library of no playlists has nothing to bring.
     if (proxy->getTopLevelPlaylists (false).empty())
         return false;

@@ -3,6 +3,10 @@
 #include <itracks/itracks_Nodes.h>
 #include <itracks/itracks_SettingsProvider.h>
 
+#include <stuff/stuff_NodeCommands.h>
+
+#include <map>
+
 #if ! JUCE_WINDOWS
  #include <sys/stat.h>
 #endif
@@ -63,6 +67,8 @@ void ITunesLoadingProgressWindow::run()
     if (! reader.open (juce::File (path)) || threadShouldExit())
         return;
     reader.read();
+    if (! threadShouldExit())
+        readError = reader.getError();
     setProgress (1.0);
     if (synchronous)
         stopTimerAndHide();
@@ -90,7 +96,27 @@ void ITunesLoadingProgressWindow::playlistRead (ITunesLibraryReader&, int index,
 }
 
 //==============================================================================
+void tellLibraryNotReadWhole (const juce::String& path, std::pair<int64_t, int64_t> fileState, const juce::String& why)
+{
+    // Once for each state of each file, however often it is read (a tree
+    // and its tracks, a reload, a repository opened again).
+    static std::map<juce::String, std::pair<int64_t, int64_t>> told;
+    if (why.isEmpty() || fileState.first < 0)
+        return;
+    if (const auto found = told.find (path); found != told.end() && found->second == fileState)
+        return;
+    told[path] = fileState;
+    const auto text = TRANS ("The iTunes library could not be read whole:") + " " + why + "\n"
+                      + TRANS ("The tracks and playlists that were read whole are shown.");
+    juce::Logger::writeToLog ("iTunes library " + path + ": could not be read whole: " + why);
+    // After the current message: the tree or the rows that asked are made first.
+    juce::MessageManager::callAsync ([text] { stuff::warnUser (TRANS ("iTunes Library"), text); });
+}
+
+//==============================================================================
 ITunesLibraryProxy::ITunesLibraryProxy (const juce::String& libraryPath) : path (libraryPath) {}
+
+void ITunesLibraryProxy::tellWhenNotWhole (const juce::String& why) const { tellLibraryNotReadWhole (path, seen, why); }
 
 ITunesLibraryProxy::~ITunesLibraryProxy()
 {
@@ -122,8 +148,11 @@ void ITunesLibraryProxy::loadPlaylists()
     if (reader.open (juce::File (path)))
     {
         reader.readPlaylists();
-        // A document broken off (still being written) counts as none.
+        // A document broken off (still being written, or left so) is not
+        // read whole: what was shows, and the file is looked at again
+        // when it changes.
         fileRead = reader.getError().isEmpty();
+        tellWhenNotWhole (reader.getError());
     }
 }
 
@@ -177,7 +206,8 @@ bool ITunesLibraryProxy::readFileAgain()
     }
     loadPlaylists();
     tracksAwaitingFile = tracksAsked && ! fileRead;
-    if (fileRead && tracksAsked)
+    // The tracks that read whole of a file broken off show too.
+    if (tracksAsked && seen.first >= 0)
         load (nullptr, true);
     return fileRead;
 }
@@ -209,11 +239,13 @@ void ITunesLibraryProxy::trackRead (ITunesLibraryReader&, int, int, ITunesTrackM
 void ITunesLibraryProxy::handleAsyncUpdate()
 {
     core::Ref<ITunesLibraryProxy> keep (this);
+    juce::String readError;
     {
         const juce::ScopedValueSetter<bool> busy (reading, true);
         ITunesLoadingProgressWindow window (path, library, this, synchronous);
         window.runThread (juce::Thread::Priority::normal);
         window.waitForThreadToExit (-1);
+        readError = window.getReadError();
     }
     std::vector<core::Ref<ITunesTrackModel>> read;
     {
@@ -231,6 +263,7 @@ void ITunesLibraryProxy::handleAsyncUpdate()
     }
     if (auto updater = std::move (pendingUpdater))
         updater->update();
+    tellWhenNotWhole (readError);
 }
 
 //==============================================================================

@@ -32,13 +32,23 @@ public:
 
     /** Names over 50 characters: the first 47 and "...". */
     static juce::String shortenName (const juce::String& name);
+    /** Why the document could not be read whole (empty when it could, or
+        when there was no file): read after the thread ended. */
+    const juce::String& getReadError() const noexcept { return readError; }
 
 private:
     const juce::String path;
     ITunesLibrary& library;
     ITunesLibraryReaderListener* const extraListener;
     const bool synchronous;
+    juce::String readError;
 };
+
+/** Says once, for each state of a library file (its size and time), that it
+    could not be read whole and why, in a box (stuff::warnUser, after the
+    current message) and in the log: "The iTunes library could not be read
+    whole: ...". Message thread. */
+void tellLibraryNotReadWhole (const juce::String& path, std::pair<int64_t, int64_t> fileState, const juce::String& why);
 
 /** Owns the library of one file. The playlist pass runs when the tree
     loads; the track pass once, on the first request for rows. Shared by a
@@ -106,6 +116,8 @@ public:
 
 private:
     void handleAsyncUpdate() override;
+    /** After a pass over the file the last playlist pass looked at. */
+    void tellWhenNotWhole (const juce::String& why) const;
 
     ITunesLibrary library;
     std::unique_ptr<Updater> pendingUpdater;

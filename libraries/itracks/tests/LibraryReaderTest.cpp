@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+
+#include <functional>
 #include <unistd.h>
 
 using namespace itracks;
@@ -297,58 +299,78 @@ TEST_F (ITunesReaderFixture, CancellingTheTrackPassLeavesPlaylistsEmpty)
     EXPECT_TRUE (library.findPlaylist (0xA)->items.empty());
 }
 
-TEST_F (ITunesReaderFixture, BadFilesMakeNothing)
+TEST_F (ITunesReaderFixture, FilesThatCannotBeOpenedMakeNothing)
 {
-    {
-        ITunesLibraryRapidXmlReader reader (library);
-        EXPECT_FALSE (reader.open (folder.getFile().getChildFile ("missing.xml")));
-        EXPECT_FALSE (reader.open (folder.getFile()));
-    }
-    // A document that breaks off after whole tracks and playlists, one that
-    // declares an entity, and no document at all.
+    ITunesLibraryRapidXmlReader reader (library);
+    EXPECT_FALSE (reader.open (folder.getFile().getChildFile ("missing.xml")));
+    EXPECT_FALSE (reader.open (folder.getFile()));
+    EXPECT_FALSE (reader.getError().isEmpty());
+}
+
+// A document left half-written (or broken in one place, as a fuzzer found
+// it: a tag misspelt in a track's location): each pass keeps what read whole,
+// the tracks and the playlists whose dictionaries closed, takes back the one
+// it broke in, fills only whole playlists, and says why it stopped.
+TEST_F (ITunesReaderFixture, ABrokenDocumentKeepsWhatReadWholeAndSaysWhy)
+{
     Library l;
     l.addTrack (1, "a", "/m/a.mp3");
-    l.addPlaylist (100, "Party", 0xA, 0, { 1 });
+    l.addTrack (2, "b", "/m/b.mp3");
+    l.addPlaylist (100, "Party", 0xA, 0, { 1, 2 });
+    l.addPlaylist (200, "Crates", 0xB, 0, {}, { flag ("Folder", true) });
+    l.addPlaylist (210, "Deep", 0xB1, 0xB, { 2 });
     const auto whole = l.toXml();
-    const juce::String texts[] = {
-        whole.substring (0, whole.indexOf ("</array>")),
-        "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><dict>"
-        "<key>Tracks</key><dict></dict></dict></plist>",
-        "",
-    };
-    for (const auto& text : texts)
+    const auto cutAfter = [&whole] (const juce::String& text, int nth)
     {
-        const auto file = writeText (text);
-        ITunesLibraryRapidXmlReader playlists (library);
+        int at = -1;
+        for (int i = 0; i < nth; ++i)
+            at = whole.indexOf (at + 1, text);
+        return whole.substring (0, at + text.length());
+    };
+    const struct { const char* what; juce::String text; const char* tracks; const char* playlists; } cases[] = {
+        { "cut in the second track", cutAfter ("/m/b.mp3", 1), "a", "" },
+        { "a tag misspelt in the second track", whole.replace ("/m/b.mp3</string>", "/m/b.mp3</swring>"), "a", "" },
+        { "cut after the tracks", cutAfter ("<key>Playlists</key>", 1), "a,b", "" },
+        { "cut in the first playlist's items", cutAfter ("<key>Track ID</key>", 3), "a,b", "" },
+        { "cut after the first playlist", cutAfter ("</dict>", 6), "a,b", "Party:a+b" },
+        { "cut in the folder's child", cutAfter ("Parent Persistent ID</key>", 1), "a,b", "Party:a+b,Crates:" },
+        { "a document without its end", whole.substring (0, whole.lastIndexOf ("</dict>")), "a,b", "Party:a+b,Crates:(Deep:b)" },
+        { "an entity declared", "<?xml version=\"1.0\"?><!DOCTYPE plist [<!ENTITY a \"aaaa\">]><plist><dict>"
+                                "<key>Tracks</key><dict></dict></dict></plist>", "", "" },
+        { "no document", "", "", "" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto file = writeText (c.text);
+        ITunesLibrary read;
+        ITunesLibraryRapidXmlReader playlists (read);
         ASSERT_TRUE (playlists.open (file));
         playlists.readPlaylists();
         EXPECT_FALSE (playlists.getError().isEmpty());
-        EXPECT_EQ (library.getNumPlaylists(), 0);
-        EXPECT_TRUE (recorder.playlists.empty());
-
-        ITunesLibraryRapidXmlReader tracks (library);
+        ITunesLibraryRapidXmlReader tracks (read);
         ASSERT_TRUE (tracks.open (file));
         tracks.read();
         EXPECT_FALSE (tracks.getError().isEmpty());
-        EXPECT_EQ (library.getNumTracks(), 0);
-        EXPECT_EQ (library.findTrack (1), nullptr);
-    }
 
-    // A document that breaks inside a track after its id (as a fuzzer found
-    // it: a tag misspelt in the track's location): that track is taken back
-    // with the whole ones before it.
-    Library two;
-    two.addTrack (1, "a", "/m/a.mp3");
-    two.addTrack (2, "b", "/m/b.mp3");
-    const auto both = two.toXml();
-    const auto broken = both.replace ("/m/b.mp3</string>", "/m/b.mp3</swring>");
-    ASSERT_NE (broken, both);
-    ITunesLibraryRapidXmlReader tracks (library);
-    ASSERT_TRUE (tracks.open (writeText (broken)));
-    tracks.read();
-    EXPECT_FALSE (tracks.getError().isEmpty());
-    EXPECT_EQ (library.getNumTracks(), 0);
-    EXPECT_EQ (library.findTrack (2), nullptr);
+        juce::StringArray names;
+        for (const auto& t : read.getTracksInOrder())
+            names.add (t->name.getPresentationText());
+        EXPECT_EQ (names.joinIntoString (","), c.tracks);
+        std::function<juce::String (const std::vector<ITunesPlaylistModel*>&)> tree = [&tree] (const std::vector<ITunesPlaylistModel*>& level)
+        {
+            juce::StringArray out;
+            for (auto* p : level)
+            {
+                juce::StringArray items;
+                for (auto* t : p->items)
+                    items.add (t->name.getPresentationText());
+                out.add (p->name + ":" + items.joinIntoString ("+") + (p->children.empty() ? juce::String() : "(" + tree (p->children) + ")"));
+            }
+            return out.joinIntoString (",");
+        };
+        EXPECT_EQ (tree (read.getTopLevelPlaylists (true)), c.playlists);
+    }
 }
 
 TEST_F (ITunesReaderFixture, DocumentsWithoutTheExpectedPartsEndQuietly)

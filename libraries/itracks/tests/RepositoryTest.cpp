@@ -12,6 +12,7 @@
 #include <tracks/tracks_TrackStatusFactory.h>
 
 #include <settings/settings_Setting.h>
+#include <stuff/stuff_NodeCommands.h>
 
 #include "ItunesFixture.h"
 
@@ -41,12 +42,19 @@ struct ITunesRepositoryFixture : ::testing::Test
         library.addPlaylist (310, "Deep", 0xC1, 0xC0, { 3, 3 });
         library.addPlaylist (320, "Secret", 0xC2, 0xC0, { 1 }, { flag ("Visible", false) });
         write();
+        // The boxes the program would show, written down.
+        stuff::setQuestionFunction ([this] (const juce::String& title, const juce::String& text, const juce::StringArray&)
+                                    {
+                                        boxes.add (title + " | " + text);
+                                        return 0;
+                                    });
     }
 
     ~ITunesRepositoryFixture() override
     {
         if (repository != nullptr)
             repository->close();
+        stuff::setQuestionFunction (nullptr);
     }
 
     void write() { ASSERT_TRUE (library.writeTo (file)); }
@@ -81,6 +89,7 @@ struct ITunesRepositoryFixture : ::testing::Test
     juce::File file { folder.getChildFile ("iTunes/iTunes Music Library.xml") };
     Library library;
     core::Ref<ITunesRepository> repository;
+    juce::StringArray boxes;
 };
 } // namespace
 
@@ -209,22 +218,50 @@ TEST_F (ITunesRepositoryFixture, ReloadReadsTheChangedFileWithoutDoubling)
     EXPECT_EQ (node ("/Playlists/Party")->getRows()->getSize().get(), 3);
 }
 
-TEST_F (ITunesRepositoryFixture, MissingOrBrokenFilesGiveEmptyNodes)
+// A file that is missing shows empty nodes and says nothing; one that cannot
+// be read whole (left half-written for good, or no library at all) shows the
+// tracks and playlists that read whole, and says so once in a box, however
+// often it is read, until it changes.
+TEST_F (ITunesRepositoryFixture, ABrokenFileShowsWhatReadWholeAndSaysSoOnce)
 {
     const auto whole = library.toXml();
-    // The last one breaks off after every track: the tracks read are taken back.
-    for (const auto& text : { juce::String(), juce::String ("<plist><dict><key>Tracks"), juce::String ("not xml at all"),
-                              whole.substring (0, whole.lastIndexOf ("</array>")) })
+    const struct { const char* what; juce::String text; const char* playlists; int tracks; int partyRows; } cases[] = {
+        { "no file", {}, "", 0, -1 },
+        { "broken off at the start", "<plist><dict><key>Tracks", "", 0, -1 },
+        { "not XML", "not xml at all", "", 0, -1 },
+        { "cut in a folder", whole.substring (0, whole.indexOf ("Crates")), "Party,Party (1)", 3, 3 },
+        { "cut after every playlist", whole.substring (0, whole.lastIndexOf ("</array>")), "Party,Crates,Party (1)", 3, 3 },
+    };
+    for (const auto& c : cases)
     {
-        if (text.isEmpty())
+        TANDRO_TRACE_ROW (cases, c);
+        boxes.clear();
+        if (c.text.isEmpty())
             file.deleteFile();
         else
-            file.replaceWithText (text);
-        open (file.getFullPathName());
-        EXPECT_EQ (childNames (repository->getRootNode()), juce::StringArray ("Music", "Playlists"));
-        EXPECT_EQ (childNames (node ("/Playlists")).size(), 0);
-        EXPECT_EQ (loadedRows ("/Music")->getSize().get(), 0);
-        repository->close();
+            ASSERT_TRUE (file.replaceWithText (c.text));
+        for (int opening = 0; opening < 2; ++opening)
+        {
+            open (file.getFullPathName());
+            EXPECT_EQ (childNames (repository->getRootNode()), juce::StringArray ("Music", "Playlists"));
+            EXPECT_EQ (childNames (node ("/Playlists")).joinIntoString (","), c.playlists);
+            EXPECT_EQ (loadedRows ("/Music")->getSize().get(), c.tracks);
+            if (c.partyRows >= 0)
+            {
+                EXPECT_EQ (loadedRows ("/Playlists/Party")->getSize().get(), c.partyRows);
+            }
+            tandro::test::runPendingMessages();
+            repository->close();
+            repository = nullptr;
+        }
+        if (c.text.isEmpty())
+        {
+            EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
+            continue;
+        }
+        ASSERT_EQ (boxes.size(), 1) << "once, over two openings with the tree and the tracks read: " << boxes.joinIntoString ("\n");
+        EXPECT_TRUE (boxes[0].startsWith ("iTunes Library | The iTunes library could not be read whole: " + file.getFullPathName())) << boxes[0];
+        EXPECT_TRUE (boxes[0].endsWith ("\nThe tracks and playlists that were read whole are shown.")) << boxes[0];
     }
 }
 
