@@ -96,21 +96,38 @@ void ITunesLoadingProgressWindow::playlistRead (ITunesLibraryReader&, int index,
 }
 
 //==============================================================================
+namespace
+{
+int notReadWholeDelay = 6000;
+}
+
+void setNotReadWholeDelay (int milliseconds) { notReadWholeDelay = juce::jmax (0, milliseconds); }
+
 void tellLibraryNotReadWhole (const juce::String& path, std::pair<int64_t, int64_t> fileState, const juce::String& why)
 {
     // Once for each state of each file, however often it is read (a tree
     // and its tracks, a reload, a repository opened again).
-    static std::map<juce::String, std::pair<int64_t, int64_t>> told;
+    static std::map<juce::String, std::pair<int64_t, int64_t>> told, due;
     if (why.isEmpty() || fileState.first < 0)
         return;
     if (const auto found = told.find (path); found != told.end() && found->second == fileState)
         return;
-    told[path] = fileState;
-    const auto text = TRANS ("The iTunes library could not be read whole:") + " " + why + "\n"
-                      + TRANS ("The tracks and playlists that were read whole are shown.");
-    juce::Logger::writeToLog ("iTunes library " + path + ": could not be read whole: " + why);
-    // After the current message: the tree or the rows that asked are made first.
-    juce::MessageManager::callAsync ([text] { stuff::warnUser (TRANS ("iTunes Library"), text); });
+    if (const auto found = due.find (path); found != due.end() && found->second == fileState)
+        return;
+    due[path] = fileState;
+    juce::Timer::callAfterDelay (notReadWholeDelay, [path, fileState, why]
+    {
+        if (const auto found = due.find (path); found == due.end() || found->second != fileState)
+            return;
+        due.erase (path);
+        // Written on since: the reading of what it became tells its own.
+        if (stampOf (path) != fileState)
+            return;
+        told[path] = fileState;
+        juce::Logger::writeToLog ("iTunes library " + path + ": could not be read whole: " + why);
+        stuff::warnUser (TRANS ("iTunes Library"), TRANS ("The iTunes library could not be read whole:") + " " + why + "\n"
+                                                        + TRANS ("The tracks and playlists that were read whole are shown."));
+    });
 }
 
 //==============================================================================

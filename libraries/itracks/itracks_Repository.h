@@ -45,10 +45,13 @@ private:
 };
 
 /** Says once, for each state of a library file (its size and time), that it
-    could not be read whole and why, in a box (stuff::warnUser, after the
-    current message) and in the log: "The iTunes library could not be read
-    whole: ...". Message thread. */
+    could not be read whole and why, in a box (stuff::warnUser) and in the
+    log: "The iTunes library could not be read whole: ...". Said once the
+    file has stayed in that state for the delay: a file being written (a
+    copy over a slow share) reads whole soon after. Message thread. */
 void tellLibraryNotReadWhole (const juce::String& path, std::pair<int64_t, int64_t> fileState, const juce::String& why);
+/** The delay before it is said (6000 ms; tests shorten it). */
+void setNotReadWholeDelay (int milliseconds);
 
 /** Owns the library of one file. The playlist pass runs when the tree
     loads; the track pass once, on the first request for rows. Shared by a

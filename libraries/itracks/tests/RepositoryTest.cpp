@@ -42,7 +42,8 @@ struct ITunesRepositoryFixture : ::testing::Test
         library.addPlaylist (310, "Deep", 0xC1, 0xC0, { 3, 3 });
         library.addPlaylist (320, "Secret", 0xC2, 0xC0, { 1 }, { flag ("Visible", false) });
         write();
-        // The boxes the program would show, written down.
+        // The boxes the program would show, written down, said soon.
+        setNotReadWholeDelay (100);
         stuff::setQuestionFunction ([this] (const juce::String& title, const juce::String& text, const juce::StringArray&)
                                     {
                                         boxes.add (title + " | " + text);
@@ -55,6 +56,7 @@ struct ITunesRepositoryFixture : ::testing::Test
         if (repository != nullptr)
             repository->close();
         stuff::setQuestionFunction (nullptr);
+        setNotReadWholeDelay (6000);
     }
 
     void write() { ASSERT_TRUE (library.writeTo (file)); }
@@ -250,7 +252,12 @@ TEST_F (ITunesRepositoryFixture, ABrokenFileShowsWhatReadWholeAndSaysSoOnce)
             {
                 EXPECT_EQ (loadedRows ("/Playlists/Party")->getSize().get(), c.partyRows);
             }
-            tandro::test::runPendingMessages();
+            // Said once the file stayed so for the delay.
+            if (! c.text.isEmpty())
+            {
+                EXPECT_TRUE (tandro::test::runMessageLoopUntil ([this] { return ! boxes.isEmpty(); }, 5000));
+            }
+            tandro::test::runMessageLoopFor (300);
             repository->close();
             repository = nullptr;
         }
@@ -263,6 +270,18 @@ TEST_F (ITunesRepositoryFixture, ABrokenFileShowsWhatReadWholeAndSaysSoOnce)
         EXPECT_TRUE (boxes[0].startsWith ("iTunes Library | The iTunes library could not be read whole: " + file.getFullPathName())) << boxes[0];
         EXPECT_TRUE (boxes[0].endsWith ("\nThe tracks and playlists that were read whole are shown.")) << boxes[0];
     }
+
+    // Being written (half of it there, the rest soon after): nothing is said.
+    setNotReadWholeDelay (1500);
+    boxes.clear();
+    ASSERT_TRUE (file.replaceWithText (whole.substring (0, whole.length() / 2)));
+    open (file.getFullPathName());
+    childNames (node ("/Playlists"));
+    loadedRows ("/Music");
+    write();
+    file.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (5));
+    tandro::test::runMessageLoopFor (2500);
+    EXPECT_TRUE (boxes.isEmpty()) << boxes.joinIntoString ("\n");
 }
 
 TEST_F (ITunesRepositoryFixture, ACloneSharesTheProxyUntilTheLastCloses)

@@ -8,7 +8,8 @@
 # to the file, the header's refresh button reads it again and both show; a
 # large library shows the "Loading iTunes Library." window while it is read.
 # Started again without the file, the library written once the iTunes entry
-# shows: its playlists come into the tree without the refresh button.
+# shows: its playlists come into the tree without the refresh button. Left
+# half-written for good, it shows what read whole and says so in one box.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/deck_checks.sh"
 source "$(dirname "$0")/collection_checks.sh"
@@ -227,4 +228,31 @@ printf '%s\n' "${whole:$half}" >> "$library"
 four_read() { [ "$(music_title)" = "Music_(4_tracks)" ] && shows_node "Late_Night"; }
 wait_until 30 four_read || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_parts_changed; fail "the library changed after a reading shows \"$(music_title)\" and the tree \"$(tree_nodes)\""; }
 stop_program
-echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again; a library written after the start shows its playlists without the refresh button, one written in two parts its tracks and lists, and one changed after a reading is read again"
+
+# A library left half-written for good: its tracks whole, its playlists cut
+# in the second "Party". The iTunes entry shows the tracks and the whole
+# playlists, and one box says the library could not be read whole.
+to="$home/whole.xml" write_library
+whole=$(cat "$home/whole.xml")
+cut=${whole%%<string>B0</string>*}
+printf '%s' "$cut" > "$library"
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+click $((cx + 26)) $((cy + 122))
+not_whole_said() { grep -c "^text:iTunes_Library._The_iTunes_library_could_not_be_read_whole:" "$probe_file" 2>/dev/null; }
+box_up() { [ "$(not_whole_said)" -ge 1 ] && has_window_named "iTunes Library"; }
+wait_until 60 box_up || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_cut_no_box; fail "a library left half-written said nothing: $(grep '^text:' "$probe_file" | head -5 | paste -sd '|')"; }
+settle
+screenshot_window "$home/cut.png" && keep_screenshot "$home/cut.png" itunes_cut_box
+press_key Return
+box_closed() { ! has_window_named "iTunes Library"; }
+wait_until 30 box_closed || fail "the box about the half-written library stayed"
+wait_until 30 three_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_cut_rows; fail "Music did not show the three tracks that read whole: $(probe_titles)"; }
+shows_node Party || fail "the playlist that read whole is not in the tree: \"$(tree_nodes)\""
+shows_node "Party (1)" && fail "the playlist cut off shows: \"$(tree_nodes)\""
+let_run 3 # a box said again would come within the reading's look at the file
+has_window_named "iTunes Library" && fail "the box about the half-written library came again"
+screenshot_window "$home/cut_rows.png" && keep_screenshot "$home/cut_rows.png" itunes_cut_rows
+stop_program
+echo "the iTunes library shows its playlists and tracks, loads a track on deck A and reads the file again; a library written after the start shows its playlists without the refresh button, one written in two parts its tracks and lists, one changed after a reading is read again, and one left half-written shows what read whole and says so once"
