@@ -20,6 +20,7 @@
 #include <lube/types/lube_RelativeTimeType.h>
 #include <lube/types/lube_SampleRateType.h>
 #include <lube/types/lube_StringType.h>
+#include <lube/types/lube_TextType.h>
 
 #include <algorithm>
 #include <cmath>
@@ -246,7 +247,9 @@ ITunesLibraryRapidXmlReader::ITunesLibraryRapidXmlReader (ITunesLibrary& library
     f[hashKey ("Location")] = [] (M& m, const juce::String& v)
     {
         const auto path = pathFromLocation (v);
-        m.location = lube::Value::of<lube::StringType> (path);
+        // A line break is kept for the door to refuse: a one-line text
+        // would make it a blank and name another file.
+        m.location = core::holdsLineBreak (path) ? lube::Value::of<lube::TextType> (path) : lube::Value::of<lube::StringType> (path);
         m.fileName = lube::Value::of<lube::StringType> (path.fromLastOccurrenceOf ("/", false, false));
         m.fileFormat = lube::Value::of<tracks::FileFormatType> (formatFromLocation (v));
     };
@@ -462,6 +465,8 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
             ++reader.notFiles;
         else if (verdict == core::TrackLocation::notTrackFile)
             ++reader.notTracks;
+        else if (verdict == core::TrackLocation::lineBreak)
+            ++reader.lineBreaks;
         if (! known || ! core::isStored (verdict))
         {
             if (added)
@@ -543,7 +548,7 @@ void ITunesLibraryRapidXmlReader::read()
         error = source + ": " + TRANS ("no document");
         return;
     }
-    notFiles = notTracks = 0;
+    notFiles = notTracks = lineBreaks = 0;
     TrackPass pass (*this);
     pass.totalBytes = buffer.getSize();
     xmlsafe::StreamLimits limits;
@@ -563,6 +568,10 @@ void ITunesLibraryRapidXmlReader::read()
     if (notTracks > 0)
         juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (notTracks) + " "
                                   + (notTracks == 1 ? "track is not a track file" : "tracks are not track files") + ": left out");
+    if (lineBreaks > 0)
+        juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (lineBreaks) + " "
+                                  + (lineBreaks == 1 ? "track's location holds a line break" : "tracks' locations hold a line break")
+                                  + ": left out");
 }
 
 //==============================================================================

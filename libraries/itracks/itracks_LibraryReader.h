@@ -96,6 +96,8 @@ public:
         file of a type no media format reads. */
     int getNumNotFiles() const noexcept { return notFiles; }
     int getNumNotTrackFiles() const noexcept { return notTracks; }
+    /** ... and because their locations hold a line break. */
+    int getNumLineBreaks() const noexcept { return lineBreaks; }
 
     /** Handlers of the passes; they live in the reader's source. */
     struct TrackPass;
@@ -110,6 +112,6 @@ private:
 
     juce::MemoryBlock buffer;
     juce::String source, error;
-    int notFiles = 0, notTracks = 0;
+    int notFiles = 0, notTracks = 0, lineBreaks = 0;
 };
 } // namespace itracks

@@ -504,6 +504,11 @@ TEST_F (ITunesReaderFixture, LocationsTheDoorRefusesAreLeftOutAndCounted)
         { "file://localhost" + at ("../../../../../../../../proc/self/mem.wav"), "not a file" },
         { "file://localhost" + at ("passwd.mp3"), "not a track file" },
         { "file://localhost" + at ("notes.wav"), "not a track file" },
+        // A tab is kept in the name; a line break, there or not, refused.
+        { "file://localhost" + at ("tab%09bed.mp3"), "kept" },
+        { "file://localhost" + at ("real%0A.mp3"), "line break" },
+        { "file://localhost/Users/dj/Music/new%0Aline.mp3", "line break" },
+        { "file://localhost/%0A.mp3", "line break" },
     };
     Library l;
     int64_t id = 0;
@@ -516,7 +521,7 @@ TEST_F (ITunesReaderFixture, LocationsTheDoorRefusesAreLeftOutAndCounted)
     reader.addListener (&recorder);
     ASSERT_TRUE (reader.open (write (l)));
     reader.read();
-    int kept = 0, notFiles = 0, notTracks = 0;
+    int kept = 0, notFiles = 0, notTracks = 0, lineBreaks = 0;
     id = 0;
     for (const auto& c : cases)
     {
@@ -526,12 +531,18 @@ TEST_F (ITunesReaderFixture, LocationsTheDoorRefusesAreLeftOutAndCounted)
         kept += verdict == "kept" ? 1 : 0;
         notFiles += verdict == "not a file" ? 1 : 0;
         notTracks += verdict == "not a track file" ? 1 : 0;
+        lineBreaks += verdict == "line break" ? 1 : 0;
         EXPECT_EQ (library.findTrack (id) != nullptr, verdict == "kept") << c.location;
+        if (auto* track = library.findTrack (id))
+        {
+            EXPECT_EQ (track->location.serialize(), pathFromLocation (c.location)) << "the track's path is its file's";
+        }
     }
     EXPECT_EQ (library.getNumTracks(), kept);
     EXPECT_EQ (recorder.tracks.size(), (size_t) kept);
     EXPECT_EQ (reader.getNumNotFiles(), notFiles);
     EXPECT_EQ (reader.getNumNotTrackFiles(), notTracks);
+    EXPECT_EQ (reader.getNumLineBreaks(), lineBreaks);
 }
 
 // A track that names its id twice (as a fuzzer wrote it: the second not a
