@@ -63,7 +63,7 @@ private:
 
 void TagWriteWarnings::note (const juce::String& path, tracks::TagWriteOutcome outcome)
 {
-    if (! tracks::isTagWriteToRetry (outcome))
+    if (! tracks::isTagWriteToTell (outcome))
         return;
     {
         auto& s = state();

@@ -477,12 +477,12 @@ struct ToldWarnings
 };
 }
 
-// A tag write the file refuses, for each way it can: the DJ is told of the
-// writes that wait for room or for the folder (one box for the burst, naming
-// the files), their marks stay, and the next opening with room writes them;
-// a read-only or removed file is only logged and its mark cleared (the DJ
-// protected the file, or it is gone: no later try can change that). Files
-// whose tag keeps its length are written in place, full disk or not.
+// A tag write the file refuses, for each way it can: the DJ is told of every
+// write not made (one box for the burst, each reason with its files); the
+// marks of those a later try may make stay (room, the folder, the file made
+// writable again), and the next opening writes them; a removed file's mark
+// goes. Files whose tag keeps its length are written in place, full disk or
+// not.
 TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCanBeMadeLater)
 {
     ToldWarnings warnings;
@@ -496,7 +496,7 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         bool written, marked;
     } cases[] = {
         { "grows, room", Setting::plain, 0, true, false },
-        { "read-only", Setting::readOnly, 0, false, false },
+        { "read-only", Setting::readOnly, 0, false, true },
         { "removed meanwhile", Setting::removed, 0, false, false },
         { "full disk, grows", Setting::fullDisk, 0, false, true },
         { "full disk, fits its padding", Setting::fullDisk, 2048, true, false },
@@ -600,6 +600,8 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! warnings.told.isEmpty(); }, TagWriteWarnings::burstQuietMs + 10000));
         ASSERT_EQ (warnings.told.size(), 1) << warnings.told.joinIntoString ("\n---\n");
         juce::String expected = "Tags not written: ";
+        expected << "The file is missing: 1 file's tags were not written.\n" << fileOf (cases[2]).getFullPathName() << "\n\n";
+        expected << "The file is read-only: 1 file's tags were not written.\n" << fileOf (cases[1]).getFullPathName() << "\n\n";
         if (disk.isMounted())
             expected << "The disk is full: 1 file's tags were not written.\n" << fileOf (cases[3]).getFullPathName() << "\n\n";
         expected << "The folder does not allow new files: 1 file's tags were not written.\n" << fileOf (cases[5]).getFullPathName();
@@ -621,8 +623,10 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         collection->close();
     }
 
-    // Room again, the folder open: the next opening writes what waited.
+    // Room again, the folder open, the file writable: the next opening
+    // writes what waited.
     disk.empty();
+    ASSERT_EQ (::chmod (fileOf (cases[1]).getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_EQ (::chmod (folder.getChildFile ("Closed").getFullPathName().toRawUTF8(), 0755), 0);
     {
         auto collection = Collection::create (stopped);
@@ -634,6 +638,7 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             EXPECT_EQ (frameOf (fileOf (cases[3]), "TKEY"), "8A");
         }
         EXPECT_EQ (frameOf (fileOf (cases[5]), "TKEY"), "9A");
+        EXPECT_EQ (frameOf (fileOf (cases[1]), "TKEY"), "8A");
         collection->close();
     }
     EXPECT_EQ (warnings.told.size(), 1) << "nothing more to tell";
