@@ -397,7 +397,8 @@ TEST_F (TaggedCollectionFixture, BpmEditsAndTheBeatGridQuestion)
 // The collection knows which tracks wait for a tag write: marked before the
 // value is stored, unmarked once the file has it. A program stopped in
 // between (its collection file as it was, its file unwritten) has the write
-// made at the next opening; while tag writing is off the mark waits.
+// made at the next opening, and what the stopped write left beside the file
+// goes first; while tag writing is off the mark waits.
 TEST_F (TaggedCollectionFixture, ATagWriteAStoppedProgramDidNotMakeIsMadeAtTheNextOpening)
 {
     const auto untagged = taggerBytes (flac);
@@ -426,14 +427,19 @@ TEST_F (TaggedCollectionFixture, ATagWriteAStoppedProgramDidNotMakeIsMadeAtTheNe
         EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites"), "0") << "written: no longer waiting";
         collection->close();
     }
-    // ... and its file was never written.
+    // ... and its file was never written; the stopped write left a file
+    // beside it, a moment ago.
     ASSERT_TRUE (flac.replaceWithData (untagged.getData(), untagged.getSize()));
+    const auto left = flac.getSiblingFile ("." + flac.getFileName() + ".tagwrite-Ab12Cd");
+    ASSERT_TRUE (left.replaceWithData (untagged.getData(), untagged.getSize() / 2));
 
     CollectionTrackTagger::setWriteTagsEnabled (false);
     {
         auto collection = Collection::create (stopped);
         ASSERT_NE (collection, nullptr);
         ASSERT_NE (collection->getMusicRows(), nullptr); // the tracks are read
+        EXPECT_FALSE (left.exists()) << "what a stopped write left goes at the opening, tag writing on or off";
+        EXPECT_EQ (taggerBytes (flac), untagged);
         EXPECT_EQ (taggedArtist (flac), "") << "tag writing is off";
         EXPECT_EQ (tracks_db::test::text (collection->getCollectionRepository()->getDatabase(), "SELECT count(*) FROM PendingTagWrites"), "1");
         collection->close();
