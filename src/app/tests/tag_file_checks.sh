@@ -12,8 +12,9 @@
 #   attributes_of file           its extended attributes, name=hex value each
 #   files_lacking_gain [db]      the files whose gain the collection holds and
 #                                whose "Quorvel_Gain" comment does not, one a line
-#   strip_gain file              the gain comment taken out of its tag, in the
-#                                file itself (its inode, names and attributes kept)
+#   strip_gain file...           the gain comment taken out of their tags, in
+#                                the files themselves (inodes, names and
+#                                attributes kept)
 #   left_tag_copies folder...    what tag writes left beside the tracks
 
 click_mp3() {
@@ -88,14 +89,30 @@ for line in sys.stdin:
 strip_gain() {
   python3 -c "$id3_python"'
 import sys
-with open(sys.argv[1], "r+b") as f:
-    data = f.read()
-    end, found = frames(data)
-    kept = b"".join(frame for frame in (x[1] for x in found) if not is_gain((frame[:4], frame)))
-    size = len(kept)
-    header = data[:6] + bytes([(size >> 21) & 127, (size >> 14) & 127, (size >> 7) & 127, size & 127])
-    f.seek(0); f.write(header + kept + data[end:]); f.truncate()
-' "$1"
+for path in sys.argv[1:]:
+    with open(path, "r+b") as f:
+        data = f.read()
+        end, found = frames(data)
+        kept = b"".join(frame for frame in (x[1] for x in found) if not is_gain((frame[:4], frame)))
+        size = len(kept)
+        header = data[:6] + bytes([(size >> 21) & 127, (size >> 14) & 127, (size >> 7) & 127, size & 127])
+        f.seek(0); f.write(header + kept + data[end:]); f.truncate()
+' "$@"
 }
 
 left_tag_copies() { find "$@" -maxdepth 1 -name '.*tagwrite*' | paste -sd ' '; }
+
+# kill_at_a_tag_write pid seconds folder...: the program killed (SIGKILL) as
+# soon as a write's copy or new file shows beside a track, or after that
+# many seconds; says which.
+kill_at_a_tag_write() {
+  python3 - "$@" <<'PY'
+import os, signal, sys, time
+pid, until, folders = int(sys.argv[1]), time.time() + float(sys.argv[2]), sys.argv[3:]
+while time.time() < until:
+    if any(".tagwrite-" in name for folder in folders for name in os.listdir(folder)):
+        os.kill(pid, signal.SIGKILL); print("at a write"); sys.exit(0)
+    time.sleep(0.0005)
+os.kill(pid, signal.SIGKILL); print("at the time")
+PY
+}
