@@ -208,6 +208,10 @@ CollectionTrackTaggerCache* CollectionTrackTaggerCache::getInstance()
 
 void CollectionTrackTaggerCache::shutdown()
 {
+    // The taggers write what is pending as they go; a write not made then
+    // keeps its mark for the next start, and no box is made while the
+    // program closes.
+    TagWriteWarnings::closing();
     std::unique_ptr<CollectionTrackTaggerCache> gone;
     {
         const std::lock_guard<std::mutex> held (cacheLock);

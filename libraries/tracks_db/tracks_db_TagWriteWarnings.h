@@ -30,9 +30,14 @@ public:
     /** Replaces the teller (tests); an empty one puts back the log line and
         the warning box. Message thread. */
     static void setTeller (Teller teller);
+    /** The program closes: later notes are not told (the tagger's log line
+        stays their word, their marks a next start's try); no timer or box
+        is made while the framework goes. Any thread. */
+    static void closing();
+
     /** Tells what waits now, without the quiet time (message thread). */
     static void tellNow();
-    /** Forgets what waits and what was told (tests). */
+    /** Forgets what waits and what was told, and a closing (tests). */
     static void reset();
 
     /** "The disk is full: 3 files' tags were not written." and the files,

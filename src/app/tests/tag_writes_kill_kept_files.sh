@@ -72,6 +72,7 @@ analyze_all_now() {
     wait_until 20 under_way || fail "$1: \"OK\" started no analysis"
   fi
 }
+gone_from_jack() { ! JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>/dev/null | grep -q "^TandroDeck:"; }
 on_failure() {
   keep_file "$app_log" tag_writes_kill_kept_files_app.log
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" tag_writes_kill_kept_files_failure
@@ -102,6 +103,9 @@ for round in $(seq 1 10); do
   fi
   wait "$pid" 2>/dev/null
   pid=""
+  # The sound server lets the killed program's client go before the next
+  # start connects (else that start finds no server and says so in a box).
+  wait_until 30 gone_from_jack || fail "after kill $round the sound server still lists the killed program's ports"
   left=$(left_tag_copies "$crate" "$elsewhere")
   [ -n "$left" ] && cut=$((cut + 1))
   echo "round $round: killed $how${left:+, a write under way (left: $left)}"
