@@ -281,8 +281,9 @@ struct BesideFile
 
 /** The file's bytes from the first differing one on become the result's, in
     parts (a stop may come between them); its length the result's. */
-bool putOver (int fd, const char* bytes, size_t size, size_t from, juce::int64 oldSize)
+bool putOver (int fd, const char* bytes, size_t size, size_t from, juce::int64 oldSize, bool& touched)
 {
+    touched = false;
     constexpr size_t part = 256 * 1024;
     if ((juce::int64) size > oldSize)
     {
@@ -295,14 +296,19 @@ bool putOver (int fd, const char* bytes, size_t size, size_t from, juce::int64 o
     for (size_t at = from; at < size;)
     {
         const auto length = std::min (part, size - at);
+        touched = true;
         if (! writeWhole (fd, bytes + at, length, (off_t) at))
             return false;
         at += length;
         if (at < size)
             reached (TagWriteStep::filePartlyWritten);
     }
-    if ((juce::int64) size != oldSize && ::ftruncate (fd, (off_t) size) != 0)
-        return false;
+    if ((juce::int64) size != oldSize)
+    {
+        touched = true;
+        if (::ftruncate (fd, (off_t) size) != 0)
+            return false;
+    }
     return ::fsync (fd) == 0;
 }
 
@@ -345,13 +351,14 @@ TagWriteOutcome writeIntoFile (const std::string& target, const struct stat& bef
     if (::fstat (out.fd, &now) != 0 || ! sameAsRead (now, before))
         return TagWriteOutcome::changedMeanwhile;
     const auto from = firstDifference (bytes, original);
-    if (! putOver (out.fd, bytes.data(), bytes.size(), from, (juce::int64) original.size()))
+    bool touched = false;
+    if (! putOver (out.fd, bytes.data(), bytes.size(), from, (juce::int64) original.size(), touched))
     {
         const auto error = errno;
         // The old bytes back (their blocks are the file's): the file whole
         // as it was, and the copy is not needed. Where even that fails, the
         // copy stays for finishLeftTagWrites.
-        copy.kept = ! (writeWhole (out.fd, original.data(), original.size(), 0)
+        copy.kept = touched && ! (writeWhole (out.fd, original.data(), original.size(), 0)
                        && ::ftruncate (out.fd, (off_t) original.size()) == 0 && ::fsync (out.fd) == 0);
         return ofError (error, TagWriteOutcome::failed);
     }
@@ -396,7 +403,8 @@ bool finishFrom (const std::string& target, const std::vector<char>& bytes)
         if (readWhole (out.fd, now.data(), now.size()) && now == bytes)
             return true;
     }
-    return putOver (out.fd, bytes.data(), bytes.size(), 0, (juce::int64) s.st_size) && out.close();
+    bool touched = false;
+    return putOver (out.fd, bytes.data(), bytes.size(), 0, (juce::int64) s.st_size, touched) && out.close();
 }
 
 /** Finishes or removes the target's left files at least minAge seconds old. */
