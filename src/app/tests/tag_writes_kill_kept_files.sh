@@ -108,7 +108,7 @@ for round in $(seq 1 10); do
   wait_until 30 gone_from_jack || fail "after kill $round the sound server still lists the killed program's ports"
   left=$(left_tag_copies "$crate" "$elsewhere")
   [ -n "$left" ] && cut=$((cut + 1))
-  echo "round $round: killed $how${left:+, a write under way (left: $left)}"
+  echo "round $round ($SECONDS s): killed $how${left:+, a write under way (left: $left)}"
 
   # The next start finishes what the kill cut.
   start_program
