@@ -486,14 +486,14 @@ struct ToldWarnings
 // A tag write the file refuses, for each way it can: the DJ is told of every
 // write not made (one box for the burst, each reason with its files); the
 // marks of those a later try may make stay (room, the folder, the file made
-// writable again), and the next opening writes them; a removed file's mark
-// goes. Files whose tag keeps its length are written in place, full disk or
+// writable again, no other program's edit under way), and the next opening
+// writes them; a removed file's mark goes. Files whose tag keeps its length are written in place, full disk or
 // not.
 TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCanBeMadeLater)
 {
     ToldWarnings warnings;
     tandro::test::SmallDisk disk (folder.getChildFile ("Small"), 2 << 20);
-    enum class Setting { plain, readOnly, removed, fullDisk, folderClosed };
+    enum class Setting { plain, readOnly, removed, fullDisk, folderClosed, editedMeanwhile };
     const struct Case
     {
         const char* name;
@@ -508,6 +508,7 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         { "full disk, fits its padding", Setting::fullDisk, 2048, true, false },
         { "folder allows no new file, grows", Setting::folderClosed, 0, false, true },
         { "folder allows no new file, fits", Setting::folderClosed, 2048, true, false },
+        { "another program's edit at every try", Setting::editedMeanwhile, 0, false, true },
     };
     const auto placeOf = [&] (const Case& c) -> juce::File
     {
@@ -562,6 +563,18 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             ASSERT_TRUE (disk.fillLeaving (4096));
         }
 
+        // Another program (a tag editor) retitles the last case's file
+        // whenever a write has read a file.
+        int edits = 0;
+        const auto edited = fileOf (cases[7]);
+        tracks::setTagWriteStepHook ([&] (tracks::TagWriteStep step)
+        {
+            if (step != tracks::TagWriteStep::read)
+                return;
+            TagLib::MPEG::File mpeg (edited.getFullPathName().toRawUTF8(), false);
+            mpeg.ID3v2Tag (true)->setTitle (("Edited elsewhere " + juce::String (++edits)).toRawUTF8());
+            mpeg.save();
+        });
         {
             tandro::test::WithoutOverride plainUser; // root too meets the closed folder
             for (size_t i = 0; i < tracks.size(); ++i)
@@ -576,6 +589,7 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             };
             ASSERT_TRUE (tandro::test::runMessageLoopUntil (allTried, 20000));
         }
+        tracks::setTagWriteStepHook ({});
         ASSERT_TRUE (tandro::test::waitUntil ([&] { return rows->getRecordUpdateThread().getNumPending() == 0; }, 10000));
         EXPECT_TRUE (warnings.told.isEmpty()) << "told once the writes are quiet, not at each";
 
@@ -594,7 +608,13 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             {
                 EXPECT_EQ (frameOf (mp3, "TKEY"), c.written ? "8A" : "<none>");
             }
-            if (! c.written && c.setting != Setting::removed)
+            if (c.setting == Setting::editedMeanwhile)
+            {
+                TagLib::MPEG::File mpeg (mp3.getFullPathName().toRawUTF8(), false);
+                EXPECT_EQ (juce::String (mpeg.ID3v2Tag (true)->title().toCString (true)), "Edited elsewhere " + juce::String (edits))
+                    << "the other program's last edit is kept";
+            }
+            else if (! c.written && c.setting != Setting::removed)
             {
                 EXPECT_EQ (taggerBytes (mp3), before[i]) << "the file is as it was";
             }
@@ -610,7 +630,8 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         expected << "The file is read-only: 1 file's tags were not written.\n" << fileOf (cases[1]).getFullPathName() << "\n\n";
         if (disk.isMounted())
             expected << "The disk is full: 1 file's tags were not written.\n" << fileOf (cases[3]).getFullPathName() << "\n\n";
-        expected << "The folder does not allow new files: 1 file's tags were not written.\n" << fileOf (cases[5]).getFullPathName();
+        expected << "The folder does not allow new files: 1 file's tags were not written.\n" << fileOf (cases[5]).getFullPathName() << "\n\n";
+        expected << "Another program changed the file meanwhile: 1 file's tags were not written.\n" << fileOf (cases[7]).getFullPathName();
         EXPECT_EQ (warnings.told[0], expected);
 
         // The same files refused again in this run are not told again.
@@ -645,6 +666,7 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         }
         EXPECT_EQ (frameOf (fileOf (cases[5]), "TKEY"), "9A");
         EXPECT_EQ (frameOf (fileOf (cases[1]), "TKEY"), "8A");
+        EXPECT_EQ (frameOf (fileOf (cases[7]), "TKEY"), "8A");
         collection->close();
     }
     EXPECT_EQ (warnings.told.size(), 1) << "nothing more to tell";
