@@ -72,6 +72,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <unistd.h>
 
 namespace tandro::test
 {
@@ -1122,6 +1123,12 @@ int fuzzTagWrites (const uint8_t* data, size_t size)
     const auto file = writeScratch ((juce::String ("tagwrite") + ext).toRawUTF8(), size > 0 ? data + 1 : data, size > 0 ? size - 1 : 0);
     juce::MemoryBlock before;
     file.loadFileAsData (before);
+    // A file of two names takes a write that grows it into itself, through
+    // a copy beside it.
+    const auto otherName = file.getSiblingFile ("second-name-of-the-track");
+    otherName.deleteFile();
+    if ((pick & 8) != 0)
+        require (::link (file.getFullPathName().toRawUTF8(), otherName.getFullPathName().toRawUTF8()) == 0, "no second name");
     tracks::TrackFileInfo info (file, false);
     info.writeThrough = true;
     // A write the tagger refuses before it reaches the file leaves this.
@@ -1137,6 +1144,12 @@ int fuzzTagWrites (const uint8_t* data, size_t size)
     file.loadFileAsData (after);
     require (written || after == before, "a refused write changed the file");
     require (scratchFolder.findChildFiles (juce::File::findFiles, false, "*tagwrite-*").isEmpty(), "a temporary file stayed");
+    if ((pick & 8) != 0)
+    {
+        juce::MemoryBlock underTheOtherName;
+        otherName.loadFileAsData (underTheOtherName);
+        require (underTheOtherName == after, "the file's two names were split");
+    }
     return written ? 1 : 0;
 }
 

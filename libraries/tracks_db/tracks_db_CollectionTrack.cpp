@@ -1061,6 +1061,16 @@ int CollectionTracks::writePendingTags()
     const auto marks = database->getPendingTagWrites();
     if (marks.empty())
         return 0;
+    // What a stopped write left beside a track goes first (a write into the
+    // file cut short is finished from its copy), tag writing on or off.
+    int finished = 0;
+    for (size_t i = 0; i < marks.size(); ++i)
+        if (i == 0 || marks[i].first != marks[i - 1].first)
+            if (auto* track = dynamic_cast<CollectionTrack*> (getRowById (lube::Id ((uint64_t) marks[i].first)).get()))
+                if (const auto path = track->getFilePath(); juce::File::isAbsolutePath (path))
+                    finished += tracks::finishLeftTagWrites (juce::File (path));
+    if (finished > 0)
+        juce::Logger::writeToLog ("Files left by tag writes the last run cut short: " + juce::String (finished) + ", finished or removed");
     followWriteTagsSetting();
     // Left marked while tag writing is off: written once it is on again.
     if (! CollectionTrackTagger::isWriteTagsEnabled())
@@ -1079,26 +1089,18 @@ int CollectionTracks::writePendingTags()
         else
         {
             CollectionTrackTagger tagger (track->getFilePath());
-            bool anyWritten = false;
             for (size_t j = i; j < marks.size() && marks[j].first == id; ++j)
             {
                 const auto property = marks[j].second;
                 if (tagger.writeProperty (property, track->getValue (lube::Id (property))))
-                {
                     ++written;
-                    anyWritten = true;
-                }
-                // A write that waits for room keeps its mark for the next try.
+                // A write a later try may make keeps its mark (the tagger
+                // told the DJ of it).
                 if (tagger.lastWriteWaits())
-                {
                     ++waiting;
-                    TagWriteWarnings::note (tagger.getFilePath(), tagger.getLastOutcome());
-                }
                 else
                     database->clearTagWritePending (id, property, 0);
             }
-            if (anyWritten)
-                TagWriteWarnings::noteWritten (tagger.getFilePath());
         }
         while (i < marks.size() && marks[i].first == id)
             ++i;

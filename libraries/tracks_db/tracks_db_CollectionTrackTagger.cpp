@@ -100,20 +100,14 @@ void CollectionTrackTagger::flush()
     stopTimer();
     const bool any = ! pending.empty();
     Done done;
-    bool anyWritten = false;
     while (! pending.empty())
     {
         const auto entry = pending.back();
         pending.pop_back();
         writeProperty (entry.property, entry.value);
-        anyWritten = anyWritten || lastOutcome == tracks::TagWriteOutcome::written;
-        if (lastWriteWaits())
-            TagWriteWarnings::note (path, lastOutcome);
-        else
+        if (! lastWriteWaits())
             done.emplace_back (entry.property, entry.markNumber);
     }
-    if (anyWritten)
-        TagWriteWarnings::noteWritten (path);
     if (any && onWritten)
         onWritten (done);
 }
@@ -133,6 +127,12 @@ bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value&
     if (! holdsField (property))
         return false;
     const bool written = write (property, value);
+    // The DJ hears of every write the file did not take (one box a burst);
+    // a file that took one is named again at its next failure.
+    if (written)
+        TagWriteWarnings::noteWritten (path);
+    else if (tracks::isTagWriteToTell (lastOutcome))
+        TagWriteWarnings::note (path, lastOutcome);
     if (! written)
     {
         failures.add ("property " + juce::String ((juce::int64) property) + ": the tags of \"" + path
@@ -156,10 +156,11 @@ bool CollectionTrackTagger::holdsField (uint64_t property) const
 
 bool CollectionTrackTagger::write (uint64_t property, const lube::Value& value)
 {
-    // A rating outside the byte is refused, not written through the generic tag.
+    // A rating outside the byte is refused, not written through the generic
+    // tag: no file could take it, and no later try would.
     if (property == p::rating && (tagNumberOf (value) < 0 || tagNumberOf (value) > 255))
     {
-        lastOutcome = tracks::TagWriteOutcome::failed;
+        lastOutcome = tracks::TagWriteOutcome::refused;
         return false;
     }
     // The generic tag is tried only when the format's tagger did not reach
@@ -207,6 +208,10 @@ CollectionTrackTaggerCache* CollectionTrackTaggerCache::getInstance()
 
 void CollectionTrackTaggerCache::shutdown()
 {
+    // The taggers write what is pending as they go; a write not made then
+    // keeps its mark for the next start, and no box is made while the
+    // program closes.
+    TagWriteWarnings::closing();
     std::unique_ptr<CollectionTrackTaggerCache> gone;
     {
         const std::lock_guard<std::mutex> held (cacheLock);

@@ -42,9 +42,11 @@ public:
         the written callback when there were any. */
     void flush();
     /** The properties done with and their mark numbers: written, or with
-        nothing to write, or refused by the file for good (read-only,
-        missing). A write that waits for room or for its folder is not among
-        them: its mark stays for a later try, and TagWriteWarnings tells the DJ. */
+        nothing to write, or refused for good (no media of its kind, the
+        file gone). A write a later try may make (a full disk, a closed
+        folder, a read-only file, another program's change) is not among
+        them: its mark stays. Every write not made is told through
+        TagWriteWarnings. */
     using Done = std::vector<std::pair<uint64_t, uint64_t>>;
     /** Told (on the flushing thread) once the queued properties were tried. */
     void setWrittenCallback (std::function<void (const Done&)> callback) { onWritten = std::move (callback); }

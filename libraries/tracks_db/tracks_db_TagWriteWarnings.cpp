@@ -23,6 +23,7 @@ struct State
     std::map<Outcome, juce::StringArray> waiting;
     std::set<juce::String> told;
     TagWriteWarnings::Teller teller;
+    bool closing = false;
 };
 
 State& state()
@@ -63,12 +64,12 @@ private:
 
 void TagWriteWarnings::note (const juce::String& path, tracks::TagWriteOutcome outcome)
 {
-    if (! tracks::isTagWriteToRetry (outcome))
+    if (! tracks::isTagWriteToTell (outcome))
         return;
     {
         auto& s = state();
         const std::lock_guard<std::mutex> held (s.lock);
-        if (s.told.count (path) != 0)
+        if (s.closing || s.told.count (path) != 0)
             return;
         s.told.insert (path);
         s.waiting[outcome].addIfNotAlreadyThere (path);
@@ -122,12 +123,20 @@ void TagWriteWarnings::tellNow()
     teller (title, shown.joinIntoString ("\n\n"));
 }
 
+void TagWriteWarnings::closing()
+{
+    auto& s = state();
+    const std::lock_guard<std::mutex> held (s.lock);
+    s.closing = true;
+}
+
 void TagWriteWarnings::reset()
 {
     auto& s = state();
     const std::lock_guard<std::mutex> held (s.lock);
     s.waiting.clear();
     s.told.clear();
+    s.closing = false;
 }
 
 juce::String TagWriteWarnings::describe (tracks::TagWriteOutcome outcome, const juce::StringArray& paths, int names)

@@ -1,11 +1,10 @@
 #pragma once
 
-// What the DJ is told about tag writes that did not reach their files and
-// wait for a later try (a full disk, a folder that allows no new file): one
-// box for a burst of them, naming the files, once the writes have been quiet
-// for a while; a file is named once a run unless a write of it succeeded
-// since. Writes the DJ's files refuse for good (read-only, missing) are only
-// logged by the tagger.
+// What the DJ is told about tag writes that did not reach their files (a
+// full disk, a folder that allows no new file, a read-only or missing file,
+// another program's change): one box for a burst of them, each reason with
+// its files, once the writes have been quiet for a while; a file is named
+// once a run unless a write of it succeeded since.
 
 #include <tracks/tracks_TagFileWrite.h>
 
@@ -22,8 +21,8 @@ public:
         warning box. */
     using Teller = std::function<void (const juce::String& title, const juce::String& message)>;
 
-    /** The file's write waits for a later try for that reason (a retry
-        outcome; others are not told). Any thread. */
+    /** The file's write was not made for that reason (written and refused
+        are not told). Any thread. */
     static void note (const juce::String& path, tracks::TagWriteOutcome outcome);
     /** A write of the file succeeded: a later failure of it is told again. Any thread. */
     static void noteWritten (const juce::String& path);
@@ -31,9 +30,14 @@ public:
     /** Replaces the teller (tests); an empty one puts back the log line and
         the warning box. Message thread. */
     static void setTeller (Teller teller);
+    /** The program closes: later notes are not told (the tagger's log line
+        stays their word, their marks a next start's try); no timer or box
+        is made while the framework goes. Any thread. */
+    static void closing();
+
     /** Tells what waits now, without the quiet time (message thread). */
     static void tellNow();
-    /** Forgets what waits and what was told (tests). */
+    /** Forgets what waits and what was told, and a closing (tests). */
     static void reset();
 
     /** "The disk is full: 3 files' tags were not written." and the files,

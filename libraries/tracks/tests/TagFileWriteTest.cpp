@@ -12,7 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <cstring>
+
+#include <grp.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 using namespace tracks;
@@ -286,4 +293,515 @@ TEST_F (TagFileWrite, NewFilesAStoppedWriteLeftGoWithTheNextWrite)
     EXPECT_TRUE (fresh.exists()) << "a write under way may own it";
     EXPECT_TRUE (other.exists()) << "another track's";
     EXPECT_TRUE (near.exists()) << "not a name the writer makes";
+}
+
+//==============================================================================
+namespace
+{
+juce::String pathOf (const juce::File& file) { return file.getFullPathName(); }
+
+/** The value of an extended attribute, or "<none>". */
+std::string attributeOf (const juce::File& file, const char* name)
+{
+    std::vector<char> value (4096);
+    const auto size = ::getxattr (pathOf (file).toRawUTF8(), name, value.data(), value.size());
+    return size < 0 ? std::string ("<none>") : std::string (value.data(), (size_t) size);
+}
+
+bool setAttribute (const juce::File& file, const char* name, const std::string& value)
+{
+    return ::setxattr (pathOf (file).toRawUTF8(), name, value.data(), value.size(), 0) == 0;
+}
+
+/** A POSIX access ACL as the system keeps it: the owner rw-, user 1234 rw-,
+    the group r--, the mask rw-, others r--. */
+std::string aclGivingUser1234Writing()
+{
+    std::string acl;
+    const auto put32 = [&] (uint32_t v) { for (int i = 0; i < 4; ++i) acl.push_back ((char) ((v >> (8 * i)) & 0xff)); };
+    const auto entry = [&] (uint16_t tag, uint16_t perm, uint32_t id)
+    {
+        acl.push_back ((char) (tag & 0xff)); acl.push_back ((char) (tag >> 8));
+        acl.push_back ((char) (perm & 0xff)); acl.push_back ((char) (perm >> 8));
+        put32 (id);
+    };
+    put32 (2);
+    entry (0x01, 6, 0xffffffffu); // the owner
+    entry (0x02, 6, 1234);        // user 1234
+    entry (0x04, 4, 0xffffffffu); // the group
+    entry (0x10, 6, 0xffffffffu); // the mask
+    entry (0x20, 4, 0xffffffffu); // others
+    return acl;
+}
+
+struct stat statOf (const juce::File& file)
+{
+    struct stat s {};
+    ::stat (pathOf (file).toRawUTF8(), &s);
+    return s;
+}
+
+/** Runs the body in a child process (its own credentials, its own stop) and
+    gives its exit code, or minus the signal that ended it. */
+int inChild (const std::function<int()>& body)
+{
+    std::cout << std::flush;
+    const pid_t child = ::fork();
+    if (child == 0)
+        ::_exit (body());
+    int status = 0;
+    if (child < 0 || ::waitpid (child, &status, 0) != child)
+        return -1000;
+    return WIFEXITED (status) ? WEXITSTATUS (status) : -WTERMSIG (status);
+}
+
+/** The title frame set on the disk by another program (TagLib on the file). */
+bool retitle (const juce::File& file, const char* title)
+{
+    TagLib::MPEG::File mpeg (pathOf (file).toRawUTF8(), false);
+    if (! mpeg.isValid())
+        return false;
+    mpeg.ID3v2Tag (true)->setTitle (title);
+    return mpeg.save();
+}
+
+juce::String titleOf (const juce::File& file)
+{
+    TagLib::MPEG::File mpeg (pathOf (file).toRawUTF8(), false);
+    auto* tag = mpeg.isValid() ? mpeg.ID3v2Tag (false) : nullptr;
+    return tag == nullptr ? juce::String ("<none>") : juce::String::fromUTF8 (tag->title().toCString (true));
+}
+
+/** The hook for the test's lifetime. */
+struct StepHook
+{
+    explicit StepHook (std::function<void (TagWriteStep)> hook) { setTagWriteStepHook (std::move (hook)); }
+    ~StepHook() { setTagWriteStepHook ({}); }
+};
+}
+
+// What makes a track the DJ's file besides its tags stays after a write that
+// makes it grow: its other names (one inode, both names see the tempo), its
+// extended attributes and ACL, its permissions and owner; a link stays a
+// link, also to a file of two names.
+TEST_F (TagFileWrite, AWriteKeepsTheFileItsNamesAttributesAndRights)
+{
+    enum class Shape { hardLinked, attributes, acl, modeAndOwner, linkToHardLinked };
+    const struct Case
+    {
+        const char* name;
+        Shape shape;
+        bool sameInode;
+    } cases[] = {
+        { "two names in two folders", Shape::hardLinked, true },
+        { "two user attributes", Shape::attributes, false },
+        { "an ACL giving another account writing", Shape::acl, false },
+        { "mode 0604 and another owner", Shape::modeAndOwner, false },
+        { "a link to a file of two names", Shape::linkToHardLinked, true },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        const auto place = folder.getChildFile ("case" + juce::String ((int) tandro::test::rowOf (cases, c)));
+        const auto crate = place.getChildFile ("Crate"), elsewhere = place.getChildFile ("Elsewhere");
+        ASSERT_TRUE (crate.createDirectory() && elsewhere.createDirectory());
+        const auto file = crate.getChildFile ("hard1.mp3"), other = elsewhere.getChildFile ("hard2.mp3");
+        ASSERT_TRUE (tandro::test::writeMp3 (file, frames, "Hard 1", 0));
+        const auto before = fileBytes (file);
+        auto track = file;
+        if (c.shape == Shape::hardLinked || c.shape == Shape::linkToHardLinked)
+        {
+            ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (other).toRawUTF8()), 0);
+        }
+        if (c.shape == Shape::linkToHardLinked)
+        {
+            track = place.getChildFile ("link.mp3");
+            ASSERT_EQ (::symlink (pathOf (file).toRawUTF8(), pathOf (track).toRawUTF8()), 0);
+        }
+        if (c.shape == Shape::attributes)
+        {
+            if (! setAttribute (file, "user.comment", "from the shop") || ! setAttribute (file, "user.xdg.origin.url", "https://example.org/kick"))
+            {
+                std::cout << "skipped \"" << c.name << "\": the file system keeps no user attributes" << std::endl;
+                continue;
+            }
+        }
+        if (c.shape == Shape::acl)
+        {
+            if (! setAttribute (file, "system.posix_acl_access", aclGivingUser1234Writing()))
+            {
+                std::cout << "skipped \"" << c.name << "\": the file system keeps no ACL (" << std::strerror (errno) << ")" << std::endl;
+                continue;
+            }
+        }
+        if (c.shape == Shape::modeAndOwner)
+        {
+            ASSERT_EQ (::chmod (pathOf (file).toRawUTF8(), 0604), 0);
+            if (::geteuid() == 0)
+            {
+                ASSERT_EQ (::chown (pathOf (file).toRawUTF8(), 4321, 8765), 0);
+            }
+        }
+        const auto was = statOf (file);
+        const auto aclBefore = attributeOf (file, "system.posix_acl_access");
+
+        TrackFileInfo info (track, false);
+        info.writeThrough = true;
+        EXPECT_TRUE (info.setBpm (127.6));
+        EXPECT_EQ (lastTagWriteOutcome(), TagWriteOutcome::written) << describeTagWriteOutcome (lastTagWriteOutcome());
+
+        const auto now = statOf (file);
+        EXPECT_EQ (tbpmOf (file), "128");
+        EXPECT_EQ (audioOf (fileBytes (file)), audioOf (before)) << "the audio frames are as they were";
+        EXPECT_EQ (now.st_ino == was.st_ino, c.sameInode) << "the file itself took the write, or a new one";
+        EXPECT_EQ (now.st_nlink, was.st_nlink);
+        EXPECT_EQ (now.st_mode, was.st_mode);
+        EXPECT_EQ (now.st_uid, was.st_uid);
+        EXPECT_EQ (now.st_gid, was.st_gid);
+        EXPECT_EQ (attributeOf (file, "system.posix_acl_access"), aclBefore);
+        if (c.shape == Shape::hardLinked || c.shape == Shape::linkToHardLinked)
+        {
+            EXPECT_EQ (statOf (other).st_ino, now.st_ino) << "still one file";
+            EXPECT_EQ (tbpmOf (other), "128") << "its other name sees the tags";
+        }
+        if (c.shape == Shape::linkToHardLinked)
+        {
+            EXPECT_TRUE (track.isSymbolicLink());
+            EXPECT_EQ (tbpmOf (track), "128");
+        }
+        if (c.shape == Shape::attributes)
+        {
+            EXPECT_EQ (attributeOf (file, "user.comment"), "from the shop");
+            EXPECT_EQ (attributeOf (file, "user.xdg.origin.url"), "https://example.org/kick");
+        }
+        EXPECT_TRUE (strayFilesIn (crate).isEmpty()) << strayFilesIn (crate).joinIntoString (", ");
+        EXPECT_TRUE (strayFilesIn (elsewhere).isEmpty());
+        EXPECT_TRUE (strayFilesIn (place).isEmpty());
+    }
+}
+
+// A file whose owner or ACL a new file cannot be given takes the write
+// itself, as another account: a group-writable file of another owner (run as
+// a member of its group), and an ACL naming an account that the writer's
+// user namespace does not know (so that the ACL cannot be set on a new
+// file). Where the folder allows the account no new file, the write is not
+// made and the file is as it was.
+TEST_F (TagFileWrite, AFileANewOneCannotReplaceTakesTheWriteItself)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root may make files of other accounts and run as one";
+    ASSERT_EQ (::chmod (pathOf (folder.getFile()).toRawUTF8(), 0755), 0);
+    enum class As { groupMember, unknownAccountsAcl };
+    const struct Case
+    {
+        const char* name;
+        As as;
+        bool folderOpen;
+        TagWriteOutcome outcome;
+    } cases[] = {
+        { "group-writable, another owner, open folder", As::groupMember, true, TagWriteOutcome::written },
+        { "group-writable, another owner, closed folder", As::groupMember, false, TagWriteOutcome::folderNotWritable },
+        { "an ACL of an account the namespace lacks", As::unknownAccountsAcl, true, TagWriteOutcome::written },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        const auto place = folder.getChildFile ("as" + juce::String ((int) tandro::test::rowOf (cases, c)));
+        ASSERT_TRUE (place.createDirectory());
+        const auto file = place.getChildFile ("kick05.mp3");
+        ASSERT_TRUE (tandro::test::writeMp3 (file, frames, "Kick 05", 0));
+        if (c.as == As::groupMember)
+        {
+            ASSERT_EQ (::chown (pathOf (file).toRawUTF8(), 1234, 5555), 0);
+            ASSERT_EQ (::chmod (pathOf (file).toRawUTF8(), 0664), 0);
+            ASSERT_EQ (::chown (pathOf (place).toRawUTF8(), 0, 5555), 0);
+            ASSERT_EQ (::chmod (pathOf (place).toRawUTF8(), c.folderOpen ? 0775 : 0755), 0);
+        }
+        else if (! setAttribute (file, "system.posix_acl_access", aclGivingUser1234Writing()))
+        {
+            std::cout << "skipped \"" << c.name << "\": the file system keeps no ACL" << std::endl;
+            continue;
+        }
+        const auto before = fileBytes (file);
+        const auto was = statOf (file);
+        const auto aclBefore = attributeOf (file, "system.posix_acl_access");
+
+        const int outcome = inChild ([&]
+        {
+            if (c.as == As::groupMember)
+            {
+                const gid_t groups[] = { 5555 };
+                if (::setgroups (1, groups) != 0 || ::setresgid (4444, 4444, 4444) != 0 || ::setresuid (4321, 4321, 4321) != 0)
+                    return 100;
+            }
+            else
+            {
+                // A user namespace that knows only root: the ACL's user 1234
+                // reads as unknown, which no new file can be given.
+                if (::unshare (CLONE_NEWUSER) != 0)
+                    return 101;
+                const auto map = [] (const char* path, const char* text)
+                {
+                    const int fd = ::open (path, O_WRONLY);
+                    const bool done = fd >= 0 && ::write (fd, text, std::strlen (text)) == (ssize_t) std::strlen (text);
+                    if (fd >= 0)
+                        ::close (fd);
+                    return done;
+                };
+                if (! map ("/proc/self/setgroups", "deny") || ! map ("/proc/self/uid_map", "0 0 1") || ! map ("/proc/self/gid_map", "0 0 1"))
+                    return 101;
+            }
+            TrackFileInfo info (file, false);
+            info.writeThrough = true;
+            info.setBpm (127.6);
+            return (int) lastTagWriteOutcome();
+        });
+        if (outcome == 101)
+        {
+            std::cout << "skipped \"" << c.name << "\": no user namespace of the test's own" << std::endl;
+            continue;
+        }
+        ASSERT_GE (outcome, 0) << "the child was stopped";
+        EXPECT_EQ (outcome, (int) c.outcome) << describeTagWriteOutcome ((TagWriteOutcome) outcome);
+        const auto now = statOf (file);
+        EXPECT_EQ (now.st_ino, was.st_ino) << "the same file";
+        EXPECT_EQ (now.st_uid, was.st_uid);
+        EXPECT_EQ (now.st_gid, was.st_gid);
+        EXPECT_EQ (now.st_mode, was.st_mode);
+        EXPECT_EQ (attributeOf (file, "system.posix_acl_access"), aclBefore);
+        EXPECT_EQ (audioOf (fileBytes (file)), audioOf (before));
+        if (c.outcome == TagWriteOutcome::written)
+            EXPECT_EQ (tbpmOf (file), "128");
+        else
+            EXPECT_EQ (fileBytes (file), before) << "the file is as it was";
+        EXPECT_TRUE (strayFilesIn (place).isEmpty()) << strayFilesIn (place).joinIntoString (", ");
+    }
+}
+
+// Another program's change of the file between the write's read and the
+// moment its bytes go in place is not undone: the write is made again from
+// the file as it is then, or, changed again, left; a file removed, replaced
+// by a folder or made read-only meanwhile gets its clear outcome and nothing
+// in its place. Each through a new file (one name), into the file itself
+// (two names) and over the differing bytes (a tag with padding).
+TEST_F (TagFileWrite, AChangeMadeWhileTheWriteRunsIsNotUndone)
+{
+    enum class Change { retitledOnce, retitledAlways, removed, madeFolder, madeReadOnly };
+    enum class Way { newFile, intoTheFile, overTheBytes };
+    const struct Case
+    {
+        const char* name;
+        Change change;
+        TagWriteOutcome outcome;
+    } changes[] = {
+        { "another program's tag edit", Change::retitledOnce, TagWriteOutcome::written },
+        { "edited again at the second try", Change::retitledAlways, TagWriteOutcome::changedMeanwhile },
+        { "removed", Change::removed, TagWriteOutcome::missing },
+        { "replaced by a folder", Change::madeFolder, TagWriteOutcome::missing },
+        { "made read-only", Change::madeReadOnly, TagWriteOutcome::readOnly },
+    };
+    int row = 0;
+    for (const auto way : { Way::newFile, Way::intoTheFile, Way::overTheBytes })
+        for (const auto& c : changes)
+        {
+            TANDRO_TRACE_ROW (changes, c);
+            SCOPED_TRACE (juce::String (c.name) + (way == Way::newFile ? ", new file" : way == Way::intoTheFile ? ", into the file" : ", over the bytes"));
+            const auto place = folder.getChildFile ("change" + juce::String (row++));
+            ASSERT_TRUE (place.createDirectory());
+            const auto file = place.getChildFile ("kick06.mp3"), other = place.getChildFile ("kick06 (other name).mp3");
+            ASSERT_TRUE (tandro::test::writeMp3 (file, frames, "Kick 06", way == Way::overTheBytes ? 4096 : 0, way == Way::overTheBytes));
+            if (way == Way::intoTheFile)
+            {
+                ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (other).toRawUTF8()), 0);
+            }
+            const auto audio = audioOf (fileBytes (file));
+            // Written an hour ago: a change now shows in the file's time.
+            ASSERT_TRUE (file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1)));
+            TrackFileInfo info (file, false);
+            info.writeThrough = true;
+
+            int reads = 0;
+            juce::MemoryBlock changedTo;
+            {
+                StepHook hook ([&] (TagWriteStep step)
+                {
+                    if (step != TagWriteStep::read || (++reads > 1 && c.change != Change::retitledAlways))
+                        return;
+                    switch (c.change)
+                    {
+                        case Change::retitledOnce:
+                        case Change::retitledAlways:
+                            ASSERT_TRUE (retitle (file, reads == 1 ? "Edited elsewhere" : "Edited elsewhere, again and longer"));
+                            break;
+                        case Change::removed: ASSERT_TRUE (file.deleteFile()); break;
+                        case Change::madeFolder: ASSERT_TRUE (file.deleteFile() && file.createDirectory()); break;
+                        case Change::madeReadOnly: ASSERT_EQ (::chmod (pathOf (file).toRawUTF8(), 0444), 0); break;
+                    }
+                    changedTo = fileBytes (file);
+                });
+                info.setBpm (127.6);
+            }
+            EXPECT_EQ (lastTagWriteOutcome(), c.outcome) << describeTagWriteOutcome (lastTagWriteOutcome());
+            const bool readAgain = c.change == Change::retitledOnce || c.change == Change::retitledAlways;
+            EXPECT_EQ (reads, readAgain ? 2 : 1) << "read again once after a change (a file gone or protected is not)";
+            if (c.change == Change::retitledOnce)
+            {
+                EXPECT_EQ (titleOf (file), "Edited elsewhere") << "the other program's change is kept";
+                EXPECT_EQ (tbpmOf (file), "128") << "and the write made over it";
+            }
+            if (c.change == Change::retitledAlways || c.change == Change::madeReadOnly)
+            {
+                EXPECT_EQ (fileBytes (file), changedTo) << "the file as the other program left it";
+            }
+            if (c.change == Change::removed)
+            {
+                EXPECT_FALSE (file.exists()) << "nothing made in its place";
+            }
+            if (c.change == Change::madeFolder)
+            {
+                EXPECT_TRUE (file.isDirectory());
+            }
+            if (file.existsAsFile())
+            {
+                EXPECT_EQ (audioOf (fileBytes (file)), audio);
+            }
+            if (way == Way::intoTheFile && file.existsAsFile())
+            {
+                EXPECT_EQ (statOf (other).st_ino, statOf (file).st_ino);
+            }
+            EXPECT_TRUE (strayFilesIn (place).isEmpty()) << strayFilesIn (place).joinIntoString (", ");
+        }
+}
+
+// A file of two names on a full disk: the copy that the write into the file
+// needs finds no room; the file is as it was, both names, no copy left.
+TEST_F (TagFileWrite, AFileOfTwoNamesOnAFullDiskStaysAsItWas)
+{
+    tandro::test::SmallDisk disk (folder.getChildFile ("small"), 1 << 20);
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    const auto file = disk.getFolder().getChildFile ("hard1.mp3"), other = disk.getFolder().getChildFile ("hard2.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (file, frames, "Hard 1", 0));
+    ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (other).toRawUTF8()), 0);
+    const auto before = fileBytes (file);
+    ASSERT_TRUE (disk.fillLeaving (4096));
+    TrackFileInfo info (other, false);
+    info.writeThrough = true;
+    EXPECT_FALSE (info.setBpm (127.6));
+    EXPECT_EQ (lastTagWriteOutcome(), TagWriteOutcome::diskFull);
+    EXPECT_EQ (fileBytes (file), before);
+    EXPECT_EQ (statOf (file).st_nlink, 2u);
+    EXPECT_EQ (statOf (other).st_ino, statOf (file).st_ino);
+    EXPECT_TRUE (strayFilesIn (disk.getFolder()).isEmpty()) << strayFilesIn (disk.getFolder()).joinIntoString (", ");
+    disk.empty();
+    EXPECT_TRUE (info.setBpm (127.6)) << "with room again";
+    EXPECT_EQ (tbpmOf (file), "128");
+    EXPECT_EQ (statOf (other).st_ino, statOf (file).st_ino);
+}
+
+// A process stopped at any step of a write: the file is the old one or the
+// new one, whole, once the next start has finished what the write left (a
+// write into the file cut short is completed from its copy); no left file
+// outlives that.
+TEST_F (TagFileWrite, AWriteStoppedAtAnyStepLeavesAWholeFileForTheNextStart)
+{
+    constexpr int longFrames = 1600; // beyond a part of the write into the file
+    const struct Case
+    {
+        const char* name;
+        bool twoNames;
+        TagWriteStep stop;
+        bool newTags; // once the next start finished
+    } cases[] = {
+        { "into the file, stopped after the read", true, TagWriteStep::read, false },
+        { "into the file, stopped with the copy made", true, TagWriteStep::copyMade, true },
+        { "into the file, stopped with a part in it", true, TagWriteStep::filePartlyWritten, true },
+        { "into the file, stopped with the file whole", true, TagWriteStep::fileWritten, true },
+        { "a new file, stopped before its rename", false, TagWriteStep::newFileMade, false },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        const auto place = folder.getChildFile ("stop" + juce::String ((int) tandro::test::rowOf (cases, c)));
+        ASSERT_TRUE (place.createDirectory());
+        const auto file = place.getChildFile ("kick08.mp3"), other = place.getChildFile ("kick08 copy.mp3");
+        ASSERT_TRUE (tandro::test::writeMp3 (file, longFrames, "Kick 08", 0));
+        if (c.twoNames)
+        {
+            ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (other).toRawUTF8()), 0);
+        }
+        setAttribute (file, "user.comment", "kept"); // where the file system keeps one
+        const auto before = fileBytes (file);
+        const auto was = statOf (file);
+        const auto attribute = attributeOf (file, "user.comment");
+
+        const int ended = inChild ([&]
+        {
+            setTagWriteStepHook ([&] (TagWriteStep step)
+            {
+                if (step == c.stop)
+                    ::raise (SIGKILL);
+            });
+            TrackFileInfo info (file, false);
+            info.writeThrough = true;
+            info.setBpm (127.6);
+            return 0;
+        });
+        EXPECT_EQ (ended, -SIGKILL) << "stopped at the step";
+        const auto left = strayFilesIn (place);
+        EXPECT_EQ (left.size(), c.stop == TagWriteStep::read ? 0 : 1) << left.joinIntoString (", ");
+
+        // The next start.
+        EXPECT_EQ (finishLeftTagWrites (file), left.size());
+        EXPECT_TRUE (strayFilesIn (place).isEmpty()) << strayFilesIn (place).joinIntoString (", ");
+        const auto after = fileBytes (file);
+        if (c.newTags)
+        {
+            EXPECT_EQ (tbpmOf (file), "128");
+        }
+        else
+        {
+            EXPECT_EQ (after, before) << "the old file, whole";
+        }
+        EXPECT_EQ (audioOf (after), audioOf (before));
+        EXPECT_EQ (statOf (file).st_ino, was.st_ino);
+        EXPECT_EQ (attributeOf (file, "user.comment"), attribute);
+        if (c.twoNames)
+        {
+            EXPECT_EQ (fileBytes (other), after) << "one file";
+        }
+        // A finished write is as the write would have made it: a write now
+        // has nothing left to do.
+        TrackFileInfo info (file, false);
+        info.writeThrough = true;
+        EXPECT_TRUE (info.setBpm (127.6));
+        if (c.newTags)
+        {
+            EXPECT_EQ (fileBytes (file), after);
+        }
+    }
+}
+
+// At a start every left file of the track goes, however fresh: a copy that
+// is not whole, or names another file, is removed without touching the track.
+TEST_F (TagFileWrite, AStartRemovesEveryLeftFileOfTheTrack)
+{
+    const auto file = folder.getChildFile ("kick09.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (file, frames, "Kick 09", 0));
+    const auto before = fileBytes (file);
+    const auto fresh = folder.getChildFile (".kick09.mp3.tagwrite-Ab12Cd"), cut = folder.getChildFile (".kick09.mp3.tagwrite-Ef34Gh");
+    const auto other = folder.getChildFile (".kick10.mp3.tagwrite-Ij56Kl");
+    ASSERT_TRUE (fresh.replaceWithText ("half a copy"));
+    // A copy of this file's bytes, its trailer cut off.
+    ASSERT_TRUE (cut.replaceWithData (before.getData(), before.getSize()));
+    ASSERT_TRUE (other.replaceWithText ("another track's"));
+    EXPECT_EQ (finishLeftTagWrites (file, 60), 0) << "fresh ones are kept for a write under way";
+    EXPECT_EQ (finishLeftTagWrites (file), 2);
+    EXPECT_FALSE (fresh.exists());
+    EXPECT_FALSE (cut.exists());
+    EXPECT_TRUE (other.exists());
+    EXPECT_EQ (fileBytes (file), before);
 }

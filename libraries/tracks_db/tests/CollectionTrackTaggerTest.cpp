@@ -397,7 +397,8 @@ TEST_F (TaggedCollectionFixture, BpmEditsAndTheBeatGridQuestion)
 // The collection knows which tracks wait for a tag write: marked before the
 // value is stored, unmarked once the file has it. A program stopped in
 // between (its collection file as it was, its file unwritten) has the write
-// made at the next opening; while tag writing is off the mark waits.
+// made at the next opening, and what the stopped write left beside the file
+// goes first; while tag writing is off the mark waits.
 TEST_F (TaggedCollectionFixture, ATagWriteAStoppedProgramDidNotMakeIsMadeAtTheNextOpening)
 {
     const auto untagged = taggerBytes (flac);
@@ -426,14 +427,19 @@ TEST_F (TaggedCollectionFixture, ATagWriteAStoppedProgramDidNotMakeIsMadeAtTheNe
         EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites"), "0") << "written: no longer waiting";
         collection->close();
     }
-    // ... and its file was never written.
+    // ... and its file was never written; the stopped write left a file
+    // beside it, a moment ago.
     ASSERT_TRUE (flac.replaceWithData (untagged.getData(), untagged.getSize()));
+    const auto left = flac.getSiblingFile ("." + flac.getFileName() + ".tagwrite-Ab12Cd");
+    ASSERT_TRUE (left.replaceWithData (untagged.getData(), untagged.getSize() / 2));
 
     CollectionTrackTagger::setWriteTagsEnabled (false);
     {
         auto collection = Collection::create (stopped);
         ASSERT_NE (collection, nullptr);
         ASSERT_NE (collection->getMusicRows(), nullptr); // the tracks are read
+        EXPECT_FALSE (left.exists()) << "what a stopped write left goes at the opening, tag writing on or off";
+        EXPECT_EQ (taggerBytes (flac), untagged);
         EXPECT_EQ (taggedArtist (flac), "") << "tag writing is off";
         EXPECT_EQ (tracks_db::test::text (collection->getCollectionRepository()->getDatabase(), "SELECT count(*) FROM PendingTagWrites"), "1");
         collection->close();
@@ -477,17 +483,17 @@ struct ToldWarnings
 };
 }
 
-// A tag write the file refuses, for each way it can: the DJ is told of the
-// writes that wait for room or for the folder (one box for the burst, naming
-// the files), their marks stay, and the next opening with room writes them;
-// a read-only or removed file is only logged and its mark cleared (the DJ
-// protected the file, or it is gone: no later try can change that). Files
-// whose tag keeps its length are written in place, full disk or not.
+// A tag write the file refuses, for each way it can: the DJ is told of every
+// write not made (one box for the burst, each reason with its files); the
+// marks of those a later try may make stay (room, the folder, the file made
+// writable again, no other program's edit under way), and the next opening
+// writes them; a removed file's mark goes. Files whose tag keeps its length are written in place, full disk or
+// not.
 TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCanBeMadeLater)
 {
     ToldWarnings warnings;
     tandro::test::SmallDisk disk (folder.getChildFile ("Small"), 2 << 20);
-    enum class Setting { plain, readOnly, removed, fullDisk, folderClosed };
+    enum class Setting { plain, readOnly, removed, fullDisk, folderClosed, editedMeanwhile };
     const struct Case
     {
         const char* name;
@@ -496,12 +502,13 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         bool written, marked;
     } cases[] = {
         { "grows, room", Setting::plain, 0, true, false },
-        { "read-only", Setting::readOnly, 0, false, false },
+        { "read-only", Setting::readOnly, 0, false, true },
         { "removed meanwhile", Setting::removed, 0, false, false },
         { "full disk, grows", Setting::fullDisk, 0, false, true },
         { "full disk, fits its padding", Setting::fullDisk, 2048, true, false },
         { "folder allows no new file, grows", Setting::folderClosed, 0, false, true },
         { "folder allows no new file, fits", Setting::folderClosed, 2048, true, false },
+        { "another program's edit at every try", Setting::editedMeanwhile, 0, false, true },
     };
     const auto placeOf = [&] (const Case& c) -> juce::File
     {
@@ -556,6 +563,18 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             ASSERT_TRUE (disk.fillLeaving (4096));
         }
 
+        // Another program (a tag editor) retitles the last case's file
+        // whenever a write has read a file.
+        int edits = 0;
+        const auto edited = fileOf (cases[7]);
+        tracks::setTagWriteStepHook ([&] (tracks::TagWriteStep step)
+        {
+            if (step != tracks::TagWriteStep::read)
+                return;
+            TagLib::MPEG::File mpeg (edited.getFullPathName().toRawUTF8(), false);
+            mpeg.ID3v2Tag (true)->setTitle (("Edited elsewhere " + juce::String (++edits)).toRawUTF8());
+            mpeg.save();
+        });
         {
             tandro::test::WithoutOverride plainUser; // root too meets the closed folder
             for (size_t i = 0; i < tracks.size(); ++i)
@@ -570,6 +589,7 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             };
             ASSERT_TRUE (tandro::test::runMessageLoopUntil (allTried, 20000));
         }
+        tracks::setTagWriteStepHook ({});
         ASSERT_TRUE (tandro::test::waitUntil ([&] { return rows->getRecordUpdateThread().getNumPending() == 0; }, 10000));
         EXPECT_TRUE (warnings.told.isEmpty()) << "told once the writes are quiet, not at each";
 
@@ -588,7 +608,13 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             {
                 EXPECT_EQ (frameOf (mp3, "TKEY"), c.written ? "8A" : "<none>");
             }
-            if (! c.written && c.setting != Setting::removed)
+            if (c.setting == Setting::editedMeanwhile)
+            {
+                TagLib::MPEG::File mpeg (mp3.getFullPathName().toRawUTF8(), false);
+                EXPECT_EQ (juce::String (mpeg.ID3v2Tag (true)->title().toCString (true)), "Edited elsewhere " + juce::String (edits))
+                    << "the other program's last edit is kept";
+            }
+            else if (! c.written && c.setting != Setting::removed)
             {
                 EXPECT_EQ (taggerBytes (mp3), before[i]) << "the file is as it was";
             }
@@ -600,9 +626,12 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! warnings.told.isEmpty(); }, TagWriteWarnings::burstQuietMs + 10000));
         ASSERT_EQ (warnings.told.size(), 1) << warnings.told.joinIntoString ("\n---\n");
         juce::String expected = "Tags not written: ";
+        expected << "The file is missing: 1 file's tags were not written.\n" << fileOf (cases[2]).getFullPathName() << "\n\n";
+        expected << "The file is read-only: 1 file's tags were not written.\n" << fileOf (cases[1]).getFullPathName() << "\n\n";
         if (disk.isMounted())
             expected << "The disk is full: 1 file's tags were not written.\n" << fileOf (cases[3]).getFullPathName() << "\n\n";
-        expected << "The folder does not allow new files: 1 file's tags were not written.\n" << fileOf (cases[5]).getFullPathName();
+        expected << "The folder does not allow new files: 1 file's tags were not written.\n" << fileOf (cases[5]).getFullPathName() << "\n\n";
+        expected << "Another program changed the file meanwhile: 1 file's tags were not written.\n" << fileOf (cases[7]).getFullPathName();
         EXPECT_EQ (warnings.told[0], expected);
 
         // The same files refused again in this run are not told again.
@@ -621,8 +650,10 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
         collection->close();
     }
 
-    // Room again, the folder open: the next opening writes what waited.
+    // Room again, the folder open, the file writable: the next opening
+    // writes what waited.
     disk.empty();
+    ASSERT_EQ (::chmod (fileOf (cases[1]).getFullPathName().toRawUTF8(), 0644), 0);
     ASSERT_EQ (::chmod (folder.getChildFile ("Closed").getFullPathName().toRawUTF8(), 0755), 0);
     {
         auto collection = Collection::create (stopped);
@@ -634,6 +665,8 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             EXPECT_EQ (frameOf (fileOf (cases[3]), "TKEY"), "8A");
         }
         EXPECT_EQ (frameOf (fileOf (cases[5]), "TKEY"), "9A");
+        EXPECT_EQ (frameOf (fileOf (cases[1]), "TKEY"), "8A");
+        EXPECT_EQ (frameOf (fileOf (cases[7]), "TKEY"), "8A");
         collection->close();
     }
     EXPECT_EQ (warnings.told.size(), 1) << "nothing more to tell";

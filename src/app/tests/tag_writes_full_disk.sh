@@ -20,6 +20,7 @@ fi
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 source "$(dirname "$0")/collection_checks.sh"
+source "$(dirname "$0")/tag_file_checks.sh"
 for tool in sox lame python3 cmp fallocate; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
@@ -37,35 +38,18 @@ for n in $(seq 1 40); do
 done
 rm -f "$work"/*.wav
 
-# frames file: the MD5 of its MPEG frames (after the ID3v2 tag, before an
-# ID3v1 tag at the end); decoded file: the count and MD5 of the samples lame
-# decodes from it.
-frames() {
-  python3 -c '
-import hashlib, sys
-d = open(sys.argv[1], "rb").read()
-start = 10 + ((d[6] << 21) | (d[7] << 14) | (d[8] << 7) | d[9]) if d[:3] == b"ID3" else 0
-end = len(d) - 128 if len(d) >= 128 and d[-128:-125] == b"TAG" else len(d)
-print(hashlib.md5(d[start:end]).hexdigest())' "$1"
-}
-decoded() {
-  lame --quiet --decode "$1" "$work/decoded.wav" 2>/dev/null || { echo "undecodable"; return; }
-  python3 -c '
-import hashlib, sys, wave
-w = wave.open(sys.argv[1]); print(w.getnframes(), hashlib.md5(w.readframes(w.getnframes())).hexdigest())' "$work/decoded.wav"
-}
 declare -A frames_before decoded_before
 for f in "$originals"/*.mp3; do
-  frames_before[$(basename "$f")]=$(frames "$f")
-  decoded_before[$(basename "$f")]=$(decoded "$f")
+  frames_before[$(basename "$f")]=$(mp3_frames "$f")
+  decoded_before[$(basename "$f")]=$(mp3_decoded "$f")
 done
 # check_audio: every file on the small disk decodes as it did, from the same frames.
 check_audio() {
   local f name
   for f in "$crate"/*.mp3; do
     name=$(basename "$f")
-    [ "$(frames "$f")" = "${frames_before[$name]}" ] || fail "$name: its audio frames changed ($(stat -c %s "$f") bytes, $(stat -c %s "$originals/$name") before)"
-    [ "$(decoded "$f")" = "${decoded_before[$name]}" ] || fail "$name decodes to \"$(decoded "$f")\", \"${decoded_before[$name]}\" before"
+    [ "$(mp3_frames "$f")" = "${frames_before[$name]}" ] || fail "$name: its audio frames changed ($(stat -c %s "$f") bytes, $(stat -c %s "$originals/$name") before)"
+    [ "$(mp3_decoded "$f")" = "${decoded_before[$name]}" ] || fail "$name decodes to \"$(mp3_decoded "$f")\", \"${decoded_before[$name]}\" before"
   done
 }
 stray() { find "$crate" -maxdepth 1 -name '.*tagwrite*' | paste -sd ' '; }

@@ -1,0 +1,142 @@
+#!/usr/bin/env bash
+# Ten kills during tag writes into files that a new file could not replace.
+# Sixteen MP3s of clicks at 121 to 136 BPM, as lame writes them with a title
+# (an ID3v2 tag without padding: the tempo and gain make it grow): eight
+# with a second name in another folder (hard links: the writes go into the
+# files themselves, through a copy beside them) and eight with two user
+# attributes (the writes go through new files given the attributes). They
+# are dropped on "Music"; ten times "Analyze All" is chosen and the program
+# killed (SIGKILL): at a random moment of it, or as a write makes its copy
+# or new file beside a track. After each kill the next start
+# finishes what the kill cut: every file's TBPM is the collection's tempo,
+# its audio frames are as they were, both names of a pair are one file, the
+# attributes are kept, and no ".tagwrite-" copy is left. The first round
+# writes tempo and gain into files without them; for each later one the
+# gain comment is taken out of the files (in the files themselves) so that
+# its write makes them grow again. A last whole run leaves every file
+# decoding to the samples it had, with the collection's tempo and gain.
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack_or_skip
+source "$(dirname "$0")/collection_checks.sh"
+source "$(dirname "$0")/tag_file_checks.sh"
+for tool in sox lame python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+
+crate="$home/Crate" elsewhere="$home/Elsewhere"
+mkdir -p "$crate" "$elsewhere"
+for n in $(seq 1 8); do
+  click_mp3 "$crate/link$n.mp3" $((120 + n)) "Linked $n"
+  ln "$crate/link$n.mp3" "$elsewhere/link$n.mp3" || fail "no hard link could be made"
+  click_mp3 "$crate/attr$n.mp3" $((128 + n)) "Attributed $n"
+  python3 -c 'import os, sys; os.setxattr(sys.argv[1], "user.comment", b"crate " + sys.argv[2].encode()); os.setxattr(sys.argv[1], "user.xdg.origin.url", b"https://example.org/" + sys.argv[2].encode())' \
+    "$crate/attr$n.mp3" "$n" || fail "the attributes could not be set (the file system keeps none)"
+done
+# kept_state: what must not change, a line a file: the pairs' inode and
+# links, every file's mode, attributes and audio frames.
+kept_state() {
+  python3 - "$crate" "$elsewhere" <<'PY'
+import hashlib, os, sys
+crate, elsewhere = sys.argv[1], sys.argv[2]
+for name in sorted(os.listdir(crate)):
+    path = crate + "/" + name
+    if name.startswith("."): continue
+    s, d = os.stat(path), open(path, "rb").read()
+    start = 10 + ((d[6] << 21) | (d[7] << 14) | (d[8] << 7) | d[9]) if d[:3] == b"ID3" else 0
+    end = len(d) - 128 if len(d) >= 128 and d[-128:-125] == b"TAG" else len(d)
+    same = ""
+    if name.startswith("link"):
+        o = os.stat(elsewhere + "/" + name)
+        same = "one file" if (o.st_ino, o.st_dev) == (s.st_ino, s.st_dev) and s.st_nlink == 2 else "split (%d links)" % s.st_nlink
+    attrs = " ".join("%s=%s" % (n, os.getxattr(path, n).decode()) for n in sorted(os.listxattr(path)))
+    print(name, same, oct(s.st_mode), attrs, hashlib.md5(d[start:end]).hexdigest())
+PY
+}
+strip_gains() { strip_gain "$crate"/*.mp3 || fail "the gains could not be taken out of the files"; }
+declare -A decoded_before
+for f in "$crate"/*.mp3; do decoded_before[$f]=$(mp3_decoded "$f"); done
+kept_before=$(kept_state)
+
+none_lacking() { [ -z "$(files_lacking_tempo)" ]; }
+marks() { collection_query "SELECT count(*) FROM PendingTagWrites" 2>/dev/null || echo 0; }
+no_marks() { [ "$(marks)" = 0 ]; }
+under_way() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus IN ('QU', 'ST')")" -ge 1 ]; }
+# A track whose analysis a kill cut is listed as crashing: "Analyze All"
+# over it asks first, and "OK" analyses it with the others.
+question="Corrupted track(s) detected"
+under_way_or_asked() { under_way || has_window_named "$question"; }
+analyze_all_now() {
+  choose_analyze_all under_way_or_asked || fail "$1: Analyze All did not start: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
+  if has_window_named "$question"; then
+    answer_until_gone "$question" Return 30 || fail "$1: \"OK\" did not close the question"
+    wait_until 20 under_way || fail "$1: \"OK\" started no analysis"
+  fi
+}
+gone_from_jack() { ! JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>/dev/null | grep -q "^TandroDeck:"; }
+on_failure() {
+  keep_file "$app_log" tag_writes_kill_kept_files_app.log
+  screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" tag_writes_kill_kept_files_failure
+}
+
+set_window_geometry 0 0 1280 720
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+[ "$(setting "Write in files tags")" != 0 ] || fail "tag writing is off in the settings"
+drop_on_music "$crate" 16 12
+# A clean quit stores the collection as the one to open next.
+stop_program
+start_program
+wait_for_layout || fail "the skin did not fill the window at the second start"
+wait_until 30 shows_rows_at_least 12 || fail "the table shows \"$(probe_titles)\" at the second start, at least 12 rows expected"
+cut=0 finished=0
+for round in $(seq 1 10); do
+  [ "$round" -gt 1 ] && strip_gains
+  analyze_all_now "round $round"
+  # Odd rounds: the analysis and its writes run on to a random moment;
+  # even ones: the kill comes as a write makes its copy or new file.
+  if [ $((round % 2)) = 1 ]; then
+    let_run "$((RANDOM % 3)).$((RANDOM % 10))"
+    kill -KILL "$pid"
+    how="at a random moment"
+  else
+    how=$(kill_at_a_tag_write "$pid" 20 "$crate" "$elsewhere")
+  fi
+  wait "$pid" 2>/dev/null
+  pid=""
+  # The sound server lets the killed program's client go before the next
+  # start connects (else that start finds no server and says so in a box).
+  wait_until 30 gone_from_jack || fail "after kill $round the sound server still lists the killed program's ports"
+  left=$(left_tag_copies "$crate" "$elsewhere")
+  [ -n "$left" ] && cut=$((cut + 1))
+  echo "round $round ($SECONDS s): killed $how${left:+, a write under way (left: $left)}"
+
+  # The next start finishes what the kill cut.
+  start_program
+  wait_for_layout || fail "the skin did not fill the window after kill $round"
+  wait_until 60 none_lacking || fail "after kill $round these files lack the collection's tempo: $(files_lacking_tempo | paste -sd '|')"
+  wait_until 60 no_marks || fail "after kill $round $(marks) tag writes are still marked"
+  finished=$((finished + $(grep -c "^A tag write cut short was finished" "$app_log")))
+  [ -z "$(left_tag_copies "$crate" "$elsewhere")" ] || fail "after kill $round copies are left beside the tracks: $(left_tag_copies "$crate" "$elsewhere")"
+  kept=$(kept_state)
+  [ "$kept" = "$kept_before" ] || fail "after kill $round the files are not as they were: $(diff <(echo "$kept_before") <(echo "$kept") | grep '^[<>]' | paste -sd '|')"
+  assert_log_lacks "JUCE Assertion" "runtime error"
+done
+echo "$cut of the 10 kills came while a tag write was under way; the next starts finished $finished writes into files from their copies"
+[ "$cut" -ge 1 ] || echo "none of the kills met a write under way (a quick machine): the starts only found pending marks"
+
+# A last whole run: every file holds the collection's tempo and gain.
+strip_gains
+analyze_all_now "the last run"
+analysed_all() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus = 'EX'")" = 16 ]; }
+wait_until 120 analysed_all || fail "the last run did not analyse every track: $(collection_query "SELECT name, analysisStatus FROM Music" | paste -sd ' ')"
+with_gains() { [ -z "$(files_lacking_gain)" ] && none_lacking; }
+wait_until 60 with_gains || fail "after the last run these files lack the collection's gain or tempo: $(files_lacking_gain; files_lacking_tempo | paste -sd '|')"
+wait_until 30 no_marks || fail "$(marks) tag writes are still marked after the last run"
+screenshot_window "$home/after.png" && keep_screenshot "$home/after.png" tag_writes_kill_kept_files
+stop_program
+for f in "$crate"/*.mp3; do
+  [ "$(mp3_decoded "$f")" = "${decoded_before[$f]}" ] || fail "$(basename "$f") decodes to \"$(mp3_decoded "$f")\", \"${decoded_before[$f]}\" before"
+done
+[ "$(kept_state)" = "$kept_before" ] || fail "after the last run the files are not as they were"
+[ -z "$(left_tag_copies "$crate" "$elsewhere")" ] || fail "copies are left beside the tracks: $(left_tag_copies "$crate" "$elsewhere")"
+echo "ten kills during tag writes leave every file whole, one file under both names, with its attributes"
