@@ -9,7 +9,7 @@
 # With "hung": the server is there but hangs (stopped by SIGSTOP) when the
 # program starts, so that a client's open waits on it for good. The start
 # waits for its question once (3 s), tries the device no more, shows its
-# window at most 4 s later than a start with the server does, and says the
+# window at most 3.5 s later than a start with the server does, and says the
 # same; the server let go 5 s after the start is picked up as a late one is.
 #
 # With "fresh": the program has never had a device (no first start with the
@@ -59,7 +59,7 @@ if [ "$mode" = hung ]; then
   [ "$waits" = 1 ] || problem "the start waited $waits times for the server, not once: $(grep 'does not answer' "$app_log" | tr '\n' ' ')"
   later=$((took_ms - with_server_ms))
   echo "the window came $later ms later than with the server ($with_server_ms ms)"
-  [ "$later" -le 4000 ] || problem "the window came $later ms later than with the server: the question waits 3 s, and nothing else"
+  [ "$later" -le 3500 ] || problem "the window came $later ms later than with the server: the question waits 3 s, and nothing else"
 fi
 told_missing() {
   if [ "$mode" = fresh ]; then

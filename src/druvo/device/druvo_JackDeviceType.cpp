@@ -93,7 +93,7 @@ struct JackDeviceType::Question
     std::condition_variable answered;
     bool done = false;
     Server answer = Server::unknown;
-    std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point put, deadline;
 };
 
 JackDeviceType::JackDeviceType (int reuse, int answerWait)
@@ -123,7 +123,8 @@ JackDeviceType::Server JackDeviceType::askServer()
         {
             ++questions;
             auto question = std::make_shared<Question>();
-            question->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerWaitMs);
+            question->put = std::chrono::steady_clock::now();
+            question->deadline = question->put + std::chrono::milliseconds (answerWaitMs);
             if (starting && ! startWaitSet)
             {
                 startWaitEnd = question->deadline;
@@ -150,8 +151,10 @@ JackDeviceType::Server JackDeviceType::askServer()
         }
         if (auto question = open)
         {
-            // The start waits for the server once, whatever it does meanwhile.
-            const auto waitEnd = starting && startWaitSet ? std::min (question->deadline, startWaitEnd) : question->deadline;
+            // The start waits for the server once, whatever it does meanwhile:
+            // a question put within the first one's time ends with it.
+            const bool sharesStartWait = starting && startWaitSet && question->put < startWaitEnd;
+            const auto waitEnd = sharesStartWait ? std::min (question->deadline, startWaitEnd) : question->deadline;
             const auto began = std::chrono::steady_clock::now();
             std::unique_lock<std::mutex> held (question->lock);
             if (question->answered.wait_until (held, waitEnd, [&] { return question->done; }))
@@ -169,7 +172,7 @@ JackDeviceType::Server JackDeviceType::askServer()
     }
 
     // Each wait that ended without an answer is said, with how long it was.
-    if (answer != lastAnswer || waitedMs > 0)
+    if (answer != lastAnswer || waitedMs >= 100)
     {
         const char* name = std::getenv ("JACK_DEFAULT_SERVER");
         juce::String line = juce::String ("The JACK server \"") + (name != nullptr && *name != '\0' ? name : "default") + "\" "

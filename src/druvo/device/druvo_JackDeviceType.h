@@ -21,9 +21,9 @@
 // takes it as its own (no second client queues up behind a hung server) and
 // waits only for what is left of its time. Its answer, when it comes, is
 // the next ask's. During the program's start (from the type's making to
-// endStart) the server is waited for once: every question of the start
-// ends by the first one's deadline, so a server that answers and hangs
-// again holds the start no longer than one that hangs throughout. Message
+// endStart) the server is waited for once: a question put within the first
+// one's time ends with it, so a server that answers and hangs again holds
+// the start no longer than one that hangs throughout. Message
 // thread only (the question's thread shares only its own state).
 
 #include <juce_audio_devices/juce_audio_devices.h>
@@ -59,7 +59,6 @@ public:
     Server getLastAnswer() const noexcept { return lastAnswer; }
     /** How many times the server was asked (each a client open). */
     int getQuestionCount() const noexcept { return questions; }
-    int getAnswerWaitMs() const noexcept { return answerWaitMs; }
     /** The start is over: from now on each question waits its own time. */
     void endStart() noexcept { starting = false; }
 
