@@ -26,6 +26,16 @@ extern "C" void onQuitSignal (int signal)
     quitSignalled.store (true);
     QuitWatchdog::signalled (signal);
 }
+
+// The settings file that could not be written (a full disk, a folder made
+// read-only): a box, where there is a screen to lay one out on. The file
+// tells it once until a write succeeds again.
+void tellUnsavedSettings (const juce::String& title, const juce::String& message)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        return;
+    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
 }
 
 // SIGTERM and SIGINT quit the program the way its quit command does. A signal
@@ -179,6 +189,7 @@ void Program::MainWindowApplication::initialise (const juce::String&)
     program.settings = program.createSettings();
     auto& settings = *program.settings;
     setSettings (&settings);
+    settings.setUnsavedTeller (tellUnsavedSettings);
     const bool existed = settings.fileExisted();
     if (settings.applyUpgrader (program.createSettingsUpgrader()) && existed)
         settings.save();

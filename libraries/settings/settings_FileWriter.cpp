@@ -12,7 +12,7 @@ namespace
 {
 constexpr const char* partMark = ".part-";
 
-juce::Result failure (const juce::String& what, const juce::File& file, int error)
+juce::Result describeFailure (const juce::String& what, const juce::File& file, int error)
 {
     return juce::Result::fail (what + " " + file.getFullPathName() + ": " + juce::String (std::strerror (error)));
 }
@@ -44,13 +44,27 @@ void syncFolder (const juce::File& folder)
 }
 } // namespace
 
-juce::Result FileWriter::writeWhole (const juce::File& target, const void* data, size_t size)
+juce::Result FileWriter::writeWhole (const juce::File& target, const void* data, size_t size, int* errorOut)
 {
+    int ignored = 0;
+    int& error = errorOut != nullptr ? *errorOut : ignored;
+    error = 0;
+    const auto failure = [&error] (const juce::String& what, const juce::File& file, int number) {
+        error = number;
+        return describeFailure (what, file, number);
+    };
+
     const auto folder = target.getParentDirectory();
     if (! folder.isDirectory() && ! folder.createDirectory().wasOk())
+    {
+        error = errno;
         return juce::Result::fail ("The folder " + folder.getFullPathName() + " could not be made");
+    }
     if (target.isDirectory())
+    {
+        error = EISDIR;
         return juce::Result::fail (target.getFullPathName() + " is a folder");
+    }
 
     // The file keeps its permissions; a new one is private to its owner.
     mode_t mode = S_IRUSR | S_IWUSR;
@@ -68,12 +82,15 @@ juce::Result FileWriter::writeWhole (const juce::File& target, const void* data,
             return failure ("Cannot create", part, errno);
     }
     if (descriptor < 0)
+    {
+        error = EEXIST;
         return juce::Result::fail ("No free name beside " + target.getFullPathName());
+    }
 
-    const auto drop = [&] (const juce::String& what, int error) {
+    const auto drop = [&] (const juce::String& what, int number) {
         ::close (descriptor);
         part.deleteFile();
-        return failure (what, part, error);
+        return failure (what, part, number);
     };
     if (! writeAll (descriptor, static_cast<const char*> (data), size))
         return drop ("Cannot write", errno != 0 ? errno : ENOSPC);
@@ -82,15 +99,15 @@ juce::Result FileWriter::writeWhole (const juce::File& target, const void* data,
         return drop ("Cannot flush", errno);
     if (::close (descriptor) != 0)
     {
-        const int error = errno;
+        const int number = errno;
         part.deleteFile();
-        return failure ("Cannot close", part, error);
+        return failure ("Cannot close", part, number);
     }
     if (::rename (part.getFullPathName().toRawUTF8(), target.getFullPathName().toRawUTF8()) != 0)
     {
-        const int error = errno;
+        const int number = errno;
         part.deleteFile();
-        return failure ("Cannot rename over", target, error);
+        return failure ("Cannot rename over", target, number);
     }
     syncFolder (folder);
     return juce::Result::ok();
@@ -128,8 +145,10 @@ FileWriter::~FileWriter()
 
 juce::Result FileWriter::writeAndCount (const std::string& bytes)
 {
-    auto result = writeWhole (target, bytes.data(), bytes.size());
+    int error = 0;
+    auto result = writeWhole (target, bytes.data(), bytes.size(), &error);
     bool report = false;
+    FailureListener listener;
     {
         const std::lock_guard<std::mutex> guard (lock);
         if (result.wasOk())
@@ -137,11 +156,23 @@ juce::Result FileWriter::writeAndCount (const std::string& bytes)
         // A disk that stays full is said once, not at every write.
         report = result.failed() && ! lastFailed;
         lastFailed = result.failed();
+        if (report)
+            listener = failureListener;
     }
     if (report)
+    {
         juce::Logger::writeToLog ("The file " + target.getFullPathName() + " could not be written (" + result.getErrorMessage()
                                   + "); it stays as it was");
+        if (listener)
+            listener (result, error);
+    }
     return result;
+}
+
+void FileWriter::setFailureListener (FailureListener listener)
+{
+    const std::lock_guard<std::mutex> guard (lock);
+    failureListener = std::move (listener);
 }
 
 void FileWriter::post (std::string bytes)

@@ -7,10 +7,14 @@
 // own thread (the caller does not wait for the disk); of the bytes posted
 // while a write is running only the newest are written. write() writes on the
 // calling thread, after the write in progress. Any thread but a real-time one.
+// A write that fails after one that succeeded (or as the first) is told to
+// the failure listener, once for a spell of failures: a disk that stays full
+// is told once, one that fills again after a write went through is told again.
 
 #include <juce_core/juce_core.h>
 
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -36,9 +40,17 @@ public:
     /** How many writes reached the disk whole (either way). */
     int getNumWrites() const;
 
+    /** Hears the first failed write after a write that succeeded (or before
+        any), with the failure and the system's error number (errno; 0 when
+        there is none), on the thread that wrote: the writer's own, or
+        write()'s caller. Set before the first write. */
+    using FailureListener = std::function<void (const juce::Result& failure, int error)>;
+    void setFailureListener (FailureListener listener);
+
     /** Writes the file whole through a temporary file and a rename; on a
-        failure the target is as it was and the temporary file is gone. */
-    static juce::Result writeWhole (const juce::File& target, const void* data, size_t size);
+        failure the target is as it was and the temporary file is gone, and
+        error (when given) holds the system's error number, or 0. */
+    static juce::Result writeWhole (const juce::File& target, const void* data, size_t size, int* error = nullptr);
     /** Removes the temporary files an interrupted write left beside the
         target (its own and the framework's "<name>_temp<hex><ext>"); returns
         how many were removed. */
@@ -57,6 +69,7 @@ private:
     bool stopping = false;
     int numWrites = 0;
     bool lastFailed = false;
+    FailureListener failureListener;
     std::mutex writeLock; // one write at a time, in the order the bytes were made
     std::thread thread;
 

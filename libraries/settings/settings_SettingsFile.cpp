@@ -7,8 +7,10 @@
 #include <xmlsafe/xmlsafe_XmlWriter.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 namespace settings
@@ -258,8 +260,63 @@ std::string SettingsFile::documentBytes() const
 FileWriter& SettingsFile::getWriter()
 {
     if (writer == nullptr)
+    {
         writer = std::make_unique<FileWriter> (propertiesFile->getFile());
+        writer->setFailureListener ([this] (const juce::Result&, int error) { unsavedNotice.post (error); });
+    }
     return *writer;
+}
+
+void SettingsFile::setUnsavedTeller (UnsavedTeller teller)
+{
+    unsavedNotice.teller = std::move (teller);
+}
+
+juce::String SettingsFile::unsavedTitle()
+{
+    return TRANS ("Settings not saved");
+}
+
+juce::String SettingsFile::describeUnsaved (int error)
+{
+    juce::String reason;
+    switch (error)
+    {
+        case ENOSPC: reason = TRANS ("the disk is full"); break;
+        case EDQUOT: reason = TRANS ("the disk quota is used up"); break;
+        case EROFS:
+        case EACCES:
+        case EPERM: reason = TRANS ("the settings folder is read-only"); break;
+        case EISDIR: reason = TRANS ("a folder stands where the settings file goes"); break;
+        case 0: reason = TRANS ("the write failed"); break;
+        default: reason = TRANS ("the system refused the write") + " (" + juce::String (std::strerror (error)) + ")"; break;
+    }
+    return TRANS ("The settings could not be saved: REASON.").replace ("REASON", reason) + " "
+           + TRANS ("Changes made now are lost when the program ends.");
+}
+
+void SettingsFile::UnsavedNotice::post (int error)
+{
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        pendingError = error;
+    }
+    triggerAsyncUpdate();
+}
+
+void SettingsFile::UnsavedNotice::handleAsyncUpdate()
+{
+    int error = 0;
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        error = pendingError;
+    }
+    if (! teller)
+        return;
+    const auto title = unsavedTitle();
+    const auto message = describeUnsaved (error);
+    juce::Logger::writeToLog (title + ": " + message);
+    teller (title, message);
 }
 
 bool SettingsFile::writeProperties()

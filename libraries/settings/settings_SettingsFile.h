@@ -9,7 +9,10 @@
 // once every 2 s, so that a program killed loses at most the changes of the
 // last 2 s; save writes it at once (at shut-down, and after an upgrade).
 // Files that hold no registered settings (a sound card's own file) use the
-// properties alone, with the file options they need.
+// properties alone, with the file options they need. A write that fails
+// (a full disk, a folder made read-only) leaves the file as it was; the
+// first failure after a write that succeeded is told to the unsaved teller
+// the program installs (a box), on the message thread.
 
 #include <settings/settings_FileWriter.h>
 #include <settings/settings_SettingsManager.h>
@@ -17,7 +20,9 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include <functional>
 #include <memory>
+#include <mutex>
 
 namespace settings
 {
@@ -121,6 +126,23 @@ public:
     juce::PropertiesFile& getPropertiesFile() noexcept { return *propertiesFile; }
     const juce::File& getFile() const noexcept { return propertiesFile->getFile(); }
 
+    /** Tells the user that the settings could not be saved (a box): the
+        title and the message of describeUnsaved. */
+    using UnsavedTeller = std::function<void (const juce::String& title, const juce::String& message)>;
+    /** Installs the teller (message thread). The first failed write after a
+        write that succeeded, or before any, is logged as "<title>: <message>"
+        and told, on the message thread; the failures that follow it are not,
+        until a write succeeds again. Without a teller the writer's log line
+        alone says it. */
+    void setUnsavedTeller (UnsavedTeller teller);
+    /** "Settings not saved". */
+    static juce::String unsavedTitle();
+    /** "The settings could not be saved: <reason>. Changes made now are lost
+        when the program ends.", the reason named from the system's error
+        number (errno) of the failed write: the disk is full, the settings
+        folder is read-only, ... */
+    static juce::String describeUnsaved (int error);
+
     /** The save countdown is running (for tests). */
     bool isSaveTimerRunning() const noexcept { return isTimerRunning(); }
     /** Returns once the writes handed to the writer's thread are on disk. */
@@ -141,6 +163,19 @@ protected:
     virtual double nowMs() const;
 
 private:
+    /** Carries a failed write from the writer's thread to the message thread. */
+    class UnsavedNotice final : public juce::AsyncUpdater
+    {
+    public:
+        void post (int error);
+        void handleAsyncUpdate() override;
+
+        UnsavedTeller teller;  // message thread
+    private:
+        std::mutex lock;
+        int pendingError = 0;
+    };
+
     void open (CmdLineOptions& overrides, const juce::File& file);
     bool writeProperties();
     FileWriter& getWriter();
@@ -160,6 +195,7 @@ private:
     FileOptions propertiesOptions;
     juce::File backupFile;
     std::unique_ptr<juce::PropertiesFile> propertiesFile;
+    UnsavedNotice unsavedNotice;
     std::unique_ptr<FileWriter> writer;
     double writeDueMs = 0;
     double lastGatheredWriteMs = -1.0e12;

@@ -10,6 +10,9 @@
 //     if (! disk.isMounted()) GTEST_SKIP() << disk.whyNot();
 //     disk.fillLeaving (4096);
 //
+// setReadOnly makes the disk refuse every write (root's too: EROFS), as a
+// folder made read-only while a program runs, and writable again.
+//
 // WithoutOverride takes from the calling thread, for its lifetime, the
 // privilege to pass over permissions, so that a folder without write
 // permission refuses new files even to root.
@@ -32,7 +35,7 @@ namespace tandro::test
 class SmallDisk
 {
 public:
-    SmallDisk (const juce::File& where, juce::int64 bytes) : folder (where)
+    SmallDisk (const juce::File& where, juce::int64 bytes) : folder (where), size (bytes)
     {
         folder.createDirectory();
         if (::unshare (CLONE_NEWNS) != 0)
@@ -90,8 +93,19 @@ public:
     /** Makes room again: the filler goes. */
     void empty() { folder.getChildFile (".filler").deleteFile(); }
 
+    /** Remounts the disk read-only, or writable again; false when it cannot. */
+    bool setReadOnly (bool readOnly)
+    {
+        const auto options = "size=" + juce::String (size);
+        return mounted
+               && ::mount ("tmpfs", folder.getFullPathName().toRawUTF8(), "tmpfs", MS_REMOUNT | (readOnly ? MS_RDONLY : 0),
+                           options.toRawUTF8())
+                      == 0;
+    }
+
 private:
     juce::File folder;
+    juce::int64 size = 0;
     bool mounted = false;
     juce::String why;
 };

@@ -2,6 +2,7 @@
 #include "TestSupport.h"
 #include "PropertiesFileSupport.h"
 #include "CaseTable.h"
+#include "SmallDisk.h"
 
 #include <settings/settings_FileWriter.h>
 #include <settings/settings_SettingsFile.h>
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <sys/stat.h>
 #include <thread>
 #include <vector>
@@ -79,6 +81,33 @@ std::string settingsText (const char* count, const char* name)
     return juce::String ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n  <VALUE name=\"Count\" val=\"" + juce::String (count)
                          + "\"/>\n  <VALUE name=\"Name\" val=\"" + juce::String (name) + "\"/>\n</PROPERTIES>\n")
         .toStdString();
+}
+/** What the program's box would have said: each title and message, and
+    whether it came on the message thread. */
+struct ToldBoxes
+{
+    explicit ToldBoxes (SettingsFile& file)
+    {
+        file.setUnsavedTeller ([this] (const juce::String& title, const juce::String& message) {
+            told.add (title + "|" + message);
+            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+        });
+    }
+    juce::StringArray told;
+    bool onMessageThread = true;
+};
+
+juce::MemoryBlock bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock block;
+    file.loadFileAsData (block);
+    return block;
+}
+
+juce::String unsaved (const char* reason)
+{
+    return "Settings not saved|The settings could not be saved: " + juce::String (reason)
+           + ". Changes made now are lost when the program ends.";
 }
 } // namespace gathered_writes
 
@@ -276,6 +305,7 @@ TEST (SettingsFileWrites, AFileThatCannotBeWrittenIsSaidOnceAndLosesNothingInMem
     tandro::test::ScopedLogCapture log;
     LoadedFile opened (blocker.getChildFile ("s.settings"));
     auto& file = opened.file;
+    ToldBoxes boxes (file);
 
     for (int i = 1; i <= 5; ++i)
     {
@@ -288,9 +318,136 @@ TEST (SettingsFileWrites, AFileThatCannotBeWrittenIsSaidOnceAndLosesNothingInMem
     EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), "5");
     int said = 0;
     for (const auto& line : log.getLines())
-        said += line.contains ("could not be") ? 1 : 0;
+        said += line.contains ("could not be written") ? 1 : 0;
     EXPECT_EQ (said, 1) << log.getLines().joinIntoString ("\n");
     EXPECT_EQ (blocker.loadFileAsString(), "not a folder");
+
+    // Before any write succeeded, the first failure is told in a box too
+    // (a folder that cannot be made: a file stands in its place), once.
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! boxes.told.isEmpty(); }, 10000));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    ASSERT_EQ (boxes.told.size(), 1);
+    EXPECT_TRUE (boxes.told[0].startsWith ("Settings not saved|The settings could not be saved: the system refused the write ("))
+        << boxes.told[0];
+}
+
+
+TEST (SettingsFileWrites, AFailedWriteIsToldOnceInABoxUntilAWriteSucceedsAndTheFileStaysAsItWas)
+{
+    tandro::test::TempFolder folder;
+    tandro::test::SmallDisk disk (folder.getChildFile ("disk"), 256 * 1024);
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    LoadedFile opened (disk.getFolder().getChildFile ("s.settings"));
+    auto& file = opened.file;
+    const auto& path = opened.path;
+    ToldBoxes boxes (file);
+    ASSERT_TRUE (file.save().wasOk());
+
+    enum class Disk { full, freed, readOnly, writable, closed, freedAndFullAgain };
+    enum class Write { gathered, quit };
+    const auto full = unsaved ("the disk is full");
+    const auto readOnly = unsaved ("the settings folder is read-only");
+    // A disk that fills and frees again and again: one box each time it
+    // fills (a write went through in between), none while it stays full.
+    const struct
+    {
+        const char* name;
+        Disk disk;
+        Write write;
+        bool saved;
+        int boxes;          // told so far
+        const juce::String* last;
+    } cases[] = {
+        { "the disk fills", Disk::full, Write::gathered, false, 1, &full },
+        { "it stays full", Disk::full, Write::gathered, false, 1, &full },
+        { "room again", Disk::freed, Write::gathered, true, 1, &full },
+        { "it fills again", Disk::full, Write::gathered, false, 2, &full },
+        { "it frees and fills with no write between", Disk::freedAndFullAgain, Write::gathered, false, 2, &full },
+        { "room again, then the quit's write", Disk::freed, Write::quit, true, 2, &full },
+        { "the quit's write on a full disk", Disk::full, Write::quit, false, 3, &full },
+        { "room again", Disk::freed, Write::gathered, true, 3, &full },
+        { "the folder made read-only", Disk::readOnly, Write::gathered, false, 4, &readOnly },
+        { "writable again", Disk::writable, Write::gathered, true, 4, &readOnly },
+        { "the folder closed to its owner", Disk::closed, Write::quit, false, 5, &readOnly },
+        { "open again", Disk::freed, Write::gathered, true, 5, &readOnly },
+    };
+    int value = 0;
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        const auto before = bytesOf (path);
+        switch (c.disk)
+        {
+            case Disk::full: ASSERT_TRUE (disk.fillLeaving (0)); break;
+            case Disk::freed: disk.empty(); ::chmod (disk.getFolder().getFullPathName().toRawUTF8(), 0755); break;
+            case Disk::readOnly: ASSERT_TRUE (disk.setReadOnly (true)); break;
+            case Disk::writable: ASSERT_TRUE (disk.setReadOnly (false)); break;
+            case Disk::closed: ASSERT_EQ (::chmod (disk.getFolder().getFullPathName().toRawUTF8(), 0555), 0); break;
+            case Disk::freedAndFullAgain:
+                disk.empty();
+                ASSERT_TRUE (disk.fillLeaving (0));
+                break;
+        }
+
+        // Three changes, each written as the running program writes them.
+        for (int i = 0; i < 3; ++i)
+        {
+            file.setValue (WCount, PropertyValue ((int32_t) ++value));
+            if (c.write == Write::gathered)
+            {
+                file.clock += SettingsFile::minimumWriteSpacingMs;
+                file.countdownEnds();
+                file.waitUntilWritten();
+            }
+            else
+            {
+                // The quit's write, on the calling thread: a plain user's,
+                // whom a closed folder refuses.
+                tandro::test::WithoutOverride plainUser;
+                EXPECT_EQ (file.save().wasOk(), c.saved);
+            }
+        }
+
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return boxes.told.size() >= c.boxes; }, 10000))
+            << boxes.told.size() << " boxes";
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        EXPECT_EQ (boxes.told.size(), c.boxes) << boxes.told.joinIntoString ("\n");
+        EXPECT_EQ (boxes.told[boxes.told.size() - 1], *c.last);
+        if (c.saved)
+        {
+            EXPECT_EQ (stored (path, "Count"), juce::String (value));
+        }
+        else
+        {
+            EXPECT_TRUE (bytesOf (path) == before) << "the file changed on a failed write";
+        }
+        EXPECT_EQ (file.getPropertiesFile().getValue ("Count"), juce::String (value)) << "the change is kept in memory";
+        EXPECT_TRUE (disk.getFolder().findChildFiles (juce::File::findFiles, false, "*.part-*").isEmpty());
+    }
+    EXPECT_TRUE (boxes.onMessageThread);
+}
+
+TEST (SettingsFileWrites, AnUnsavedBoxNamesTheReasonOfTheFailedWrite)
+{
+    const struct
+    {
+        int error;
+        const char* reason;
+    } cases[] = {
+        { ENOSPC, "the disk is full" },
+        { EDQUOT, "the disk quota is used up" },
+        { EROFS, "the settings folder is read-only" },
+        { EACCES, "the settings folder is read-only" },
+        { EISDIR, "a folder stands where the settings file goes" },
+        { EIO, "the system refused the write (Input/output error)" },
+        { 0, "the write failed" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        EXPECT_EQ (SettingsFile::unsavedTitle() + "|" + SettingsFile::describeUnsaved (c.error), unsaved (c.reason));
+    }
 }
 
 //==============================================================================

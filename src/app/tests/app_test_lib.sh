@@ -465,3 +465,30 @@ show_samplers() {
 # input / shows but is greyed.
 id_enabled() { local e; read -r _ _ _ _ _ e <<<"$(skin_bounds "$1")" && [ "$e" = 1 ]; }
 id_disabled() { is_id_shown "$1" && ! id_enabled "$1"; }
+
+now_ms() { date +%s%3N; }
+# main_window_mapped: the program's main window is on the screen (a window
+# made hidden is in the window tree already, unmapped).
+main_window_mapped() {
+  local id
+  id=$(window_id)
+  [ -n "$id" ] && timeout 10 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
+}
+# timed_start: starts the program as start_program does and sets took_ms to
+# the milliseconds from its start to its main window's first map, looked for
+# without a pause between looks.
+timed_start() {
+  [ -f "$app_log" ] && mv "$app_log" "$app_log.$start_count"
+  start_count=$((start_count + 1))
+  rm -f "$probe_file" "$probe_file.settle" "$probe_file.settled"
+  local started deadline=$((SECONDS + 120))
+  started=$(now_ms)
+  "$app" >"$app_log" 2>&1 &
+  pid=$!
+  until main_window_mapped; do
+    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || { cat "$app_log" >&2; fail "no main window"; }
+  done
+  took_ms=$(($(now_ms) - started))
+  wait_for_no_splash
+}
+median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

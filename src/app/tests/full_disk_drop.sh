@@ -8,13 +8,7 @@
 # drop's list stays beside the collection. With room again,
 # the next start asks about the N files ("Import stopped") and its "OK"
 # brings them in: the collection holds the 300.
-if [ -z "${TANDRO_FULL_DISK_NAMESPACE:-}" ]; then
-  if ! unshare -Urm true 2>/dev/null; then
-    echo "SKIP: no user namespaces here (unshare -Urm), so no small disk of the check's own"
-    exit 77
-  fi
-  TANDRO_FULL_DISK_NAMESPACE=1 exec unshare -Urm bash "$0" "$@"
-fi
+source "$(dirname "$0")/own_mount_namespace.sh"
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 source "$(dirname "$0")/collection_checks.sh"

@@ -8,8 +8,9 @@
 #
 # With "hung": the server is there but hangs (stopped by SIGSTOP) when the
 # program starts, so that a client's open waits on it for good. The start
-# waits for its question a few seconds, shows its window and says the same;
-# the server let go 5 s after the start is picked up as a late one is.
+# waits for its question once (3 s), tries the device no more, shows its
+# window at most 3.5 s later than a start with the server does, and says the
+# same; the server let go 5 s after the start is picked up as a late one is.
 #
 # With "fresh": the program has never had a device (no first start with the
 # server); its box says that none is open, and the server that comes is the
@@ -28,7 +29,8 @@ if [ "$mode" = fresh ]; then
   sed -i '/audioOutputDeviceName/d' "$settings_file"
   grep -q 'audioOutputDeviceName' "$settings_file" && fail "a device is still stored"
 else
-  start_program
+  timed_start
+  with_server_ms=$took_ms
   wait_for_layout || fail "the skin did not fill the window"
   stop_program
   grep -q 'audioOutputDeviceName="system"' "$settings_file" || fail "the first start stored no JACK device"
@@ -46,8 +48,19 @@ else
   jack_pid=""
 fi
 started=$SECONDS
-start_program
-echo "the main window came $((SECONDS - started)) s after the start"
+timed_start
+echo "the main window came $took_ms ms after the start"
+if [ "$mode" = hung ]; then
+  # The question is waited for once and the device not tried again: a try
+  # more (after its pause) would find the same unanswered question.
+  tries=$(grep -c "The audio device did not open at the start (try " "$app_log")
+  waits=$(grep -c "The JACK server \".*\" does not answer within " "$app_log")
+  [ "$tries" = 1 ] || problem "the start tried the device $tries times, not once: $(grep 'did not open at the start' "$app_log" | tr '\n' ' ')"
+  [ "$waits" = 1 ] || problem "the start waited $waits times for the server, not once: $(grep 'does not answer' "$app_log" | tr '\n' ' ')"
+  later=$((took_ms - with_server_ms))
+  echo "the window came $later ms later than with the server ($with_server_ms ms)"
+  [ "$later" -le 3500 ] || problem "the window came $later ms later than with the server: the question waits 3 s, and nothing else"
+fi
 told_missing() {
   if [ "$mode" = fresh ]; then
     box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nNo audio device is open. Start or connect one: it is opened by itself as soon as it answers."

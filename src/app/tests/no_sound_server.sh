@@ -11,33 +11,6 @@ start_dummy_jack
 set_window_geometry 0 0 1280 720
 present_server=$JACK_DEFAULT_SERVER
 
-now_ms() { date +%s%3N; }
-# main_window_mapped: the program's main window is on the screen (a window
-# made hidden is in the window tree already, unmapped).
-main_window_mapped() {
-  local id
-  id=$(window_id)
-  [ -n "$id" ] && timeout 10 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
-}
-# timed_start: starts the program as start_program does and sets took_ms to
-# the milliseconds from its start to its main window's first map, looked for
-# without a pause between looks.
-timed_start() {
-  [ -f "$app_log" ] && mv "$app_log" "$app_log.$start_count"
-  start_count=$((start_count + 1))
-  rm -f "$probe_file" "$probe_file.settle" "$probe_file.settled"
-  local started deadline=$((SECONDS + 120))
-  started=$(now_ms)
-  "$app" >"$app_log" 2>&1 &
-  pid=$!
-  until main_window_mapped; do
-    [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null || { cat "$app_log" >&2; fail "no main window"; }
-  done
-  took_ms=$(($(now_ms) - started))
-  wait_for_no_splash
-}
-median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 # The one box: no output device opened, which one is missing and what to do.
 told() { box_says "Tandro DJ Kv" "Couldn't open an output device!\n\nCan't start device.\n\nThe audio device \"system\" is missing. No audio device is open. Start or connect it: it is opened by itself as soon as it answers."; }
 

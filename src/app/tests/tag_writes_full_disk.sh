@@ -10,13 +10,7 @@
 # keeps their writes marked. With room again, the next start writes the
 # waiting tags: each file's TBPM is the collection's tempo rounded, its
 # audio frames and samples as they were, and nothing is left marked.
-if [ -z "${TANDRO_FULL_DISK_NAMESPACE:-}" ]; then
-  if ! unshare -Urm true 2>/dev/null; then
-    echo "SKIP: no user namespaces here (unshare -Urm), so no small disk of the check's own"
-    exit 77
-  fi
-  TANDRO_FULL_DISK_NAMESPACE=1 exec unshare -Urm bash "$0" "$@"
-fi
+source "$(dirname "$0")/own_mount_namespace.sh"
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 source "$(dirname "$0")/collection_checks.sh"

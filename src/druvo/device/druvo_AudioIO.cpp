@@ -102,7 +102,13 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
         // device at all): that is a failed start too, never a silent one.
         if (initialError.isEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
             initialError = TRANS ("Can't start device.");
-        if (initialError.isEmpty() || attempt >= options.openRetries || ! mayAnswerLater())
+        if (initialError.isEmpty())
+            break;
+        const bool again = attempt < options.openRetries && mayAnswerLater();
+        juce::Logger::writeToLog ("The audio device did not open at the start (try " + juce::String (attempt + 1) + "): "
+                                  + initialError.replaceCharacters ("\n", " ")
+                                  + (again ? "; it is tried again in " + juce::String (options.openRetryPauseMs) + " ms" : juce::String()));
+        if (! again)
             break;
         juce::Thread::sleep (options.openRetryPauseMs);
         for (auto* type : deviceManager->getAvailableDeviceTypes())
@@ -112,6 +118,12 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
             type->scanForDevices();
         }
     }
+
+    // From now on each question to a JACK server waits its own time (the
+    // watch's, the device list's).
+    for (auto* type : deviceManager->getAvailableDeviceTypes())
+        if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+            jack->endStart();
 
     // Shown once the start-up's messages run, after the settings had their
     // say about the device they name (and which one is waited for).
@@ -210,7 +222,14 @@ bool ConcreteAudioIO::mayAnswerLater()
     for (auto* type : deviceManager->getAvailableDeviceTypes())
     {
         if (auto* jack = dynamic_cast<JackDeviceType*> (type))
+        {
+            // A server that let its question's whole wait pass unanswered was
+            // waited for longer than the tries would wait: the start goes on,
+            // and the watch opens the device when the server answers.
+            if (jack->getLastAnswer() == JackDeviceType::Server::silent)
+                return false;
             jackAbsent = jack->getLastAnswer() == JackDeviceType::Server::absent;
+        }
         else
             othersListed = othersListed || ! type->getDeviceNames (false).isEmpty();
     }

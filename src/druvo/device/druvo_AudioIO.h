@@ -210,7 +210,9 @@ private:
     void showNotice (const juce::String& text) const;
     static juce::String titleText();
     /** A start is tried again only while a server may still answer: not
-        when the JACK server is not running and no other type lists a device. */
+        when the JACK server is not running and no other type lists a device,
+        nor when it let its question's whole wait pass unanswered (the start
+        waits for it once). */
     bool mayAnswerLater();
     /** The lost device answers again: it is opened with the settings it had
         (the server's rate and block size for JACK); without a name, the

@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstdlib>
@@ -92,7 +93,7 @@ struct JackDeviceType::Question
     std::condition_variable answered;
     bool done = false;
     Server answer = Server::unknown;
-    std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point put, deadline;
 };
 
 JackDeviceType::JackDeviceType (int reuse, int answerWait)
@@ -115,13 +116,20 @@ JackDeviceType::Server JackDeviceType::askServer()
 {
     auto& jack = LibJack::get();
     Server answer = Server::absent;
+    int waitedMs = 0;
     if (jack.isUsable() && framework != nullptr)
     {
         if (open == nullptr)
         {
             ++questions;
             auto question = std::make_shared<Question>();
-            question->deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds (answerWaitMs);
+            question->put = std::chrono::steady_clock::now();
+            question->deadline = question->put + std::chrono::milliseconds (answerWaitMs);
+            if (starting && ! startWaitSet)
+            {
+                startWaitEnd = question->deadline;
+                startWaitSet = true;
+            }
             try
             {
                 std::thread ([question] {
@@ -143,25 +151,34 @@ JackDeviceType::Server JackDeviceType::askServer()
         }
         if (auto question = open)
         {
+            // The start waits for the server once, whatever it does meanwhile:
+            // a question put within the first one's time ends with it.
+            const bool sharesStartWait = starting && startWaitSet && question->put < startWaitEnd;
+            const auto waitEnd = sharesStartWait ? std::min (question->deadline, startWaitEnd) : question->deadline;
+            const auto began = std::chrono::steady_clock::now();
             std::unique_lock<std::mutex> held (question->lock);
-            if (question->answered.wait_until (held, question->deadline, [&] { return question->done; }))
+            if (question->answered.wait_until (held, waitEnd, [&] { return question->done; }))
             {
                 answer = question->answer;
                 held.unlock();
                 open.reset();
             }
             else
+            {
                 answer = Server::silent;
+                waitedMs = waitEnd > began ? (int) std::chrono::duration_cast<std::chrono::milliseconds> (waitEnd - began).count() : 0;
+            }
         }
     }
 
-    if (answer != lastAnswer)
+    // Each wait that ended without an answer is said, with how long it was.
+    if (answer != lastAnswer || waitedMs >= 100)
     {
         const char* name = std::getenv ("JACK_DEFAULT_SERVER");
         juce::String line = juce::String ("The JACK server \"") + (name != nullptr && *name != '\0' ? name : "default") + "\" "
                             + describe (answer);
         if (answer == Server::silent)
-            line << " within " << juce::String (answerWaitMs / 1000.0, 1) << " s";
+            line << " within " << juce::String (waitedMs / 1000.0, 1) << " s";
         juce::Logger::writeToLog (line + ".");
     }
     lastAnswer = answer;

@@ -20,11 +20,15 @@
 // is taken as silent, and it goes on by itself: until it ends, every ask
 // takes it as its own (no second client queues up behind a hung server) and
 // waits only for what is left of its time. Its answer, when it comes, is
-// the next ask's. Message thread only (the question's thread shares only
-// its own state).
+// the next ask's. During the program's start (from the type's making to
+// endStart) the server is waited for once: a question put within the first
+// one's time ends with it, so a server that answers and hangs again holds
+// the start no longer than one that hangs throughout. Message
+// thread only (the question's thread shares only its own state).
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
+#include <chrono>
 #include <memory>
 
 namespace druvo
@@ -55,6 +59,8 @@ public:
     Server getLastAnswer() const noexcept { return lastAnswer; }
     /** How many times the server was asked (each a client open). */
     int getQuestionCount() const noexcept { return questions; }
+    /** The start is over: from now on each question waits its own time. */
+    void endStart() noexcept { starting = false; }
 
     void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames = false) const override;
@@ -72,6 +78,9 @@ private:
     const int reuseMs;
     const int answerWaitMs;
     std::shared_ptr<Question> open;  // shared with the thread that puts it
+    bool starting = true;
+    bool startWaitSet = false;
+    std::chrono::steady_clock::time_point startWaitEnd;  // the start's first question's deadline
     Server lastAnswer = Server::unknown;
     double answeredAt = 0.0;
     int questions = 0;

@@ -15,6 +15,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 extern char** environ;
@@ -182,6 +183,23 @@ struct HungJackServer
 };
 } // namespace
 
+namespace
+{
+/** Asks every 100 ms until the server answers (30 s at most). */
+bool answersWithin30s (const std::shared_ptr<JackDeviceType>& type)
+{
+    auto answered = tandro::test::finishWithin (
+        [type] {
+            for (int i = 0; i < 300; ++i, juce::Thread::sleep (100))
+                if (type->askServer() == JackDeviceType::Server::running)
+                    return true;
+            return false;
+        },
+        std::chrono::seconds (40));
+    return answered.value_or (false);
+}
+} // namespace
+
 TEST (JackDevice, AHungServerIsTakenAsSilentAfterItsWaitAndItsOneQuestionGoesOnUntilItAnswers)
 {
     HungJackServer server;
@@ -207,22 +225,24 @@ TEST (JackDevice, AHungServerIsTakenAsSilentAfterItsWaitAndItsOneQuestionGoesOnU
 
     // Let go, the open question is answered: the next ask takes its answer.
     server.letGo();
-    auto later = tandro::test::finishWithin (
-        [type] {
-            for (int i = 0; i < 300; ++i, juce::Thread::sleep (100))
-                if (type->askServer() == JackDeviceType::Server::running)
-                    return true;
-            return false;
-        },
-        std::chrono::seconds (40));
-    ASSERT_TRUE (later.has_value());
-    EXPECT_TRUE (*later) << "the server that was let go never answered";
+    EXPECT_TRUE (answersWithin30s (type)) << "the server that was let go never answered";
     EXPECT_FALSE (type->isAsking());
     type->scanForDevices();
     EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
 }
 
-TEST (JackDevice, AStartOnAHungServerShowsItsWindowAndSaysThatNoDeviceOpened)
+namespace
+{
+int linesWith (const tandro::test::ScopedLogCapture& log, const juce::String& text)
+{
+    int count = 0;
+    for (const auto& line : log.getLines())
+        count += line.contains (text) ? 1 : 0;
+    return count;
+}
+} // namespace
+
+TEST (JackDevice, AStartOnAHungServerWaitsForItsQuestionOnceTriesNoMoreAndSaysThatNoDeviceOpened)
 {
     HungJackServer server;
     if (! server.answered)
@@ -231,10 +251,13 @@ TEST (JackDevice, AStartOnAHungServerShowsItsWindowAndSaysThatNoDeviceOpened)
     JackDeviceType* jack = nullptr;
     ConcreteAudioIO::Options options;
     options.deviceTypes = [&] (juce::OwnedArray<juce::AudioIODeviceType>& types) { types.add (jack = new JackDeviceType (2000, 300)); };
+    // The program's retries, each after a pause far longer than the wait:
+    // one more try would find the same unanswered question.
     options.openRetries = 3;
-    options.openRetryPauseMs = 50;
+    options.openRetryPauseMs = 5000;
     juce::StringArray warnings;
     options.showWarning = [&] (const juce::String&, const juce::String& text) { warnings.add (text); };
+    tandro::test::ScopedLogCapture log;
     {
         // The start goes on once the one question has had its time.
         ConcreteAudioIO io (options);
@@ -242,10 +265,49 @@ TEST (JackDevice, AStartOnAHungServerShowsItsWindowAndSaysThatNoDeviceOpened)
         EXPECT_EQ (jack->getQuestionCount(), 1);
         EXPECT_EQ (jack->getLastAnswer(), JackDeviceType::Server::silent);
         EXPECT_EQ (io.getCurrentDevice(), nullptr);
+        EXPECT_EQ (linesWith (log, "The audio device did not open at the start (try "), 1)
+            << "the start was tried again on the question it had waited for:\n" << log.getLines().joinIntoString ("\n");
+        EXPECT_EQ (linesWith (log, "does not answer within 0.3 s"), 1) << log.getLines().joinIntoString ("\n");
         ASSERT_TRUE (tandro::test::runPendingMessages());
         ASSERT_EQ (warnings.size(), 1);
         EXPECT_TRUE (warnings[0].startsWith ("Couldn't open an output device!")) << warnings[0];
     }
     // The question the start left open ends with the server.
     server.letGo();
+}
+
+TEST (JackDevice, AServerThatAnswersAndHangsAgainDuringTheStartIsWaitedForOnceAndPickedUpLater)
+{
+    HungJackServer server;
+    if (! server.answered)
+        GTEST_SKIP() << "no JACK server of the test's own could be started";
+
+    // Stopped, let go for a moment while the start's first question waits
+    // (which it answers), stopped again: the start's next question ends
+    // with the first one's time, not a whole wait of its own later.
+    constexpr int wait = 4000;
+    auto type = std::make_shared<JackDeviceType> (0, wait);
+    const auto began = std::chrono::steady_clock::now();
+    std::thread moment ([&server] {
+        juce::Thread::sleep (1500);
+        server.letGo();
+    });
+    const auto first = type->askServer();
+    moment.join();
+    kill (server.pid, SIGSTOP);
+    EXPECT_EQ (first, JackDeviceType::Server::running) << "the server let go did not answer";
+    const auto second = tandro::test::finishWithin ([type] { return type->askServer(); }, std::chrono::seconds (30));
+    const auto tookMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count();
+    ASSERT_TRUE (second.has_value());
+    EXPECT_EQ (*second, JackDeviceType::Server::silent);
+    EXPECT_EQ (type->getQuestionCount(), 2);
+    EXPECT_LT (tookMs, wait + 1000) << "the start waited for the server twice";
+
+    // After the start each question has its own time; the one still open
+    // is answered when the server is let go, and the device is listed.
+    type->endStart();
+    server.letGo();
+    EXPECT_TRUE (answersWithin30s (type)) << "the server that was let go never answered";
+    type->scanForDevices();
+    EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
 }
