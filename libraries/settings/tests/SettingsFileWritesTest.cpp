@@ -4,6 +4,7 @@
 #include "CaseTable.h"
 #include "SmallDisk.h"
 
+#include <core/core_MessageThread.h>
 #include <settings/settings_FileWriter.h>
 #include <settings/settings_SettingsFile.h>
 
@@ -90,7 +91,7 @@ struct ToldBoxes
     {
         file.setUnsavedTeller ([this] (const juce::String& title, const juce::String& message) {
             told.add (title + "|" + message);
-            onMessageThread = onMessageThread && juce::MessageManager::getInstance()->isThisTheMessageThread();
+            onMessageThread = onMessageThread && core::isMessageThread();
         });
     }
     juce::StringArray told;
