@@ -399,7 +399,14 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
         ok = ok && table->create();
     // Only a speed-up: a file whose indexes cannot be made still opens.
     if (ok)
+    {
         database.getTracksTable().createIndexes();
+        for (auto* lists : { &database.getPlaylistsTable(), (TrackListTable*) &database.getSmartPlaylistsTable(),
+                             (TrackListTable*) &database.getHistoryTable() })
+            lists->createIndexes();
+        for (auto* entries : { &database.getPlaylistsTracksTable(), (TrackListTracksTable*) &database.getHistoryTracksTable() })
+            entries->createIndexes();
+    }
 
     if (ok)
         ok = database.commit();

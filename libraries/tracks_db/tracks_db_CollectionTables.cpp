@@ -12,6 +12,12 @@ namespace p = tracks::property;
 constexpr const char* cascade = "ON DELETE CASCADE";
 
 juce::String nameOf (uint64_t property) { return tracks::getTrackPropertyName (property); }
+
+bool createIndex (Table& table, const juce::String& suffix, const juce::String& column)
+{
+    return table.getDatabase().execute ("CREATE INDEX IF NOT EXISTS " + table.getName() + suffix + " ON " + table.getName() + " ("
+                                        + column + ");");
+}
 }
 
 DatabaseInfoTable::DatabaseInfoTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
@@ -28,6 +34,8 @@ TrackListTable::TrackListTable (Database& db, const juce::String& nameToUse) : T
     addColumn (textColumn, "name");
 }
 
+bool TrackListTable::createIndexes() { return createIndex (*this, "ParentIndex", "parentID"); }
+
 TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& nameToUse, const juce::String& listTableName)
     : Table (db, nameToUse), listTable (listTableName)
 {
@@ -38,6 +46,8 @@ TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& na
     if (listTable.isNotEmpty())
         addForeignKey ("playlistID", listTable, "id", cascade);
 }
+
+bool TrackListTracksTable::createIndexes() { return createIndex (*this, "ListIndex", "playlistID"); }
 
 SmartPlaylistTable::SmartPlaylistTable (Database& db, const juce::String& nameToUse) : TrackListTable (db, nameToUse)
 {

@@ -138,13 +138,34 @@ bool TrackListTrackUpdatePositionRecord::bind (sqlite_wrapper::Statement& s)
 
 bool removeTrackListTree (TrackListTable& table, int32_t id)
 {
-    std::vector<int32_t> children;
-    if (table.select ("WHERE parentID = " + juce::String (id)))
-        for (int32_t child = 0; table.nextId (child);)
-            children.push_back (child);
-    for (auto child : children)
-        removeTrackListTree (table, child);
-    return table.remove (id);
+    auto& database = table.getDatabase();
+    // The ids of the tree in one query through the parent index (UNION: a
+    // damaged file whose lists name each other as parents is read once).
+    std::vector<int32_t> tree;
+    {
+        sqlite_wrapper::Statement below (database, "WITH RECURSIVE tree(id) AS (SELECT " + juce::String (id) + " UNION SELECT t.id FROM "
+                                                       + table.getName() + " t JOIN tree ON t.parentID = tree.id) SELECT id FROM tree;");
+        if (! database.prepare (below))
+            return false;
+        while (below.step() && below.hasRow())
+            tree.push_back (below.firstColumnInt());
+        if (below.failed())
+            return false;
+    }
+    // One transaction for the whole tree: one sync of the file, not one a
+    // list, and a refused write takes back every row, not some.
+    const bool bracket = database.beginTransaction (true);
+    bool removed = true;
+    for (auto row = tree.rbegin(); row != tree.rend() && removed; ++row)
+        removed = table.remove (*row);
+    if (! bracket)
+        return removed;
+    if (! removed)
+    {
+        database.rollback();
+        return false;
+    }
+    return database.commit();
 }
 
 //==============================================================================

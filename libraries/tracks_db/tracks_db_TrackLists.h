@@ -66,8 +66,8 @@ private:
     const tracks::TrackListTrackModel& entry;
 };
 
-/** Removes the row and, first, every row below it; the result of the last
-    delete. */
+/** Removes the row and every row below it, in one transaction: all of them
+    or, when a write is refused, none. */
 bool removeTrackListTree (TrackListTable& table, int32_t id);
 
 /** A playlist or playlist folder stored in "Playlists"; the root ("Playlists",

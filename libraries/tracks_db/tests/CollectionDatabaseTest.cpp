@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_PropertyNames.h>
+#include <tracks_db/tracks_db_TrackLists.h>
 
 #include <CaseTable.h>
 #include <TestSupport.h>
@@ -329,19 +330,27 @@ TEST (CollectionDatabase, OlderSampleTracksGainTheirNewColumns)
     EXPECT_EQ (number (c.db, "SELECT padIndex FROM SampleTracks"), 3);
 }
 
-// The look-up indexes come to a file without them at its opening; its
-// tables stay as they are.
+// The look-up indexes (tempo, albums, a folder's children, a list's
+// entries) come to a file without them at its opening; its tables stay as
+// they are.
 TEST (CollectionDatabase, AnOlderFileGainsTheLookUpIndexesAndKeepsItsTables)
 {
     DatabaseFile c;
     ASSERT_TRUE (c.open());
     const auto tablesSql = [&c] { return text (c.db, "SELECT group_concat(sql, '|') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"); };
     const auto indexes = [&c] { return text (c.db, "SELECT group_concat(name || ':' || sql, '|') FROM (SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)"); };
-    const juce::String made ("MusicAlbumIndex:CREATE INDEX MusicAlbumIndex ON Music (album, albumArtist)|MusicBpmIndex:CREATE INDEX MusicBpmIndex ON Music (bpm)");
+    const juce::String made ("HistoryParentIndex:CREATE INDEX HistoryParentIndex ON History (parentID)"
+                             "|HistoryTracksListIndex:CREATE INDEX HistoryTracksListIndex ON HistoryTracks (playlistID)"
+                             "|MusicAlbumIndex:CREATE INDEX MusicAlbumIndex ON Music (album, albumArtist)|MusicBpmIndex:CREATE INDEX MusicBpmIndex ON Music (bpm)"
+                             "|PlaylistsParentIndex:CREATE INDEX PlaylistsParentIndex ON Playlists (parentID)"
+                             "|PlaylistsTracksListIndex:CREATE INDEX PlaylistsTracksListIndex ON PlaylistsTracks (playlistID)"
+                             "|SmartPlaylistsParentIndex:CREATE INDEX SmartPlaylistsParentIndex ON SmartPlaylists (parentID)");
     EXPECT_EQ (indexes(), made);
     const auto tables = tablesSql();
     ASSERT_TRUE (c.db.execute ("DROP INDEX MusicBpmIndex;"));
     ASSERT_TRUE (c.db.execute ("DROP INDEX MusicAlbumIndex;"));
+    for (const auto* index : { "PlaylistsParentIndex", "PlaylistsTracksListIndex", "SmartPlaylistsParentIndex", "HistoryParentIndex", "HistoryTracksListIndex" })
+        ASSERT_TRUE (c.db.execute ("DROP INDEX " + juce::String (index) + ";"));
     c.db.close();
 
     ASSERT_TRUE (c.open());
@@ -365,6 +374,44 @@ TEST (CollectionDatabase, AnOlderFileGainsTheLookUpIndexesAndKeepsItsTables)
     EXPECT_TRUE (plan ("SELECT id FROM Music WHERE bpm >= 114.995 AND bpm < 135.005 ORDER BY bpm ASC").contains ("MusicBpmIndex"));
     EXPECT_TRUE (plan ("SELECT Music.id FROM Albums LEFT JOIN Music ON Music.album = Albums.title AND COALESCE(Music.albumArtist, '') = Albums.artist")
                      .contains ("MusicAlbumIndex"));
+    // A folder's children, and a list's entries (read, and found by the
+    // cascade of a deleted list), without reading the whole table.
+    EXPECT_TRUE (plan ("SELECT * FROM Playlists WHERE parentID = 7").contains ("PlaylistsParentIndex"));
+    EXPECT_TRUE (plan ("SELECT * FROM PlaylistsTracks WHERE playlistID = 7").contains ("PlaylistsTracksListIndex"));
+    EXPECT_TRUE (plan ("SELECT * FROM HistoryTracks WHERE playlistID = 7").contains ("HistoryTracksListIndex"));
+}
+
+// A folder of lists deleted from the file: the folder, its sub-folders and
+// their lists with their entries go; a write refused half-way takes back
+// every row of the tree; lists of a damaged file that name each other as
+// parents go without end.
+TEST (CollectionDatabase, AFolderTreeGoesWholeOrNotAtAll)
+{
+    DatabaseFile c;
+    ASSERT_TRUE (c.open());
+    // 1 Folder { 2 Sub { 4 Deep }, 3 List }, 5 Kept; 6 and 7 name each other.
+    ASSERT_TRUE (c.db.execute ("INSERT INTO Music (id, name) VALUES (1, 'One'), (2, 'Two');"));
+    ASSERT_TRUE (c.db.execute ("INSERT INTO Playlists (id, folder, parentID, name) VALUES (1, 1, 1342177280, 'Folder'), (2, 1, 1, 'Sub'),"
+                               " (3, 0, 1, 'List'), (4, 0, 2, 'Deep'), (5, 0, 1342177280, 'Kept'), (6, 1, 7, 'Loop A'), (7, 1, 6, 'Loop B');"));
+    ASSERT_TRUE (c.db.execute ("INSERT INTO PlaylistsTracks (trackID, playlistID, trackNo) VALUES (1, 3, 0), (2, 3, 1), (1, 4, 0), (2, 5, 0);"));
+    const auto lists = [&c] { return text (c.db, "SELECT group_concat (name, ',') FROM (SELECT name FROM Playlists ORDER BY id)"); };
+    const auto entries = [&c] { return number (c.db, "SELECT count(*) FROM PlaylistsTracks"); };
+
+    // The folder is the last row removed: refused there, the tree stays whole.
+    ASSERT_TRUE (c.db.execute ("CREATE TEMP TRIGGER refuse BEFORE DELETE ON Playlists WHEN old.id = 1 BEGIN SELECT RAISE (ABORT, 'refused'); END;"));
+    EXPECT_FALSE (tracks_db::removeTrackListTree (c.db.getPlaylistsTable(), 1));
+    EXPECT_EQ (lists(), "Folder,Sub,List,Deep,Kept,Loop A,Loop B");
+    EXPECT_EQ (entries(), 4);
+    EXPECT_EQ (c.db.getBracketDepth(), 0);
+
+    ASSERT_TRUE (c.db.execute ("DROP TRIGGER refuse;"));
+    EXPECT_TRUE (tracks_db::removeTrackListTree (c.db.getPlaylistsTable(), 1));
+    EXPECT_EQ (lists(), "Kept,Loop A,Loop B");
+    EXPECT_EQ (entries(), 1);
+
+    EXPECT_TRUE (tracks_db::removeTrackListTree (c.db.getPlaylistsTable(), 6));
+    EXPECT_EQ (lists(), "Kept");
+    EXPECT_EQ (c.db.getBracketDepth(), 0);
 }
 
 //==============================================================================
@@ -585,7 +632,7 @@ TEST (CollectionDatabase, EachDamagedPageIsRefusedUnwrittenAndItsReadableRowsCan
     const auto pages = whole.getSize() / pageSize;
     ASSERT_GE (pages, 30u) << whole.getSize() << " bytes";
 
-    int damagedPages = 0;
+    int damagedPages = 0, schemaPages = 0;
     for (size_t page = 2; page <= pages; ++page)
     {
         SCOPED_TRACE ("page " + std::to_string (page) + " zeroed");
@@ -621,6 +668,15 @@ TEST (CollectionDatabase, EachDamagedPageIsRefusedUnwrittenAndItsReadableRowsCan
             db.close();
             continue;
         }
+        if (db.getProblem() == CollectionDatabase::cannotOpen)
+        {
+            // A page of the schema (past the first page, with the
+            // collection's indexes): no table can be read at all.
+            ++schemaPages;
+            EXPECT_EQ (report.state, CollectionFileReport::unreadable) << report.detail;
+            EXPECT_EQ (bytesOf (file), bytes) << "an unreadable collection was written";
+            continue;
+        }
         ++damagedPages;
         EXPECT_EQ (db.getProblem(), CollectionDatabase::damaged);
         EXPECT_EQ (bytesOf (file), bytes) << "a damaged collection was written";
@@ -647,6 +703,7 @@ TEST (CollectionDatabase, EachDamagedPageIsRefusedUnwrittenAndItsReadableRowsCan
         EXPECT_EQ (text (repaired, "SELECT integrity_check FROM pragma_integrity_check"), "ok");
     }
     EXPECT_GT (damagedPages, 20);
+    EXPECT_LE (schemaPages, 3);
 }
 
 TEST (CollectionDatabase, AnotherProgramsDatabaseIsRefusedUnwritten)
