@@ -698,3 +698,40 @@ type_in_field() {
   type_text "$3"
   press_key Return
 }
+
+# click_menu_bar window...: one click on "File" in the menu bar (its bounds
+# in bx by bh, from skin_bounds menuBar), as a DJ tries it while long work
+# runs. It sets answered to "menu" when the menu opened within 1.5 s (it is
+# closed again with Escape), to "held" when one of the named windows (a
+# modal window of the work) holds the program and the program's message
+# loop shows within that time that it goes on (the probe, written whenever
+# what shows changes, is written anew, or it answers the probe's question),
+# and leaves it empty otherwise (a frozen message thread does neither);
+# took is the time in ms, started the click's time (ns).
+holding_window() { local w; for w in "$@"; do has_window_named "$w" && return 0; done; return 1; }
+probe_written() { stat -c %.9Y "$probe_file" 2>/dev/null; }
+click_answered_or_late() {
+  if has_window_named menu; then answered=menu; return 0; fi
+  if [ $# -gt 0 ] && holding_window "$@"; then
+    if [ -z "$asked" ]; then before=$(settle_count) written=$(probe_written); : >"$probe_file.settle"; asked=1; fi
+    if settled_past "$before" || [ "$(probe_written)" != "$written" ]; then answered=held; return 0; fi
+  fi
+  [ $(( ($(date +%s%N) - started) / 1000000 )) -ge 1500 ]
+}
+menu_closed() { ! has_window_named menu; }
+click_menu_bar() {
+  started=$(date +%s%N)
+  click $((bx + 15)) $((by + bh / 2))
+  answered="" asked=""
+  wait_until 10 click_answered_or_late "$@"
+  took=$(( ($(date +%s%N) - started) / 1000000 ))
+}
+# close_menu_bar_menu: Escape closes the menu a click opened.
+close_menu_bar_menu() { press_key Escape; wait_until 10 menu_closed || fail "the File menu stayed after Escape"; }
+# rest_until_next_click: the next click 2 s after the last one started, the
+# pace of a DJ trying the menu.
+rest_until_next_click() {
+  local rest=$(( 2000 - ($(date +%s%N) - started) / 1000000 ))
+  [ "$rest" -gt 0 ] && let_run "$(awk -v ms="$rest" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  return 0
+}
