@@ -735,3 +735,28 @@ rest_until_next_click() {
   [ "$rest" -gt 0 ] && let_run "$(awk -v ms="$rest" 'BEGIN { printf "%.3f", ms / 1000 }')"
   return 0
 }
+
+# write_rekordbox_library file tracks lists entries [tag]: a rekordbox XML of
+# that many tracks ("Track <tag><n>", their files under /music/<tag>/, not
+# there) and that many playlists "List 0000"... under its root, each of that
+# many entries spread over the tracks.
+write_rekordbox_library() {
+  python3 - "$@" <<'PY'
+import sys
+path, tracks, lists, entries = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+tag = sys.argv[5] if len(sys.argv) > 5 else ""
+folder = "music/%s/" % tag if tag else "music/"
+with open(path, "w") as out:
+    out.write('<?xml version="1.0" encoding="UTF-8"?>\n<DJ_PLAYLISTS Version="1.0.0">\n'
+              '<PRODUCT Name="rekordbox" Version="6.6.4" Company="AlphaTheta"/>\n<COLLECTION Entries="%d">\n' % tracks)
+    out.writelines('<TRACK TrackID="%d" Name="Track %s%d" Artist="Artist %d" AverageBpm="124.00" TotalTime="300" '
+                   'Location="file://localhost/%scrate%%20%d/track%%20%d.mp3"/>\n' % (i, tag, i, i % 977, folder, i % 50, i)
+                   for i in range(1, tracks + 1))
+    out.write('</COLLECTION>\n<PLAYLISTS><NODE Type="0" Name="ROOT" Count="%d">\n' % lists)
+    for l in range(lists):
+        out.write('<NODE Name="List %04d" Type="1" KeyType="0" Entries="%d">' % (l, entries))
+        out.writelines('<TRACK Key="%d"/>' % (1 + (l * entries + k * 7) % tracks) for k in range(entries))
+        out.write('</NODE>\n')
+    out.write('</NODE></PLAYLISTS>\n</DJ_PLAYLISTS>\n')
+PY
+}

@@ -13,22 +13,7 @@ start_dummy_jack
 set_window_geometry 0 0 1280 720
 
 lib="$home/Library" && mkdir -p "$lib"
-python3 - "$lib/big.xml" <<'PY'
-import sys
-tracks, lists, entries = 30000, 1000, 30
-with open(sys.argv[1], "w") as out:
-    out.write('<?xml version="1.0" encoding="UTF-8"?>\n<DJ_PLAYLISTS Version="1.0.0">\n'
-              '<PRODUCT Name="rekordbox" Version="6.6.4" Company="AlphaTheta"/>\n<COLLECTION Entries="%d">\n' % tracks)
-    out.writelines('<TRACK TrackID="%d" Name="Track %d" Artist="Artist %d" AverageBpm="124.00" TotalTime="300" '
-                   'Location="file://localhost/music/crate%%20%d/track%%20%d.mp3"/>\n' % (i, i, i % 977, i % 50, i)
-                   for i in range(1, tracks + 1))
-    out.write('</COLLECTION>\n<PLAYLISTS><NODE Type="0" Name="ROOT" Count="%d">\n' % lists)
-    for l in range(lists):
-        out.write('<NODE Name="List %04d" Type="1" KeyType="0" Entries="%d">' % (l, entries))
-        out.writelines('<TRACK Key="%d"/>' % (1 + (l * entries + k * 7) % tracks) for k in range(entries))
-        out.write('</NODE>\n')
-    out.write('</NODE></PLAYLISTS>\n</DJ_PLAYLISTS>\n')
-PY
+write_rekordbox_library "$lib/big.xml" 30000 1000 30 || fail "the rekordbox file could not be written"
 
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" import_many_lists_failure
