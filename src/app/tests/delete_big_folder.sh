@@ -7,7 +7,9 @@
 # holds the program, the program's message loop shows within the same time
 # that it goes on. Within 10 s the collection file holds none of the
 # folder's lists nor their entries, "Kept" whole, and the tree shows
-# "Kept" without "Big".
+# "Kept" without "Big". Then, while another library is imported, a right
+# click on "Kept" does nothing behind the import's window; after it,
+# "Kept" is deleted and the imported lists stay whole.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
 start_dummy_jack
@@ -86,6 +88,34 @@ kept_whole || fail "the folder beside it lost entries"
 shows_result() { tree_node_point Kept >/dev/null && ! tree_node_point Big >/dev/null && ! tree_node_point List_00001 >/dev/null; }
 wait_until 20 shows_result || fail "the tree shows $(tree_nodes)"
 screenshot_window "$home/deleted.png" && keep_screenshot "$home/deleted.png" delete_big_folder
+
+# While another library comes in (20,000 tracks, 1,000 lists of 10), a
+# right click on "Kept" in the tree finds the import's window holding the
+# program: no menu, nothing deleted. Once the import is over, "Kept" goes
+# and the import's lists stay whole.
+lib="$home/Library" && mkdir -p "$lib"
+write_rekordbox_library "$lib/other.xml" 20000 1000 10 || fail "the rekordbox file could not be written"
+import_file "$lib/other.xml"
+importing() { window_mapped "Importing Library"; }
+wait_until 120 importing || fail "the import's window did not show"
+read -r kx ky <<<"$(tree_node_point Kept)" || fail "the tree shows no \"Kept\": $(tree_nodes)"
+click "$kx" "$ky" 3
+no_menu() { ! has_window_named menu; }
+stays_for 1 no_menu || fail "the tree's menu opened behind the import's window"
+imported_lists() { collection_query "SELECT count(*) FROM Playlists p JOIN Playlists f ON p.parentID = f.id WHERE f.name = 'import-Rekordbox'"; }
+imported_whole() { [ "$(imported_lists)" = 1000 ] && [ "$(collection_query "SELECT count(*) FROM PlaylistsTracks t JOIN Playlists p ON p.id = t.playlistID JOIN Playlists f ON p.parentID = f.id WHERE f.name = 'import-Rekordbox'")" = 10000 ]; }
+wait_until 240 imported_whole || fail "the import ended with $(imported_lists) of its 1000 lists"
+not_importing() { ! importing; }
+wait_until 60 not_importing || fail "the import's window stayed after its lists were in"
+kept_whole || fail "the right click behind the import's window took entries of \"Kept\""
+read -r kx ky <<<"$(tree_node_point Kept)" || fail "the tree shows no \"Kept\" after the import: $(tree_nodes)"
+open_menu "$kx" "$ky" 3 || fail "the menu of \"Kept\" did not open after the import"
+click_menu_entry "Delete Folder"
+wait_until 20 has_window_named Delete || fail "\"Delete Folder\" asked nothing"
+answer_until_gone Delete Return 20 || fail "\"OK\" did not close the question"
+kept_gone() { [ "$(collection_query "SELECT count(*) FROM Playlists WHERE name = 'Kept' OR name LIKE 'Keep %'")" = 0 ]; }
+wait_until 20 kept_gone || fail "\"Kept\" stayed in the collection"
+imported_whole || fail "deleting \"Kept\" took lists or entries of the import"
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
 echo "10,000 lists deleted in ${gone_in} ms; every click on the menu bar answered within 1.5 s ($menus menus opened, the slowest in ${worst} ms; $held while a window of the deletion held the program)"
