@@ -401,11 +401,7 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
     if (ok)
     {
         database.getTracksTable().createIndexes();
-        for (auto* lists : { &database.getPlaylistsTable(), (TrackListTable*) &database.getSmartPlaylistsTable(),
-                             (TrackListTable*) &database.getHistoryTable() })
-            lists->createIndexes();
-        for (auto* entries : { &database.getPlaylistsTracksTable(), (TrackListTracksTable*) &database.getHistoryTracksTable() })
-            entries->createIndexes();
+        database.getPlaylistsTracksTable().createIndexes();
     }
 
     if (ok)

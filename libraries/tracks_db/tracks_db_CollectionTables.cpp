@@ -12,12 +12,6 @@ namespace p = tracks::property;
 constexpr const char* cascade = "ON DELETE CASCADE";
 
 juce::String nameOf (uint64_t property) { return tracks::getTrackPropertyName (property); }
-
-bool createIndex (Table& table, const juce::String& suffix, const juce::String& column)
-{
-    return table.getDatabase().execute ("CREATE INDEX IF NOT EXISTS " + table.getName() + suffix + " ON " + table.getName() + " ("
-                                        + column + ");");
-}
 }
 
 DatabaseInfoTable::DatabaseInfoTable (Database& db, const juce::String& nameToUse) : Table (db, nameToUse)
@@ -34,8 +28,6 @@ TrackListTable::TrackListTable (Database& db, const juce::String& nameToUse) : T
     addColumn (textColumn, "name");
 }
 
-bool TrackListTable::createIndexes() { return createIndex (*this, "ParentIndex", "parentID"); }
-
 TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& nameToUse, const juce::String& listTableName)
     : Table (db, nameToUse), listTable (listTableName)
 {
@@ -47,7 +39,10 @@ TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& na
         addForeignKey ("playlistID", listTable, "id", cascade);
 }
 
-bool TrackListTracksTable::createIndexes() { return createIndex (*this, "ListIndex", "playlistID"); }
+bool TrackListTracksTable::createIndexes()
+{
+    return getDatabase().execute ("CREATE INDEX IF NOT EXISTS " + getName() + "ListIndex ON " + getName() + " (playlistID);");
+}
 
 SmartPlaylistTable::SmartPlaylistTable (Database& db, const juce::String& nameToUse) : TrackListTable (db, nameToUse)
 {

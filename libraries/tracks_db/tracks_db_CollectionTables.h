@@ -21,11 +21,6 @@ class TrackListTable : public sqlite_wrapper::Table
 {
 public:
     TrackListTable (sqlite_wrapper::Database& database, const juce::String& name);
-
-    /** The index of "parentID" (a folder's children are read, and a folder
-        deleted, through it) when the file lacks it; false when it cannot be
-        made. */
-    bool createIndexes();
 };
 
 /** List-to-track links with a position: "trackID" (cascading from "Music"),
@@ -40,7 +35,8 @@ public:
     /** The index of "playlistID" when the file lacks it: a list's entries
         are read through it, and a deleted list's entries found by it (the
         cascade would read the whole table for every list). False when it
-        cannot be made. */
+        cannot be made. (The schema then still fits the file's first page,
+        which a collection cut short keeps.) */
     bool createIndexes();
 
 private:

@@ -9,6 +9,7 @@
 #include <stuff/stuff_FilteredRows.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tracks_db
 {
@@ -139,18 +140,30 @@ bool TrackListTrackUpdatePositionRecord::bind (sqlite_wrapper::Statement& s)
 bool removeTrackListTree (TrackListTable& table, int32_t id)
 {
     auto& database = table.getDatabase();
-    // The ids of the tree in one query through the parent index (UNION: a
-    // damaged file whose lists name each other as parents is read once).
-    std::vector<int32_t> tree;
+    // The ids of the tree, from one read of the table's parents (a folder
+    // looked up at a time would read the table once a folder); a damaged
+    // file whose lists name each other as parents is read once.
+    std::unordered_multimap<int32_t, int32_t> childrenOf;
     {
-        sqlite_wrapper::Statement below (database, "WITH RECURSIVE tree(id) AS (SELECT " + juce::String (id) + " UNION SELECT t.id FROM "
-                                                       + table.getName() + " t JOIN tree ON t.parentID = tree.id) SELECT id FROM tree;");
-        if (! database.prepare (below))
+        sqlite_wrapper::Statement parents (database, "SELECT id, parentID FROM " + table.getName() + ";");
+        if (! database.prepare (parents))
             return false;
-        while (below.step() && below.hasRow())
-            tree.push_back (below.firstColumnInt());
-        if (below.failed())
+        while (parents.step() && parents.hasRow())
+        {
+            const auto row = parents.firstColumnInt();
+            childrenOf.emplace (parents.columnInt(), row);
+        }
+        if (parents.failed())
             return false;
+    }
+    std::vector<int32_t> tree { id };
+    std::unordered_set<int32_t> met { id };
+    for (size_t next = 0; next < tree.size(); ++next)
+    {
+        const auto [first, last] = childrenOf.equal_range (tree[next]);
+        for (auto child = first; child != last; ++child)
+            if (met.insert (child->second).second)
+                tree.push_back (child->second);
     }
     // One transaction for the whole tree: one sync of the file, not one a
     // list, and a refused write takes back every row, not some.

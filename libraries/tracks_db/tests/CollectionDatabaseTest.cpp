@@ -330,27 +330,21 @@ TEST (CollectionDatabase, OlderSampleTracksGainTheirNewColumns)
     EXPECT_EQ (number (c.db, "SELECT padIndex FROM SampleTracks"), 3);
 }
 
-// The look-up indexes (tempo, albums, a folder's children, a list's
-// entries) come to a file without them at its opening; its tables stay as
-// they are.
+// The look-up indexes (tempo, albums, a list's entries) come to a file
+// without them at its opening; its tables stay as they are.
 TEST (CollectionDatabase, AnOlderFileGainsTheLookUpIndexesAndKeepsItsTables)
 {
     DatabaseFile c;
     ASSERT_TRUE (c.open());
     const auto tablesSql = [&c] { return text (c.db, "SELECT group_concat(sql, '|') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"); };
     const auto indexes = [&c] { return text (c.db, "SELECT group_concat(name || ':' || sql, '|') FROM (SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)"); };
-    const juce::String made ("HistoryParentIndex:CREATE INDEX HistoryParentIndex ON History (parentID)"
-                             "|HistoryTracksListIndex:CREATE INDEX HistoryTracksListIndex ON HistoryTracks (playlistID)"
-                             "|MusicAlbumIndex:CREATE INDEX MusicAlbumIndex ON Music (album, albumArtist)|MusicBpmIndex:CREATE INDEX MusicBpmIndex ON Music (bpm)"
-                             "|PlaylistsParentIndex:CREATE INDEX PlaylistsParentIndex ON Playlists (parentID)"
-                             "|PlaylistsTracksListIndex:CREATE INDEX PlaylistsTracksListIndex ON PlaylistsTracks (playlistID)"
-                             "|SmartPlaylistsParentIndex:CREATE INDEX SmartPlaylistsParentIndex ON SmartPlaylists (parentID)");
+    const juce::String made ("MusicAlbumIndex:CREATE INDEX MusicAlbumIndex ON Music (album, albumArtist)|MusicBpmIndex:CREATE INDEX MusicBpmIndex ON Music (bpm)"
+                             "|PlaylistsTracksListIndex:CREATE INDEX PlaylistsTracksListIndex ON PlaylistsTracks (playlistID)");
     EXPECT_EQ (indexes(), made);
     const auto tables = tablesSql();
     ASSERT_TRUE (c.db.execute ("DROP INDEX MusicBpmIndex;"));
     ASSERT_TRUE (c.db.execute ("DROP INDEX MusicAlbumIndex;"));
-    for (const auto* index : { "PlaylistsParentIndex", "PlaylistsTracksListIndex", "SmartPlaylistsParentIndex", "HistoryParentIndex", "HistoryTracksListIndex" })
-        ASSERT_TRUE (c.db.execute ("DROP INDEX " + juce::String (index) + ";"));
+    ASSERT_TRUE (c.db.execute ("DROP INDEX PlaylistsTracksListIndex;"));
     c.db.close();
 
     ASSERT_TRUE (c.open());
@@ -374,11 +368,9 @@ TEST (CollectionDatabase, AnOlderFileGainsTheLookUpIndexesAndKeepsItsTables)
     EXPECT_TRUE (plan ("SELECT id FROM Music WHERE bpm >= 114.995 AND bpm < 135.005 ORDER BY bpm ASC").contains ("MusicBpmIndex"));
     EXPECT_TRUE (plan ("SELECT Music.id FROM Albums LEFT JOIN Music ON Music.album = Albums.title AND COALESCE(Music.albumArtist, '') = Albums.artist")
                      .contains ("MusicAlbumIndex"));
-    // A folder's children, and a list's entries (read, and found by the
-    // cascade of a deleted list), without reading the whole table.
-    EXPECT_TRUE (plan ("SELECT * FROM Playlists WHERE parentID = 7").contains ("PlaylistsParentIndex"));
+    // A list's entries (read, and found by the cascade of a deleted list)
+    // without reading the whole table.
     EXPECT_TRUE (plan ("SELECT * FROM PlaylistsTracks WHERE playlistID = 7").contains ("PlaylistsTracksListIndex"));
-    EXPECT_TRUE (plan ("SELECT * FROM HistoryTracks WHERE playlistID = 7").contains ("HistoryTracksListIndex"));
 }
 
 // A folder of lists deleted from the file: the folder, its sub-folders and
@@ -632,7 +624,7 @@ TEST (CollectionDatabase, EachDamagedPageIsRefusedUnwrittenAndItsReadableRowsCan
     const auto pages = whole.getSize() / pageSize;
     ASSERT_GE (pages, 30u) << whole.getSize() << " bytes";
 
-    int damagedPages = 0, schemaPages = 0;
+    int damagedPages = 0;
     for (size_t page = 2; page <= pages; ++page)
     {
         SCOPED_TRACE ("page " + std::to_string (page) + " zeroed");
@@ -668,15 +660,6 @@ TEST (CollectionDatabase, EachDamagedPageIsRefusedUnwrittenAndItsReadableRowsCan
             db.close();
             continue;
         }
-        if (db.getProblem() == CollectionDatabase::cannotOpen)
-        {
-            // A page of the schema (past the first page, with the
-            // collection's indexes): no table can be read at all.
-            ++schemaPages;
-            EXPECT_EQ (report.state, CollectionFileReport::unreadable) << report.detail;
-            EXPECT_EQ (bytesOf (file), bytes) << "an unreadable collection was written";
-            continue;
-        }
         ++damagedPages;
         EXPECT_EQ (db.getProblem(), CollectionDatabase::damaged);
         EXPECT_EQ (bytesOf (file), bytes) << "a damaged collection was written";
@@ -703,7 +686,6 @@ TEST (CollectionDatabase, EachDamagedPageIsRefusedUnwrittenAndItsReadableRowsCan
         EXPECT_EQ (text (repaired, "SELECT integrity_check FROM pragma_integrity_check"), "ok");
     }
     EXPECT_GT (damagedPages, 20);
-    EXPECT_LE (schemaPages, 3);
 }
 
 TEST (CollectionDatabase, AnotherProgramsDatabaseIsRefusedUnwritten)
