@@ -137,8 +137,10 @@ bool TrackListTrackUpdatePositionRecord::bind (sqlite_wrapper::Statement& s)
     return s.bindInt ((int32_t) entry.position.getNumeric());
 }
 
-bool removeTrackListTree (TrackListTable& table, int32_t id)
+bool removeTrackListTree (TrackListTable& table, int32_t id, bool folder)
 {
+    if (! folder)
+        return table.remove (id);
     auto& database = table.getDatabase();
     // The ids of the tree, from one read of the table's parents (a folder
     // looked up at a time would read the table once a folder); a damaged
@@ -223,7 +225,7 @@ void PlaylistModel::removeChild (tracks::TrackListModel* child)
     if (child != nullptr)
     {
         auto held = database->lockConnection();
-        removeTrackListTree (database->getPlaylistsTable(), child->getId());
+        removeTrackListTree (database->getPlaylistsTable(), child->getId(), child->isFolder());
     }
 }
 
@@ -294,7 +296,7 @@ void SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
     if (child != nullptr)
     {
         auto held = database->lockConnection();
-        removeTrackListTree (database->getSmartPlaylistsTable(), child->getId());
+        removeTrackListTree (database->getSmartPlaylistsTable(), child->getId(), child->isFolder());
     }
 }
 

@@ -67,8 +67,9 @@ private:
 };
 
 /** Removes the row and every row below it, in one transaction: all of them
-    or, when a write is refused, none. */
-bool removeTrackListTree (TrackListTable& table, int32_t id);
+    or, when a write is refused, none. A list (not a folder) has no rows
+    below it to look for. */
+bool removeTrackListTree (TrackListTable& table, int32_t id, bool folder = true);
 
 /** A playlist or playlist folder stored in "Playlists"; the root ("Playlists",
     0x50000000) has no parent. */
