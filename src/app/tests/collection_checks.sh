@@ -701,8 +701,8 @@ type_in_field() {
 
 # click_menu_bar window...: one click on "File" in the menu bar (its bounds
 # in bx by bh, from skin_bounds menuBar), as a DJ tries it while long work
-# runs. It sets answered to "menu" when the menu opened within 1.5 s (it is
-# closed again with Escape), to "held" when one of the named windows (a
+# runs. It sets answered to "menu" when the menu opened within 1.5 s (see
+# close_menu_bar_menu), to "held" when one of the named windows (a
 # modal window of the work) holds the program and the program's message
 # loop shows within that time that it goes on (the probe, written whenever
 # what shows changes, is written anew, or it answers the probe's question),
@@ -726,8 +726,16 @@ click_menu_bar() {
   wait_until 10 click_answered_or_late "$@"
   took=$(( ($(date +%s%N) - started) / 1000000 ))
 }
-# close_menu_bar_menu: Escape closes the menu a click opened.
-close_menu_bar_menu() { press_key Escape; wait_until 10 menu_closed || fail "the File menu stayed after Escape"; }
+# close_menu_bar_menu window...: Escape closes the menu a click opened. Not
+# while one of the named windows is on the screen: it holds the keyboard,
+# and the Escape would cancel its work.
+close_menu_bar_menu() {
+  local w
+  for w in "$@"; do window_mapped "$w" && return 0; done
+  menu_closed && return 0
+  press_key Escape
+  wait_until 10 menu_closed || fail "the File menu stayed after Escape"
+}
 # rest_until_next_click: the next click 2 s after the last one started, the
 # pace of a DJ trying the menu.
 rest_until_next_click() {

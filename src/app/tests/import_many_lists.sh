@@ -51,7 +51,7 @@ while [ "$(lists_in)" != 1000 ]; do
   if [ "$answered" = menu ]; then
     menus=$((menus + 1))
     [ "$took" -gt "$worst" ] && worst=$took
-    close_menu_bar_menu
+    close_menu_bar_menu "Importing Library" "Loading rekordbox Library..."
   else
     held=$((held + 1))
   fi
