@@ -37,6 +37,7 @@ SkarnThreadWithProgressWindow::SkarnThreadWithProgressWindow (const juce::String
 {
     window = std::make_unique<ProgressWindow> (title, juce::String(), shownProgress, hasCancelButton);
     window->centreWithSize (400, 150);
+    window->onCancel = [this] { cancelRequested(); };
 }
 
 SkarnThreadWithProgressWindow::~SkarnThreadWithProgressWindow()
@@ -65,6 +66,8 @@ bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priorityTo
     CORE_ASSERT_MESSAGE_THREAD;
 
     userCancelled = false;
+    for (int i = 0; i < window->getNumButtons(); ++i)
+        window->getButton (i)->setEnabled (true);
 
     if (! window->isVisible())
         window->centreWithSize (window->getWidth(), window->getHeight());
@@ -76,18 +79,34 @@ bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priorityTo
     const int result = window->runModalLoop();
     stopTimer();
 
-    if (result != 0)
+    if (result != 0 && ! userCancelled)
     {
         userCancelled = true;
         cancelled();
     }
 
     // When the work does not end within the time-out it keeps running (the
-    // destructor waits for it), and the run does not count as ended by itself.
-    const bool workEnded = stopWorker (stopTimeOut);
+    // destructor waits for it), and the run does not count as ended by
+    // itself. After a cancel the window waited that time already.
+    const bool workEnded = stopWorker (userCancelled ? 0 : stopTimeOut);
 
     window->setVisible (false);
-    return result == 0 && workEnded;
+    return ! userCancelled && result == 0 && workEnded;
+}
+
+void SkarnThreadWithProgressWindow::cancelRequested()
+{
+    CORE_ASSERT_MESSAGE_THREAD;
+    if (userCancelled || ! window->isCurrentlyModal (false))
+        return;
+    userCancelled = true;
+    cancelledAt = juce::Time::getMillisecondCounter();
+    cancelled();
+    signalThreadShouldExit();
+    notify();
+    for (int i = 0; i < window->getNumButtons(); ++i)
+        window->getButton (i)->setEnabled (false);
+    window->setMessage (TRANS ("Cancelling..."));
 }
 
 void SkarnThreadWithProgressWindow::setProgress (double newProgress)
@@ -161,16 +180,20 @@ void SkarnThreadWithProgressWindow::copyIntoWindow()
     }
 
     window->setName (t);
-    window->setMessage (s);
+    // Once cancelled, the window says so until it closes.
+    if (! userCancelled)
+        window->setMessage (s);
 }
 
 void SkarnThreadWithProgressWindow::timerCallback()
 {
-    if (! isThreadRunning())
+    const bool givenUp = userCancelled && stopTimeOut >= 0
+                         && juce::Time::getMillisecondCounter() - cancelledAt >= (juce::uint32) stopTimeOut;
+    if (! isThreadRunning() || givenUp)
     {
         stopTimer();
         copyIntoWindow();
-        window->exitModalState (0);
+        window->exitModalState (userCancelled ? 1 : 0);
         window->setVisible (false);
         return;
     }
@@ -341,7 +364,9 @@ void SkarnThreadWithProgressWindow::ProgressWindow::buttonClicked (juce::Button*
 {
     const int index = buttons.indexOf (static_cast<juce::TextButton*> (button));
 
-    if (index >= 0)
+    if (index >= 0 && buttonResults[index] == 1 && onCancel)
+        onCancel();
+    else if (index >= 0)
         exitModalState (buttonResults[index]);
 }
 
@@ -399,6 +424,23 @@ bool handToMessageThread (const std::function<void()>& work)
         }
         handover->finished.wait_for (held, std::chrono::milliseconds (50));
     }
+    return true;
+}
+
+bool letMessageThreadTurn (int breathMs)
+{
+    if (core::isMessageThread())
+        return true;
+    // Behind what is queued now...
+    if (! handToMessageThread ([] {}))
+        return false;
+    // ... and a moment for the loop to come round to the display's input.
+    if (auto* thread = juce::Thread::getCurrentThread())
+    {
+        thread->wait (breathMs);
+        return ! thread->threadShouldExit();
+    }
+    juce::Thread::sleep (breathMs);
     return true;
 }
 }

@@ -16,11 +16,13 @@ namespace skarn
     message thread. The work reports through setProgress(), setStatusMessage()
     and setTitle(); the window picks the values up on its 100 ms poll. When the
     user cancels, cancelled() is called and the thread is asked to exit: the
-    work must poll threadShouldExit().
+    work must poll threadShouldExit(). The window stays, its Cancel disabled
+    and "Cancelling..." shown, until the work has ended (a second press of
+    Cancel or Escape lands on it and does nothing).
 
     The thread is never killed: when it does not end within the stop time-out
-    after a cancel, runThread() returns (reporting the cancel) and the
-    destructor keeps waiting for it. A subclass whose run() uses its own
+    after a cancel, the window closes, runThread() returns (reporting the
+    cancel) and the destructor keeps waiting for it. A subclass whose run() uses its own
     members must call stopWorker() in its destructor. */
 class SkarnThreadWithProgressWindow : public juce::Thread,
                                       private juce::Timer,
@@ -80,10 +82,13 @@ private:
     void timerCallback() override;
     void handleAsyncUpdate() override;
     void copyIntoWindow();
+    /** The window's Cancel (message thread): the work is asked to end, once. */
+    void cancelRequested();
 
     const int stopTimeOut;
     double shownProgress = 0.0; // the window's copy; message thread only
     bool userCancelled = false;
+    juce::uint32 cancelledAt = 0;
     std::unique_ptr<ProgressWindow> window;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (SkarnThreadWithProgressWindow)
@@ -122,6 +127,10 @@ public:
 
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** Called by the button of result 1 (Cancel) in place of ending the
+        modal state, when set. */
+    std::function<void()> onCancel;
+
 protected:
     void paint (juce::Graphics&) override;
     void resized() override;
@@ -155,4 +164,12 @@ private:
     the answer is false. Work that has started is waited for. On the message
     thread, or without one, the work runs at once. */
 bool handToMessageThread (const std::function<void()>& work);
+
+/** From a window's worker between two hand-overs: waits until the message
+    thread has run what was queued so far, then a breath more, so that its
+    loop turns and reads the display's input. A hand-over posted at once
+    would run in the same turn as what was queued before it, turn after
+    turn, and a click on the window's Cancel would wait behind the whole
+    work. False when the calling thread is asked to stop. */
+bool letMessageThreadTurn (int breathMs = 10);
 }

@@ -308,14 +308,7 @@ bool Node::removeChild (Node* child, bool notify)
         return false;
 
     const core::Ref<Node> keep (child);
-
-    while (child->getNumChildren() > 0)
-    {
-        auto grandChild = child->getChild (0);
-        if (! child->removeChild (grandChild.get(), true))
-            break;
-    }
-
+    child->dropSubtree();
     child->listeners.notify (child, NodeDeleted());
     children->remove (child);
     child->parent = nullptr;
@@ -438,6 +431,14 @@ void Node::dropChildren()
 
     children->clear();
     listeners.notify (this, ChildrenChanged());
+}
+
+void Node::dropSubtree()
+{
+    const auto list = children->list;
+    for (const auto& child : list)
+        child->dropSubtree();
+    dropChildren();
 }
 
 void Node::notifyChildrenChanged()

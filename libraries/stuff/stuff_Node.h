@@ -145,9 +145,11 @@ public:
     void getChildNames (juce::StringArray& names);
 
     Node* addChild (Node* child, bool notify);
-    /** Removes the child's own children first (bottom-up, each with its
-        notifications), then tells the child's listeners nodeDeleted, then
-        this node's childrenChanged when asked. False when not a child. */
+    /** Removes the child's own children first, bottom-up: below each node,
+        its children's listeners hear nodeDeleted, then its own listeners
+        childrenChanged once (a folder of many lists is one change, not one
+        a list). Then the child's listeners hear nodeDeleted, then this
+        node's childrenChanged when asked. False when not a child. */
     bool removeChild (Node* child, bool notify);
     /** Empties the index without per-child notifications. */
     void clearChildren (bool notify);
@@ -195,6 +197,8 @@ private:
 
     void setFlag (uint32_t flag, bool on) noexcept { flags = on ? (flags | flag) : (flags & ~flag); }
     void dropChildren();
+    /** dropChildren below each child first, then for this node. */
+    void dropSubtree();
 
     struct ChildrenIndex;
 

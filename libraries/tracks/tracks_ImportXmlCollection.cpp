@@ -123,20 +123,23 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
         return;
     const auto count = sourceRows->getSize().get();
     entries = (int) count;
-    constexpr int64_t batch = 100;
-    for (int64_t first = 0; first < count; first += batch)
+    // Slices of about 50 ms on the message thread, its loop turning between
+    // two of them (the window's Cancel answers within a slice).
+    int64_t next = 0;
+    while (next < count)
     {
         if (threadShouldExit())
             break;
-        setProgress ((double) first / (double) count);
-        const auto end = std::min (count, first + batch);
+        setProgress ((double) next / (double) count);
         bool quitting = false;
         const bool handed = skarn::handToMessageThread ([&]
                                                         {
-                                                            for (auto i = first; i < end && ! quitting; ++i)
+                                                            const auto until = juce::Time::getMillisecondCounterHiRes() + 50.0;
+                                                            while (next < count && ! quitting && juce::Time::getMillisecondCounterHiRes() < until)
                                                             {
-                                                                if (auto row = sourceRows->getRow (lube::Index (i)))
+                                                                if (auto row = sourceRows->getRow (lube::Index (next)))
                                                                     importTrackRow (*row, *rows, true);
+                                                                ++next;
                                                                 quitting = juce::MessageManager::getInstanceWithoutCreating() != nullptr
                                                                            && juce::MessageManager::getInstance()->hasStopMessageBeenSent();
                                                                 // The rest would be refused as well.
@@ -144,7 +147,7 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
                                                                     quitting = true;
                                                             }
                                                         });
-        if (! handed || quitting)
+        if (! handed || quitting || ! skarn::letMessageThreadTurn())
             break;
     }
     skarn::handToMessageThread ([this] { closeUpdate(); });
@@ -487,7 +490,7 @@ void XmlPlaylistsProgressWindow::run()
             finished = pending.empty();
         });
         setProgress (total > 0 ? (double) done / (double) total : 1.0);
-        if (! handed || finished || failed)
+        if (! handed || finished || failed || ! skarn::letMessageThreadTurn())
             break;
     }
 }
@@ -610,6 +613,23 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
     };
     if (window.getWriteFailure().isNotEmpty())
         return stopped (window.getWriteFailure(), false);
+    // Cancelled: what came in stays, and one box says how much; the
+    // playlists do not come (with the tracks cut short they would name
+    // tracks that are not there), nor are the refused entries told.
+    const auto cancelledImport = [&]
+    {
+        auto message = TRANS ("The import was cancelled") + ": " + juce::String (window.getNumPresent()) + " " + TRANS ("of") + " "
+                       + juce::String (window.getNumEntries()) + " " + TRANS ("tracks of") + " " + file.getFileName() + " "
+                       + TRANS ("were imported");
+        if (sourcePlaylists != nullptr)
+            message << ", " << TRANS ("no playlist");
+        message << ".";
+        juce::Logger::writeToLog ("Library import cancelled: " + message);
+        warn (message);
+        return lube::Status::failure (5, "The import was cancelled");
+    };
+    if (window.wasCancelled())
+        return cancelledImport();
 
     // The lists with their entries, and any track they add, in one
     // transaction: all of them or none.
@@ -624,15 +644,18 @@ std::unique_ptr<lube::CommandResult> ImportXmlCollectionCommand::importFile (con
             XmlPlaylistsProgressWindow lists (window, *sourcePlaylists, playlistsUri, folderName);
             lists.runThread (juce::Thread::Priority::low);
             made = ! lists.hasFailed();
-            if (! lists.hasFinished() && ! lists.hasFailed())
+            if (lists.wasCancelled() || (! lists.hasFinished() && ! lists.hasFailed()))
             {
-                // Cancelled, or the program quits: the lists go with what the
-                // file takes back, all of them.
+                // Cancelled (even as its last list was made: the DJ asked
+                // for none), or the program quits: the lists go with what
+                // the file takes back, all of them.
                 if (atomic)
                     music->endAtomicChange (false);
                 playlistsTarget->refresh();
                 window.announceTracks();
                 juce::Logger::writeToLog ("Library import stopped in its playlist phase: " + file.getFullPathName());
+                if (lists.wasCancelled())
+                    return cancelledImport();
                 return lube::Status::failure (5, "The import was cancelled");
             }
         }

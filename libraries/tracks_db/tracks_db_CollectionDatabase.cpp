@@ -399,7 +399,10 @@ bool openCollectionDatabase (CollectionDatabase& database, const juce::File& fil
         ok = ok && table->create();
     // Only a speed-up: a file whose indexes cannot be made still opens.
     if (ok)
+    {
         database.getTracksTable().createIndexes();
+        database.getPlaylistsTracksTable().createIndexes();
+    }
 
     if (ok)
         ok = database.commit();

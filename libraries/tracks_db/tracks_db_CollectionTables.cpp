@@ -39,6 +39,11 @@ TrackListTracksTable::TrackListTracksTable (Database& db, const juce::String& na
         addForeignKey ("playlistID", listTable, "id", cascade);
 }
 
+bool TrackListTracksTable::createIndexes()
+{
+    return getDatabase().execute ("CREATE INDEX IF NOT EXISTS " + getName() + "ListIndex ON " + getName() + " (playlistID);");
+}
+
 SmartPlaylistTable::SmartPlaylistTable (Database& db, const juce::String& nameToUse) : TrackListTable (db, nameToUse)
 {
     addColumn (blobColumn, "rules");

@@ -32,6 +32,12 @@ public:
                           const juce::String& listTableName);
 
     const juce::String& getListTableName() const noexcept { return listTable; }
+    /** The index of "playlistID" when the file lacks it: a list's entries
+        are read through it, and a deleted list's entries found by it (the
+        cascade would read the whole table for every list). False when it
+        cannot be made. (The schema then still fits the file's first page,
+        which a collection cut short keeps.) */
+    bool createIndexes();
 
 private:
     juce::String listTable;

@@ -190,7 +190,7 @@ void HistoryModel::removeChild (tracks::TrackListModel* child)
     if (child == nullptr)
         return;
     auto held = database->lockConnection();
-    removeTrackListTree (database->getHistoryTable(), child->getId());
+    removeTrackListTree (database->getHistoryTable(), child->getId(), child->isFolder());
 }
 
 //==============================================================================

@@ -9,6 +9,7 @@
 #include <stuff/stuff_FilteredRows.h>
 
 #include <unordered_map>
+#include <unordered_set>
 
 namespace tracks_db
 {
@@ -136,15 +137,50 @@ bool TrackListTrackUpdatePositionRecord::bind (sqlite_wrapper::Statement& s)
     return s.bindInt ((int32_t) entry.position.getNumeric());
 }
 
-bool removeTrackListTree (TrackListTable& table, int32_t id)
+bool removeTrackListTree (TrackListTable& table, int32_t id, bool folder)
 {
-    std::vector<int32_t> children;
-    if (table.select ("WHERE parentID = " + juce::String (id)))
-        for (int32_t child = 0; table.nextId (child);)
-            children.push_back (child);
-    for (auto child : children)
-        removeTrackListTree (table, child);
-    return table.remove (id);
+    if (! folder)
+        return table.remove (id);
+    auto& database = table.getDatabase();
+    // The ids of the tree, from one read of the table's parents (a folder
+    // looked up at a time would read the table once a folder); a damaged
+    // file whose lists name each other as parents is read once.
+    std::unordered_multimap<int32_t, int32_t> childrenOf;
+    {
+        sqlite_wrapper::Statement parents (database, "SELECT id, parentID FROM " + table.getName() + ";");
+        if (! database.prepare (parents))
+            return false;
+        while (parents.step() && parents.hasRow())
+        {
+            const auto row = parents.firstColumnInt();
+            childrenOf.emplace (parents.columnInt(), row);
+        }
+        if (parents.failed())
+            return false;
+    }
+    std::vector<int32_t> tree { id };
+    std::unordered_set<int32_t> met { id };
+    for (size_t next = 0; next < tree.size(); ++next)
+    {
+        const auto [first, last] = childrenOf.equal_range (tree[next]);
+        for (auto child = first; child != last; ++child)
+            if (met.insert (child->second).second)
+                tree.push_back (child->second);
+    }
+    // One transaction for the whole tree: one sync of the file, not one a
+    // list, and a refused write takes back every row, not some.
+    const bool bracket = database.beginTransaction (true);
+    bool removed = true;
+    for (auto row = tree.rbegin(); row != tree.rend() && removed; ++row)
+        removed = table.remove (*row);
+    if (! bracket)
+        return removed;
+    if (! removed)
+    {
+        database.rollback();
+        return false;
+    }
+    return database.commit();
 }
 
 //==============================================================================
@@ -189,7 +225,7 @@ void PlaylistModel::removeChild (tracks::TrackListModel* child)
     if (child != nullptr)
     {
         auto held = database->lockConnection();
-        removeTrackListTree (database->getPlaylistsTable(), child->getId());
+        removeTrackListTree (database->getPlaylistsTable(), child->getId(), child->isFolder());
     }
 }
 
@@ -260,7 +296,7 @@ void SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
     if (child != nullptr)
     {
         auto held = database->lockConnection();
-        removeTrackListTree (database->getSmartPlaylistsTable(), child->getId());
+        removeTrackListTree (database->getSmartPlaylistsTable(), child->getId(), child->isFolder());
     }
 }
 

@@ -66,9 +66,10 @@ private:
     const tracks::TrackListTrackModel& entry;
 };
 
-/** Removes the row and, first, every row below it; the result of the last
-    delete. */
-bool removeTrackListTree (TrackListTable& table, int32_t id);
+/** Removes the row and every row below it, in one transaction: all of them
+    or, when a write is refused, none. A list (not a folder) has no rows
+    below it to look for. */
+bool removeTrackListTree (TrackListTable& table, int32_t id, bool folder = true);
 
 /** A playlist or playlist folder stored in "Playlists"; the root ("Playlists",
     0x50000000) has no parent. */

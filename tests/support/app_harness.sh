@@ -23,7 +23,7 @@
 #                    device_pace; stays_for (a watch of what must not happen)
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
-#                    window_origin, has_window_named, wait_for_window_drawn,
+#                    window_origin, has_window_named, window_mapped, wait_for_window_drawn,
 #                    has_focus_named, answer_window, answer_until_gone, move_window, box_says
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
@@ -668,6 +668,15 @@ window_drawn() {
 wait_for_window_drawn() { wait_until "${2:-30}" window_drawn "$1"; }
 
 has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
+# window_mapped name: a window of that name is on the screen (a hidden one
+# keeps its place in the window tree, unmapped).
+window_mapped() {
+  local id
+  for id in $(timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | awk '{print $1}'); do
+    timeout 10 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
+  done
+  return 1
+}
 
 # box_says title message: a message box with that title shows that message
 # (its line breaks written "\n"), as the probe reads it from the box's label

@@ -110,6 +110,56 @@ TEST (ProgressWindow, ReturnOrEscapeCancelsAWindowWithCancelButton)
     }
 }
 
+// The work takes a moment to wind down after Cancel: the window stays,
+// saying so, its Cancel disabled, and a second press (a click or Escape)
+// lands on it and does nothing.
+TEST (ProgressWindow, ACancelledWindowStaysUntilTheWorkEndsAndTakesASecondPressForNothing)
+{
+    std::atomic<bool> release { false };
+    FunctionWorker worker (true, [&] (FunctionWorker& w) {
+        waitUntilStopped (w);
+        // Until the checks below are made (a window that closed at once
+        // never makes them: then at most 5 s).
+        for (const auto start = juce::Time::getMillisecondCounter(); ! release && juce::Time::getMillisecondCounter() - start < 5000;)
+            juce::Thread::sleep (2);
+    });
+    auto& window = worker.getWindow();
+    bool stayed = false, disabled = false;
+    juce::String said;
+    Driver driver ({ { [&] { return window.isCurrentlyModal (false); },
+                       [&] { EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
+                     { [&] { return worker.shouldStop(); },
+                       [&] {
+                           window.getButton (0)->triggerClick();
+                           window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+                       } },
+                     // Past two polls and the pressed button's messages.
+                     { [&, start = juce::Time::getMillisecondCounter()]
+                       { return juce::Time::getMillisecondCounter() - start > 250; },
+                       [&] {
+                           stayed = window.isCurrentlyModal (false) && window.isVisible();
+                           disabled = ! window.getButton (0)->isEnabled();
+                           said = window.getMessage();
+                           release = true;
+                       } } });
+
+    EXPECT_FALSE (worker.runThread());
+    EXPECT_TRUE (stayed);
+    EXPECT_TRUE (disabled);
+    EXPECT_EQ (said, "Cancelling...");
+    EXPECT_TRUE (worker.wasCancelled());
+    EXPECT_EQ (worker.cancelCalls.load(), 1);
+    EXPECT_TRUE (worker.workEnded.load());
+    EXPECT_FALSE (window.isVisible());
+
+    // Run again, the window takes a cancel again.
+    release = false;
+    Driver again ({ { [&] { return window.isCurrentlyModal (false) && window.getButton (0)->isEnabled(); },
+                      [&] { window.getButton (0)->triggerClick(); release = true; } } });
+    EXPECT_FALSE (worker.runThread());
+    EXPECT_EQ (worker.cancelCalls.load(), 2);
+}
+
 TEST (ProgressWindow, ClickingCancelCancels)
 {
     FunctionWorker worker (true, [] (FunctionWorker& w) { waitUntilStopped (w); });

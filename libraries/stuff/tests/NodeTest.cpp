@@ -91,10 +91,33 @@ TEST_F (NodeTest, RemovingASubtreeGoesBottomUp)
     EXPECT_TRUE (root.removeChild (a, true));
     EXPECT_FALSE (root.removeChild (a, true));
 
-    EXPECT_EQ (log, juce::StringArray ({ "deleted a11", "childrenChanged a1", "deleted a1", "childrenChanged a",
-                                         "deleted a2", "childrenChanged a", "deleted a", "childrenChanged root" }));
+    // Below each node its children go together: one change of a for a1 and a2.
+    EXPECT_EQ (log, juce::StringArray ({ "deleted a11", "childrenChanged a1", "deleted a1", "deleted a2", "childrenChanged a",
+                                         "deleted a", "childrenChanged root" }));
     EXPECT_EQ (childNames (root), juce::StringArray ({ "b", "c" }));
     EXPECT_EQ (root.findChild ("a"), nullptr);
+    root.removeListener (&recorder);
+}
+
+// A folder of a thousand lists deleted: its listeners (the tree's item of
+// the folder) hear one change of its children, not one a list.
+TEST_F (NodeTest, AFolderOfAThousandListsGoesAsOneChangeOfTheFolder)
+{
+    const auto held = root.findChild ("a");
+    auto* folder = static_cast<TestNode*> (held.get());
+    std::vector<core::Ref<Node>> lists;
+    for (int i = 0; i < 1000; ++i)
+        lists.emplace_back (folder->add ("list " + juce::String (i)));
+    folder->addListener (&recorder);
+    root.addListener (&recorder);
+
+    EXPECT_TRUE (root.removeChild (folder, true));
+
+    EXPECT_EQ (log, juce::StringArray ({ "childrenChanged a", "deleted a", "childrenChanged root" }));
+    EXPECT_EQ (folder->getNumChildren(), 0);
+    for (const auto& list : lists)
+        EXPECT_EQ (list->getParentPointer(), nullptr);
+    folder->removeListener (&recorder);
     root.removeListener (&recorder);
 }
 

@@ -1,6 +1,7 @@
 #include <tracks_db/tracks_db_CollectionDatabase.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
 #include <tracks_db/tracks_db_PropertyNames.h>
+#include <tracks_db/tracks_db_TrackLists.h>
 
 #include <CaseTable.h>
 #include <TestSupport.h>
@@ -329,19 +330,21 @@ TEST (CollectionDatabase, OlderSampleTracksGainTheirNewColumns)
     EXPECT_EQ (number (c.db, "SELECT padIndex FROM SampleTracks"), 3);
 }
 
-// The look-up indexes come to a file without them at its opening; its
-// tables stay as they are.
+// The look-up indexes (tempo, albums, a list's entries) come to a file
+// without them at its opening; its tables stay as they are.
 TEST (CollectionDatabase, AnOlderFileGainsTheLookUpIndexesAndKeepsItsTables)
 {
     DatabaseFile c;
     ASSERT_TRUE (c.open());
     const auto tablesSql = [&c] { return text (c.db, "SELECT group_concat(sql, '|') FROM (SELECT sql FROM sqlite_master WHERE type = 'table' ORDER BY name)"); };
     const auto indexes = [&c] { return text (c.db, "SELECT group_concat(name || ':' || sql, '|') FROM (SELECT name, sql FROM sqlite_master WHERE type = 'index' AND sql IS NOT NULL ORDER BY name)"); };
-    const juce::String made ("MusicAlbumIndex:CREATE INDEX MusicAlbumIndex ON Music (album, albumArtist)|MusicBpmIndex:CREATE INDEX MusicBpmIndex ON Music (bpm)");
+    const juce::String made ("MusicAlbumIndex:CREATE INDEX MusicAlbumIndex ON Music (album, albumArtist)|MusicBpmIndex:CREATE INDEX MusicBpmIndex ON Music (bpm)"
+                             "|PlaylistsTracksListIndex:CREATE INDEX PlaylistsTracksListIndex ON PlaylistsTracks (playlistID)");
     EXPECT_EQ (indexes(), made);
     const auto tables = tablesSql();
     ASSERT_TRUE (c.db.execute ("DROP INDEX MusicBpmIndex;"));
     ASSERT_TRUE (c.db.execute ("DROP INDEX MusicAlbumIndex;"));
+    ASSERT_TRUE (c.db.execute ("DROP INDEX PlaylistsTracksListIndex;"));
     c.db.close();
 
     ASSERT_TRUE (c.open());
@@ -365,6 +368,42 @@ TEST (CollectionDatabase, AnOlderFileGainsTheLookUpIndexesAndKeepsItsTables)
     EXPECT_TRUE (plan ("SELECT id FROM Music WHERE bpm >= 114.995 AND bpm < 135.005 ORDER BY bpm ASC").contains ("MusicBpmIndex"));
     EXPECT_TRUE (plan ("SELECT Music.id FROM Albums LEFT JOIN Music ON Music.album = Albums.title AND COALESCE(Music.albumArtist, '') = Albums.artist")
                      .contains ("MusicAlbumIndex"));
+    // A list's entries (read, and found by the cascade of a deleted list)
+    // without reading the whole table.
+    EXPECT_TRUE (plan ("SELECT * FROM PlaylistsTracks WHERE playlistID = 7").contains ("PlaylistsTracksListIndex"));
+}
+
+// A folder of lists deleted from the file: the folder, its sub-folders and
+// their lists with their entries go; a write refused half-way takes back
+// every row of the tree; lists of a damaged file that name each other as
+// parents go without end.
+TEST (CollectionDatabase, AFolderTreeGoesWholeOrNotAtAll)
+{
+    DatabaseFile c;
+    ASSERT_TRUE (c.open());
+    // 1 Folder { 2 Sub { 4 Deep }, 3 List }, 5 Kept; 6 and 7 name each other.
+    ASSERT_TRUE (c.db.execute ("INSERT INTO Music (id, name) VALUES (1, 'One'), (2, 'Two');"));
+    ASSERT_TRUE (c.db.execute ("INSERT INTO Playlists (id, folder, parentID, name) VALUES (1, 1, 1342177280, 'Folder'), (2, 1, 1, 'Sub'),"
+                               " (3, 0, 1, 'List'), (4, 0, 2, 'Deep'), (5, 0, 1342177280, 'Kept'), (6, 1, 7, 'Loop A'), (7, 1, 6, 'Loop B');"));
+    ASSERT_TRUE (c.db.execute ("INSERT INTO PlaylistsTracks (trackID, playlistID, trackNo) VALUES (1, 3, 0), (2, 3, 1), (1, 4, 0), (2, 5, 0);"));
+    const auto lists = [&c] { return text (c.db, "SELECT group_concat (name, ',') FROM (SELECT name FROM Playlists ORDER BY id)"); };
+    const auto entries = [&c] { return number (c.db, "SELECT count(*) FROM PlaylistsTracks"); };
+
+    // The folder is the last row removed: refused there, the tree stays whole.
+    ASSERT_TRUE (c.db.execute ("CREATE TEMP TRIGGER refuse BEFORE DELETE ON Playlists WHEN old.id = 1 BEGIN SELECT RAISE (ABORT, 'refused'); END;"));
+    EXPECT_FALSE (tracks_db::removeTrackListTree (c.db.getPlaylistsTable(), 1));
+    EXPECT_EQ (lists(), "Folder,Sub,List,Deep,Kept,Loop A,Loop B");
+    EXPECT_EQ (entries(), 4);
+    EXPECT_EQ (c.db.getBracketDepth(), 0);
+
+    ASSERT_TRUE (c.db.execute ("DROP TRIGGER refuse;"));
+    EXPECT_TRUE (tracks_db::removeTrackListTree (c.db.getPlaylistsTable(), 1));
+    EXPECT_EQ (lists(), "Kept,Loop A,Loop B");
+    EXPECT_EQ (entries(), 1);
+
+    EXPECT_TRUE (tracks_db::removeTrackListTree (c.db.getPlaylistsTable(), 6));
+    EXPECT_EQ (lists(), "Kept");
+    EXPECT_EQ (c.db.getBracketDepth(), 0);
 }
 
 //==============================================================================

@@ -718,3 +718,73 @@ type_in_field() {
   type_text "$3"
   press_key Return
 }
+
+# click_menu_bar window...: one click on "File" in the menu bar (its bounds
+# in bx by bh, from skin_bounds menuBar), as a DJ tries it while long work
+# runs. It sets answered to "menu" when the menu opened within 1.5 s (see
+# close_menu_bar_menu), to "held" when one of the named windows (a
+# modal window of the work) holds the program and the program's message
+# loop shows within that time that it goes on (the probe, written whenever
+# what shows changes, is written anew, or it answers the probe's question),
+# and leaves it empty otherwise (a frozen message thread does neither);
+# took is the time in ms, started the click's time (ns).
+holding_window() { local w; for w in "$@"; do has_window_named "$w" && return 0; done; return 1; }
+probe_written() { stat -c %.9Y "$probe_file" 2>/dev/null; }
+click_answered_or_late() {
+  if has_window_named menu; then answered=menu; return 0; fi
+  if [ $# -gt 0 ] && holding_window "$@"; then
+    if [ -z "$asked" ]; then before=$(settle_count) written=$(probe_written); : >"$probe_file.settle"; asked=1; fi
+    if settled_past "$before" || [ "$(probe_written)" != "$written" ]; then answered=held; return 0; fi
+  fi
+  [ $(( ($(date +%s%N) - started) / 1000000 )) -ge 1500 ]
+}
+menu_closed() { ! has_window_named menu; }
+click_menu_bar() {
+  started=$(date +%s%N)
+  click $((bx + 15)) $((by + bh / 2))
+  answered="" asked=""
+  wait_until 10 click_answered_or_late "$@"
+  took=$(( ($(date +%s%N) - started) / 1000000 ))
+}
+# close_menu_bar_menu window...: Escape closes the menu a click opened. Not
+# while one of the named windows is on the screen: it holds the keyboard,
+# and the Escape would cancel its work.
+close_menu_bar_menu() {
+  local w
+  for w in "$@"; do window_mapped "$w" && return 0; done
+  menu_closed && return 0
+  press_key Escape
+  wait_until 10 menu_closed || fail "the File menu stayed after Escape"
+}
+# rest_until_next_click: the next click 2 s after the last one started, the
+# pace of a DJ trying the menu.
+rest_until_next_click() {
+  local rest=$(( 2000 - ($(date +%s%N) - started) / 1000000 ))
+  [ "$rest" -gt 0 ] && let_run "$(awk -v ms="$rest" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  return 0
+}
+
+# write_rekordbox_library file tracks lists entries [tag]: a rekordbox XML of
+# that many tracks ("Track <tag><n>", their files under /music/<tag>/, not
+# there) and that many playlists "List 0000"... under its root, each of that
+# many entries spread over the tracks.
+write_rekordbox_library() {
+  python3 - "$@" <<'PY'
+import sys
+path, tracks, lists, entries = sys.argv[1], int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4])
+tag = sys.argv[5] if len(sys.argv) > 5 else ""
+folder = "music/%s/" % tag if tag else "music/"
+with open(path, "w") as out:
+    out.write('<?xml version="1.0" encoding="UTF-8"?>\n<DJ_PLAYLISTS Version="1.0.0">\n'
+              '<PRODUCT Name="rekordbox" Version="6.6.4" Company="AlphaTheta"/>\n<COLLECTION Entries="%d">\n' % tracks)
+    out.writelines('<TRACK TrackID="%d" Name="Track %s%d" Artist="Artist %d" AverageBpm="124.00" TotalTime="300" '
+                   'Location="file://localhost/%scrate%%20%d/track%%20%d.mp3"/>\n' % (i, tag, i, i % 977, folder, i % 50, i)
+                   for i in range(1, tracks + 1))
+    out.write('</COLLECTION>\n<PLAYLISTS><NODE Type="0" Name="ROOT" Count="%d">\n' % lists)
+    for l in range(lists):
+        out.write('<NODE Name="List %04d" Type="1" KeyType="0" Entries="%d">' % (l, entries))
+        out.writelines('<TRACK Key="%d"/>' % (1 + (l * entries + k * 7) % tracks) for k in range(entries))
+        out.write('</NODE>\n')
+    out.write('</NODE></PLAYLISTS>\n</DJ_PLAYLISTS>\n')
+PY
+}

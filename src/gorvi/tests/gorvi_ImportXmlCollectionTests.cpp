@@ -732,3 +732,84 @@ INSTANTIATE_TEST_SUITE_P (ImportXmlCollectionTest, ImportDoorTest,
                           {
                               return param.param == DoorFormat::rekordbox ? "rekordbox" : param.param == DoorFormat::traktor ? "traktor" : "virtualDj";
                           });
+
+// Cancel in the import's window, as the shown program runs it: in the track
+// phase the tracks imported so far stay and no playlist comes; in the
+// playlist phase every list made goes again and all the tracks stay. One
+// box says how many tracks came in.
+TEST_F (ImportXmlCollectionTest, ACancelInEitherPhaseKeepsWhatCameInTakesBackTheListsAndSaysSoOnce)
+{
+    constexpr int numTracks = 3000, numLists = 2000;
+    auto file = env->getChildFile ("big.xml");
+    {
+        juce::String xml ("<?xml version=\"1.0\" encoding=\"UTF-8\"?><DJ_PLAYLISTS Version=\"1\"><PRODUCT Name=\"rekordbox\"/><COLLECTION>");
+        for (int i = 1; i <= numTracks; ++i)
+            xml << "<TRACK TrackID=\"" << i << "\" Name=\"Tune " << i << "\" Location=\"file://localhost"
+                << env->getChildFile ("gone/tune" + juce::String (i) + ".mp3").getFullPathName() << "\"/>";
+        xml << "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\">";
+        for (int l = 0; l < numLists; ++l)
+        {
+            xml << "<NODE Name=\"List " << l << "\" Type=\"1\" KeyType=\"0\">";
+            for (int k = 0; k < 5; ++k)
+                xml << "<TRACK Key=\"" << 1 + (l * 5 + k * 7) % numTracks << "\"/>";
+            xml << "</NODE>";
+        }
+        xml << "</NODE></PLAYLISTS></DJ_PLAYLISTS>";
+        ASSERT_TRUE (file.replaceWithText (xml));
+    }
+    // The program's own windows: no chooser hook, so the phases run behind them.
+    tracks::ImportXmlCollectionDialogs dialogs;
+    dialogs.warn = [this] (const juce::String&, const juce::String& message) { warnings.add (message); };
+    // The tracks of the first case come again in the second: they keep their tags.
+    dialogs.askLoadTags = [] (const juce::String&) { return 0; };
+    tracks::setImportXmlCollectionDialogs (dialogs);
+
+    const auto folder = [this] { return node ("/Playlists/import-Rekordbox"); };
+    // Escape in the import's window once it shows the phase (in the playlist
+    // phase, once lists are made).
+    struct Canceller : juce::Timer
+    {
+        std::function<bool (skarn::SkarnThreadWithProgressWindow::ProgressWindow&)> ready;
+        bool pressed = false;
+        void timerCallback() override
+        {
+            auto* window = dynamic_cast<skarn::SkarnThreadWithProgressWindow::ProgressWindow*> (juce::Component::getCurrentlyModalComponent());
+            if (! pressed && window != nullptr && ready (*window))
+                pressed = window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
+        }
+    };
+    const struct { const char* name; const char* status; bool listsMade; } cases[] = {
+        { "track phase", "Importing tracks...", false },
+        { "playlist phase", "Importing playlists...", true },
+    };
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        warnings.clear();
+        Canceller canceller;
+        canceller.ready = [&] (skarn::SkarnThreadWithProgressWindow::ProgressWindow& window)
+        {
+            if (window.getMessage() != c.status)
+                return false;
+            auto made = folder();
+            return ! c.listsMade || (made != nullptr && made->getNumChildren() > 0);
+        };
+        canceller.startTimer (5);
+        tracks::ImportXmlCollectionCommand command (collection->getMusicUri(), collection->getPlaylistsUri());
+        const auto result = command.importFile (file);
+        canceller.stopTimer();
+        ASSERT_TRUE (canceller.pressed);
+        EXPECT_EQ (result->getCode(), 5);
+        const auto held = (int) collection->getMusicRows()->getSize().get();
+        if (c.listsMade)
+            EXPECT_EQ (held, numTracks);
+        else
+            EXPECT_LT (held, numTracks);
+        EXPECT_EQ (warnings, juce::StringArray ("The import was cancelled: " + juce::String (held) + " of " + juce::String (numTracks)
+                                                + " tracks of big.xml were imported, no playlist."));
+        EXPECT_EQ (folder(), nullptr);
+        EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM Playlists"), "0");
+        EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM Music"), juce::String (held));
+    }
+}
