@@ -14,6 +14,8 @@
 #                                "Analyze All" of every row, the tempi found
 #   check_tags lines, check_length file seconds
 #                                the tags and lengths the collection holds
+#   drop_and_start_again folder count rows
+#                                started, the folder dropped, quit, started again
 #   drop_on_music folder count   the folder dropped on "Music", until the
 #                                collection and the table hold that many tracks
 #   import_directory path, progress_window, close_not_added name
@@ -290,6 +292,21 @@ drop_on_music() {
   else
     wait_until 30 shows_rows "$2" || fail "the table shows \"$(probe_titles)\" after the drop, $2 rows expected"
   fi
+}
+
+# drop_and_start_again folder count rows: the program started with tag
+# writing on, the folder dropped on "Music" (count tracks, at least rows
+# shown), a clean quit that stores the collection as the one to open next,
+# and a start that shows it again.
+drop_and_start_again() {
+  start_program
+  wait_for_layout || fail "the skin did not fill the window"
+  [ "$(setting "Write in files tags")" != 0 ] || fail "tag writing is off in the settings"
+  drop_on_music "$1" "$2" "$3"
+  stop_program
+  start_program
+  wait_for_layout || fail "the skin did not fill the window at the second start"
+  wait_until 30 shows_rows_at_least "$3" || fail "the table shows \"$(probe_titles)\" at the second start, at least $3 rows expected"
 }
 
 # import_directory path: File > Import Directory, the path typed into the

@@ -58,15 +58,7 @@ on_failure() {
 }
 
 set_window_geometry 0 0 1280 720
-start_program
-wait_for_layout || fail "the skin did not fill the window"
-[ "$(setting "Write in files tags")" != 0 ] || fail "tag writing is off in the settings"
-drop_on_music "$crate" 40 12
-# A clean quit stores the collection as the one to open next.
-stop_program
-start_program
-wait_for_layout || fail "the skin did not fill the window at the second start"
-wait_until 30 shows_rows_at_least 12 || fail "the table shows \"$(probe_titles)\" at the second start, at least 12 rows expected"
+drop_and_start_again "$crate" 40 12
 cut_off=0
 for round in 1 2 3 4 5 6; do
   if [ "$round" -gt 1 ]; then
