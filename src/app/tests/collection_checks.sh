@@ -329,7 +329,7 @@ open_import_chooser() {
 # its place ("...  400x120+760+480"), empty when there is none;
 # no_progress_window: there is none.
 progress_window() {
-  timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"\(File Import\|Transferring[^"]*\)": ([^)]*)  [0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n 1
+  window_tree | grep -o '"\(File Import\|Transferring[^"]*\)": ([^)]*)  [0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n 1
 }
 no_progress_window() { [ -z "$(progress_window)" ]; }
 
@@ -360,7 +360,7 @@ import_file() {
 # drawn): resolver_windows, how many windows bear its name (its question and
 # report boxes do too); resolver_box_open, one of those boxes is over it;
 # resolver_gone, it has closed.
-resolver_windows() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"Missing Tracks Resolver\":"; }
+resolver_windows() { window_tree | grep -c "^ *0x[0-9a-f]* \"Missing Tracks Resolver\":"; }
 resolver_box_open() { [ "$(resolver_windows)" -ge 2 ]; }
 resolver_gone() { [ "$(resolver_windows)" = 0 ]; }
 # resolver_row n: the title cell of row n (from 0) of its picture
@@ -392,7 +392,7 @@ open_resolver() {
 # the chooser names the file it asks for, which is typed in from that
 # folder (or the first of its subfolders that holds a file of that name)
 # and opened. (The question that follows is the caller's.)
-relocator_name() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
+relocator_name() { window_tree | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
 relocator_open() { [ -n "$(relocator_name)" ]; }
 relocator_closed() { ! relocator_open; }
 relocate_first_row() {
