@@ -39,7 +39,10 @@
 
 if [ -z "${TANDRO_APP_TEST_XVFB:-}" ]; then
   export TANDRO_APP_TEST_XVFB=1
-  exec xvfb-run -a -s "-screen 0 ${TANDRO_APP_TEST_SCREEN:-1920x1080x24}" bash "$0" "$@"
+  # -noreset: the server stays as it is between two starts of the program;
+  # one that resets as its last client leaves drops the clients connecting
+  # meanwhile (the next start, xdotool, xwininfo).
+  exec xvfb-run -a -s "-noreset -screen 0 ${TANDRO_APP_TEST_SCREEN:-1920x1080x24}" bash "$0" "$@"
 fi
 
 set -u
