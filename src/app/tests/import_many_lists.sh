@@ -3,7 +3,7 @@
 # a rekordbox XML of 30,000 tracks and 1,000 playlists of 30 entries each,
 # with the browser's tree showing the collection's playlists. Every 2 s while
 # the import runs, a click on "File" in the menu bar: the menu opens within
-# 1.5 s (Escape closes it), or, while the import's own modal window holds
+# 1.5 s (a second click closes it), or, while the import's own modal window holds
 # the program, its test probe shows within the same time that its message
 # loop goes on. The import ends with the
 # 1,000 lists under "import-Rekordbox" in the collection and in the tree.
@@ -91,8 +91,11 @@ while [ "$(lists_in)" != 1000 ]; do
   if [ "$answered" = menu ]; then
     menus=$((menus + 1))
     [ "$took" -gt "$worst" ] && worst=$took
-    press_key Escape
-    wait_until 10 menu_closed || fail "the File menu stayed after Escape"
+    # A second click on "File" closes it, not Escape: the import's next step
+    # opens its window by itself (and closes the menu), and one that comes
+    # between the look and the key takes the Escape as its Cancel.
+    click $((bx + 15)) $((by + bh / 2))
+    wait_until 10 menu_closed || fail "the File menu stayed after a second click on \"File\""
   else
     held=$((held + 1))
   fi
