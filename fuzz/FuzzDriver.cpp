@@ -27,6 +27,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include <core/core_BrokenPipes.h>
+
 namespace
 {
 using Bytes = std::string;
@@ -162,6 +164,8 @@ int usage()
 
 int main (int argc, char* argv[])
 {
+    core::catchBrokenPipes();
+
     if (argc < 2)
         return usage();
     // The names of every target, one a line (scripts/fuzz-long runs them all).

@@ -69,6 +69,12 @@ bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priorityTo
     for (int i = 0; i < window->getNumButtons(); ++i)
         window->getButton (i)->setEnabled (true);
 
+    // A popup menu still open as the window comes (opened between two steps
+    // of a work, each behind its window) would stay on the screen above the
+    // window and dead to the mouse while the keys went to the window: the
+    // Escape meant for the menu cancelled the work. It goes first.
+    juce::PopupMenu::dismissAllActiveMenus();
+
     if (! window->isVisible())
         window->centreWithSize (window->getWidth(), window->getHeight());
 

@@ -37,7 +37,7 @@ public:
     ~SkarnThreadWithProgressWindow() override;
 
     /** Starts the work and shows the window modally until the work ends or the
-        user cancels. Returns true when the work ended by itself, false when the
+        user cancels; a popup menu still open is closed first. Returns true when the work ended by itself, false when the
         user cancelled or the work did not end within the stop time-out after
         the window closed. Message thread only. */
     bool runThread (juce::Thread::Priority priority = juce::Thread::Priority::normal);

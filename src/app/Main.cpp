@@ -6,6 +6,8 @@
 #include <program/program_Application.h>
 #include <quorvel/quorvel_StartupSteps.h>
 
+#include <core/core_BrokenPipes.h>
+
 #include <cstdlib>
 #include <memory>
 
@@ -13,9 +15,12 @@ namespace
 {
 // SIGTERM and SIGINT are caught before any library's start-up code runs
 // (the libraries take a good part of the start): an early signal quits the
-// program the ordinary way once it runs, instead of killing it.
+// program the ordinary way once it runs, instead of killing it. SIGPIPE too:
+// a log line written to an output whose reader has gone (a launcher that
+// closed it) fails there instead of ending the program.
 void catchQuitSignalsFirst (int, char**, char**)
 {
+    core::catchBrokenPipes();
     program::Program::Application::catchQuitSignals();
 }
 

@@ -6,7 +6,7 @@
 # taken it ends the process instead.
 if [ -z "${TANDRO_SMOKE_XVFB:-}" ]; then
   export TANDRO_SMOKE_XVFB=1
-  exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0" "$@"
+  exec xvfb-run -a -s "-noreset -screen 0 1280x800x24" bash "$0" "$@"
 fi
 set -u
 app="$1"

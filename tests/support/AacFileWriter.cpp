@@ -38,6 +38,8 @@ extern "C"
 #include <string>
 #include <vector>
 
+#include <core/core_BrokenPipes.h>
+
 namespace
 {
 struct Options
@@ -277,6 +279,8 @@ int writeAudio (const Options& o, AVFormatContext* container)
 
 int main (int argc, char** argv)
 {
+    core::catchBrokenPipes();
+
     Options o;
     for (int i = 1; i < argc; ++i)
     {

@@ -49,6 +49,8 @@
 #include <thread>
 #include <vector>
 
+#include <core/core_BrokenPipes.h>
+
 namespace
 {
 std::atomic<bool> stopRequested { false };
@@ -489,6 +491,8 @@ bool nonNegativeNumber (const char* text, double& out)
 
 int main (int argc, char** argv)
 {
+    core::catchBrokenPipes();
+
     if (argc < 2)
         return usage();
     const std::string mode = argv[1];

@@ -7,6 +7,8 @@
 
 #include "TestSupport.h"
 
+#include <core/core_BrokenPipes.h>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -62,6 +64,11 @@ __attribute__ ((init_priority (101))) CountersFirst countersFirst;
 
 int main (int argc, char** argv)
 {
+    // A write to a pipe or socket whose other end went (a server under test
+    // that closed first, a child that ended, a display that dropped the
+    // connection) fails where it is made, with EPIPE, instead of ending the
+    // test program by SIGPIPE.
+    core::catchBrokenPipes();
     ::testing::InitGoogleMock (&argc, argv);
     auto* assertions = new AssertionLogger;
     juce::Logger::setCurrentLogger (assertions);

@@ -33,6 +33,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <core/core_BrokenPipes.h>
+
 namespace
 {
 constexpr long ourXdndVersion = 5;
@@ -249,6 +251,8 @@ int usage()
 
 int main (int argc, char** argv)
 {
+    core::catchBrokenPipes();
+
     double timeout = 10.0;
     unsigned long window = 0;
     int first = 1;

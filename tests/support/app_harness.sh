@@ -23,7 +23,7 @@
 #                    device_pace; stays_for (a watch of what must not happen)
 #   the screen       screenshot, screenshot_window, keep_screenshot,
 #                    colour_count, mean_colour, assert_drawn,
-#                    window_origin, has_window_named, window_mapped, wait_for_window_drawn,
+#                    window_tree, window_origin, has_window_named, window_mapped, wait_for_window_drawn,
 #                    has_focus_named, answer_window, answer_until_gone, move_window, box_says
 #   the collection   collection_file, collection_query (read-only), collection_holding,
 #                    first_row_point, choose_from_first_row_menu
@@ -39,7 +39,10 @@
 
 if [ -z "${TANDRO_APP_TEST_XVFB:-}" ]; then
   export TANDRO_APP_TEST_XVFB=1
-  exec xvfb-run -a -s "-screen 0 ${TANDRO_APP_TEST_SCREEN:-1920x1080x24}" bash "$0" "$@"
+  # -noreset: the server stays as it is between two starts of the program;
+  # one that resets as its last client leaves drops the clients connecting
+  # meanwhile (the next start, xdotool, xwininfo).
+  exec xvfb-run -a -s "-noreset -screen 0 ${TANDRO_APP_TEST_SCREEN:-1920x1080x24}" bash "$0" "$@"
 fi
 
 set -u
@@ -112,8 +115,24 @@ wait_until() {
 # debug window (TANDRO_SKIN_DEBUG=1) the main window is titled with its
 # size ("1280x720").
 main_window_title='Tandro DJ Kv [0-9][^"]*"\|"[0-9]\+x[0-9]\+"'
-window_id() { timeout 10 xwininfo -root -tree 2>/dev/null | grep "$main_window_title" | head -n 1 | awk '{print $1}'; }
-window_count() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "$main_window_title"; }
+
+# window_tree: the windows as `xwininfo -root -tree` lists them, from a walk
+# that went through. A window that goes while xwininfo walks the tree (the
+# program makes its main window anew during its start, and closes menus and
+# boxes) ends the walk with an X error and xwininfo's exit code 1, and every
+# window its listing had still to come is missing from it: the splash, a menu,
+# the main window. Such a walk answers nothing, and it is made again at once
+# (10 s at most in all); false when none went through or there is no display.
+window_tree() {
+  local deadline=$((SECONDS + 10)) tree
+  while :; do
+    tree=$(timeout 10 xwininfo -root -tree 2>"$home/xwininfo.err") && { printf '%s\n' "$tree"; return 0; }
+    grep -q "unable to open display" "$home/xwininfo.err" && return 1
+    [ "$SECONDS" -lt "$deadline" ] || return 1
+  done
+}
+window_id() { window_tree | grep "$main_window_title" | head -n 1 | awk '{print $1}'; }
+window_count() { window_tree | grep -c "$main_window_title"; }
 
 has_no_window() { [ -z "$(window_id)" ]; }
 
@@ -646,7 +665,7 @@ assert_drawn() {
 
 # window_line name: xwininfo's line of the top-level window with exactly that
 # name (its id, name, size and place), empty when there is none.
-window_line() { timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1; }
+window_line() { window_tree | grep "^ *0x[0-9a-f]* \"$1\":" | head -n 1; }
 
 # window_origin name: "x y" of the top-level window with exactly that name
 # (the program's popup menus are named "menu"), empty when there is none.
@@ -672,7 +691,7 @@ has_window_named() { [ -n "$(window_origin "$1")" ]; }   # name
 # keeps its place in the window tree, unmapped).
 window_mapped() {
   local id
-  for id in $(timeout 10 xwininfo -root -tree 2>/dev/null | grep "^ *0x[0-9a-f]* \"$1\":" | awk '{print $1}'); do
+  for id in $(window_tree | grep "^ *0x[0-9a-f]* \"$1\":" | awk '{print $1}'); do
     timeout 10 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && return 0
   done
   return 1
@@ -710,7 +729,7 @@ answer_window() {
 # when it stays: the answer was lost. A second window of that name coming
 # behind the first (another question) is answered too, once, and the count
 # of such windows is said.
-window_count_named() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"$1\":"; }
+window_count_named() { window_tree | grep -c "^ *0x[0-9a-f]* \"$1\":"; }
 answer_until_gone() {
   local name=$1 key=$2 deadline=$((SECONDS + ${3:-30})) answered="" wid
   while has_window_named "$name"; do

@@ -23,6 +23,8 @@
 
 #include <sched.h>
 
+#include <core/core_BrokenPipes.h>
+
 namespace
 {
 /** The program started up to its shown main window. */
@@ -95,6 +97,8 @@ BENCHMARK (BM_MainWindowRelayout)->Unit (benchmark::kMillisecond);
 
 int main (int argc, char** argv)
 {
+    core::catchBrokenPipes();
+
     // One processor for the whole process, its threads included.
     cpu_set_t one;
     CPU_ZERO (&one);

@@ -160,6 +160,34 @@ TEST (ProgressWindow, ACancelledWindowStaysUntilTheWorkEndsAndTakesASecondPressF
     EXPECT_EQ (worker.cancelCalls.load(), 2);
 }
 
+TEST (ProgressWindow, AMenuStillOpenWhenTheWindowComesIsClosed)
+{
+    juce::PopupMenu menu;
+    menu.addItem (1, "Import File...");
+    menu.showMenuAsync (juce::PopupMenu::Options().withTargetScreenArea ({ 20, 20, 40, 20 }));
+    const auto visibleOthers = [] (const juce::Component& window)
+    {
+        int n = 0;
+        auto& desktop = juce::Desktop::getInstance();
+        for (int i = 0; i < desktop.getNumComponents(); ++i)
+            if (auto* c = desktop.getComponent (i); c != &window && c->isVisible())
+                ++n;
+        return n;
+    };
+
+    FunctionWorker worker (true, [] (FunctionWorker& w) { waitUntilStopped (w); });
+    ASSERT_EQ (visibleOthers (worker.getWindow()), 1) << "the menu does not show";
+    int shownBeside = -1;
+    Driver driver ({ { [&] { return worker.getWindow().isCurrentlyModal (false); },
+                       [&] {
+                           shownBeside = visibleOthers (worker.getWindow());
+                           EXPECT_TRUE (worker.getWindow().keyPressed (juce::KeyPress (juce::KeyPress::escapeKey)));
+                       } } });
+
+    EXPECT_FALSE (worker.runThread());
+    EXPECT_EQ (shownBeside, 0) << "the menu stayed above the window";
+}
+
 TEST (ProgressWindow, ClickingCancelCancels)
 {
     FunctionWorker worker (true, [] (FunctionWorker& w) { waitUntilStopped (w); });

@@ -30,6 +30,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <core/core_BrokenPipes.h>
+
 namespace
 {
 bool writeAll (const void* data, size_t size)
@@ -114,6 +116,8 @@ bool streamNamed (const std::string& name, MediaInfoLib::stream_t& kind)
 
 int main (int argc, char* argv[])
 {
+    core::catchBrokenPipes();
+
     unsigned long long memory = 0, seconds = 0, longest = 0;
     if (argc < 6 || ! parseCount (argv[2], memory) || ! parseCount (argv[3], seconds) || ! parseCount (argv[4], longest)
         || (std::strcmp (argv[5], "cover") != 0 && std::strcmp (argv[5], "no-cover") != 0))

@@ -52,8 +52,11 @@ look=$(now_ms)
 "$app" >"$app_log" 2>&1 &
 pid=$!
 # Its window is looked for without a pause, so that its time shows to a few
-# milliseconds: from the first look that finds it to the last.
-splash_listed() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -q '^ *0x[0-9a-f]* "SplashScreen":'; }
+# milliseconds: from the first look that finds it to the last. A look is a
+# walk of the window tree that went through (window_tree): the program makes
+# its main window anew while the splash shows, and a walk that meets the old
+# one going lists none of the windows after it, the splash among them.
+splash_listed() { window_tree | grep -q '^ *0x[0-9a-f]* "SplashScreen":'; }
 deadline=$((SECONDS + 120))
 missed_from=$look
 until splash_listed; do

@@ -403,7 +403,7 @@ chooser_takes_path() {
   done
   return 1
 }
-window_gone() { ! timeout 10 xwininfo -root -tree 2>/dev/null | grep -q "^ *$1 \""; }   # window id
+window_gone() { ! window_tree | grep -q "^ *$1 \""; }   # window id
 
 #==============================================================================
 # The video plug-in

@@ -349,7 +349,7 @@ open_import_chooser() {
 # its place ("...  400x120+760+480"), empty when there is none;
 # no_progress_window: there is none.
 progress_window() {
-  timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"\(File Import\|Transferring[^"]*\)": ([^)]*)  [0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n 1
+  window_tree | grep -o '"\(File Import\|Transferring[^"]*\)": ([^)]*)  [0-9]*x[0-9]*+[0-9-]*+[0-9-]*' | head -n 1
 }
 no_progress_window() { [ -z "$(progress_window)" ]; }
 
@@ -380,7 +380,7 @@ import_file() {
 # drawn): resolver_windows, how many windows bear its name (its question and
 # report boxes do too); resolver_box_open, one of those boxes is over it;
 # resolver_gone, it has closed.
-resolver_windows() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -c "^ *0x[0-9a-f]* \"Missing Tracks Resolver\":"; }
+resolver_windows() { window_tree | grep -c "^ *0x[0-9a-f]* \"Missing Tracks Resolver\":"; }
 resolver_box_open() { [ "$(resolver_windows)" -ge 2 ]; }
 resolver_gone() { [ "$(resolver_windows)" = 0 ]; }
 # The program's boxes answer the probe with their title and message as one
@@ -429,7 +429,7 @@ open_resolver() {
 # the chooser names the file it asks for, which is typed in from that
 # folder (or the first of its subfolders that holds a file of that name)
 # and opened. (The question that follows is the caller's.)
-relocator_name() { timeout 10 xwininfo -root -tree 2>/dev/null | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
+relocator_name() { window_tree | grep -o '"Choose a new path for : [^"]*"' | head -n 1 | tr -d '"'; }
 relocator_open() { [ -n "$(relocator_name)" ]; }
 relocator_closed() { ! relocator_open; }
 relocate_first_row() {
@@ -763,15 +763,15 @@ click_menu_bar() {
   wait_until 10 click_answered_or_late "$@"
   took=$(( ($(date +%s%N) - started) / 1000000 ))
 }
-# close_menu_bar_menu window...: Escape closes the menu a click opened. Not
-# while one of the named windows is on the screen: it holds the keyboard,
-# and the Escape would cancel its work.
+# close_menu_bar_menu: a second click on "File" closes the menu a click
+# opened, not Escape: long work may open its window by itself (which
+# closes the menu), and one that comes between the look and the key takes
+# the Escape as its Cancel. A click on a window held by another's modal
+# state does nothing.
 close_menu_bar_menu() {
-  local w
-  for w in "$@"; do window_mapped "$w" && return 0; done
   menu_closed && return 0
-  press_key Escape
-  wait_until 10 menu_closed || fail "the File menu stayed after Escape"
+  click $((bx + 15)) $((by + bh / 2))
+  wait_until 10 menu_closed || fail "the File menu stayed after a second click on \"File\""
 }
 # rest_until_next_click: the next click 2 s after the last one started, the
 # pace of a DJ trying the menu.

@@ -54,7 +54,7 @@ wait_until 60 rows_shown || fail "the tracks' rows did not show"
 # program keeps it, hidden, once it has shown).
 error_shown() {
   local id
-  id=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep '^ *0x[0-9a-f]* "Track Loading Error":' | head -n 1 | awk '{print $1}')
+  id=$(window_tree | grep '^ *0x[0-9a-f]* "Track Loading Error":' | head -n 1 | awk '{print $1}')
   [ -n "$id" ] && timeout 10 xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable'
 }
 

@@ -3,7 +3,7 @@
 # a rekordbox XML of 30,000 tracks and 1,000 playlists of 30 entries each,
 # with the browser's tree showing the collection's playlists. Every 2 s while
 # the import runs, a click on "File" in the menu bar: the menu opens within
-# 1.5 s (Escape closes it), or, while the import's own modal window holds
+# 1.5 s (a second click closes it), or, while the import's own modal window holds
 # the program, its test probe shows within the same time that its message
 # loop goes on. The import ends with the
 # 1,000 lists under "import-Rekordbox" in the collection and in the tree.
@@ -51,7 +51,7 @@ while [ "$(lists_in)" != 1000 ]; do
   if [ "$answered" = menu ]; then
     menus=$((menus + 1))
     [ "$took" -gt "$worst" ] && worst=$took
-    close_menu_bar_menu "Importing Library" "Loading rekordbox Library..."
+    close_menu_bar_menu
   else
     held=$((held + 1))
   fi

@@ -22,7 +22,7 @@ read -r mx my mw mh _ <<<"$(skin_bounds menuBar)"
 # leftmost, topmost corner to the far corner of them all).
 menu_region() {
   local box x y w h
-  box=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep '^ *0x[0-9a-f]* "menu":' \
+  box=$(window_tree | grep '^ *0x[0-9a-f]* "menu":' \
     | sed 's/.*  \([0-9]*\)x\([0-9]*\)+\([0-9-]*\)+\([0-9-]*\)  .*/\1 \2 \3 \4/' \
     | awk '{ if (NR == 1 || $3 < x1) x1 = $3; if (NR == 1 || $4 < y1) y1 = $4
              if ($3 + $1 > x2) x2 = $3 + $1; if ($4 + $2 > y2) y2 = $4 + $2 }

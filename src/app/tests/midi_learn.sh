@@ -24,7 +24,7 @@ on_failure() {
   keep_file "$probe_file" midi_learn_probe.txt
   grep -i "midi\|controller\|mapping" "$app_log" | tail -20
   grep "^part:\|^text:" "$probe_file" | cut -d" " -f1 | tr "\n" " " | tail -c 3000
-  timeout 10 xwininfo -root -tree 2>/dev/null | grep -i mapping
+  window_tree | grep -i mapping
 }
 
 midi_user_document "Test Knob" 4671 <<'XML'
@@ -52,7 +52,7 @@ probe_id="window:${title// /_}"
 
 # learn_window prefix: the name of the top-level window that starts with it.
 learn_window() {
-  timeout 10 xwininfo -root -tree 2>/dev/null | sed -n "s/^ *0x[0-9a-f]* \"\($1.*\)\": (.*/\1/p" | head -n 1
+  window_tree | sed -n "s/^ *0x[0-9a-f]* \"\($1.*\)\": (.*/\1/p" | head -n 1
 }
 has_learn_window() { [ -n "$(learn_window "$1")" ]; }
 keep_window() {   # window name, picture name
@@ -233,11 +233,12 @@ click $((lx + lw / 2)) "$fourth_y" 1
 touch_selected() { [ "$(preset_rows)" = W3O1W2 ]; }
 wait_until 10 touch_selected || fail "clicking \"Touch\" did not select it: \"$(preset_rows)\""
 # The roles in the "Control" column: the touch is "Touch", the turn "Move".
+no_menu_window() { ! window_tree | grep -q '"menu"'; }
 choose_role() {   # row, role
   read -r bx by bw bh _ <<<"$(skin_bounds "part:$1")"
   open_menu $((bx + bw / 2)) $((by + bh / 2)) || fail "row $1's \"Control\" cell opened no menu"
   click_menu_entry "$2"
-  wait_until 10 bash -c "! timeout 10 xwininfo -root -tree 2>/dev/null | grep -q '\"menu\"'" || fail "the role menu stayed open"
+  wait_until 10 no_menu_window || fail "the role menu stayed open"
 }
 choose_role 0 Touch
 id_disabled part:OK || fail "\"OK\" is enabled with one role assigned"

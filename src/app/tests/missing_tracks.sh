@@ -64,7 +64,7 @@ relocate_first_row "$backup/Old/Album"
 # The question and the report are boxes of the resolver's name over it.
 box_picture() {
   local line x y w h
-  line=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep '^ *0x[0-9a-f]* "Missing Tracks Resolver":' \
+  line=$(window_tree | grep '^ *0x[0-9a-f]* "Missing Tracks Resolver":' \
     | grep -v '  800x600+' | head -n 1 | sed 's/.*  \([0-9]*\)x\([0-9]*\)+\([0-9-]*\)+\([0-9-]*\)  .*/\1 \2 \3 \4/')
   read -r w h x y <<<"$line"
   [ -n "$x" ] && screenshot "$1" "$x" "$y" "$w" "$h"

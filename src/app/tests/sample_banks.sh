@@ -217,7 +217,7 @@ bytes "$banks_in" 90 21 7f 80 21 00
 wait_until 30 has_window_named "Loading Error" || fail "no \"Loading Error\" box for the missing sample"
 screenshot_window "$home/error.png"
 keep_screenshot "$home/error.png" sample_banks_missing
-boxes=$(timeout 10 xwininfo -root -tree 2>/dev/null | grep -c '"Loading Error"')
+boxes=$(window_tree | grep -c '"Loading Error"')
 [ "$boxes" = 1 ] || fail "$boxes \"Loading Error\" boxes"
 press_key Return
 

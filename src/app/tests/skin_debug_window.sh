@@ -56,7 +56,7 @@ on_failure() {
 }
 
 debug="window:layoutDebug"
-debug_line() { timeout 10 xwininfo -root -tree 2>/dev/null | grep ' 850x700+' | head -n 1; }
+debug_line() { window_tree | grep ' 850x700+' | head -n 1; }
 debug_shown() { [ -n "$(debug_line)" ] && is_id_shown "$debug"; }
 has_main_titled() { [ -n "$(window_line "$1")" ]; }
 
@@ -70,7 +70,7 @@ set_window_geometry 0 0 1280 720
 start_program
 wait_for_layout || fail "the built-in skin did not fill the window"
 wait_until 30 debug_shown || fail "no 850x700 layout debug window beside the main window"
-wait_until 30 has_main_titled "1280x720" || fail "the main window is not titled with its size: $(xwininfo -root -tree 2>/dev/null | grep -- "$(window_id)")"
+wait_until 30 has_main_titled "1280x720" || fail "the main window is not titled with its size: $(window_tree | grep -- "$(window_id)")"
 [ "$(window_count)" = 1 ] || fail "the harness finds $(window_count) main windows"
 wait_until 30 is_id_shown "part:[root]" || fail "the structure tab lists no main document"
 for part in part:reloadLayoutAndStyle part:reloadLayout part:reloadStyle part:tabs part:rightPanel; do

@@ -47,8 +47,8 @@ start="$home/start"
 mkdir -p "$start/coll"
 cd "$start"
 run_once "$home/trace1.txt" "coll/Party.tandrodb"
-has_party_title() { timeout 10 xwininfo -root -tree | grep -q '"Party - Tandro DJ Kv 2.3.0'; }
-wait_until 60 has_party_title || fail "title: $(xwininfo -root -tree | grep 'Tandro DJ Kv' | head -1)"
+has_party_title() { window_tree | grep -q '"Party - Tandro DJ Kv 2.3.0'; }
+wait_until 60 has_party_title || fail "title: $(window_tree | grep 'Tandro DJ Kv' | head -1)"
 grep -q "repository to edit: $start/coll/Party.tandrodb" "$home/trace1.txt" || fail "no absolute path in the first instance"
 [ -f "$start/coll/Party.tandrodb" ] || fail "the collection was not created"
 

@@ -5,8 +5,9 @@
 # dropped on the collection's track table (XDND) reaching the collection
 # file, which the harness reads but cannot write, the quit's exit code, and
 # at the next start the track's menu listed by the probe, the probe's
-# settle counter answering once the menu's Escape has run, and a JACK server
-# that has gone started again between two starts.
+# settle counter answering once the menu's Escape has run, a walk of the
+# window tree cut short by an X error walked again, and a JACK server that
+# has gone started again between two starts.
 source "$(dirname "$0")/../app_harness.sh"
 start_dummy_jack
 set_window_geometry 0 0 1280 720
@@ -148,6 +149,28 @@ settle
 no_menu() { ! has_window_named menu; }
 wait_until 10 no_menu || fail "the menu stayed open"
 stop_program
+
+# window_tree: a walk that an X error cut short (a window went while
+# xwininfo walked: exit code 1, the windows after it missing) is made again
+# and the window after it found; without a display it gives up at once.
+stub="$home/stub" && mkdir -p "$stub"
+cat >"$stub/xwininfo" <<EOF
+#!/bin/sh
+if [ ! -f "$stub/walked" ]; then
+  : >"$stub/walked"
+  echo '     0x200035 "About": ()  400x400+760+340  +760+340'
+  echo 'X Error: 9: Bad Drawable: 0x20000a' >&2
+  exit 1
+fi
+echo '     0x200035 "About": ()  400x400+760+340  +760+340'
+echo '     0x200004 "SplashScreen": ()  400x200+760+440  +760+440'
+EOF
+chmod +x "$stub/xwininfo"
+through=$(PATH="$stub:$PATH" window_size SplashScreen)
+[ "$through" = "400 200" ] && [ -f "$stub/walked" ] || fail "window_tree answered with a walk cut short: the splash is \"$through\""
+started=$SECONDS
+DISPLAY=:9999 window_tree >/dev/null && fail "window_tree answered without a display"
+[ $((SECONDS - started)) -lt 5 ] || fail "window_tree took $((SECONDS - started)) s to give up without a display"
 
 # keep_dummy_jack: a server that answers is kept as it is, quietly; one that
 # has gone is said gone and another started, which answers.

@@ -13,6 +13,8 @@
 #include <iostream>
 #include <string>
 
+#include <core/core_BrokenPipes.h>
+
 namespace
 {
 juce::String unescaped (const juce::String& text)
@@ -118,6 +120,8 @@ int writePeak (const juce::File& out, const juce::StringArray& options)
 
 int main (int argc, char** argv)
 {
+    core::catchBrokenPipes();
+
     if (argc < 3)
         return fail ("usage: legacy_fixture library|peak <file> [options]");
     const auto kind = juce::String (argv[1]);
