@@ -26,6 +26,7 @@ public:
     bool containsId (lube::Id id) const override { return source->containsId (id); }
     void beginUpdate() override { source->beginUpdate(); }
     void endUpdate() override { source->endUpdate(); }
+    void settleUpdate() override { source->settleUpdate(); }
     const lube::Columns& getColumns() const override { return source->getColumns(); }
     void fillColumns (lube::Columns& columns) const override { source->fillColumns (columns); }
     lube::Id getOrderColumn() const override { return source->getOrderColumn(); }

@@ -104,6 +104,12 @@ public:
 
     virtual void beginUpdate() {}
     virtual void endUpdate() {}
+    /** Makes what the calling thread's open update wrote so far durable
+        where that is slow (a sync of the disks its files are on), so that
+        endUpdate, called after it on the update's own thread, has that much
+        less to do. Any thread may call it while the update's thread writes
+        nothing more into it. */
+    virtual void settleUpdate() {}
 
     virtual const lube::Columns& getColumns() const = 0;
     /** Fills an empty column set with the list's columns. */

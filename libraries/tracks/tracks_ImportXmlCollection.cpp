@@ -150,6 +150,10 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
         if (! handed || quitting || ! skarn::letMessageThreadTurn())
             break;
     }
+    // The disks' sync of what the slices saved is made here, where it holds
+    // nothing up: on a busy disk it takes seconds, and the message thread
+    // would answer no click meanwhile.
+    rows->settleUpdate();
     skarn::handToMessageThread ([this] { closeUpdate(); });
 }
 

@@ -173,6 +173,12 @@ void SourcedTracks::endUpdate()
         source->endUpdate();
 }
 
+void SourcedTracks::settleUpdate()
+{
+    if (source != nullptr)
+        source->settleUpdate();
+}
+
 //==============================================================================
 void TrackListTracks::fillColumns (lube::Columns& columnsToUse) const
 {

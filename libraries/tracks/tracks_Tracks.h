@@ -51,6 +51,7 @@ public:
 
     void beginUpdate() override;
     void endUpdate() override;
+    void settleUpdate() override;
 
     /** Takes out the rows over the removed source tracks. */
     virtual void sourceRowsRemoved (const lube::IdSelection& ids) = 0;

@@ -1240,10 +1240,27 @@ void CollectionTracks::endUpdate()
         folders.swap (unsyncedFolders);
     }
     // The documents first: a committed row never names a grid still unwritten.
-    if (! folders.empty() && ! analysisDocument::syncFileSystemsOf (folders))
-        juce::Logger::writeToLog ("The analysis documents of an import could not all be synced to the disk");
+    syncDocumentFolders (folders);
     if (commit)
         bracketEnded (database->commit());
+}
+
+void CollectionTracks::settleUpdate()
+{
+    std::vector<juce::File> folders;
+    {
+        const std::lock_guard<std::mutex> held (updateLock);
+        if (updateDepth == 0)
+            return;
+        folders.swap (unsyncedFolders);
+    }
+    syncDocumentFolders (folders);
+}
+
+void CollectionTracks::syncDocumentFolders (const std::vector<juce::File>& folders)
+{
+    if (! folders.empty() && ! analysisDocument::syncFileSystemsOf (folders))
+        juce::Logger::writeToLog ("The analysis documents of an import could not all be synced to the disk");
 }
 
 bool CollectionTracks::isInUpdateOnThisThread()

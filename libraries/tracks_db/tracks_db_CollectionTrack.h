@@ -357,6 +357,10 @@ public:
         thread's updates leave it alone. */
     void beginUpdate() override;
     void endUpdate() override;
+    /** Syncs the disks of the analysis documents the open update saved so
+        far (which endUpdate would otherwise sync on its thread before its
+        commit): an import's worker calls it after its last slice. */
+    void settleUpdate() override;
     /** One exclusive transaction on the calling thread for what follows,
         the lists and nodes of the collection as well as its tracks; the
         insertions and updates begun inside it nest in it. */
@@ -424,6 +428,7 @@ private:
     int updateDepth = 0;
     bool inUpdateBracket = false;
     std::vector<juce::File> unsyncedFolders;
+    static void syncDocumentFolders (const std::vector<juce::File>& folders);
     // The write failures the database had counted when the calling thread's
     // outermost bracket began; the tracks its brackets inserted and have not
     // yet committed, taken back when the file loses them.
