@@ -17,6 +17,9 @@ start_openbox
 unmaximise() {
   wmctrl -i -r "$(window_id)" -b remove,maximized_vert,maximized_horz
   wait_until 30 not_maximised || fail "openbox did not un-maximise the window"
+  # The program answers the change of state by putting the window back
+  # where it was un-maximised: a size given before that answer is undone by it.
+  settle
 }
 
 start_program

@@ -60,6 +60,9 @@ wait_for_layout || fail "the skin did not fill the window under openbox"
 wait_until 30 maximised || fail "the first start under openbox is not maximised: $(state_of_main)"
 wmctrl -i -r "$(window_id)" -b remove,maximized_vert,maximized_horz
 wait_until 30 not_maximised || fail "openbox did not un-maximise the window"
+# The program answers the change of state by putting the window back where
+# it was un-maximised: a size given before that answer is undone by it.
+settle
 wmctrl -i -r "$(window_id)" -e 0,120,60,1500,850
 sized() { read -r _ _ w h <<<"$(geometry)"; [ "$w $h" = "1500 850" ]; }
 wait_until 30 sized || fail "openbox did not size the window 1500 by 850: $(geometry)"
