@@ -437,7 +437,9 @@ void Program::MainWindowApplication::Window::FrameFit::timerCallback()
     const auto frame = window.getFrameSize();
     if (frame.isEmpty())
     {
-        if (++looks >= 50)
+        // The manager frames a window once it is shown: the looks are
+        // counted from then (a slow start shows it seconds after it is made).
+        if (window.isShowing() && ++looks >= 50)
             stopTimer();
         return;
     }

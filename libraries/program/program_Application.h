@@ -131,7 +131,8 @@ private:
 
     /** A window manager frames the window only once it is shown, and the
         stored place is the frame's corner and the stored size holds the
-        frame: once the frame is known (looked for every 100 ms for 5 s),
+        frame: once the frame is known (looked for every 100 ms, for 5 s
+        from when the window shows),
         the window is placed again with it, and moved by what it then lies
         off (managers read a program's move as the frame's place or the
         window's own), at most three times. A maximised start cannot place
