@@ -208,6 +208,9 @@ choose_analyze_all() {
   local try rx ry
   for try in 1 2 3; do
     wait_until 10 has_no_menu || { press_key Escape; wait_until 10 has_no_menu; }
+    # A start shows its rows a moment after its layout: without a first row
+    # the click would go to the screen's corner, the menu bar's "File".
+    wait_until 30 shows_rows_at_least 1 || fail "the table shows no row to open the track menu on"
     read -r rx ry _ <<<"$(awk '$1 ~ /^trackRow:0:/ { print $2 + 150, $3 + int($5 / 2); exit }' "$probe_file")"
     click "$rx" "$ry" 1
     # The keys go to the window that has the keyboard: after a dialog has
