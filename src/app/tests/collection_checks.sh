@@ -776,6 +776,18 @@ close_menu_bar_menu() {
   click $((bx + 15)) $((by + bh / 2))
   wait_until 10 menu_closed || fail "the File menu stayed after a second click on \"File\""
 }
+# count_menu_bar_answer: the answer of the last click_menu_bar counted in
+# menus (with the slowest in worst, the menu closed again) or held.
+count_menu_bar_answer() {
+  if [ "$answered" = menu ]; then
+    menus=$((menus + 1))
+    [ "$took" -gt "$worst" ] && worst=$took
+    close_menu_bar_menu
+  else
+    held=$((held + 1))
+  fi
+  return 0
+}
 # rest_until_next_click: the next click 2 s after the last one started, the
 # pace of a DJ trying the menu.
 rest_until_next_click() {

@@ -70,13 +70,7 @@ while [ "$(lists_in_big)" != 0 ] || [ "$menus" = 0 ]; do
   [ $(( ($(date +%s%N) - started_all) / 1000000 )) -lt 60000 ] || fail "after 60 s the collection holds $(lists_in_big) of the folder's lists"
   click_menu_bar "Deleting" "Delete Folder"
   [ -n "$answered" ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) during the deletion; the collection holds $(lists_in_big) of the folder's lists"
-  if [ "$answered" = menu ]; then
-    menus=$((menus + 1))
-    [ "$took" -gt "$worst" ] && worst=$took
-    close_menu_bar_menu
-  else
-    held=$((held + 1))
-  fi
+  count_menu_bar_answer
   [ "$(lists_in_big)" != 0 ] && rest_until_next_click
 done
 gone_in=$(( ($(date +%s%N) - started_all) / 1000000 ))

@@ -48,13 +48,7 @@ while [ "$(lists_in)" != 1000 ]; do
     echo "the click at the import's end was answered in $(( ($(date +%s%N) - started) / 1000000 )) ms"
   fi
   [ -n "$answered" ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) during the import; the collection holds $(lists_in) lists"
-  if [ "$answered" = menu ]; then
-    menus=$((menus + 1))
-    [ "$took" -gt "$worst" ] && worst=$took
-    close_menu_bar_menu
-  else
-    held=$((held + 1))
-  fi
+  count_menu_bar_answer
   rest_until_next_click
 done
 wait_until 30 tree_node_point import-Rekordbox >/dev/null || fail "the tree shows no \"import-Rekordbox\": $(tree_nodes)"
