@@ -214,6 +214,25 @@ void OfflineAudioIODeviceType::refuseNextOpens (const juce::String& name, int co
     refusals[name] = { count, error };
 }
 
+void OfflineAudioIODeviceType::scanForDevices()
+{
+    ++scans;
+    for (auto it = hiddenFromScans.begin(); it != hiddenFromScans.end();)
+        if (--it->second < 0)
+        {
+            absent.removeString (it->first);
+            it = hiddenFromScans.erase (it);
+        }
+        else
+            ++it;
+}
+
+void OfflineAudioIODeviceType::hideFromScans (const juce::String& name, int count)
+{
+    absent.addIfNotAlreadyThere (name);
+    hiddenFromScans[name] = count;
+}
+
 void OfflineAudioIODeviceType::setPresent (const OfflineDeviceSpec& spec)
 {
     bool listed = false;

@@ -122,7 +122,7 @@ class OfflineAudioIODeviceType final : public juce::AudioIODeviceType
 public:
     OfflineAudioIODeviceType (const juce::String& typeNameToUse, std::vector<OfflineDeviceSpec> devices);
 
-    void scanForDevices() override { ++scans; }
+    void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames = false) const override;
     int getDefaultDeviceIndex (bool) const override { return defaultIndex; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const override;
@@ -142,11 +142,15 @@ public:
     /** The device's next opens fail with that error, count times (a sound
         server that refuses a client a moment). */
     void refuseNextOpens (const juce::String& name, int count, const juce::String& error);
+    /** The device is there, but the type's next `count` scans do not list
+        it: a sound server that did not answer the scan's client. */
+    void hideFromScans (const juce::String& name, int count);
 
 private:
     friend class OfflineAudioIODevice;
     std::vector<OfflineDeviceSpec> devices;
     juce::StringArray absent;
+    std::map<juce::String, int> hiddenFromScans;
     std::map<juce::String, std::pair<int, juce::String>> refusals;
     std::atomic<int> scans { 0 };
     int defaultIndex = 0;

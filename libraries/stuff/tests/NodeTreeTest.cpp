@@ -472,14 +472,31 @@ TEST_F (NodeTreeFixture, TheNameEditorWaitsWhileAnotherWindowHoldsTheKeyboard)
     ASSERT_EQ (tree.getRenameEditor(), editor) << "another program's window ended the rename";
     EXPECT_EQ (editor->getText(), "Late Party");
     EXPECT_NE (playlists->findSubItem ("Party"), nullptr);
-    window.getPeer().handleFocusGain();
-    settle();
-    ASSERT_EQ (tree.getRenameEditor(), editor);
-    EXPECT_TRUE (editor->hasKeyboardFocus (false)) << "the name does not have the keyboard again";
+    // The tests share one display: another test program may take the X focus
+    // for real meanwhile, which this window is told of as a loss of its own.
+    // Its return is told again then, until the name holds the keyboard.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        if (tree.getRenameEditor() != editor)
+            return true;
+        if (! editor->hasKeyboardFocus (false))
+            window.getPeer().handleFocusGain();
+        // What the return posts runs before the next step's focus change,
+        // as it would in a DJ's hands.
+        settle();
+        return editor->hasKeyboardFocus (false);
+    })) << "the name does not have the keyboard again";
+    ASSERT_EQ (tree.getRenameEditor(), editor) << "the window's return ended the rename";
 
-    // Another part of the tree's window: the typed name is stored.
-    ASSERT_TRUE (tandro::test::giveKeyboardFocus (search));
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return tree.getRenameEditor() == nullptr; }));
+    // Another part of the tree's window: the typed name is stored. Should
+    // another program take the X focus just before, the search field's
+    // focus reads as the window handing its focus to its first part on its
+    // return, and the name takes the keyboard back: the field is given it
+    // again then.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        if (tree.getRenameEditor() != nullptr && ! search.hasKeyboardFocus (false))
+            tandro::test::giveKeyboardFocus (search, 1000);
+        return tree.getRenameEditor() == nullptr;
+    })) << "the search field's focus did not end the rename";
     ASSERT_NE (playlists->findSubItem ("Late Party"), nullptr);
     EXPECT_NE (browser->resolve (Path ("/Playlists/Late Party"), false), nullptr);
 

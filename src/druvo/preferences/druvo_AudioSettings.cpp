@@ -88,10 +88,16 @@ bool AudioSettings::interfaceWarnedAtStart() const
     return io != nullptr && io->getInitialError().isNotEmpty();
 }
 
-juce::String AudioSettings::describeOpenDevice() const
+juce::String AudioSettings::describeOpenDevice (const juce::String& wanted) const
 {
     if (auto* device = druvoManager.getCurrentAudioDevice())
+    {
+        // The default is the device that was asked for: it opened, but not
+        // as it was stored.
+        if (wanted.isNotEmpty() && device->getName() == wanted)
+            return TRANS ("It is open with its default settings instead.");
         return TRANS ("The device \"%s\" is open instead.").replace ("%s", device->getName());
+    }
     return TRANS ("No audio device is open.");
 }
 
@@ -140,9 +146,27 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
                                                        : druvoManager.getAllDeviceNames())
                                     .contains (wanted);
         druvoManager.initialiseDevice (numInputChannels, numOutputChannels, nullptr, true);
+        // The default is the device asked for: the server did not answer the
+        // scans of both asks (a busy machine) and answers now. It is asked
+        // for once more as it was stored.
+        if (auto* open = druvoManager.getCurrentAudioDevice();
+            ! cardRefused && open != nullptr && open->getName() == wanted
+            && (typeName.isEmpty() || druvoManager.getCurrentAudioDeviceType() == typeName))
+        {
+            juce::Logger::writeToLog ("The stored audio device is listed again; asked as stored once more");
+            const auto again = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, state.get(), false);
+            if (again.isEmpty())
+            {
+                druvoManager.dispatchPendingMessages();
+                loading = false;
+                return juce::Result::ok();
+            }
+            error = again;
+            druvoManager.initialiseDevice (numInputChannels, numOutputChannels, nullptr, true);
+        }
         const auto first = present ? TRANS ("The audio device \"%s\" could not be opened:").replace ("%s", wanted) + " " + error
                                    : TRANS ("The audio device \"%s\" is missing.").replace ("%s", wanted);
-        auto message = first + " " + describeOpenDevice();
+        auto message = first + " " + describeOpenDevice (wanted);
         const bool noneOpen = druvoManager.getCurrentAudioDevice() == nullptr;
         if (noneOpen)
         {

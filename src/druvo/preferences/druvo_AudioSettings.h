@@ -43,7 +43,8 @@ public:
 
 private:
     void tell (const juce::String& message) const;
-    juce::String describeOpenDevice() const;
+    /** What is open after a stored device failed: `wanted`, the device asked for. */
+    juce::String describeOpenDevice (const juce::String& wanted = {}) const;
     /** The audio interface over this manager opened no device at its start, and said so. */
     bool interfaceWarnedAtStart() const;
 

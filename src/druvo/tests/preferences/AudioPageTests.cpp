@@ -747,11 +747,56 @@ TEST (AudioSettingsGroup, AStoredDeviceThatRefusesItsFirstOpenIsAskedAgainAndNot
     ASSERT_NE (rig.device(), nullptr);
     EXPECT_EQ (rig.device()->getName(), "Offline Device");
 
-    // Refused at both asks, it is told.
-    rig.audio.type->refuseNextOpens ("Offline Device", 2, "No JACK client running");
+    // Refused at both asks and as the default, it is told.
+    rig.audio.type->refuseNextOpens ("Offline Device", 3, "No JACK client running");
     EXPECT_TRUE (group.loadFrom (stored).failed());
     ASSERT_EQ (notices.size(), 1);
-    EXPECT_TRUE (notices[0].startsWith ("The audio device \"Offline Device\" could not be opened: No JACK client running")) << notices[0];
+    EXPECT_TRUE (notices[0].startsWith ("The audio device \"Offline Device\" could not be opened: No JACK client running No audio device is open."))
+        << notices[0];
+}
+
+TEST (AudioSettingsGroup, AStoredDeviceThatOpensOnlyAsItsDefaultIsToldSo)
+{
+    // A block size the device does not offer: its default is the device
+    // itself, which the box does not offer as another one.
+    AudioPageRig rig;
+    druvo::AudioSettings group (rig.devices(), rig.manager);
+    juce::StringArray notices;
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+    juce::PropertySet stored;
+    stored.setValue (settings::AudioSettings::stateKey,
+                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Offline Device\" audioInputDeviceName=\"Offline Device\" "
+                     "audioDeviceBufferSize=\"999\"/>");
+    EXPECT_TRUE (group.loadFrom (stored).failed());
+    ASSERT_EQ (notices.size(), 1);
+    EXPECT_EQ (notices[0], "The audio device \"Offline Device\" could not be opened: The device does not support a block size of 999 samples. "
+                           "It is open with its default settings instead.");
+    ASSERT_NE (rig.device(), nullptr);
+    EXPECT_EQ (rig.device()->getCurrentBufferSizeSamples(), 512);
+}
+
+TEST (AudioSettingsGroup, AStoredDeviceTheScansOfBothAsksMissedOpensAsStoredOnceListed)
+{
+    // A sound server on a busy machine did not answer the scans of both asks:
+    // the device is not listed, and the default that is opened in its place
+    // is that very device once the server answers. It is asked for as stored
+    // then, and nothing is said.
+    AudioPageRig rig;
+    druvo::AudioSettings group (rig.devices(), rig.manager);
+    juce::StringArray notices;
+    druvo::test::ScopedBehaviour behaviour;
+    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+    juce::PropertySet stored;
+    stored.setValue (settings::AudioSettings::stateKey,
+                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Offline Device\" audioInputDeviceName=\"Offline Device\" "
+                     "audioDeviceBufferSize=\"256\"/>");
+    rig.audio.type->hideFromScans ("Offline Device", 2);
+    EXPECT_TRUE (group.loadFrom (stored).wasOk());
+    EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+    ASSERT_NE (rig.device(), nullptr);
+    EXPECT_EQ (rig.device()->getName(), "Offline Device");
+    EXPECT_EQ (rig.device()->getCurrentBufferSizeSamples(), 256);
 }
 
 TEST (AudioSettingsGroup, TheOpenDeviceIsStoredAndAMissingOneKeepsTheStoredChoice)
