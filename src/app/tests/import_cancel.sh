@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Cancel in File > "Import Third Party Database..." of a rekordbox XML of
-# 20,000 tracks and 2,000 playlists of 10 entries, in each of its phases:
+# 20,000 tracks and 2,000 playlists of 10 entries, and of another of 20,000
+# tracks and 20,000 playlists of 20 entries, in each phase:
 # - in the track phase, a click on the window's Cancel: the window goes
 #   within 1 s, one box says "The import was cancelled: N of the 20000
 #   tracks of a.xml were imported, no playlist.", and the collection file
@@ -15,9 +16,10 @@ start_dummy_jack
 set_window_geometry 0 0 1280 720
 
 lib="$home/Library" && mkdir -p "$lib"
-for name in a b; do
-  write_rekordbox_library "$lib/$name.xml" 20000 2000 10 "$name" || fail "the rekordbox file could not be written"
-done
+# The second library's playlist phase lasts some seconds even on a fast
+# machine (2,000 lists of 10 entries went in 0.4 s, before the Escape came).
+write_rekordbox_library "$lib/a.xml" 20000 2000 10 a || fail "the rekordbox file could not be written"
+write_rekordbox_library "$lib/b.xml" 20000 20000 20 b || fail "the rekordbox file could not be written"
 
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" import_cancel_failure
@@ -77,7 +79,10 @@ pressed=$(date +%s%N)
 xdotool key Escape Escape
 window_gone_in "$pressed"
 [ "$took" -le 1000 ] || fail "the window went ${took} ms after Escape in the playlist phase"
-wait_until 30 cancelled_box b.xml || fail "the box says: $(grep -o 'text:Import_Third_Party_Database[^ ]*' "$probe_file")"
+wait_until 30 cancelled_box b.xml || {
+  [ "$(lists_in_file)" = 20001 ] && fail "the playlist phase was over before Escape was pressed"
+  fail "the box says: $(grep -o 'text:Import_Third_Party_Database[^ ]*' "$probe_file")"
+}
 [ "$N" = 20000 ] || fail "the box says $N tracks of the second library came in, all 20,000 had"
 stays_for 1 cancelled_box b.xml || fail "the second Escape closed the box"
 [ "$(lists_in_file)" = 0 ] || fail "the lists made before Escape stayed: $(lists_in_file)"
