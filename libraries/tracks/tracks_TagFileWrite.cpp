@@ -423,7 +423,10 @@ int finishLeft (const std::string& target, int minAge)
             continue;
         const auto path = names.folder + "/" + name;
         struct stat s {};
-        if (::lstat (path.c_str(), &s) == 0 && S_ISREG (s.st_mode) && now - s.st_mtime >= minAge)
+        // Without an age every left file goes: a file's time may stand a
+        // tick ahead of the clock's seconds (the two are read from clocks
+        // of their own), and a copy made this second would be kept.
+        if (::lstat (path.c_str(), &s) == 0 && S_ISREG (s.st_mode) && (minAge <= 0 || now - s.st_mtime >= minAge))
             left.push_back (path);
     }
     ::closedir (dir);

@@ -798,6 +798,9 @@ TEST_F (TagFileWrite, AStartRemovesEveryLeftFileOfTheTrack)
     // A copy of this file's bytes, its trailer cut off.
     ASSERT_TRUE (cut.replaceWithData (before.getData(), before.getSize()));
     ASSERT_TRUE (other.replaceWithText ("another track's"));
+    // A file's time can stand ahead of the clock's seconds: the copy made
+    // just now reads as made in the next second.
+    ASSERT_TRUE (fresh.setLastModificationTime (juce::Time::getCurrentTime() + juce::RelativeTime::seconds (1.5)));
     EXPECT_EQ (finishLeftTagWrites (file, 60), 0) << "fresh ones are kept for a write under way";
     EXPECT_EQ (finishLeftTagWrites (file), 2);
     EXPECT_FALSE (fresh.exists());
