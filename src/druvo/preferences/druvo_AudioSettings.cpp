@@ -154,38 +154,35 @@ juce::Result AudioSettings::loadFrom (juce::PropertySet& set)
             && (typeName.isEmpty() || druvoManager.getCurrentAudioDeviceType() == typeName))
         {
             juce::Logger::writeToLog ("The stored audio device is listed again; asked as stored once more");
-            const auto again = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, state.get(), false);
-            if (again.isEmpty())
+            error = druvoManager.initialiseDevice (numInputChannels, numOutputChannels, state.get(), false);
+            if (error.isNotEmpty())
+                druvoManager.initialiseDevice (numInputChannels, numOutputChannels, nullptr, true);
+        }
+        if (error.isNotEmpty())
+        {
+            const auto first = present ? TRANS ("The audio device \"%s\" could not be opened:").replace ("%s", wanted) + " " + error
+                                       : TRANS ("The audio device \"%s\" is missing.").replace ("%s", wanted);
+            auto message = first + " " + describeOpenDevice (wanted);
+            const bool noneOpen = druvoManager.getCurrentAudioDevice() == nullptr;
+            if (noneOpen)
             {
-                druvoManager.dispatchPendingMessages();
-                loading = false;
-                return juce::Result::ok();
+                message << " " << TRANS ("Start or connect it: it is opened by itself as soon as it answers.");
+                if (auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO()))
+                    io->watchForMissingDevice (DruvoAudioDeviceManager::storedDeviceSettings (*state));
             }
-            error = again;
-            druvoManager.initialiseDevice (numInputChannels, numOutputChannels, nullptr, true);
+            // With nothing open the audio interface says at its start that it
+            // could open no device: one cause, one box, which then names the
+            // missing device and what to do.
+            if (noneOpen && interfaceWarnedAtStart())
+            {
+                juce::Logger::writeToLog (message);
+                if (auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO()))
+                    io->addToStartWarning (message);
+            }
+            else
+                tell (message);
+            result = juce::Result::fail (message);
         }
-        const auto first = present ? TRANS ("The audio device \"%s\" could not be opened:").replace ("%s", wanted) + " " + error
-                                   : TRANS ("The audio device \"%s\" is missing.").replace ("%s", wanted);
-        auto message = first + " " + describeOpenDevice (wanted);
-        const bool noneOpen = druvoManager.getCurrentAudioDevice() == nullptr;
-        if (noneOpen)
-        {
-            message << " " << TRANS ("Start or connect it: it is opened by itself as soon as it answers.");
-            if (auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO()))
-                io->watchForMissingDevice (DruvoAudioDeviceManager::storedDeviceSettings (*state));
-        }
-        // With nothing open the audio interface says at its start that it
-        // could open no device: one cause, one box, which then names the
-        // missing device and what to do.
-        if (noneOpen && interfaceWarnedAtStart())
-        {
-            juce::Logger::writeToLog (message);
-            if (auto* io = dynamic_cast<ConcreteAudioIO*> (druvoManager.getAudioIO()))
-                io->addToStartWarning (message);
-        }
-        else
-            tell (message);
-        result = juce::Result::fail (message);
     }
     druvoManager.dispatchPendingMessages();
     loading = false;

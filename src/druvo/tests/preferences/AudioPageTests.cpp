@@ -26,6 +26,8 @@
 
 #include <settings/settings_AudioSettings.h>
 
+#include <tuple>
+
 using namespace druvo;
 using tandro::test::OfflineDeviceSpec;
 
@@ -702,13 +704,38 @@ TEST (SettingsPanel, AGroupWithoutAPageShowsItsButtonDisabled)
 }
 
 //==============================================================================
-TEST (AudioSettingsGroup, AStateThatDoesNotParseOrNamesAMissingDeviceIsToldOnce)
+namespace
 {
+/** The audio settings group over a rig, the notices it gives kept instead of shown. */
+struct NoticedAudioGroup
+{
+    NoticedAudioGroup()
+    {
+        behaviour->showAudioNotice = [this] (const juce::String&, const juce::String& text) { notices.add (text); };
+    }
+    auto parts() { return std::tie (rig, group, notices); }
+
     AudioPageRig rig;
-    druvo::AudioSettings group (rig.devices(), rig.manager);
+    druvo::AudioSettings group { rig.devices(), rig.manager };
     juce::StringArray notices;
     druvo::test::ScopedBehaviour behaviour;
-    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
+};
+
+/** A stored set-up of the rig's one device, with more attributes. */
+juce::PropertySet storedOfflineDevice (const juce::String& more = {})
+{
+    juce::PropertySet stored;
+    stored.setValue (settings::AudioSettings::stateKey,
+                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Offline Device\" audioInputDeviceName=\"Offline Device\""
+                         + (more.isEmpty() ? juce::String() : " " + more) + "/>");
+    return stored;
+}
+}
+
+TEST (AudioSettingsGroup, AStateThatDoesNotParseOrNamesAMissingDeviceIsToldOnce)
+{
+    NoticedAudioGroup noticed;
+    auto [rig, group, notices] = noticed.parts();
 
     juce::PropertySet stored;
     stored.setValue (settings::AudioSettings::stateKey, "<DEVICESETUP deviceType=");
@@ -732,14 +759,9 @@ TEST (AudioSettingsGroup, AStoredDeviceThatRefusesItsFirstOpenIsAskedAgainAndNot
 {
     // A sound server on a busy machine refuses a client a moment: the stored
     // device opens at the second ask, and no box stands over the decks.
-    AudioPageRig rig;
-    druvo::AudioSettings group (rig.devices(), rig.manager);
-    juce::StringArray notices;
-    druvo::test::ScopedBehaviour behaviour;
-    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
-    juce::PropertySet stored;
-    stored.setValue (settings::AudioSettings::stateKey,
-                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Offline Device\" audioInputDeviceName=\"Offline Device\"/>");
+    NoticedAudioGroup noticed;
+    auto [rig, group, notices] = noticed.parts();
+    auto stored = storedOfflineDevice();
 
     rig.audio.type->refuseNextOpens ("Offline Device", 1, "No JACK client running");
     EXPECT_TRUE (group.loadFrom (stored).wasOk());
@@ -759,15 +781,9 @@ TEST (AudioSettingsGroup, AStoredDeviceThatOpensOnlyAsItsDefaultIsToldSo)
 {
     // A block size the device does not offer: its default is the device
     // itself, which the box does not offer as another one.
-    AudioPageRig rig;
-    druvo::AudioSettings group (rig.devices(), rig.manager);
-    juce::StringArray notices;
-    druvo::test::ScopedBehaviour behaviour;
-    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
-    juce::PropertySet stored;
-    stored.setValue (settings::AudioSettings::stateKey,
-                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Offline Device\" audioInputDeviceName=\"Offline Device\" "
-                     "audioDeviceBufferSize=\"999\"/>");
+    NoticedAudioGroup noticed;
+    auto [rig, group, notices] = noticed.parts();
+    auto stored = storedOfflineDevice ("audioDeviceBufferSize=\"999\"");
     EXPECT_TRUE (group.loadFrom (stored).failed());
     ASSERT_EQ (notices.size(), 1);
     EXPECT_EQ (notices[0], "The audio device \"Offline Device\" could not be opened: The device does not support a block size of 999 samples. "
@@ -782,15 +798,9 @@ TEST (AudioSettingsGroup, AStoredDeviceTheScansOfBothAsksMissedOpensAsStoredOnce
     // the device is not listed, and the default that is opened in its place
     // is that very device once the server answers. It is asked for as stored
     // then, and nothing is said.
-    AudioPageRig rig;
-    druvo::AudioSettings group (rig.devices(), rig.manager);
-    juce::StringArray notices;
-    druvo::test::ScopedBehaviour behaviour;
-    behaviour->showAudioNotice = [&] (const juce::String&, const juce::String& text) { notices.add (text); };
-    juce::PropertySet stored;
-    stored.setValue (settings::AudioSettings::stateKey,
-                     "<DEVICESETUP deviceType=\"Offline\" audioOutputDeviceName=\"Offline Device\" audioInputDeviceName=\"Offline Device\" "
-                     "audioDeviceBufferSize=\"256\"/>");
+    NoticedAudioGroup noticed;
+    auto [rig, group, notices] = noticed.parts();
+    auto stored = storedOfflineDevice ("audioDeviceBufferSize=\"256\"");
     rig.audio.type->hideFromScans ("Offline Device", 2);
     EXPECT_TRUE (group.loadFrom (stored).wasOk());
     EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
