@@ -94,11 +94,17 @@ XmlImportProgressWindow::XmlImportProgressWindow (const stuff::Uri& tracksTarget
 
 void XmlImportProgressWindow::run()
 {
+    // The entries are counted before the phase shows: a Cancel that comes
+    // as soon as it shows is told with the number of the file's tracks.
+    auto all = childWithId (root, 2);
+    if (all != nullptr)
+        if (auto sourceRows = all->getRows())
+            entries = (int) sourceRows->getSize().get();
     setStatusMessage (TRANS ("Importing tracks..."));
     questionFlags = askAboutKnown ? 1 : 0;
     if (threadShouldExit())
         return;
-    if (auto all = childWithId (root, 2))
+    if (all != nullptr)
         importTracks (*all, tracksUri);
     setProgress (1.0);
 }
@@ -122,7 +128,6 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
                                       }))
         return;
     const auto count = sourceRows->getSize().get();
-    entries = (int) count;
     // Slices of about 50 ms on the message thread, its loop turning between
     // two of them (the window's Cancel answers within a slice).
     int64_t next = 0;
