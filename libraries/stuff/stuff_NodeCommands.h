@@ -30,6 +30,20 @@ int askQuestion (const juce::String& title, const juce::String& text, const juce
     button "OK". */
 void warnUser (const juce::String& title, const juce::String& text);
 
+/** The result's code of a command whose change the storage refused (a full
+    disk...); its message is the user's words for it. */
+constexpr int storeRefusedCode = 16;
+
+/** Tells the user that the storage refused a change of the tree or of a
+    list (logged, then a warning titled "Change Not Saved"); a text whose
+    box is still up is not told again. */
+void tellRefusedChange (const juce::String& text);
+
+/** "The disk is full: the folder was not deleted.": the storage's words
+    for its refusal (the node's describeStoreFailure; a general word when
+    it has none), then what did not happen. */
+juce::String describeRefusedChange (const Node& storage, const juce::String& whatDidNotHappen);
+
 /** The text that tells how many files an import did not add and why: a
     count per reason, then the files by name (the first twenty). Empty for
     an empty list. */
@@ -54,10 +68,15 @@ public:
     /** The files an import of files did not add, with the reasons; empty for
         other commands. */
     const std::vector<lube::RefusedFile>& getRefusedFiles() const noexcept { return refusedFiles; }
+    /** Whether rows the destination's storage refused are told to the user
+        (tellRefusedChange) as well as answered; they are unless a caller
+        that tells in its own words says otherwise. */
+    void setTellsRefusal (bool tell) noexcept { tellsRefusal = tell; }
 
 protected:
     lube::IdSelection addedIds, transferredIds;
     std::vector<lube::RefusedFile> refusedFiles;
+    bool tellsRefusal = true;
 };
 
 /** "transfer": copies the selected rows of the source into the destination. */

@@ -185,12 +185,18 @@ tracks::TrackListModelRef HistoryModel::createChild (const juce::String& nameToU
     return tracks::TrackListModelRef (child.get());
 }
 
-void HistoryModel::removeChild (tracks::TrackListModel* child)
+bool HistoryModel::removeChild (tracks::TrackListModel* child)
 {
     if (child == nullptr)
-        return;
+        return true;
     auto held = database->lockConnection();
-    removeTrackListTree (database->getHistoryTable(), child->getId(), child->isFolder());
+    return removeTrackListTree (database->getHistoryTable(), child->getId(), child->isFolder());
+}
+
+bool HistoryModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)
+{
+    auto held = database->lockConnection();
+    return removeTrackListTrees (database->getHistoryTable(), trackListRowsOf (children));
 }
 
 //==============================================================================
