@@ -2,7 +2,7 @@
 # "Delete All" on the playlists root holding 20,000 lists of 3 entries
 # each (2,000 tracks, their files elsewhere): from the root's menu in the
 # tree, "OK" to the question. Every 2 s from then on a click on "File" in
-# the menu bar opens its menu within 1.5 s, or, while a window of the
+# the menu bar opens its menu within 1 s, or, while a window of the
 # deletion holds the program, the message loop shows it goes on. Within
 # 10 s the collection file holds no list and no entry, every track, and
 # PRAGMA integrity_check says ok; the tree shows no list. The root's menu
@@ -44,23 +44,9 @@ wait_until 30 tree_node_point Playlists >/dev/null || fail "the tree shows no \"
 read -r px py <<<"$(tree_node_point Playlists)"
 wait_until 30 tree_node_point List_00001 >/dev/null || fail "the tree does not show the lists: $(tree_nodes)"
 
-open_menu "$px" "$py" 3 || fail "the root's menu did not open"
-click_menu_entry "Delete All"
-wait_until 20 has_window_named Delete || fail "\"Delete All\" asked nothing"
-wait_for_window_drawn Delete || fail "the question is not drawn"
-started_all=$(date +%s%N)
-answer_until_gone Delete Return 20 || fail "\"OK\" did not close the question"
-
-menus=0 held=0 worst=0
-while [ "$(lists)" != 0 ] || [ "$menus" = 0 ]; do
-  [ $(( ($(date +%s%N) - started_all) / 1000000 )) -lt 60000 ] || fail "after 60 s the collection holds $(lists) of the 20,000 lists"
-  click_menu_bar "Deleting" "Delete"
-  [ -n "$answered" ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) during the deletion; the collection holds $(lists) lists"
-  count_menu_bar_answer
-  [ "$(lists)" != 0 ] && rest_until_next_click
-done
-gone_in=$(( ($(date +%s%N) - started_all) / 1000000 ))
+delete_while_menu_bar_answers "$px" "$py" "Delete All" lists
 [ "$gone_in" -le 10000 ] || fail "the 20,000 lists took ${gone_in} ms to go"
+[ "$worst" -le 1000 ] || fail "a click on the menu bar took ${worst} ms to open its menu during the deletion"
 [ "$(entries)" = 0 ] || fail "$(entries) entries of the deleted lists stayed"
 [ "$(collection_query "SELECT count(*) FROM Music")" = 2000 ] || fail "tracks went with the lists: $(collection_query "SELECT count(*) FROM Music") of 2000 stayed"
 [ "$(collection_query "PRAGMA integrity_check")" = ok ] || fail "the collection is not whole: $(collection_query "PRAGMA integrity_check")"
@@ -76,4 +62,4 @@ wait_until 10 is_id_shown "menu:Create_New_Playlist" || fail "the root's menu sh
 press_key Escape
 assert_log_lacks "JUCE Assertion" "runtime error"
 stop_program
-echo "20,000 lists deleted in ${gone_in} ms; every click on the menu bar answered within 1.5 s ($menus menus opened, the slowest in ${worst} ms; $held while a window of the deletion held the program)"
+echo "20,000 lists deleted in ${gone_in} ms; every click on the menu bar answered within 1 s ($menus menus opened, the slowest in ${worst} ms; $held while a window of the deletion held the program)"
