@@ -207,6 +207,16 @@ std::unique_ptr<lube::CommandResult> refused (const Node& storage, const juce::S
         tellRefusedChange (text);
     return lube::Status::failure (storeRefusedCode, text);
 }
+
+// A deletion the user's command makes on its own: a refusal is told.
+std::unique_ptr<lube::CommandResult> deleteTelling (const Uri& uri)
+{
+    auto status = DeleteNodeCommand (uri, false, {}).execute();
+    if (status->getCode() == storeRefusedCode)
+        if (auto* said = dynamic_cast<lube::Status*> (status.get()))
+            tellRefusedChange (said->getMessage());
+    return status;
+}
 } // namespace
 
 juce::String describeRefusedFiles (const std::vector<lube::RefusedFile>& refused)
@@ -476,7 +486,7 @@ std::unique_ptr<lube::CommandResult> DeleteNodeCommand::execute()
     }
     // A deletion the storage refused leaves the tree as the storage is.
     if (! parent->storeDeleteChild (node.get()))
-        return refused (*parent, kindWords (*node, "the folder was not deleted.", "the list was not deleted."), true);
+        return refused (*parent, kindWords (*node, "the folder was not deleted.", "the list was not deleted."), tells);
     parent->removeChild (node.get(), true);
     return lube::Status::ok();
 }
@@ -496,7 +506,7 @@ std::unique_ptr<lube::CommandResult> DeleteChildrenCommand::execute()
     // The storage takes the children all at once, or keeps them all; then
     // they leave the tree together, with one notice.
     if (! node->deleteAllChildren())
-        return refused (*node, TRANS ("the lists were not deleted."), true);
+        return refused (*node, TRANS ("the lists were not deleted."), ask);
     node->removeAllChildren();
     return lube::Status::ok();
 }
@@ -579,7 +589,7 @@ std::unique_ptr<lube::CommandResult> MoveNodeCommand::execute()
             auto merged = merge.execute();
             if (! lube::succeeded (merged.get()))
                 return merged;
-            return DeleteNodeCommand (node->getUri(), false, {}).execute();
+            return deleteTelling (node->getUri());
         }
         if (answer != 0)
             return lube::Status::ok();
@@ -591,12 +601,18 @@ std::unique_ptr<lube::CommandResult> MoveNodeCommand::execute()
 
     const int at = position < 0 ? target->getNumChildren() : (int) position;
     if (! target->moveChild (node.get(), at))
+    {
+        // The list it was to replace keeps its name again.
+        if (tempName.isNotEmpty())
+            if (auto old = target->findChild (tempName))
+                old->rename (node->getName());
         return refused (*target, kindWords (*node, "the folder was not moved.", "the list was not moved."), true);
+    }
 
     if (tempName.isNotEmpty())
         if (auto old = target->findChild (tempName))
         {
-            auto deleted = DeleteNodeCommand (old->getUri(), false, {}).execute();
+            auto deleted = deleteTelling (old->getUri());
             if (! lube::succeeded (deleted.get()))
                 return deleted;
         }

@@ -246,11 +246,16 @@ private:
 
 //==============================================================================
 /** "delete-node": deletes one node, asking first (once per command) when
-    asked to. */
+    asked to. A deletion the storage refuses leaves the tree as it is and
+    answers the user's words for it (storeRefusedCode); a command that asks,
+    the user's own, also tells them (tellRefusedChange). */
 class DeleteNodeCommand : public Command
 {
 public:
-    DeleteNodeCommand (const Uri& node, bool askToUse, const juce::String& labelToUse) : uri (node), ask (askToUse), label (labelToUse) {}
+    DeleteNodeCommand (const Uri& node, bool askToUse, const juce::String& labelToUse)
+        : uri (node), ask (askToUse), tells (askToUse), label (labelToUse)
+    {
+    }
     juce::String getName() const override { return "delete-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getUri() const noexcept { return uri; }
@@ -260,10 +265,14 @@ public:
 private:
     Uri uri;
     bool ask;
+    bool tells;
     juce::String label;
 };
 
-/** "delete-node" of every child of a node, asking each time when asked to. */
+/** "delete-node" of every child of a node, asking each time when asked to
+    (nothing is asked of a node without children). The storage takes them
+    all at once or none; a refusal is answered and told as DeleteNodeCommand
+    tells it. */
 class DeleteChildrenCommand : public Command
 {
 public:

@@ -1,5 +1,6 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionDatabase.h>
+#include <tracks_db/tracks_db_ListCommands.h>
 #include <tracks_db/tracks_db_TrackLists.h>
 
 #include <stuff/stuff_EmptyNode.h>
@@ -138,7 +139,7 @@ TEST_F (ListChanges, ADeletionTheCollectionRefusesLeavesTheTreeAndTheFileAsTheyW
     ASSERT_TRUE (database().execute ("CREATE TEMP TRIGGER refuse BEFORE DELETE ON Playlists WHEN old.name = 'Last' BEGIN SELECT RAISE (ABORT, 'refused'); END;"));
 
     const auto code = [] (std::unique_ptr<lube::CommandResult> r) { return r->getCode(); };
-    EXPECT_EQ (code (stuff::DeleteChildrenCommand (playlists->getUri(), false, {}).execute()), stuff::storeRefusedCode);
+    EXPECT_EQ (code (stuff::DeleteChildrenCommand (playlists->getUri(), true, "All?").execute()), stuff::storeRefusedCode);
     EXPECT_EQ (names (*playlists), "Sets,Last");
     EXPECT_EQ (stored ("SELECT count(*) FROM Playlists"), "3");
     EXPECT_EQ (stored ("SELECT count(*) FROM PlaylistsTracks"), "5");
@@ -146,10 +147,18 @@ TEST_F (ListChanges, ADeletionTheCollectionRefusesLeavesTheTreeAndTheFileAsTheyW
 
     told.clear();
     auto last = playlists->findChild ("Last");
-    EXPECT_EQ (code (stuff::DeleteNodeCommand (last->getUri(), false, {}).execute()), stuff::storeRefusedCode);
+    EXPECT_EQ (code (stuff::DeleteNodeCommand (last->getUri(), true, "This one?").execute()), stuff::storeRefusedCode);
     EXPECT_EQ (playlists->findChild ("Last"), last);
     EXPECT_EQ (told.joinIntoString ("/"), "Change Not Saved|The disk of the collection cannot be written: the list was not deleted.");
     EXPECT_EQ (database().getBracketDepth(), 0);
+
+    // The program's own deletion (an import replacing a list) is answered
+    // in the same words, for the caller to tell in its own.
+    told.clear();
+    const auto quiet = stuff::DeleteNodeCommand (last->getUri(), false, {}).execute();
+    EXPECT_EQ (quiet->getCode(), stuff::storeRefusedCode);
+    EXPECT_EQ (dynamic_cast<lube::Status&> (*quiet).getMessage(), "The disk of the collection cannot be written: the list was not deleted.");
+    EXPECT_TRUE (told.isEmpty());
 
     // Without the refusal the same command goes through.
     told.clear();
@@ -204,7 +213,7 @@ TEST_F (ListChangesOnASmallDisk, AFullDiskRefusesAFolderDeletionWhoseFileStaysBy
     juce::MemoryBlock before;
     ASSERT_TRUE (file.loadFileAsData (before));
 
-    EXPECT_EQ (stuff::DeleteNodeCommand (big->getUri(), false, {}).execute()->getCode(), stuff::storeRefusedCode);
+    EXPECT_EQ (stuff::DeleteNodeCommand (big->getUri(), true, "Big?").execute()->getCode(), stuff::storeRefusedCode);
     EXPECT_EQ (names (*playlists), "Big,Kept");
     EXPECT_EQ (told.joinIntoString ("/"), "Change Not Saved|The disk is full: the folder was not deleted.");
     juce::MemoryBlock after;
@@ -259,4 +268,93 @@ TEST_F (ListChangesOnASmallDisk, AFullDiskRefusesAFolderDeletionWhoseFileStaysBy
     EXPECT_EQ (stored ("SELECT count(*) FROM Playlists WHERE name = 'Big' OR name LIKE 'List %'"), "0");
     EXPECT_EQ (stored ("SELECT integrity_check FROM pragma_integrity_check"), "ok");
     EXPECT_TRUE (told.isEmpty());
+}
+
+TEST_F (ListChanges, ARefusedNewListIsSaidOnceAndTheTreeShowsNone)
+{
+    setListNameAsker ([] (const juce::String&, const juce::String&, juce::String& name) {
+        name = "Fresh";
+        return true;
+    });
+    ASSERT_TRUE (database().execute ("CREATE TEMP TRIGGER refuse BEFORE INSERT ON Playlists BEGIN SELECT RAISE (ABORT, 'refused'); END;"));
+    const auto selection = stuff::makeIdSelectionUri (collection->getMusicUri(), lube::IdSelection ({ tracks[0]->getId(), tracks[1]->getId() }));
+    AddToNewPlaylistCommand add (selection, playlists->getUri(), {});
+    EXPECT_EQ (add.execute()->getCode(), stuff::storeRefusedCode);
+    setListNameAsker (nullptr);
+    EXPECT_EQ (told.joinIntoString ("/"), "Change Not Saved|The disk of the collection cannot be written: the list was not made.");
+    EXPECT_EQ (playlists->getNumChildren(), 0);
+    EXPECT_EQ (stored ("SELECT count(*) FROM Playlists"), "0");
+
+    // "Create New Playlist" the same.
+    told.clear();
+    EXPECT_EQ (tracks::CreatePlaylistCommand (playlists->getUri(), "Made").execute()->getCode(), stuff::storeRefusedCode);
+    EXPECT_EQ (told.joinIntoString ("/"), "Change Not Saved|The disk of the collection cannot be written: the list was not made.");
+
+    // The program's own creation (a playlist file's import, which tells it
+    // in its box beside the file's name) answers the words, untold.
+    told.clear();
+    tracks::CreatePlaylistCommand quiet (playlists->getUri(), "Set");
+    quiet.setTellsRefusal (false);
+    const auto made = quiet.execute();
+    EXPECT_EQ (dynamic_cast<lube::Status&> (*made).getMessage(), "The disk of the collection cannot be written: the list was not made.");
+    EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("\n");
+}
+
+TEST_F (ListChanges, RowsAFullFileRefusesHalfWayAreTakenBackWholeTheListReadAgainAndSaidOnce)
+{
+    auto list = make (*playlists, "Kept", false, 2);
+    ASSERT_NE (list, nullptr);
+    auto* rows = dynamic_cast<stuff::NodeRows*> (list->getRows().get());
+    ASSERT_NE (rows, nullptr);
+    // Many more tracks than a page holds entries of, and a file that may
+    // not grow.
+    auto& music = dynamic_cast<stuff::NodeRows&> (*collection->getMusicRows());
+    music.beginInsert();
+    for (int i = 10; i < 1500; ++i)
+    {
+        core::Ref<test::HeldTrack> source (new test::HeldTrack());
+        source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/t" + juce::String (i) + ".wav");
+        tracks.push_back (music.getRowById (music.insertRow (source.get(), true).rowId));
+    }
+    music.endInsert();
+    ASSERT_EQ (stored ("SELECT freelist_count FROM pragma_freelist_count"), "0");
+    const auto pages = stored ("SELECT page_count FROM pragma_page_count");
+    ASSERT_TRUE (database().execute ("PRAGMA max_page_count = " + pages + ";"));
+
+    lube::IdSelection all;
+    for (auto& track : tracks)
+        all.add (track->getId());
+    stuff::ExportRowsCommand add (stuff::makeIdSelectionUri (collection->getMusicUri(), all), list->getUri());
+    const auto result = add.execute();
+    EXPECT_EQ (result->getCode(), stuff::storeRefusedCode);
+    EXPECT_EQ (told.joinIntoString ("/"), "Change Not Saved|The disk is full: the tracks were not added to the list.");
+    EXPECT_EQ (rows->getSize().get(), 2) << "the list shows rows the file does not hold";
+    EXPECT_EQ (stored ("SELECT count(*) FROM PlaylistsTracks WHERE playlistID = " + juce::String (list->getId().get())), "2");
+    EXPECT_EQ (database().getBracketDepth(), 0);
+
+    // With room, the same rows go in.
+    told.clear();
+    ASSERT_TRUE (database().execute ("PRAGMA max_page_count = 1073741823;"));
+    EXPECT_TRUE (lube::succeeded (stuff::ExportRowsCommand (stuff::makeIdSelectionUri (collection->getMusicUri(), all), list->getUri()).execute().get()));
+    EXPECT_EQ (rows->getSize().get(), 1502);
+    EXPECT_TRUE (told.isEmpty());
+}
+
+TEST_F (ListChanges, DeleteAllOfTheSampleBanksTakesEveryBankWithItsPads)
+{
+    auto banks = collection->getRootNode()->findChild ("SampleBanks");
+    ASSERT_NE (banks, nullptr);
+    make (*banks, "Pads A", false, 3);
+    make (*banks, "Pads B", false, 2);
+    ASSERT_EQ (stored ("SELECT count(*) FROM SampleTracks"), "5");
+    ASSERT_TRUE (database().execute ("CREATE TEMP TRIGGER refuse BEFORE DELETE ON SampleBanks WHEN old.name = 'Pads B' BEGIN SELECT RAISE (ABORT, 'refused'); END;"));
+    EXPECT_EQ (stuff::DeleteChildrenCommand (banks->getUri(), true, "All banks?").execute()->getCode(), stuff::storeRefusedCode);
+    EXPECT_EQ (names (*banks), "Pads A,Pads B");
+    EXPECT_EQ (stored ("SELECT count(*) FROM SampleTracks"), "5");
+    ASSERT_TRUE (database().execute ("DROP TRIGGER refuse;"));
+    EXPECT_TRUE (lube::succeeded (stuff::DeleteChildrenCommand (banks->getUri(), true, "All banks?").execute().get()));
+    EXPECT_EQ (banks->getNumChildren(), 0);
+    EXPECT_EQ (stored ("SELECT count(*) FROM SampleBanks"), "0");
+    EXPECT_EQ (stored ("SELECT count(*) FROM SampleTracks"), "0");
+    EXPECT_EQ (stored ("SELECT count(*) FROM Music"), "10");
 }
