@@ -9,7 +9,9 @@
 # file is byte for byte as it was. All 500 tracks, "Add to New Playlist",
 # "Refused": one box says the disk is full (the list was not made, or the
 # tracks were not added to it), the file holds no entry of it, and the tree
-# shows the list only when the file holds it. With room again, "Delete
+# shows the list only when the file holds it. The 500 dragged onto "Kept":
+# one box ("The disk is full: the tracks were not added to the list."),
+# "Kept" shows the entries the file holds. With room again, "Delete
 # Folder" on "Big" goes through.
 source "$(dirname "$0")/own_mount_namespace.sh"
 source "$(dirname "$0")/app_test_lib.sh"
@@ -108,6 +110,29 @@ else
   wait_until 10 tree_node_point Refused >/dev/null || fail "the tree does not show the (empty) list the file holds"
 fi
 echo "$said (the list $([ "$made" = 0 ] && echo "not made" || echo "made, empty"))"
+
+# The 500 tracks dragged onto "Kept": refused, said once, "Kept" as the
+# file holds it.
+kept_entries() { collection_query "SELECT count(*) FROM PlaylistsTracks t JOIN Playlists p ON p.id = t.playlistID WHERE p.name = 'Kept'"; }
+had=$(kept_entries)
+read -r kx ky <<<"$(tree_node_point Kept)" || fail "the tree shows no \"Kept\": $(tree_nodes)"
+read -r x1 y1 <<<"$(row_point Tune_1)" || fail "no row \"Tune 1\": $(probe_titles)"
+click "$x1" "$y1" 1
+press_key ctrl+a
+drag_to "$kx" "$ky" "$x1" "$y1"
+hover "$kx" "$ky"
+xdotool mouseup 1
+wait_until 60 boxed || fail "the refused drop said nothing; \"Kept\" holds $(kept_entries) entries"
+wait_for_window_drawn "Change Not Saved" || fail "the box is not drawn"
+grep "A change was not saved: " "$app_log" | tail -n 1 | grep -q "The disk is full: the tracks were not added to the list\." \
+  || fail "the box does not say the disk is full: $(grep 'A change was not saved' "$app_log" | tail -n 1)"
+answer_until_gone "Change Not Saved" Return 30 || fail "the box did not close"
+stays_for 1 no_box || fail "a second box came"
+[ "$(refusals)" = 3 ] || fail "the refused drop was said $(( $(refusals) - 2 )) times"
+[ "$(kept_entries)" = "$had" ] || fail "\"Kept\" holds $(kept_entries) entries, $had before the refused drop"
+read -r kx ky <<<"$(tree_node_point Kept)"
+click "$kx" "$ky" 1
+wait_until 30 shows_rows "$had" || fail "\"Kept\" shows \"$(probe_titles)\", the file holds $had entries"
 
 # With room again the folder goes.
 rm -f "$disk/filler"
