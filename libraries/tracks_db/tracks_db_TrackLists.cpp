@@ -520,11 +520,18 @@ void StoredListTracks::beginBatch()
 void StoredListTracks::endBatch()
 {
     const bool outermost = batch.getDepth() == 1;
-    if (batch.end (getWriteFailure().isEmpty()) || ! outermost || ! reader)
+    if (batch.end (getWriteFailure().isEmpty()) || ! outermost)
         return;
     // Rows a refused write took back are not shown as if they were stored.
     juce::Logger::writeToLog ("A change of the list " + model->getName() + " was not saved (" + getWriteFailure()
                               + "): it is read again from the collection");
+    readAgain();
+}
+
+void StoredListTracks::readAgain()
+{
+    if (! reader)
+        return;
     clearIndex();
     const auto again = reader;
     load (again);

@@ -271,6 +271,10 @@ public:
     virtual tracks::TrackListTrack* makeTrack (tracks::Track* sourceTrack, std::unique_ptr<tracks::TrackListTrackModel> entry);
 
 protected:
+    /** The rows read again from the file after a refused batch: those of
+        load's reader by default (none without one). */
+    virtual void readAgain();
+
     /** Reads the stored entries (each with its track id and position) and
         indexes a row for each whose track the collection has. */
     void load (const std::function<void (const std::function<void (std::unique_ptr<tracks::TrackListTrackModel>)>&)>& readEntries);
@@ -367,7 +371,12 @@ public:
     /** The entry id on pads 1 to 8, -1 for a free pad. */
     std::array<int32_t, 8> padTable;
 
+protected:
+    /** The samples and their pads read again from the file. */
+    void readAgain() override;
+
 private:
+    void readStored();
     int firstFreePad() const;
     int32_t entryCounter = 0;
 };
