@@ -167,22 +167,28 @@ void warnUser (const juce::String& title, const juce::String& text)
    #endif
 }
 
-void tellRefusedChange (const juce::String& text)
+namespace
 {
-    juce::Logger::writeToLog ("A change was not saved: " + text);
-    if (! juce::MessageManager::existsAndIsCurrentThread())
-    {
-        juce::MessageManager::callAsync ([text] { tellRefusedChange (text); });
-        return;
-    }
-    // Told once: a refusal met again while its box is up (a command inside
-    // another) is the same news.
-    static juce::StringArray shown;
+// Told once: a refusal met again while its box is up (a command inside
+// another, a worker's refusals one after the other) is the same news.
+void showRefusedChange (const juce::String& text)
+{
+    static juce::StringArray shown; // the message thread's
     if (shown.contains (text))
         return;
     shown.add (text);
     warnUser (TRANS ("Change Not Saved"), text);
     shown.removeString (text);
+}
+} // namespace
+
+void tellRefusedChange (const juce::String& text)
+{
+    juce::Logger::writeToLog ("A change was not saved: " + text);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        showRefusedChange (text);
+    else
+        juce::MessageManager::callAsync ([text] { showRefusedChange (text); });
 }
 
 juce::String describeRefusedChange (const Node& storage, const juce::String& whatDidNotHappen)
