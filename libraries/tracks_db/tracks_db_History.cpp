@@ -187,10 +187,7 @@ tracks::TrackListModelRef HistoryModel::createChild (const juce::String& nameToU
 
 bool HistoryModel::removeChild (tracks::TrackListModel* child)
 {
-    if (child == nullptr)
-        return true;
-    auto held = database->lockConnection();
-    return removeTrackListTree (database->getHistoryTable(), child->getId(), child->isFolder());
+    return removeChildren ({ child });
 }
 
 bool HistoryModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)

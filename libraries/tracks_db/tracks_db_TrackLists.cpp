@@ -262,10 +262,7 @@ tracks::TrackListModelRef PlaylistModel::createChild (const juce::String& nameTo
 
 bool PlaylistModel::removeChild (tracks::TrackListModel* child)
 {
-    if (child == nullptr)
-        return true;
-    auto held = database->lockConnection();
-    return removeTrackListTree (database->getPlaylistsTable(), child->getId(), child->isFolder());
+    return removeChildren ({ child });
 }
 
 bool PlaylistModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)
@@ -338,10 +335,7 @@ tracks::TrackListModelRef SmartPlaylistModel::createChild (const juce::String& n
 
 bool SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
 {
-    if (child == nullptr)
-        return true;
-    auto held = database->lockConnection();
-    return removeTrackListTree (database->getSmartPlaylistsTable(), child->getId(), child->isFolder());
+    return removeChildren ({ child });
 }
 
 bool SmartPlaylistModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)

@@ -796,6 +796,17 @@ rest_until_next_click() {
   return 0
 }
 
+# start_with_menu_bar: the program started, its skin laid out with the
+# collection panel and the menu bar, whose bounds click_menu_bar uses
+# (bx by bh).
+start_with_menu_bar() {
+  start_program
+  wait_for_layout || fail "the skin did not fill the window"
+  wait_for_id collection || fail "no collection panel"
+  wait_for_id menuBar || fail "no menu bar shows"
+  read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+}
+
 # delete_while_menu_bar_answers x y entry left: the tree's menu at x y,
 # its entry, "OK" to the question "Delete"; then a click on "File" in the
 # menu bar every 2 s, each answered within 1.5 s (or held by a window of

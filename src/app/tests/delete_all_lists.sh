@@ -41,11 +41,7 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" delete_all_lists_failure
   keep_file "$app_log" delete_all_lists_app.log
 }
-start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-wait_for_id menuBar || fail "no menu bar shows"
-read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+start_with_menu_bar
 wait_until 30 tree_node_point Playlists >/dev/null || fail "the tree shows no \"Playlists\": $(tree_nodes)"
 read -r px py <<<"$(tree_node_point Playlists)"
 wait_until 30 tree_node_point List_00001 >/dev/null || fail "the tree does not show the lists: $(tree_nodes)"

@@ -46,11 +46,7 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" delete_big_folder_failure
   keep_file "$app_log" delete_big_folder_app.log
 }
-start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-wait_for_id menuBar || fail "no menu bar shows"
-read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+start_with_menu_bar
 wait_until 30 tree_node_point Big >/dev/null || fail "the tree shows no \"Big\": $(tree_nodes)"
 
 # The folder shows open in the tree, its 10,000 lists below it.
