@@ -90,7 +90,11 @@ int countRows (Collection& collection, const juce::String& sql)
     return count.firstColumnInt();
 }
 
-void deleteFolderOfLists (benchmark::State& state)
+/** Deletes from a fresh copy of the collection, each round, what the
+    command made for the Uri takes ("/Playlists/Big", or every list of
+    "/Playlists"); the rows left must be those asked for. */
+template <class Deletion>
+void deleteFromCopies (benchmark::State& state, const stuff::Path& path, int listsLeft)
 {
     bench::keepFrameworkForTheRun();
     tracks_db::initialise();
@@ -108,30 +112,44 @@ void deleteFolderOfLists (benchmark::State& state)
         auto collection = Collection::create (copy);
         if (collection == nullptr)
             return state.SkipWithError ("the collection did not open");
-        const stuff::Uri folderUri (collection->getDatabaseKey(), stuff::Path ("/Playlists/Big"));
-        // Its lists are nodes already, as when the tree has shown them.
-        auto folder = stuff::RepositoryRegistry::getNode (folderUri);
-        if (folder == nullptr)
-            return state.SkipWithError ("no folder of lists");
-        folder->ensureChildrenLoaded();
-        if (folder->getNumChildren() != lists)
-            return state.SkipWithError ("the folder does not show its lists");
-        folder = nullptr;
+        const stuff::Uri uri (collection->getDatabaseKey(), path);
+        // The lists are nodes already, as when the tree has shown them.
+        auto node = stuff::RepositoryRegistry::getNode (uri);
+        if (node == nullptr)
+            return state.SkipWithError ("no node to delete from");
+        node->ensureChildrenLoaded();
+        for (int i = 0; i < node->getNumChildren(); ++i)
+            node->getChild (i)->ensureChildrenLoaded();
+        node = nullptr;
         state.ResumeTiming();
 
-        stuff::DeleteNodeCommand command (folderUri, false, {});
+        Deletion command (uri, false, {});
         const bool deleted = lube::succeeded (command.execute().get());
 
         state.PauseTiming();
         const int left = countRows (*collection, "SELECT count(*) FROM Playlists");
         const int entriesLeft = countRows (*collection, "SELECT count(*) FROM PlaylistsTracks");
+        const int tracksLeft = countRows (*collection, "SELECT count(*) FROM Music");
         collection = nullptr;
         copy.deleteFile();
-        if (! deleted || left != otherLists + 1 || entriesLeft != otherLists * entriesPerList)
-            return state.SkipWithError ("the folder did not go whole");
+        if (! deleted || left != listsLeft || entriesLeft != std::max (0, listsLeft - 1) * entriesPerList || tracksLeft != numTracks)
+            return state.SkipWithError ("the lists did not go whole");
         state.ResumeTiming();
     }
     state.counters["lists"] = lists;
 }
+
+void deleteFolderOfLists (benchmark::State& state)
+{
+    deleteFromCopies<stuff::DeleteNodeCommand> (state, stuff::Path ("/Playlists/Big"), otherLists + 1);
+}
 BENCHMARK (deleteFolderOfLists)->Arg (1000)->Arg (10000)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
+
+// "Delete All" on the playlists root: both folders, theirs and the
+// other's lists, at once.
+void deleteAllListsOfTheRoot (benchmark::State& state)
+{
+    deleteFromCopies<stuff::DeleteChildrenCommand> (state, stuff::Path ("/Playlists"), 0);
+}
+BENCHMARK (deleteAllListsOfTheRoot)->Arg (1000)->Arg (20000)->Unit (benchmark::kMillisecond)->Iterations (3)->UseRealTime();
 } // namespace folder_deletion_bench

@@ -328,14 +328,15 @@ void Node::clearChildren (bool notify)
         listeners.notify (this, ChildrenChanged());
 }
 
-void Node::moveChild (Node* child, int position)
+bool Node::moveChild (Node* child, int position)
 {
     if (child == nullptr)
-        return;
+        return false;
 
     const core::Ref<Node> keep (child);
     Node* oldParent = child->parent;
-    storeMoveChild (child, position);
+    if (! storeMoveChild (child, position))
+        return false;
 
     if (oldParent == this)
     {
@@ -344,7 +345,7 @@ void Node::moveChild (Node* child, int position)
             --position; // its own removal shifts the places after it
         children->moveTo (child, position);
         listeners.notify (this, ChildrenChanged());
-        return;
+        return true;
     }
 
     children->add (child);
@@ -356,6 +357,7 @@ void Node::moveChild (Node* child, int position)
     listeners.notify (this, ChildrenChanged());
     if (oldParent != nullptr)
         oldParent->listeners.notify (oldParent, ChildrenChanged());
+    return true;
 }
 
 juce::String Node::makeUniqueChildName (const juce::String& name)
@@ -372,11 +374,28 @@ juce::String Node::makeUniqueChildName (const juce::String& name)
     }
 }
 
-void Node::deleteAllChildren()
+bool Node::storeDeleteChildren (const std::vector<Node*>& deleted)
 {
-    const auto list = children->list; // storeDeleteChild may change the index
+    for (auto* child : deleted)
+        if (! storeDeleteChild (child))
+            return false;
+    return true;
+}
+
+bool Node::deleteAllChildren()
+{
+    const auto list = children->list; // the storage may change the index
+    std::vector<Node*> pointers;
+    pointers.reserve (list.size());
     for (const auto& child : list)
-        storeDeleteChild (child.get());
+        pointers.push_back (child.get());
+    return pointers.empty() || storeDeleteChildren (pointers);
+}
+
+void Node::removeAllChildren()
+{
+    const core::Ref<Node> keep (this);
+    dropSubtree();
 }
 
 bool Node::rename (const juce::String& newName)

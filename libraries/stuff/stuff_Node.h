@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace stuff
 {
@@ -86,11 +87,19 @@ public:
     virtual core::Ref<Node> createChild (const Node* description) = 0;
     virtual bool canMoveChildren() const { return false; }
     /** Moves the child within or into this node in the storage behind it;
-        called by moveChild before the index changes. */
-    virtual void storeMoveChild (Node*, int /*position*/) {}
+        called by moveChild before the index changes. False when the storage
+        refused: the child stays where it was. */
+    virtual bool storeMoveChild (Node*, int /*position*/) { return true; }
     /** Deletes the child in the storage behind it (the delete command calls
-        it before removeChild). */
-    virtual void storeDeleteChild (Node*) {}
+        it before removeChild); false when the storage refused and kept it. */
+    virtual bool storeDeleteChild (Node*) { return true; }
+    /** Deletes the children in the storage behind it: all of them, or none
+        when the storage refuses (false). By default one after the other,
+        stopping at the first refusal. */
+    virtual bool storeDeleteChildren (const std::vector<Node*>& children);
+    /** The user's words for why the storage behind this node refused the
+        change just tried ("The disk is full"); empty when it says nothing. */
+    virtual juce::String describeStoreFailure() const { return {}; }
     virtual void storeHook() {}
     virtual bool numbersChildren() const { return false; }
     /** Fills the children index; called once by ensureChildrenLoaded. */
@@ -154,12 +163,17 @@ public:
     /** Empties the index without per-child notifications. */
     void clearChildren (bool notify);
     /** Moves a child (of this node or of another parent) to a position of
-        this node's list. */
-    void moveChild (Node* child, int position);
+        this node's list; false (nothing moved) when the storage refused. */
+    bool moveChild (Node* child, int position);
     /** The name, or the name with " (1)", " (2)" ... that no child has. */
     juce::String makeUniqueChildName (const juce::String& name);
-    /** storeDeleteChild for every indexed child; the index stays. */
-    void deleteAllChildren();
+    /** storeDeleteChildren for every indexed child, at once; the index
+        stays. False when the storage refused (it keeps them all). */
+    bool deleteAllChildren();
+    /** Removes every child at once, as removeChild removes one (the
+        children's subtrees first, each child's listeners hear nodeDeleted),
+        then this node's listeners hear childrenChanged once. */
+    void removeAllChildren();
 
     /** False for a node that is not renamable, for a name a sibling has
         (after the rename alert) and when storeName refuses. The renamed node

@@ -90,7 +90,7 @@ void runRowsTask (Node& from, const Uri& sourceUri, const Uri& destination, Node
 }
 
 std::unique_ptr<lube::CommandResult> copySelected (const Uri& source, const Uri& destination, bool alwaysWindow,
-                                                   lube::IdSelection& added, lube::IdSelection& transferred)
+                                                   lube::IdSelection& added, lube::IdSelection& transferred, bool tell)
 {
     core::Ref<Node> from, to;
     auto status = Command::resolveTarget (source, from);
@@ -120,6 +120,14 @@ std::unique_ptr<lube::CommandResult> copySelected (const Uri& source, const Uri&
     if (list == nullptr)
         return lube::Status::failure (3, destination.toString() + " has no rows");
     runRowsTask (*from, source, to->getUri(), *list, alwaysWindow, added, transferred);
+    // The rows the storage refused are not in the list, which says so.
+    if (const auto failure = list->getWriteFailure(); failure.isNotEmpty())
+    {
+        const auto text = failure + ": " + TRANS ("the tracks were not added to the list.");
+        if (tell)
+            tellRefusedChange (text);
+        return lube::Status::failure (storeRefusedCode, text);
+    }
     return lube::Status::ok();
 }
 }
@@ -158,6 +166,64 @@ void warnUser (const juce::String& title, const juce::String& text)
                                  .withTitle (title).withMessage (text).withButton (TRANS ("OK")));
    #endif
 }
+
+namespace
+{
+// Told once: a refusal met again while its box is up (a command inside
+// another, a worker's refusals one after the other) is the same news.
+void showRefusedChange (const juce::String& text)
+{
+    static juce::StringArray shown; // the message thread's
+    if (shown.contains (text))
+        return;
+    shown.add (text);
+    warnUser (TRANS ("Change Not Saved"), text);
+    shown.removeString (text);
+}
+} // namespace
+
+void tellRefusedChange (const juce::String& text)
+{
+    juce::Logger::writeToLog ("A change was not saved: " + text);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        showRefusedChange (text);
+    else
+        juce::MessageManager::callAsync ([text] { showRefusedChange (text); });
+}
+
+juce::String describeRefusedChange (const Node& storage, const juce::String& whatDidNotHappen)
+{
+    auto cause = storage.describeStoreFailure();
+    if (cause.isEmpty())
+        cause = TRANS ("The change could not be saved");
+    return cause + ": " + whatDidNotHappen;
+}
+
+namespace
+{
+juce::String kindWords (const Node& node, const char* folder, const char* list)
+{
+    return TRANS (node.isFolder() ? folder : list);
+}
+
+std::unique_ptr<lube::CommandResult> refused (const Node& storage, const juce::String& whatDidNotHappen, bool tell)
+{
+    const auto text = describeRefusedChange (storage, whatDidNotHappen);
+    if (tell)
+        tellRefusedChange (text);
+    return lube::Status::failure (storeRefusedCode, text);
+}
+
+// A deletion the user's command makes on its own: a refusal is told.
+std::unique_ptr<lube::CommandResult> deleteTelling (const Uri& uri)
+{
+    auto status = DeleteNodeCommand (uri, false, {}).execute();
+    if (status->getCode() == storeRefusedCode)
+        if (auto* said = dynamic_cast<lube::Status*> (status.get()))
+            tellRefusedChange (said->getMessage());
+    return status;
+}
+} // namespace
 
 juce::String describeRefusedFiles (const std::vector<lube::RefusedFile>& refused)
 {
@@ -214,18 +280,20 @@ Uri makeAllRowsUri (const Uri& node)
 //==============================================================================
 std::unique_ptr<lube::CommandResult> ExportRowsCommand::execute()
 {
-    return copySelected (source, destination, false, addedIds, transferredIds);
+    return copySelected (source, destination, false, addedIds, transferredIds, tellsRefusal);
 }
 
 std::unique_ptr<lube::CommandResult> RoutedExportRowsCommand::execute()
 {
     ExportRowsCommand first (source, route);
+    first.setTellsRefusal (tellsRefusal);
     auto status = first.execute();
     if (! lube::succeeded (status.get()))
         return status;
     const auto routed = makeIdSelectionUri (route, first.getTransferredIds());
     dispatchPendingMessages();
     ExportRowsCommand second (routed, destination);
+    second.setTellsRefusal (tellsRefusal);
     status = second.execute();
     addedIds = second.getAddedIds();
     transferredIds = second.getTransferredIds();
@@ -235,7 +303,7 @@ std::unique_ptr<lube::CommandResult> RoutedExportRowsCommand::execute()
 std::unique_ptr<lube::CommandResult> CopyRowsCommand::execute()
 {
     lube::IdSelection added, transferred;
-    return copySelected (source, destination, true, added, transferred);
+    return copySelected (source, destination, true, added, transferred, true);
 }
 
 std::unique_ptr<lube::CommandResult> DuplicateRowsCommand::execute()
@@ -353,8 +421,10 @@ std::unique_ptr<lube::CommandResult> ImportFilesRowsCommand::execute()
         return status;
 
     ExportRowsCommand transfer (makeAllRowsUri (importNode->getUri()), destination);
+    // A refused write is told as the import's stop, in its words.
+    transfer.setTellsRefusal (false);
     status = transfer.execute();
-    if (! lube::succeeded (status.get()))
+    if (! lube::succeeded (status.get()) && status->getCode() != storeRefusedCode)
     {
         // The files stay where they are: an import node nobody keeps is not left behind.
         if (! keepImportNode)
@@ -394,6 +464,7 @@ std::unique_ptr<lube::CommandResult> RoutedImportFilesRowsCommand::execute()
         return status;
     dispatchPendingMessages();
     ExportRowsCommand second (makeIdSelectionUri (route, first.getTransferredIds()), destination);
+    second.setTellsRefusal (tellsRefusal);
     status = second.execute();
     if (lube::succeeded (status.get()))
     {
@@ -419,7 +490,9 @@ std::unique_ptr<lube::CommandResult> DeleteNodeCommand::execute()
         if (askQuestion (TRANS ("Delete"), label + "\n\n\t'" + node->getName() + "'", { TRANS ("OK"), TRANS ("Cancel") }) != 0)
             return lube::Status::aborted();
     }
-    parent->storeDeleteChild (node.get());
+    // A deletion the storage refused leaves the tree as the storage is.
+    if (! parent->storeDeleteChild (node.get()))
+        return refused (*parent, kindWords (*node, "the folder was not deleted.", "the list was not deleted."), tells);
     parent->removeChild (node.get(), true);
     return lube::Status::ok();
 }
@@ -430,11 +503,17 @@ std::unique_ptr<lube::CommandResult> DeleteChildrenCommand::execute()
     auto status = resolveTarget (uri, node);
     if (status->getCode() != 0)
         return status;
+    node->ensureChildrenLoaded();
+    // Nothing to delete (a second press after the first went): no question.
+    if (node->getNumChildren() == 0)
+        return lube::Status::ok();
     if (ask && askQuestion (TRANS ("Delete"), label, { TRANS ("OK"), TRANS ("Cancel") }) != 0)
         return lube::Status::aborted();
-    node->ensureChildrenLoaded();
-    node->deleteAllChildren();
-    node->clearChildren (true);
+    // The storage takes the children all at once, or keeps them all; then
+    // they leave the tree together, with one notice.
+    if (! node->deleteAllChildren())
+        return refused (*node, TRANS ("the lists were not deleted."), ask);
+    node->removeAllChildren();
     return lube::Status::ok();
 }
 
@@ -449,7 +528,12 @@ std::unique_ptr<lube::CommandResult> CreateNodeCommand::execute()
     node->ensureChildrenLoaded();
     auto child = node->createChild (description.get());
     if (child == nullptr)
+    {
+        // The storage's words, for the caller to tell.
+        if (node->describeStoreFailure().isNotEmpty())
+            return refused (*node, kindWords (*description, "the folder was not made.", "the list was not made."), false);
         return lube::Status::failure (5, "The child of " + parent.toString() + " could not be created");
+    }
     node->addChild (child.get(), true);
     node->notifyRefreshed();
     created = child;
@@ -467,7 +551,15 @@ std::unique_ptr<lube::CommandResult> SetNodeNameCommand::execute()
         return lube::Status::failure (12, "The new name is empty");
     if (! node->isRenamable())
         return lube::Status::failure (13, uri.toString() + " cannot be renamed");
-    node->rename (name);
+    if (! node->rename (name))
+    {
+        // A name a sibling has was told by the rename; a refused store is
+        // told here, and the node keeps its stored name.
+        auto owner = node->getParent();
+        const bool taken = owner != nullptr && owner->hasChildNamed (name);
+        if (! taken && node->describeStoreFailure().isNotEmpty())
+            return refused (*node, kindWords (*node, "the folder was not renamed.", "the list was not renamed."), true);
+    }
     return lube::Status::ok();
 }
 
@@ -503,7 +595,7 @@ std::unique_ptr<lube::CommandResult> MoveNodeCommand::execute()
             auto merged = merge.execute();
             if (! lube::succeeded (merged.get()))
                 return merged;
-            return DeleteNodeCommand (node->getUri(), false, {}).execute();
+            return deleteTelling (node->getUri());
         }
         if (answer != 0)
             return lube::Status::ok();
@@ -514,12 +606,19 @@ std::unique_ptr<lube::CommandResult> MoveNodeCommand::execute()
     }
 
     const int at = position < 0 ? target->getNumChildren() : (int) position;
-    target->moveChild (node.get(), at);
+    if (! target->moveChild (node.get(), at))
+    {
+        // The list it was to replace keeps its name again.
+        if (tempName.isNotEmpty())
+            if (auto old = target->findChild (tempName))
+                old->rename (node->getName());
+        return refused (*target, kindWords (*node, "the folder was not moved.", "the list was not moved."), true);
+    }
 
     if (tempName.isNotEmpty())
         if (auto old = target->findChild (tempName))
         {
-            auto deleted = DeleteNodeCommand (old->getUri(), false, {}).execute();
+            auto deleted = deleteTelling (old->getUri());
             if (! lube::succeeded (deleted.get()))
                 return deleted;
         }

@@ -30,6 +30,20 @@ int askQuestion (const juce::String& title, const juce::String& text, const juce
     button "OK". */
 void warnUser (const juce::String& title, const juce::String& text);
 
+/** The result's code of a command whose change the storage refused (a full
+    disk...); its message is the user's words for it. */
+constexpr int storeRefusedCode = 16;
+
+/** Tells the user that the storage refused a change of the tree or of a
+    list (logged, then a warning titled "Change Not Saved"); a text whose
+    box is still up is not told again. */
+void tellRefusedChange (const juce::String& text);
+
+/** "The disk is full: the folder was not deleted.": the storage's words
+    for its refusal (the node's describeStoreFailure; a general word when
+    it has none), then what did not happen. */
+juce::String describeRefusedChange (const Node& storage, const juce::String& whatDidNotHappen);
+
 /** The text that tells how many files an import did not add and why: a
     count per reason, then the files by name (the first twenty). Empty for
     an empty list. */
@@ -54,10 +68,15 @@ public:
     /** The files an import of files did not add, with the reasons; empty for
         other commands. */
     const std::vector<lube::RefusedFile>& getRefusedFiles() const noexcept { return refusedFiles; }
+    /** Whether rows the destination's storage refused are told to the user
+        (tellRefusedChange) as well as answered; they are unless a caller
+        that tells in its own words says otherwise. */
+    void setTellsRefusal (bool tell) noexcept { tellsRefusal = tell; }
 
 protected:
     lube::IdSelection addedIds, transferredIds;
     std::vector<lube::RefusedFile> refusedFiles;
+    bool tellsRefusal = true;
 };
 
 /** "transfer": copies the selected rows of the source into the destination. */
@@ -227,11 +246,16 @@ private:
 
 //==============================================================================
 /** "delete-node": deletes one node, asking first (once per command) when
-    asked to. */
+    asked to. A deletion the storage refuses leaves the tree as it is and
+    answers the user's words for it (storeRefusedCode); a command that asks,
+    the user's own, also tells them (tellRefusedChange). */
 class DeleteNodeCommand : public Command
 {
 public:
-    DeleteNodeCommand (const Uri& node, bool askToUse, const juce::String& labelToUse) : uri (node), ask (askToUse), label (labelToUse) {}
+    DeleteNodeCommand (const Uri& node, bool askToUse, const juce::String& labelToUse)
+        : uri (node), ask (askToUse), tells (askToUse), label (labelToUse)
+    {
+    }
     juce::String getName() const override { return "delete-node"; }
     std::unique_ptr<lube::CommandResult> execute() override;
     const Uri& getUri() const noexcept { return uri; }
@@ -241,10 +265,14 @@ public:
 private:
     Uri uri;
     bool ask;
+    bool tells;
     juce::String label;
 };
 
-/** "delete-node" of every child of a node, asking each time when asked to. */
+/** "delete-node" of every child of a node, asking each time when asked to
+    (nothing is asked of a node without children). The storage takes them
+    all at once or none; a refusal is answered and told as DeleteNodeCommand
+    tells it. */
 class DeleteChildrenCommand : public Command
 {
 public:

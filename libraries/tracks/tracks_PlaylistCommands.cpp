@@ -101,6 +101,11 @@ std::unique_ptr<lube::CommandResult> CreatePlaylistCommandBase::create (const ju
         node = command.getCreatedNode();
         created = command.getCreatedUri();
     }
+    else if (tellsRefusal && status->getCode() == stuff::storeRefusedCode)
+    {
+        if (auto* refused = dynamic_cast<lube::Status*> (status.get()))
+            stuff::tellRefusedChange (refused->getMessage());
+    }
     return status;
 }
 
@@ -351,6 +356,8 @@ std::unique_ptr<lube::CommandResult> importPlaylistFile (const stuff::Uri& targe
         return lube::Status::failure (2, "The playlist file " + file.getFullPathName() + " cannot be imported here");
 
     CreatePlaylistCommand create (target, playlistNameOf (file));
+    // A refusal is told in the import's box, which names the file.
+    create.setTellsRefusal (false);
     auto status = create.execute();
     if (! lube::succeeded (status.get()))
         return status;

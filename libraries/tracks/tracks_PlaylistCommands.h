@@ -44,6 +44,10 @@ public:
     const juce::String& getRequestedName() const noexcept { return name; }
     /** Set by a successful run. */
     const stuff::Uri& getCreatedUri() const noexcept { return created; }
+    /** Whether a list the collection refused to make is told to the user
+        (stuff::tellRefusedChange) as well as answered; it is unless the
+        caller tells it in its own words. */
+    void setTellsRefusal (bool tell) noexcept { tellsRefusal = tell; }
 
 protected:
     /** Creates the node; the status of the creation. */
@@ -52,6 +56,7 @@ protected:
     stuff::Uri parent;
     juce::String name;
     stuff::Uri created;
+    bool tellsRefusal = true;
 };
 
 class CreatePlaylistCommand : public CreatePlaylistCommandBase

@@ -33,7 +33,15 @@ TrackListModelRef TrackListModel::createChild (const juce::String&, bool, const 
     return {};
 }
 
-void TrackListModel::removeChild (TrackListModel*) {}
+bool TrackListModel::removeChild (TrackListModel*) { return true; }
+
+bool TrackListModel::removeChildren (const std::vector<TrackListModel*>& children)
+{
+    for (auto* child : children)
+        if (! removeChild (child))
+            return false;
+    return true;
+}
 
 bool TrackListModel::moveChild (TrackListModel*, int)
 {
@@ -143,16 +151,26 @@ core::Ref<stuff::Node> TrackListFolderNode::createChild (const stuff::Node* prot
     return makeChildNode (childModel.get());
 }
 
-void TrackListFolderNode::storeMoveChild (stuff::Node* child, int position)
+bool TrackListFolderNode::storeMoveChild (stuff::Node* child, int position)
 {
-    if (auto* childModel = trackListModelOf (child))
-        model->moveChild (childModel, position);
+    auto* childModel = trackListModelOf (child);
+    return childModel == nullptr || model->moveChild (childModel, position);
 }
 
-void TrackListFolderNode::storeDeleteChild (stuff::Node* child)
+bool TrackListFolderNode::storeDeleteChild (stuff::Node* child)
 {
-    if (auto* childModel = trackListModelOf (child))
-        model->removeChild (childModel);
+    auto* childModel = trackListModelOf (child);
+    return childModel == nullptr || model->removeChild (childModel);
+}
+
+bool TrackListFolderNode::storeDeleteChildren (const std::vector<stuff::Node*>& deleted)
+{
+    std::vector<TrackListModel*> models;
+    models.reserve (deleted.size());
+    for (auto* child : deleted)
+        if (auto* childModel = trackListModelOf (child))
+            models.push_back (childModel);
+    return models.empty() || model->removeChildren (models);
 }
 
 TrackListModel* trackListModelOf (stuff::Node* node)

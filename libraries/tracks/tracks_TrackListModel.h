@@ -39,7 +39,15 @@ public:
     virtual void getChildren (std::vector<TrackListModelRef>& children);
     /** A new stored child model, or null when the store refuses. */
     virtual TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer& properties);
-    virtual void removeChild (TrackListModel* child);
+    /** Removes the child (and what is below it) from the store; false when
+        the store refused and kept it. */
+    virtual bool removeChild (TrackListModel* child);
+    /** Removes the children from the store at once: all of them, or none
+        when the store refuses (false). By default one after the other. */
+    virtual bool removeChildren (const std::vector<TrackListModel*>& children);
+    /** The user's words for why the store refused the change just tried
+        ("The disk is full"); empty for a store that says nothing. */
+    virtual juce::String describeStoreFailure() const { return {}; }
     virtual bool canMoveChildren() const { return false; }
     /** Whether the list may hold one track in two places: an ordered list
         (a playlist, a history, a bank) may, as a track dragged into it twice
@@ -111,6 +119,7 @@ public:
     /** The model's rename, validated by its store. */
     bool storeName (const juce::String& newName) override { return model->rename (newName, true); }
     core::Ref<stuff::Rows> createRows() override;
+    juce::String describeStoreFailure() const override { return model->describeStoreFailure(); }
 
 protected:
     TrackListModelRef model;
@@ -128,8 +137,11 @@ public:
         and its properties go to the model; null when the store refuses. */
     core::Ref<stuff::Node> createChild (const stuff::Node* prototype) override;
     bool canMoveChildren() const override { return model->canMoveChildren(); }
-    void storeMoveChild (stuff::Node* child, int position) override;
-    void storeDeleteChild (stuff::Node* child) override;
+    bool storeMoveChild (stuff::Node* child, int position) override;
+    bool storeDeleteChild (stuff::Node* child) override;
+    /** The children's models go from the store at once (see
+        TrackListModel::removeChildren). */
+    bool storeDeleteChildren (const std::vector<stuff::Node*>& children) override;
     void loadChildren() override;
     core::Ref<stuff::Rows> createRows() override { return stuff::Node::createRows(); }
 

@@ -185,12 +185,15 @@ tracks::TrackListModelRef HistoryModel::createChild (const juce::String& nameToU
     return tracks::TrackListModelRef (child.get());
 }
 
-void HistoryModel::removeChild (tracks::TrackListModel* child)
+bool HistoryModel::removeChild (tracks::TrackListModel* child)
 {
-    if (child == nullptr)
-        return;
+    return removeChildren ({ child });
+}
+
+bool HistoryModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)
+{
     auto held = database->lockConnection();
-    removeTrackListTree (database->getHistoryTable(), child->getId(), child->isFolder());
+    return removeTrackListTrees (database->getHistoryTable(), trackListRowsOf (children));
 }
 
 //==============================================================================

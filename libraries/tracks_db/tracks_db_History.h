@@ -107,7 +107,10 @@ public:
         (a time value; none: 0); null when the insert fails. */
     tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer& properties) override;
     /** The child's row and every row below it; their entries go with them. */
-    void removeChild (tracks::TrackListModel* child) override;
+    bool removeChild (tracks::TrackListModel* child) override;
+    /** The children's rows and every row below them, in one transaction. */
+    bool removeChildren (const std::vector<tracks::TrackListModel*>& children) override;
+    juce::String describeStoreFailure() const override { return describeListWriteFailure (*database); }
 
     CollectionDatabase& getDatabase() const noexcept { return *database; }
 

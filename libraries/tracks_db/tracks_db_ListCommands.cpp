@@ -89,7 +89,12 @@ std::unique_ptr<lube::CommandResult> AddToNewListCommand::execute()
     stuff::CreateNodeCommand create (placeholder, parent);
     auto status = create.execute();
     if (! lube::succeeded (status.get()) || create.getCreatedNode() == nullptr)
+    {
+        // The collection's words: "The disk is full: the list was not made."
+        if (auto* refused = dynamic_cast<lube::Status*> (status.get()); refused != nullptr && refused->getCode() == stuff::storeRefusedCode)
+            stuff::tellRefusedChange (refused->getMessage());
         return status;
+    }
     createdUri = create.getCreatedUri();
 
     const auto key = stuff::DragAndDropDataPool::instance().add (stuff::valueOfUri (selection));

@@ -166,6 +166,17 @@ SampleTracks::SampleTracks (stuff::Node* nodeToUse, stuff::FilteredRows* sourceT
                             std::shared_ptr<CollectionDatabase> db)
     : StoredListTracks (nodeToUse, sourceToUse, listModel, std::move (db))
 {
+    readStored();
+}
+
+void SampleTracks::readAgain()
+{
+    clearIndex();
+    readStored();
+}
+
+void SampleTracks::readStored()
+{
     padTable.fill (-1);
     auto sourceRows = getSource();
     auto held = database->lockConnection();

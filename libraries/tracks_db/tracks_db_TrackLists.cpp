@@ -8,6 +8,8 @@
 
 #include <stuff/stuff_FilteredRows.h>
 
+#include <sqlite3.h>
+
 #include <unordered_map>
 #include <unordered_set>
 
@@ -141,31 +143,49 @@ bool removeTrackListTree (TrackListTable& table, int32_t id, bool folder)
 {
     if (! folder)
         return table.remove (id);
+    return removeTrackListTrees (table, { TrackListRow { id, true } });
+}
+
+bool removeTrackListTrees (TrackListTable& table, const std::vector<TrackListRow>& rows)
+{
+    if (rows.empty())
+        return true;
     auto& database = table.getDatabase();
-    // The ids of the tree, from one read of the table's parents (a folder
-    // looked up at a time would read the table once a folder); a damaged
-    // file whose lists name each other as parents is read once.
-    std::unordered_multimap<int32_t, int32_t> childrenOf;
-    {
-        sqlite_wrapper::Statement parents (database, "SELECT id, parentID FROM " + table.getName() + ";");
-        if (! database.prepare (parents))
-            return false;
-        while (parents.step() && parents.hasRow())
+    std::vector<int32_t> tree;
+    tree.reserve (rows.size());
+    std::unordered_set<int32_t> met;
+    bool folders = false;
+    for (const auto& row : rows)
+        if (met.insert (row.id).second)
         {
-            const auto row = parents.firstColumnInt();
-            childrenOf.emplace (parents.columnInt(), row);
+            tree.push_back (row.id);
+            folders = folders || row.folder;
         }
-        if (parents.failed())
-            return false;
-    }
-    std::vector<int32_t> tree { id };
-    std::unordered_set<int32_t> met { id };
-    for (size_t next = 0; next < tree.size(); ++next)
+    if (folders)
     {
-        const auto [first, last] = childrenOf.equal_range (tree[next]);
-        for (auto child = first; child != last; ++child)
-            if (met.insert (child->second).second)
-                tree.push_back (child->second);
+        // The ids below the folders, from one read of the table's parents (a
+        // folder looked up at a time would read the table once a folder); a
+        // damaged file whose lists name each other as parents is read once.
+        std::unordered_multimap<int32_t, int32_t> childrenOf;
+        {
+            sqlite_wrapper::Statement parents (database, "SELECT id, parentID FROM " + table.getName() + ";");
+            if (! database.prepare (parents))
+                return false;
+            while (parents.step() && parents.hasRow())
+            {
+                const auto row = parents.firstColumnInt();
+                childrenOf.emplace (parents.columnInt(), row);
+            }
+            if (parents.failed())
+                return false;
+        }
+        for (size_t next = 0; next < tree.size(); ++next)
+        {
+            const auto [first, last] = childrenOf.equal_range (tree[next]);
+            for (auto child = first; child != last; ++child)
+                if (met.insert (child->second).second)
+                    tree.push_back (child->second);
+        }
     }
     // One transaction for the whole tree: one sync of the file, not one a
     // list, and a refused write takes back every row, not some.
@@ -181,6 +201,26 @@ bool removeTrackListTree (TrackListTable& table, int32_t id, bool folder)
         return false;
     }
     return database.commit();
+}
+
+std::vector<TrackListRow> trackListRowsOf (const std::vector<tracks::TrackListModel*>& children)
+{
+    std::vector<TrackListRow> rows;
+    rows.reserve (children.size());
+    for (auto* child : children)
+        if (child != nullptr)
+            rows.push_back ({ child->getId(), child->isFolder() });
+    return rows;
+}
+
+juce::String describeListWriteFailure (CollectionDatabase& database)
+{
+    switch (database.getLastWriteFailure() & 0xff)
+    {
+        case SQLITE_FULL: return TRANS ("The disk is full");
+        case SQLITE_READONLY: return TRANS ("The collection file cannot be written");
+        default: return TRANS ("The disk of the collection cannot be written");
+    }
 }
 
 //==============================================================================
@@ -220,13 +260,15 @@ tracks::TrackListModelRef PlaylistModel::createChild (const juce::String& nameTo
                                        [] (PlaylistModel& m) { return std::make_unique<TrackListRecord> (m); });
 }
 
-void PlaylistModel::removeChild (tracks::TrackListModel* child)
+bool PlaylistModel::removeChild (tracks::TrackListModel* child)
 {
-    if (child != nullptr)
-    {
-        auto held = database->lockConnection();
-        removeTrackListTree (database->getPlaylistsTable(), child->getId(), child->isFolder());
-    }
+    return removeChildren ({ child });
+}
+
+bool PlaylistModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)
+{
+    auto held = database->lockConnection();
+    return removeTrackListTrees (database->getPlaylistsTable(), trackListRowsOf (children));
 }
 
 bool PlaylistModel::moveChild (tracks::TrackListModel* child, int)
@@ -291,13 +333,15 @@ tracks::TrackListModelRef SmartPlaylistModel::createChild (const juce::String& n
     return child;
 }
 
-void SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
+bool SmartPlaylistModel::removeChild (tracks::TrackListModel* child)
 {
-    if (child != nullptr)
-    {
-        auto held = database->lockConnection();
-        removeTrackListTree (database->getSmartPlaylistsTable(), child->getId(), child->isFolder());
-    }
+    return removeChildren ({ child });
+}
+
+bool SmartPlaylistModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)
+{
+    auto held = database->lockConnection();
+    return removeTrackListTrees (database->getSmartPlaylistsTable(), trackListRowsOf (children));
 }
 
 bool SmartPlaylistModel::moveChild (tracks::TrackListModel* child, int)
@@ -390,16 +434,39 @@ tracks::TrackListModelRef SampleBankModel::createChild (const juce::String& name
     return tracks::TrackListModelRef (bank.get());
 }
 
-void SampleBankModel::removeChild (tracks::TrackListModel* child)
+bool SampleBankModel::removeChild (tracks::TrackListModel* child)
 {
-    if (! isRoot() || child == nullptr)
-        return;
+    if (child == nullptr)
+        return true;
+    return removeChildren ({ child });
+}
+
+bool SampleBankModel::removeChildren (const std::vector<tracks::TrackListModel*>& children)
+{
+    if (! isRoot() || children.empty())
+        return true;
     auto held = database->lockConnection();
-    // "SampleTracks" names no bank table, so the pads go first.
-    sqlite_wrapper::Statement pads (*database, "DELETE FROM SampleTracks WHERE sampleBankID = " + juce::String (child->getId()) + ";");
-    if (database->prepare (pads))
-        pads.step();
-    database->getSampleBanksTable().remove (child->getId());
+    // One transaction: every bank with its pads, or, refused, none.
+    const bool bracket = database->beginTransaction (true);
+    bool removed = true;
+    for (auto* child : children)
+    {
+        if (child == nullptr)
+            continue;
+        // "SampleTracks" names no bank table, so the pads go first.
+        sqlite_wrapper::Statement pads (*database, "DELETE FROM SampleTracks WHERE sampleBankID = " + juce::String (child->getId()) + ";");
+        removed = database->prepare (pads) && pads.step() && database->getSampleBanksTable().remove (child->getId());
+        if (! removed)
+            break;
+    }
+    if (! bracket)
+        return removed;
+    if (! removed)
+    {
+        database->rollback();
+        return false;
+    }
+    return database->commit();
 }
 
 //==============================================================================
@@ -424,28 +491,66 @@ bool BatchTransaction::begin()
     return inTransaction;
 }
 
-void BatchTransaction::end()
+bool BatchTransaction::end (bool keep)
 {
     if (depth == 0 || --depth > 0)
-        return;
-    if (inTransaction)
-        database.commit();
+        return true;
+    if (! inTransaction)
+        return keep;
     inTransaction = false;
+    if (keep && database.isTransactionAlive())
+        return database.commit();
+    database.rollback();
+    return false;
 }
 
-void StoredListTracks::beginInsert() { batch.begin(); }
-void StoredListTracks::endInsert() { batch.end(); }
+void StoredListTracks::beginBatch()
+{
+    if (batch.getDepth() == 0)
+        failuresAtStart = database->getNumWriteFailures();
+    batch.begin();
+}
+
+void StoredListTracks::endBatch()
+{
+    const bool outermost = batch.getDepth() == 1;
+    if (batch.end (getWriteFailure().isEmpty()) || ! outermost)
+        return;
+    // Rows a refused write took back are not shown as if they were stored.
+    juce::Logger::writeToLog ("A change of the list " + model->getName() + " was not saved (" + getWriteFailure()
+                              + "): it is read again from the collection");
+    readAgain();
+}
+
+void StoredListTracks::readAgain()
+{
+    if (! reader)
+        return;
+    clearIndex();
+    const auto again = reader;
+    load (again);
+}
+
+juce::String StoredListTracks::getWriteFailure() const
+{
+    if (database->getNumWriteFailures() == failuresAtStart)
+        return {};
+    return describeListWriteFailure (*database);
+}
+
+void StoredListTracks::beginInsert() { beginBatch(); }
+void StoredListTracks::endInsert() { endBatch(); }
 
 void StoredListTracks::beginRemove()
 {
     TrackListTracks::beginRemove();
-    batch.begin();
+    beginBatch();
 }
 
 void StoredListTracks::endRemove()
 {
     TrackListTracks::endRemove();
-    batch.end();
+    endBatch();
 }
 
 tracks::TrackListTrack* StoredListTracks::makeTrack (tracks::Track* sourceTrack, Entry entry)
@@ -455,6 +560,7 @@ tracks::TrackListTrack* StoredListTracks::makeTrack (tracks::Track* sourceTrack,
 
 void StoredListTracks::load (const std::function<void (const EntrySink&)>& readEntries)
 {
+    reader = readEntries;
     // Renumbering moves rows, whose listeners may hold these rows for a
     // moment; a reference of our own keeps the rows (still being made, so
     // counted by no one yet) from being deleted when they let go.

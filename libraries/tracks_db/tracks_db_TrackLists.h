@@ -71,6 +71,26 @@ private:
     below it to look for. */
 bool removeTrackListTree (TrackListTable& table, int32_t id, bool folder = true);
 
+/** A list or folder of a tree table, for removeTrackListTrees. */
+struct TrackListRow
+{
+    int32_t id = 0;
+    bool folder = false;
+};
+
+/** Removes the rows and every row below the folders among them, in one
+    transaction: all of them or, when a write is refused, none. The table's
+    parents are read once, only when there is a folder among them. */
+bool removeTrackListTrees (TrackListTable& table, const std::vector<TrackListRow>& rows);
+
+/** The rows of the child models, for removeTrackListTrees. */
+std::vector<TrackListRow> trackListRowsOf (const std::vector<tracks::TrackListModel*>& children);
+
+/** The user's words for the collection's last refused write: "The disk is
+    full", "The collection file cannot be written", else "The disk of the
+    collection cannot be written". */
+juce::String describeListWriteFailure (CollectionDatabase& database);
+
 /** A playlist or playlist folder stored in "Playlists"; the root ("Playlists",
     0x50000000) has no parent. */
 class PlaylistModel : public tracks::PlaylistModel
@@ -83,7 +103,9 @@ public:
     core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
     void getChildren (std::vector<tracks::TrackListModelRef>& children) override;
     tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override;
-    void removeChild (tracks::TrackListModel* child) override;
+    bool removeChild (tracks::TrackListModel* child) override;
+    bool removeChildren (const std::vector<tracks::TrackListModel*>& children) override;
+    juce::String describeStoreFailure() const override { return describeListWriteFailure (*database); }
     bool canMoveChildren() const override { return true; }
     bool moveChild (tracks::TrackListModel* child, int position) override;
 
@@ -121,7 +143,9 @@ public:
     core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
     void getChildren (std::vector<tracks::TrackListModelRef>& children) override;
     tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override;
-    void removeChild (tracks::TrackListModel* child) override;
+    bool removeChild (tracks::TrackListModel* child) override;
+    bool removeChildren (const std::vector<tracks::TrackListModel*>& children) override;
+    juce::String describeStoreFailure() const override { return describeListWriteFailure (*database); }
     bool canMoveChildren() const override { return true; }
     bool moveChild (tracks::TrackListModel* child, int position) override;
 
@@ -176,7 +200,9 @@ public:
     core::Ref<stuff::Rows> createRows (stuff::Node* node) override;
     void getChildren (std::vector<tracks::TrackListModelRef>& children) override;
     tracks::TrackListModelRef createChild (const juce::String& name, bool folder, const lube::DynamicPropertyContainer&) override;
-    void removeChild (tracks::TrackListModel* child) override;
+    bool removeChild (tracks::TrackListModel* child) override;
+    bool removeChildren (const std::vector<tracks::TrackListModel*>& children) override;
+    juce::String describeStoreFailure() const override { return describeListWriteFailure (*database); }
 
     CollectionDatabase& getDatabase() const noexcept { return *database; }
 
@@ -205,7 +231,11 @@ public:
     /** A bracket left open by a failed batch must not hold the connection. */
     ~BatchTransaction();
     bool begin();
-    void end();
+    /** Ends a batch; the outermost commits when asked to keep its writes,
+        else takes them back. False when the outermost's writes are not in
+        the file (taken back, or a commit refused). */
+    bool end (bool keep = true);
+    int getDepth() const noexcept { return depth; }
 
 private:
     CollectionDatabase& database;
@@ -223,10 +253,14 @@ public:
                       std::shared_ptr<CollectionDatabase> database);
     ~StoredListTracks() override;
 
+    /** A batch whose write the collection refused is taken back whole, and
+        the rows are read again from the file: the list shows what it holds. */
     void beginInsert() override;
     void endInsert() override;
     void beginRemove() override;
     void endRemove() override;
+    /** The words for a write refused since the outermost batch began. */
+    juce::String getWriteFailure() const override;
 
     tracks::TrackListModel& getModel() const noexcept { return *model; }
     CollectionDatabase& getDatabase() const noexcept { return *database; }
@@ -237,6 +271,10 @@ public:
     virtual tracks::TrackListTrack* makeTrack (tracks::Track* sourceTrack, std::unique_ptr<tracks::TrackListTrackModel> entry);
 
 protected:
+    /** The rows read again from the file after a refused batch: those of
+        load's reader by default (none without one). */
+    virtual void readAgain();
+
     /** Reads the stored entries (each with its track id and position) and
         indexes a row for each whose track the collection has. */
     void load (const std::function<void (const std::function<void (std::unique_ptr<tracks::TrackListTrackModel>)>&)>& readEntries);
@@ -245,7 +283,12 @@ protected:
     std::shared_ptr<CollectionDatabase> database;
 
 private:
+    void beginBatch();
+    void endBatch();
+
     BatchTransaction batch;
+    int failuresAtStart = 0;
+    std::function<void (const std::function<void (std::unique_ptr<tracks::TrackListTrackModel>)>&)> reader;
 };
 
 /** The tracks of a playlist: links of "PlaylistsTracks" in "trackNo" order. */
@@ -328,7 +371,12 @@ public:
     /** The entry id on pads 1 to 8, -1 for a free pad. */
     std::array<int32_t, 8> padTable;
 
+protected:
+    /** The samples and their pads read again from the file. */
+    void readAgain() override;
+
 private:
+    void readStored();
     int firstFreePad() const;
     int32_t entryCounter = 0;
 };

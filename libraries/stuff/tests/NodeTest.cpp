@@ -1,6 +1,7 @@
 #include "StuffTestModel.h"
 
 #include <stuff/stuff_EmptyNodeContentEditor.h>
+#include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_Query.h>
 
 #include <gtest/gtest.h>
@@ -119,6 +120,40 @@ TEST_F (NodeTest, AFolderOfAThousandListsGoesAsOneChangeOfTheFolder)
         EXPECT_EQ (list->getParentPointer(), nullptr);
     folder->removeListener (&recorder);
     root.removeListener (&recorder);
+}
+
+// Every child of a node at once ("Delete All"): the storage takes them in
+// one call, they leave bottom-up with one change of the node; a storage
+// that refuses keeps them all, and the tree with it.
+TEST_F (NodeTest, AllChildrenGoTogetherOrStayWhenTheStorageRefuses)
+{
+    auto* a = static_cast<TestNode*> (root.findChild ("a").get());
+    a->add ("a1");
+    root.refusal = "The disk is full";
+    EXPECT_FALSE (root.deleteAllChildren());
+    EXPECT_EQ (childNames (root), juce::StringArray ({ "a", "b", "c" }));
+    EXPECT_FALSE (root.moveChild (root.getChild (2).get(), 0));
+    EXPECT_EQ (childNames (root), juce::StringArray ({ "a", "b", "c" }));
+    EXPECT_TRUE (root.storedMoves.isEmpty());
+
+    root.refusal = {};
+    for (Node* n : std::initializer_list<Node*> { &root, a })
+        n->addListener (&recorder);
+    EXPECT_TRUE (root.deleteAllChildren());
+    EXPECT_EQ (root.storedDeletes, juce::StringArray ({ "a", "b", "c" }));
+    root.removeAllChildren();
+    EXPECT_EQ (log, juce::StringArray ({ "childrenChanged a", "deleted a", "childrenChanged root" }));
+    EXPECT_EQ (root.getNumChildren(), 0);
+    root.removeListener (&recorder);
+}
+
+// The words of a refused change: the storage's, or a general one.
+TEST_F (NodeTest, ARefusedChangeIsDescribedInTheStoragesWords)
+{
+    root.refusal = "The disk is full";
+    EXPECT_EQ (describeRefusedChange (root, "the folder was not deleted."), "The disk is full: the folder was not deleted.");
+    root.refusal = {};
+    EXPECT_EQ (describeRefusedChange (root, "the list was not moved."), "The change could not be saved: the list was not moved.");
 }
 
 TEST_F (NodeTest, MovesWithinAndBetweenParents)

@@ -134,7 +134,23 @@ public:
         return true;
     }
 
-    void storeMoveChild (Node*, int position) override { storedMoves.add (position); }
+    bool storeMoveChild (Node*, int position) override
+    {
+        if (refusal.isNotEmpty())
+            return false;
+        storedMoves.add (position);
+        return true;
+    }
+
+    bool storeDeleteChild (Node* child) override
+    {
+        if (refusal.isNotEmpty())
+            return false;
+        storedDeletes.add (child->getName());
+        return true;
+    }
+
+    juce::String describeStoreFailure() const override { return refusal; }
 
     /** Adds a child named so and answers it. */
     TestNode* add (const juce::String& childName)
@@ -152,7 +168,10 @@ public:
 
     juce::StringArray childrenToLoad;
     juce::Array<int> storedMoves;
+    juce::StringArray storedDeletes;
     bool acceptsNames = true;
+    /** Set: the storage refuses moves and deletions with these words. */
+    juce::String refusal;
     int loads = 0;
 
 private:

@@ -105,9 +105,10 @@ public:
         children.push_back (tracks::TrackListModelRef (child.get()));
         return tracks::TrackListModelRef (child.get());
     }
-    void removeChild (tracks::TrackListModel* child) override
+    bool removeChild (tracks::TrackListModel* child) override
     {
         children.erase (std::remove_if (children.begin(), children.end(), [&] (auto& c) { return c.get() == child; }), children.end());
+        return true;
     }
     bool canMoveChildren() const override { return true; }
     bool moveChild (tracks::TrackListModel* child, int) override

@@ -351,7 +351,11 @@ public:
         return child;
     }
 
-    void removeChild (TrackListModel* child) override { removed.add (child->getName()); }
+    bool removeChild (TrackListModel* child) override
+    {
+        removed.add (child->getName());
+        return true;
+    }
 
     std::vector<TrackListModelRef> children;
     juce::StringArray created, removed;

@@ -796,6 +796,42 @@ rest_until_next_click() {
   return 0
 }
 
+# start_with_menu_bar: the program started, its skin laid out with the
+# collection panel and the menu bar, whose bounds click_menu_bar uses
+# (bx by bh).
+start_with_menu_bar() {
+  start_program
+  wait_for_layout || fail "the skin did not fill the window"
+  wait_for_id collection || fail "no collection panel"
+  wait_for_id menuBar || fail "no menu bar shows"
+  read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+}
+
+# delete_while_menu_bar_answers x y entry left: the tree's menu at x y,
+# its entry, "OK" to the question "Delete"; then a click on "File" in the
+# menu bar every 2 s, each answered within 1.5 s (or held by a window of
+# the deletion, whose message loop shows it goes on), until the command
+# left prints 0; fails past 60 s. Sets gone_in (ms from the answer),
+# menus, held and worst. Needs bx by bh of the menu bar.
+delete_while_menu_bar_answers() {
+  local x=$1 y=$2 entry=$3 left=$4 started_all
+  open_menu "$x" "$y" 3 || fail "the tree's menu did not open"
+  click_menu_entry "$entry"
+  wait_until 20 has_window_named Delete || fail "\"$entry\" asked nothing"
+  wait_for_window_drawn Delete || fail "the question is not drawn"
+  started_all=$(date +%s%N)
+  answer_until_gone Delete Return 20 || fail "\"OK\" did not close the question"
+  menus=0 held=0 worst=0
+  while [ "$($left)" != 0 ] || [ "$menus" = 0 ]; do
+    [ $(( ($(date +%s%N) - started_all) / 1000000 )) -lt 60000 ] || fail "after 60 s the collection holds $($left) of the lists"
+    click_menu_bar "Deleting" "$entry"
+    [ -n "$answered" ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) during the deletion; the collection holds $($left) of the lists"
+    count_menu_bar_answer
+    [ "$($left)" != 0 ] && rest_until_next_click
+  done
+  gone_in=$(( ($(date +%s%N) - started_all) / 1000000 ))
+}
+
 # write_rekordbox_library file tracks lists entries [tag]: a rekordbox XML of
 # that many tracks ("Track <tag><n>", their files under /music/<tag>/, not
 # there) and that many playlists "List 0000"... under its root, each of that

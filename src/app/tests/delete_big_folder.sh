@@ -46,34 +46,15 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" delete_big_folder_failure
   keep_file "$app_log" delete_big_folder_app.log
 }
-start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-wait_for_id menuBar || fail "no menu bar shows"
-read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+start_with_menu_bar
 wait_until 30 tree_node_point Big >/dev/null || fail "the tree shows no \"Big\": $(tree_nodes)"
 
 # The folder shows open in the tree, its 10,000 lists below it.
 read -r fx fy <<<"$(tree_node_point Big)"
 wait_until 30 tree_node_point List_00001 >/dev/null || fail "the folder does not show its lists in the tree: $(tree_nodes)"
 
-open_menu "$fx" "$fy" 3 || fail "the folder's menu did not open"
-click_menu_entry "Delete Folder"
-wait_until 20 has_window_named Delete || fail "\"Delete Folder\" asked nothing"
-wait_for_window_drawn Delete || fail "the question is not drawn"
-started_all=$(date +%s%N)
-answer_until_gone Delete Return 20 || fail "\"OK\" did not close the question"
-
 # While the lists go: a click on "File" every 2 s.
-menus=0 held=0 worst=0
-while [ "$(lists_in_big)" != 0 ] || [ "$menus" = 0 ]; do
-  [ $(( ($(date +%s%N) - started_all) / 1000000 )) -lt 60000 ] || fail "after 60 s the collection holds $(lists_in_big) of the folder's lists"
-  click_menu_bar "Deleting" "Delete Folder"
-  [ -n "$answered" ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) during the deletion; the collection holds $(lists_in_big) of the folder's lists"
-  count_menu_bar_answer
-  [ "$(lists_in_big)" != 0 ] && rest_until_next_click
-done
-gone_in=$(( ($(date +%s%N) - started_all) / 1000000 ))
+delete_while_menu_bar_answers "$fx" "$fy" "Delete Folder" lists_in_big
 [ "$gone_in" -le 10000 ] || fail "the folder's 10,000 lists took ${gone_in} ms to go"
 [ "$(collection_query "SELECT count(*) FROM Playlists WHERE id = $big_id")" = 0 ] || fail "the folder itself stayed in the collection"
 [ "$(entries_of_big)" = 0 ] || fail "$(entries_of_big) entries of the folder's lists stayed"

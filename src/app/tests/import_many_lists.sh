@@ -19,12 +19,8 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" import_many_lists_failure
   keep_file "$app_log" import_many_lists_app.log
 }
-start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
+start_with_menu_bar
 wait_until 60 test -f "$collection_file" || fail "no collection file"
-wait_for_id menuBar || fail "no menu bar shows"
-read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
 wait_until 30 tree_node_point Playlists >/dev/null || fail "the tree shows no \"Playlists\": $(tree_nodes)"
 
 lists_in() { collection_query "SELECT count(*) FROM Playlists p JOIN Playlists f ON p.parentID = f.id WHERE f.name = 'import-Rekordbox'" 2>/dev/null; }
