@@ -317,35 +317,28 @@ void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile, in
         named << (refusal.count > refusal.names.size() ? "\", ..." : "\"");
         logLine (line + (clause ? ": not imported (\"" : " not imported (\"") + named + ")");
     }
-    if (listEntriesLeftOut > 0)
+    // "1 playlist entry ..." or "N playlist entries ...", in the box and the log.
+    const auto countLine = [&] (int count, const juce::String& one, const juce::String& many, const juce::String& logged)
     {
-        const auto line = juce::String (listEntriesLeftOut) + " "
-                          + (listEntriesLeftOut == 1 ? TRANS ("playlist entry names a track that was not imported")
-                                                     : TRANS ("playlist entries name a track that was not imported"));
+        if (count <= 0)
+            return;
+        const auto line = juce::String (count) + " " + (count == 1 ? one : many);
         lines.add (line);
-        logLine (line + ": left out of their playlists");
-    }
+        logLine (line + logged);
+    };
+    countLine (listEntriesLeftOut, TRANS ("playlist entry names a track that was not imported"),
+               TRANS ("playlist entries name a track that was not imported"), ": left out of their playlists");
     if (! emptiedLists.isEmpty())
     {
-        const auto count = emptiedLists.size();
-        auto line = juce::String (count) + " "
-                    + (count == 1 ? TRANS ("playlist was made empty, since each of its entries names a track that was not imported:")
-                                  : TRANS ("playlists were made empty, since each of their entries names a track that was not imported:"));
         juce::StringArray named;
-        for (int i = 0; i < count && i < 3; ++i)
+        for (int i = 0; i < emptiedLists.size() && i < 3; ++i)
             named.add (emptiedLists[i]);
-        line << " \"" << named.joinIntoString ("\", \"") << (count > 3 ? "\", ..." : "\"");
-        lines.add (line);
-        logLine (line);
+        const auto listed = " \"" + named.joinIntoString ("\", \"") + (emptiedLists.size() > 3 ? "\", ..." : "\"");
+        countLine (emptiedLists.size(), TRANS ("playlist was made empty, since each of its entries names a track that was not imported:") + listed,
+                   TRANS ("playlists were made empty, since each of their entries names a track that was not imported:") + listed, {});
     }
-    if (unmatchedPlaylistEntries > 0)
-    {
-        const auto line = juce::String (unmatchedPlaylistEntries) + " "
-                          + (unmatchedPlaylistEntries == 1 ? TRANS ("playlist entry names no track of the collection")
-                                                           : TRANS ("playlist entries name no track of the collection"));
-        lines.add (line);
-        logLine (line + ": not imported");
-    }
+    countLine (unmatchedPlaylistEntries, TRANS ("playlist entry names no track of the collection"),
+               TRANS ("playlist entries name no track of the collection"), ": not imported");
     warn (lines.joinIntoString ("\n"));
 }
 

@@ -390,6 +390,11 @@ resolver_gone() { [ "$(resolver_windows)" = 0 ]; }
 # text: resolver_box_says text, one of them says it; resolver_box_said, what they say.
 resolver_box_says() { grep -qF "text:Missing_Tracks_Resolver._${1// /_}" "$probe_file"; }
 resolver_box_said() { grep '^text:Missing_Tracks_Resolver' "$probe_file" | cut -d' ' -f1 | paste -sd '|'; }
+# probe_text: the texts the program's windows show (boxes: their title and
+# message as one text), spaces for the probe's "_"; window_says text, one of
+# them holds the text.
+probe_text() { grep '^text:' "$probe_file" 2>/dev/null | cut -d' ' -f1 | cut -c6- | tr '_' ' '; }
+window_says() { probe_text | grep -qF -- "$1"; }
 # write_rekordbox_tracks file count entries: the collection of the TRACK
 # elements, as rekordbox writes it, with an empty playlist tree.
 write_rekordbox_tracks() {

@@ -53,8 +53,6 @@ for path in "${not_files[@]}"; do entries+=("$(location "$path")"); done
 } >"$home/rekordbox.xml"
 
 query() { collection_query "$1"; }
-probe_text() { grep '^text:' "$probe_file" 2>/dev/null | cut -d' ' -f1 | cut -c6- | tr '_' ' '; }
-window_says() { probe_text | grep -qF -- "$1"; }
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" hostile_library_failure
   keep_file "$app_log" hostile_library_app.log

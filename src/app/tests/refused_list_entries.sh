@@ -44,8 +44,6 @@ here=$(url "$music")
 grep -c 'L4$' "$home/rekordbox.xml" >/dev/null || fail "the raw line break did not go into the file"
 
 query() { collection_query "$1"; }
-probe_text() { grep '^text:' "$probe_file" 2>/dev/null | cut -d' ' -f1 | cut -c6- | tr '_' ' '; }
-window_says() { probe_text | grep -qF -- "$1"; }
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" refused_list_entries_failure
   keep_file "$app_log" refused_list_entries_app.log
