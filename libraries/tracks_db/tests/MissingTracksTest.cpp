@@ -308,8 +308,14 @@ TEST_F (MissingTracks, TracksAnOldImportMadeWithoutALocationOpenAsMissingAndGoOn
     EXPECT_EQ (collectionTracks().getMissingTrackPositions().size(), 3u);
     findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
     EXPECT_EQ (collectionTracks().getMissingTrackPositions().size(), 3u) << "the scan finds them missing too";
-    ASSERT_EQ (collectionTracks().getMissingTrackPositions().size(), 3u);
     EXPECT_TRUE (collectionTracks().containsFile (file ("Music/here.mp3").getFullPathName()));
+
+    // Relocated as any missing track, the chooser naming it by its title.
+    dialogs.choices = { touch ("Music/found.mp3") };
+    ASSERT_TRUE (relocateTrack (&collectionTracks(), *named ("Another"), named ("Another")->getFilePath()));
+    EXPECT_EQ (dialogs.shown[0], "choose Choose a new path for : Another | *");
+    EXPECT_EQ (named ("Another")->getFilePath(), file ("Music/found.mp3").getFullPathName());
+    setMissing (*named ("Another"), false);
 
     // No new row without a location comes in.
     for (const auto* location : { "", "   " })
@@ -329,9 +335,10 @@ TEST_F (MissingTracks, TracksAnOldImportMadeWithoutALocationOpenAsMissingAndGoOn
     music().endRemove();
     removed = nullptr;
     auto& db = collection->getCollectionRepository()->getDatabase();
+    collectionTracks().getRecordUpdateThread().runPass();
     EXPECT_EQ (test::text (db, "SELECT group_concat(name) FROM (SELECT name FROM Music WHERE fullpath IS NULL OR fullpath = '' ORDER BY name)"),
-               "Another,Blank path");
-    EXPECT_EQ (collectionTracks().getMissingTrackPositions().size(), 2u);
+               "Blank path");
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions().size(), 1u);
 }
 
 TEST_F (MissingTracks, TheCollectionKnowsThePositionsOfItsMarkedTracks)
