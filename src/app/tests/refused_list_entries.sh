@@ -69,13 +69,9 @@ keep_screenshot "$home/box.png" refused_list_entries_box
 boxes=$(window_tree | grep -c '"Import Third Party Database":')
 [ "$boxes" = 1 ] || fail "$boxes boxes of the import, one expected"
 answer_until_gone "Import Third Party Database" Return 30 || fail "the end message did not close"
-grep -qF 'rekordbox.xml: 10 playlist entries name a track that was not imported: left out of their playlists' "$app_log" \
-  || fail "the log does not count the list entries left out: $(grep -i 'import of' "$app_log" | tail -n 5)"
-
-stored() { query "SELECT ifnull(fullpath, 'NULL') FROM Music ORDER BY fullpath" | paste -sd '|'; }
-expected="$music/plain1.wav|$music/plain2.wav|$music/plain3.wav|$music/plain4.wav"
-holds_expected() { [ "$(stored)" = "$expected" ]; }
-wait_until 60 holds_expected || fail "the collection holds $(stored), $expected expected"
+import_logged '10 playlist entries name a track that was not imported: left out of their playlists'
+plain="$music/plain1.wav|$music/plain2.wav|$music/plain3.wav|$music/plain4.wav"
+wait_for_paths "$plain"
 [ "$(query "SELECT count(*) FROM Music WHERE fullpath IS NULL OR trim(fullpath) = ''")" = 0 ] || fail "a track without a location came in"
 list_of() { query "SELECT group_concat(name, '|') FROM (SELECT m.name FROM PlaylistsTracks t JOIN Music m ON m.id = t.trackID
                    JOIN Playlists p ON p.id = t.playlistID WHERE p.name = '$1' ORDER BY t.trackNo)"; }
@@ -97,7 +93,7 @@ wait_until 30 shows_rows_at_least 6 || fail "the table shows $(probe_titles | wc
 settle
 screenshot_window "$home/opened.png"
 keep_screenshot "$home/opened.png" refused_list_entries_opened
-[ "$(query "SELECT count(*) FROM Music")" = 6 ] || fail "the opening removed tracks by itself: $(stored)"
+[ "$(query "SELECT count(*) FROM Music")" = 6 ] || fail "the opening removed tracks by itself: $(stored_paths)"
 open_resolver 2 refused_list_entries_resolver
 # "Remove" takes the selected row out at once; the second row follows.
 for left in 1 0; do
@@ -110,7 +106,7 @@ done
 wait_until 30 resolver_box_open || fail "no word that the missing tracks are resolved"
 press_key Return
 wait_until 30 resolver_gone || fail "the resolver stayed open"
-holds_expected || fail "after the removal the collection holds $(stored), $expected expected"
+stores_paths "$plain" || fail "after the removal the collection holds $(stored_paths), $plain expected"
 assert_log_lacks "JUCE Assertion" "ThreadSanitizer" "runtime error"
 stop_program
 echo "the refused entries came in neither as tracks nor through a list, the box counted them, and the rows without a location opened as missing and went only when removed"
