@@ -1000,6 +1000,8 @@ int fuzzOtherLibraries (const uint8_t* data, size_t size)
         reader.readPlaylists();
         reader.read();
         require (reader.getNumNotFiles() >= 0 && reader.getNumNotTrackFiles() >= 0, "a negative count of tracks left out");
+        require (reader.getNumPlaylistItemsLeftOut() >= reader.getNumPlaylistsMadeEmpty() && reader.getNumPlaylistsMadeEmpty() >= 0,
+                 "a list made empty without an item left out");
         for (const auto& track : library.getTracksInOrder())
             {
                 const auto location = track->location.serialize();
@@ -1025,8 +1027,18 @@ int fuzzOtherLibraries (const uint8_t* data, size_t size)
         if (auto track = library.getTrack (i))
         {
             require (track->getLocation() == core::lexicallyNormalPath (track->getLocation()), "a location kept with its dots");
+            require (! core::holdsLineBreak (track->getLocation()), "a location kept with a line break");
+            require (track->getLocation().isEmpty() || track->getRefusedPath().isEmpty(), "an entry both located and refused");
             judgeLocation (track->getLocation());
         }
+    // A list names entries of the collection only, kept or refused.
+    std::vector<tracks::XmlPlaylistModel::Ptr> lists (library.getTopLevelPlaylists());
+    for (size_t i = 0; i < lists.size() && i < 100000; ++i)
+    {
+        for (const auto& entry : lists[i]->tracks)
+            require (entry != nullptr && library.findTrackById (entry->getId()) != nullptr, "a list entry that is no entry of the collection");
+        lists.insert (lists.end(), lists[i]->children.begin(), lists[i]->children.end());
+    }
     return 1;
 }
 

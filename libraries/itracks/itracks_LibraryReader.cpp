@@ -25,6 +25,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <unordered_set>
 
 namespace itracks
 {
@@ -471,6 +472,8 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
         {
             if (added)
                 reader.library.removeTrack (model.get());
+            if (model->trackId != 0)
+                leftOut.insert (model->trackId);
         }
         else
         {
@@ -521,9 +524,16 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
             if (p.persistentId == 0 || ! p.hasItems || ! p.whole)
                 continue;
             if (auto* playlist = reader.library.findPlaylist (p.persistentId))
+            {
+                const auto before = reader.itemsLeftOut;
                 for (auto id : p.trackIds)
                     if (auto* track = reader.library.findTrack ((int64_t) id))
                         playlist->items.push_back (track);
+                    else if (leftOut.count ((int64_t) id) != 0)
+                        ++reader.itemsLeftOut; // a track left out leaves its items out, counted
+                if (reader.itemsLeftOut > before && playlist->items.empty())
+                    ++reader.listsMadeEmpty;
+            }
         }
     }
 
@@ -538,6 +548,7 @@ struct ITunesLibraryRapidXmlReader::TrackPass : xmlsafe::StreamHandler
     int itemElements = 0, itemKeyIndex = 0;
     std::string itemText;
     std::vector<core::Ref<ITunesTrackModel>> kept;
+    std::unordered_set<int64_t> leftOut;
     juce::uint64 bytesRead = 0, totalBytes = 0;
 };
 
@@ -548,7 +559,7 @@ void ITunesLibraryRapidXmlReader::read()
         error = source + ": " + TRANS ("no document");
         return;
     }
-    notFiles = notTracks = lineBreaks = 0;
+    notFiles = notTracks = lineBreaks = itemsLeftOut = listsMadeEmpty = 0;
     TrackPass pass (*this);
     pass.totalBytes = buffer.getSize();
     xmlsafe::StreamLimits limits;
@@ -572,6 +583,10 @@ void ITunesLibraryRapidXmlReader::read()
         juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (lineBreaks) + " "
                                   + (lineBreaks == 1 ? "track's location holds a line break" : "tracks' locations hold a line break")
                                   + ": left out");
+    if (itemsLeftOut > 0)
+        juce::Logger::writeToLog ("iTunes library " + source + ": " + juce::String (itemsLeftOut) + " "
+                                  + (itemsLeftOut == 1 ? "playlist item names a track that was left out" : "playlist items name a track that was left out")
+                                  + ": left out of their playlists" + (listsMadeEmpty > 0 ? ", " + juce::String (listsMadeEmpty) + " of which are empty for it" : juce::String()));
 }
 
 //==============================================================================

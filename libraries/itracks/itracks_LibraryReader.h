@@ -98,6 +98,11 @@ public:
     int getNumNotTrackFiles() const noexcept { return notTracks; }
     /** ... and because their locations hold a line break. */
     int getNumLineBreaks() const noexcept { return lineBreaks; }
+    /** The playlist items naming a track the pass left out (each time it is
+        named), left out of their playlists, and the playlists that hold no
+        item for it. */
+    int getNumPlaylistItemsLeftOut() const noexcept { return itemsLeftOut; }
+    int getNumPlaylistsMadeEmpty() const noexcept { return listsMadeEmpty; }
 
     /** Handlers of the passes; they live in the reader's source. */
     struct TrackPass;
@@ -112,6 +117,6 @@ private:
 
     juce::MemoryBlock buffer;
     juce::String source, error;
-    int notFiles = 0, notTracks = 0, lineBreaks = 0;
+    int notFiles = 0, notTracks = 0, lineBreaks = 0, itemsLeftOut = 0, listsMadeEmpty = 0;
 };
 } // namespace itracks

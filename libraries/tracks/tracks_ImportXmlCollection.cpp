@@ -303,7 +303,7 @@ void XmlImportProgressWindow::refuse (const juce::String& reason, const juce::St
 
 void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile, int unmatchedPlaylistEntries) const
 {
-    if (refusals.empty() && unmatchedPlaylistEntries <= 0)
+    if (refusals.empty() && unmatchedPlaylistEntries <= 0 && listEntriesLeftOut <= 0)
         return;
     const auto logLine = [&collectionFile] (const juce::String& what)
     { juce::Logger::writeToLog ("Import of " + collectionFile.getFullPathName() + ": " + what); };
@@ -322,14 +322,28 @@ void XmlImportProgressWindow::tellRefusals (const juce::File& collectionFile, in
         named << (refusal.count > refusal.names.size() ? "\", ..." : "\"");
         logLine (line + (clause ? ": not imported (\"" : " not imported (\"") + named + ")");
     }
-    if (unmatchedPlaylistEntries > 0)
+    // "1 playlist entry ..." or "N playlist entries ...", in the box and the log.
+    const auto countLine = [&] (int count, const juce::String& one, const juce::String& many, const juce::String& logged)
     {
-        const auto line = juce::String (unmatchedPlaylistEntries) + " "
-                          + (unmatchedPlaylistEntries == 1 ? TRANS ("playlist entry names no track of the collection")
-                                                           : TRANS ("playlist entries name no track of the collection"));
+        if (count <= 0)
+            return;
+        const auto line = juce::String (count) + " " + (count == 1 ? one : many);
         lines.add (line);
-        logLine (line + ": not imported");
+        logLine (line + logged);
+    };
+    countLine (listEntriesLeftOut, TRANS ("playlist entry names a track that was not imported"),
+               TRANS ("playlist entries name a track that was not imported"), ": left out of their playlists");
+    if (! emptiedLists.isEmpty())
+    {
+        juce::StringArray named;
+        for (int i = 0; i < emptiedLists.size() && i < 3; ++i)
+            named.add (emptiedLists[i]);
+        const auto listed = " \"" + named.joinIntoString ("\", \"") + (emptiedLists.size() > 3 ? "\", ..." : "\"");
+        countLine (emptiedLists.size(), TRANS ("playlist was made empty, since each of its entries names a track that was not imported:") + listed,
+                   TRANS ("playlists were made empty, since each of their entries names a track that was not imported:") + listed, {});
     }
+    countLine (unmatchedPlaylistEntries, TRANS ("playlist entry names no track of the collection"),
+               TRANS ("playlist entries name no track of the collection"), ": not imported");
     warn (lines.joinIntoString ("\n"));
 }
 
@@ -411,17 +425,24 @@ bool XmlImportProgressWindow::importNextNode (std::vector<PlaylistStep>& pending
             if (const auto limit = made->getRowLimit().get(); limit >= 0 && limit < count)
                 count = limit;
             rows->beginUpdate();
+            const int leftOutBefore = listEntriesLeftOut;
+            int64_t kept = 0;
             for (int64_t i = 0; i < count && ! wasCancelled(); ++i)
             {
                 auto row = sourceRows->getRow (lube::Index (i));
                 if (row == nullptr)
                     continue;
-                // An entry the collection has no track for (no file of this
-                // system), or whose location the door refused, is left out.
-                if (auto* track = dynamic_cast<Track*> (row.get()); track != nullptr && track->getSourceTrack() != nullptr)
-                    if (const auto at = track->getSourceTrack()->getFilePath(); at.isNotEmpty())
-                        if (! core::isStored (judge (at)))
-                            continue;
+                // An entry naming a track the import refused (no location,
+                // one that names no file of any system, or one the door
+                // refused) is left out of its list and counted: through the
+                // list it would come in as a track after all.
+                auto* entry = dynamic_cast<Track*> (row.get());
+                const auto at = entry != nullptr && entry->getSourceTrack() != nullptr ? entry->getSourceTrack()->getFilePath() : juce::String();
+                if (at.trim().isEmpty() || ! core::isStored (judge (at)))
+                {
+                    ++listEntriesLeftOut;
+                    continue;
+                }
                 const auto inMusic = music->insertRow (row.get(), false);
                 if (music->getWriteFailure().isNotEmpty())
                 {
@@ -429,7 +450,11 @@ bool XmlImportProgressWindow::importNextNode (std::vector<PlaylistStep>& pending
                     return false;
                 }
                 if (! inMusic.accepted)
+                {
+                    ++listEntriesLeftOut;
                     continue;
+                }
+                ++kept;
                 auto track = music->getRowById (inMusic.rowId);
                 if (inMusic.added)
                     addedIds.add (inMusic.rowId);
@@ -441,6 +466,15 @@ bool XmlImportProgressWindow::importNextNode (std::vector<PlaylistStep>& pending
             }
             rows->endUpdate();
             rows->notifyChanged();
+            // A list whose every entry was left out is made all the same, and said.
+            if (kept == 0 && listEntriesLeftOut > leftOutBefore)
+            {
+                // Named by its place below the playlists, as the tree shows it.
+                auto shown = made->getUri().getPath().toString();
+                if (const auto under = playlistsUri.getPath().toString(); shown.startsWith (under))
+                    shown = shown.substring (under.length());
+                emptiedLists.add (shown.trimCharactersAtStart ("/").trimCharactersAtEnd ("/"));
+            }
         }
     }
     if (! wasCancelled() && source.isFolder())

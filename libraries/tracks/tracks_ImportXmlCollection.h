@@ -94,9 +94,14 @@ public:
         juce::String plural;
     };
     const std::map<juce::String, Refusals>& getRefusals() const noexcept { return refusals; }
-    /** When entries were left out (those of the collection, and the
-        playlist entries that named none of them, as many as given): one
-        line per reason in the log and one alert that says how many and
+    /** The playlist entries of the playlist phase left out because they name
+        a track the import refused, and the lists made empty by it. */
+    int getNumListEntriesLeftOut() const noexcept { return listEntriesLeftOut; }
+    const juce::StringArray& getListsMadeEmpty() const noexcept { return emptiedLists; }
+    /** When entries were left out (those of the collection, the playlist
+        entries naming a refused one, the lists that came in empty for it,
+        and the playlist entries that named none of them, as many as given):
+        one line per reason in the log and one alert that says how many and
         why; nothing otherwise. */
     void tellRefusals (const juce::File& collectionFile, int unmatchedPlaylistEntries = 0) const;
 
@@ -117,7 +122,8 @@ private:
     stuff::NodeRows* updatedRows = nullptr;
     core::Ref<stuff::Rows> heldRows;
     lube::IdSelection addedIds, presentIds;
-    int added = 0, refused = 0, entries = 0;
+    int added = 0, refused = 0, entries = 0, listEntriesLeftOut = 0;
+    juce::StringArray emptiedLists;
     juce::String writeFailure;
     std::map<juce::String, Refusals> refusals;
     // The door's judgement of each location met, for the playlists that name

@@ -198,7 +198,7 @@ void XmlTrackModel::setLocation (const juce::String& path)
 {
     if (core::holdsLineBreak (path))
     {
-        refuseLocation (LocationFault::lineBreak);
+        refuseLocation (LocationFault::lineBreak, path);
         return;
     }
     const std::scoped_lock lock (locationValuesLock());
@@ -206,6 +206,7 @@ void XmlTrackModel::setLocation (const juce::String& path)
     location = core::lexicallyNormalPath (path);
     located = true;
     refusal = LocationFault::none;
+    refusedPath = {};
     locationValues = nullptr;
     // A location read after the file's kind names the format by its extension again.
     if (kindNamesFileType)
@@ -216,10 +217,11 @@ void XmlTrackModel::setLocation (const juce::String& path)
     }
 }
 
-void XmlTrackModel::refuseLocation (LocationFault fault)
+void XmlTrackModel::refuseLocation (LocationFault fault, const juce::String& refused)
 {
     setLocation ({});
     refusal = fault == LocationFault::none ? LocationFault::noFile : fault;
+    refusedPath = refused;
 }
 
 XmlTrackModel::LocationFault XmlTrackModel::getLocationFault() const noexcept
@@ -267,12 +269,27 @@ void XmlLibrary::addTrack (XmlTrackModel* model)
     trackModels.add (model->getId(), model);
     if (model->getLocation().isNotEmpty())
         firstByLocation.emplace (model->getLocation(), model);
+    else if (model->getRefusedPath().isNotEmpty())
+        firstByRefusedLocation.emplace (core::lexicallyNormalPath (model->getRefusedPath()), model);
 }
 
 XmlTrackModel::Ptr XmlLibrary::findTrackByLocation (const juce::String& path) const
 {
     const auto it = firstByLocation.find (core::lexicallyNormalPath (path));
     return it == firstByLocation.end() ? XmlTrackModel::Ptr() : XmlTrackModel::Ptr (it->second);
+}
+
+XmlTrackModel::Ptr XmlLibrary::findRefusedTrackByLocation (const juce::String& path) const
+{
+    const auto it = firstByRefusedLocation.find (core::lexicallyNormalPath (path));
+    return it == firstByRefusedLocation.end() ? XmlTrackModel::Ptr() : XmlTrackModel::Ptr (it->second);
+}
+
+XmlTrackModel::Ptr XmlLibrary::findPlaylistEntry (const juce::String& path) const
+{
+    if (auto found = findTrackByLocation (path))
+        return found;
+    return findRefusedTrackByLocation (path);
 }
 
 bool XmlLibrary::addPlaylist (XmlPlaylistModel* model)
@@ -286,6 +303,7 @@ bool XmlLibrary::addPlaylist (XmlPlaylistModel* model)
 void XmlLibrary::clear()
 {
     firstByLocation.clear();
+    firstByRefusedLocation.clear();
     topLevel.clear();
     trackModels.clear();
     playlistModels.clear();
@@ -502,7 +520,11 @@ void setRkbField (XmlTrackModel& model, const juce::String& attribute, const juc
     else if (attribute == "Location")
     {
         juce::String path;
-        if (decodeLocation (value, path) && namesAFile (path))
+        // A line break written as "&#10;" or "&#13;" (or as it is) is one
+        // as much as "%0A" is: the door's reason, not "names no file".
+        if (core::holdsLineBreak (value))
+            model.refuseLocation (XmlTrackModel::LocationFault::lineBreak);
+        else if (decodeLocation (value, path) && namesAFile (path))
             model.setLocation (path);
         else
             model.refuseLocation();
@@ -692,7 +714,7 @@ bool RkbLibraryReader::finish (juce::String& whyNot)
             {
                 juce::String path;
                 if (decodeLocation (key, path))
-                    found = library.findTrackByLocation (path);
+                    found = library.findPlaylistEntry (path);
             }
             if (found != nullptr)
                 entry.model->tracks.push_back (found);
@@ -799,7 +821,7 @@ bool TraktorLibraryReader::startElement (const juce::String& name, const Attribu
                 if (directory.startsWith ("/:") && fileName.isNotEmpty() && namesAFile (path))
                     current->setLocation (path);
                 else
-                    current->refuseLocation();
+                    current->refuseLocation (XmlTrackModel::LocationFault::noFile, path);
             }
             else if (name == "ALBUM")
             {
@@ -954,7 +976,7 @@ bool TraktorLibraryReader::finish (juce::String& whyNot)
         return false;
     }
     for (auto& [model, key] : pendingKeys)
-        if (auto found = library.findTrackByLocation (key))
+        if (auto found = library.findPlaylistEntry (key))
             model->tracks.push_back (found);
         else
             ++library.unmatchedPlaylistEntries;
@@ -1134,7 +1156,7 @@ bool VdjLibraryReader::finish (juce::String& whyNot)
         folder->fullName = f.folder->fullName;
         XmlPlaylistModel::Ptr songs (new VdjPlaylistModel (nextPlaylistId(), false, "Folder-Tracks"));
         for (const auto& path : f.paths)
-            if (auto found = library.findTrackByLocation (path))
+            if (auto found = library.findPlaylistEntry (path))
                 songs->tracks.push_back (found);
             else
                 ++library.unmatchedPlaylistEntries;

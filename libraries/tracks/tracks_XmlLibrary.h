@@ -70,8 +70,12 @@ public:
         lineBreak
     };
     LocationFault getLocationFault() const noexcept;
-    /** For the reader: the entry's location is refused for that fault; its path is left empty. */
-    void refuseLocation (LocationFault fault = LocationFault::noFile);
+    /** For the reader: the entry's location is refused for that fault; its
+        path is left empty. The refused path, when given, is kept for the
+        playlists that name the entry by it (see getRefusedPath). */
+    void refuseLocation (LocationFault fault = LocationFault::noFile, const juce::String& refused = {});
+    /** The path a refused location gave, when there was one; empty otherwise. */
+    const juce::String& getRefusedPath() const noexcept { return refusedPath; }
     /** Gives back what the lists grew beyond their contents while the entry
         was read: a collection holds its entries by the hundred thousand. */
     void compact();
@@ -96,7 +100,7 @@ public:
 
 private:
     int64_t id = 0;
-    juce::String location;
+    juce::String location, refusedPath;
     bool located = false;
     LocationFault refusal = LocationFault::none;
     // A few dozen at most: a flat list costs far less memory than a tree per entry.
@@ -167,6 +171,11 @@ public:
     XmlTrackModel::Ptr findTrackById (int64_t id) const { return trackModels.find (id); }
     /** The first model, in the order added, whose location is the path exactly. */
     XmlTrackModel::Ptr findTrackByLocation (const juce::String& path) const;
+    /** The first model whose location was refused as that path: a playlist
+        naming it names an entry of the collection, one the import refuses. */
+    XmlTrackModel::Ptr findRefusedTrackByLocation (const juce::String& path) const;
+    /** A playlist's model of that location, refused or not; null when no entry has it. */
+    XmlTrackModel::Ptr findPlaylistEntry (const juce::String& path) const;
     int getNumTracks() const noexcept { return trackModels.size(); }
     XmlTrackModel::Ptr getTrack (int index) const { return trackModels.getAt (index); }
 
@@ -188,7 +197,7 @@ private:
     core::Dictionary<XmlTrackModel, int64_t, int> trackModels;
     core::Dictionary<XmlPlaylistModel, int64_t, int> playlistModels;
     std::vector<XmlPlaylistModel::Ptr> topLevel;
-    std::unordered_map<juce::String, XmlTrackModel*> firstByLocation;
+    std::unordered_map<juce::String, XmlTrackModel*> firstByLocation, firstByRefusedLocation;
 };
 
 /** rekordbox's library: the one that also keeps the file's PRODUCT. */

@@ -1039,6 +1039,7 @@ void CollectionTracks::attach()
     auto& table = database->getTracksTable();
     // Equal texts of the tracks share one storage.
     sqlite_wrapper::SharedTexts texts;
+    std::vector<core::Ref<CollectionTrack>> withoutLocation;
     if (table.select())
     {
         for (;;)
@@ -1048,8 +1049,19 @@ void CollectionTracks::attach()
             if (! table.next (record))
                 break;
             indexRow (track.get());
+            if (track->getFilePath().trim().isEmpty())
+                withoutLocation.push_back (track);
         }
     }
+    // A row an earlier import made without a location (fullpath NULL or
+    // empty) is a track whose file is missing, shown so for the DJ to remove
+    // or relocate as any other; nothing goes by itself, and no disk is asked.
+    for (const auto& track : withoutLocation)
+        track->addStatusItem (tracks::Track::missingFileKind);
+    if (! withoutLocation.empty())
+        juce::Logger::writeToLog ("The collection " + database->getPath() + " holds " + juce::String ((int) withoutLocation.size())
+                                  + (withoutLocation.size() == 1 ? " track without a location" : " tracks without a location")
+                                  + ", shown as missing");
     quiet = false;
     attached = true;
     writePendingTags();
@@ -1291,6 +1303,10 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
 {
     auto* source = dynamic_cast<tracks::Track*> (notification.row);
     if (! attached || source == nullptr)
+        return stuff::RowsInsertResult::refused();
+    // A track is its file: a row that names none would be a track nothing
+    // plays, relocates or tells apart from the next one without a file.
+    if (source->getFilePath().trim().isEmpty())
         return stuff::RowsInsertResult::refused();
     // After a refused write, nothing more of the bracket goes in (a later
     // row would be committed on its own, out of its bracket).

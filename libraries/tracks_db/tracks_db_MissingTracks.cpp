@@ -306,7 +306,9 @@ bool relocateTrack (CollectionTracks* collection, tracks::Track& track, const ju
         folder = juce::File::getSpecialLocation (juce::File::userMusicDirectory);
 
     const auto oldName = locationName (oldPath);
-    const auto title = TRANS ("Choose a new path for") + " : " + oldName;
+    // A track an earlier import left without a location is named by its title.
+    const auto shownName = oldName.isNotEmpty() ? oldName : track.getValue (lube::Id (p::name)).serialize();
+    const auto title = TRANS ("Choose a new path for") + " : " + shownName;
     const auto dot = oldName.lastIndexOfChar ('.');
     const auto pattern = "*" + (dot > 0 ? oldName.substring (dot) : juce::String());
 

@@ -578,7 +578,7 @@ juce::String firstFew (const juce::StringArray& paths)
 // The end of a migration that left library tracks out says how many and why.
 void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& summary)
 {
-    if (summary.leftOut() == 0)
+    if (summary.leftOut() == 0 && summary.listEntriesLeftOut == 0)
         return;
     juce::String text = TRANS ("The migration of LIBRARY ended").replace ("LIBRARY", legacyFile.getFileName()) + ": "
                         + juce::String (summary.migrated) + " " + TRANS ("of") + " " + juce::String (summary.libraryTracks) + " "
@@ -605,6 +605,15 @@ void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& s
              << ":" << firstFew (summary.lineBreaks);
     if (summary.refused > 0)
         text << "\n\n" << countOf (summary.refused, "file could not be read", "files could not be read");
+    if (summary.listEntriesLeftOut > 0)
+        text << "\n\n"
+             << countOf (summary.listEntriesLeftOut, "playlist entry names a track that was not imported",
+                         "playlist entries name a track that was not imported");
+    if (! summary.listsMadeEmpty.isEmpty())
+        text << "\n\n"
+             << countOf (summary.listsMadeEmpty.size(), "playlist was made empty, since each of its entries names a track that was not imported",
+                         "playlists were made empty, since each of their entries names a track that was not imported")
+             << ":" << firstFew (summary.listsMadeEmpty);
     dialogs().showWarning (TRANS ("Migration ended"), text);
 }
 

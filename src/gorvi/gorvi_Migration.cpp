@@ -359,9 +359,13 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
         if (list != nullptr)
             list->beginInsert();
         std::unordered_set<uint64_t> placed;
+        const int leftOutBefore = s.summary.listEntriesLeftOut;
         for (const auto legacyId : playlist.trackIds)
         {
             const auto id = s.collectionIdOf (legacyId);
+            // A track left out (or refused) leaves its entries out, counted.
+            if (id.isNull())
+                ++s.summary.listEntriesLeftOut;
             if (id.isNull() || ! placed.insert (id.get()).second)
                 continue;
             stuff::ExportRowsCommand add (stuff::makeIdSelectionUri (s.collection.getMusicUri(), lube::IdSelection ({ id })),
@@ -370,6 +374,8 @@ bool PlaylistImportStep::work (MigrationState& s, skarn::ProgressReporter& progr
         }
         if (list != nullptr)
             list->endInsert();
+        if (placed.empty() && s.summary.listEntriesLeftOut > leftOutBefore)
+            s.summary.listsMadeEmpty.add (playlist.name);
     }
     return true;
 }
@@ -665,6 +671,10 @@ bool Migration::runSteps (const juce::File& legacyFile, std::vector<MigrationSte
         line << ", " << made.lineBreaks.size() << " because their locations hold a line break";
     if (made.refused > 0)
         line << ", " << made.refused << " refused by the import";
+    if (made.listEntriesLeftOut > 0)
+        line << "; " << made.listEntriesLeftOut << " playlist entries naming them left out of their playlists";
+    if (! made.listsMadeEmpty.isEmpty())
+        line << ", " << made.listsMadeEmpty.size() << " playlists made empty by it";
     juce::Logger::writeToLog (line);
     if (summary != nullptr)
         *summary = made;

@@ -48,6 +48,11 @@ struct MigrationSummary
     juce::StringArray lineBreaks;
     /** Files the import refused (not readable, not audio). */
     int refused = 0;
+    /** Playlist entries naming a library track that did not come in (each
+        time it is named), left out of their lists; and the lists that came
+        in empty for it, by name. */
+    int listEntriesLeftOut = 0;
+    juce::StringArray listsMadeEmpty;
     /** The target collection could not be opened or made. */
     bool targetRefused = false;
     /** The title of the step that failed; empty when none did. */

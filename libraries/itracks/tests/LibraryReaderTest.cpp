@@ -517,9 +517,14 @@ TEST_F (ITunesReaderFixture, LocationsTheDoorRefusesAreLeftOutAndCounted)
         ++id;
         l.tracks.push_back ({ id, { num ("Track ID", id), str ("Name", "T" + juce::String (id)), str ("Location", c.location) } });
     }
+    // A playlist naming refused tracks (one twice) beside kept ones, and one
+    // naming refused tracks alone: their items are left out, and counted.
+    l.addPlaylist (100, "Set", 0xA1, 0, { 1, 5, 14, 2, 5 });
+    l.addPlaylist (101, "Refused", 0xA2, 0, { 11, 16 });
     ITunesLibraryRapidXmlReader reader (library);
     reader.addListener (&recorder);
     ASSERT_TRUE (reader.open (write (l)));
+    reader.readPlaylists();
     reader.read();
     int kept = 0, notFiles = 0, notTracks = 0, lineBreaks = 0;
     id = 0;
@@ -543,6 +548,19 @@ TEST_F (ITunesReaderFixture, LocationsTheDoorRefusesAreLeftOutAndCounted)
     EXPECT_EQ (reader.getNumNotFiles(), notFiles);
     EXPECT_EQ (reader.getNumNotTrackFiles(), notTracks);
     EXPECT_EQ (reader.getNumLineBreaks(), lineBreaks);
+    const auto names = [this] (int64_t persistentId)
+    {
+        juce::StringArray out;
+        if (auto* playlist = library.findPlaylist (persistentId))
+            for (const auto* item : playlist->items)
+                out.add (item->name.getPresentationText());
+        return out;
+    };
+    EXPECT_EQ (names (0xA1), juce::StringArray ("T1", "T2"));
+    ASSERT_NE (library.findPlaylist (0xA2), nullptr);
+    EXPECT_EQ (names (0xA2), juce::StringArray());
+    EXPECT_EQ (reader.getNumPlaylistItemsLeftOut(), 5);
+    EXPECT_EQ (reader.getNumPlaylistsMadeEmpty(), 1);
 }
 
 // A track that names its id twice (as a fuzzer wrote it: the second not a

@@ -446,11 +446,17 @@ TEST (XmlCollections, ALocationWithALineBreakIsRefusedAndOneWithATabIsKeptByEver
     const auto percent = [] (const juce::String& t)
     { return t.replace (" ", "%20").replace ("\n", "%0A").replace ("\r", "%0D").replace ("\t", "%09"); };
     const auto xml = [] (const juce::String& t) { return t.replace ("\n", "&#10;").replace ("\r", "&#13;").replace ("\t", "&#9;"); };
-    juce::String rekordbox, traktor, vdj;
+    // rekordbox's own escapes, its line breaks written as XML's character
+    // references, and as the bytes themselves.
+    const auto referenced = [] (const juce::String& t) { return t.replace (" ", "%20").replace ("\t", "%09").replace ("\n", "&#10;").replace ("\r", "&#13;"); };
+    const auto raw = [] (const juce::String& t) { return t.replace (" ", "%20").replace ("\t", "%09"); };
+    juce::String rekordbox, rekordboxReferences, rekordboxRaw, traktor, vdj;
     for (const auto& c : cases)
     {
         const juce::String folder (c.folder), name (c.name);
         rekordbox << "<TRACK Name=\"" << c.what << "\" Location=\"file://localhost" << percent (folder + name) << "\"/>";
+        rekordboxReferences << "<TRACK Name=\"" << c.what << "\" Location=\"file://localhost" << referenced (folder + name) << "\"/>";
+        rekordboxRaw << "<TRACK Name=\"" << c.what << "\" Location=\"file://localhost" << raw (folder + name) << "\"/>";
         juce::String dir ("/:");
         for (const auto& f : juce::StringArray::fromTokens (folder, "/", {}))
             if (f.isNotEmpty())
@@ -462,6 +468,13 @@ TEST (XmlCollections, ALocationWithALineBreakIsRefusedAndOneWithATabIsKeptByEver
     std::vector<std::pair<const char*, std::unique_ptr<Read>>> reads;
     reads.emplace_back ("rekordbox", readFile<RkbLibraryReader> (write (folder, "rekordbox.xml", juce::String (rekordboxHead) + "<COLLECTION>" + rekordbox
                                                                                                    + "</COLLECTION></DJ_PLAYLISTS>")));
+    reads.emplace_back ("rekordbox, character references", readFile<RkbLibraryReader> (write (folder, "references.xml", juce::String (rekordboxHead) + "<COLLECTION>"
+                                                                                                   + rekordboxReferences + "</COLLECTION></DJ_PLAYLISTS>")));
+    // Written byte for byte: a lone carriage return is kept.
+    const auto rawFile = folder.getChildFile ("raw.xml");
+    const auto rawText = juce::String (rekordboxHead) + "<COLLECTION>" + rekordboxRaw + "</COLLECTION></DJ_PLAYLISTS>";
+    ASSERT_TRUE (rawFile.replaceWithData (rawText.toRawUTF8(), rawText.getNumBytesAsUTF8()));
+    reads.emplace_back ("rekordbox, the bytes themselves", readFile<RkbLibraryReader> (rawFile));
     reads.emplace_back ("Traktor", readFile<TraktorLibraryReader> (
                                        write (folder, "c.nml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><NML VERSION=\"19\"><HEAD COMPANY=\"x\" "
                                                                "PROGRAM=\"Traktor\"/><COLLECTION ENTRIES=\"7\">" + traktor + "</COLLECTION></NML>")));
@@ -478,7 +491,10 @@ TEST (XmlCollections, ALocationWithALineBreakIsRefusedAndOneWithATabIsKeptByEver
             SCOPED_TRACE (c.what);
             auto entry = read->library.findTrackById ((int64_t) i + 1);
             ASSERT_NE (entry, nullptr);
-            EXPECT_EQ (entry->getLocationFault(), c.fault);
+            // XML reads a line break written as it is in an attribute as a
+            // blank, which no rekordbox location holds.
+            const bool blank = juce::String (reader) == "rekordbox, the bytes themselves" && c.fault == Fault::lineBreak;
+            EXPECT_EQ (entry->getLocationFault(), blank ? Fault::noFile : c.fault);
             const auto path = c.fault == Fault::none ? juce::String (c.folder) + c.name : juce::String();
             EXPECT_EQ (entry->getLocation(), path);
             EXPECT_EQ (value (*entry, p::fullpath), path) << "the track's path is the file's";
@@ -488,7 +504,7 @@ TEST (XmlCollections, ALocationWithALineBreakIsRefusedAndOneWithATabIsKeptByEver
             }
         }
     }
-    auto lone = reads[2].second->library.findTrackById ((int64_t) std::size (cases) + 1);
+    auto lone = reads.back().second->library.findTrackById ((int64_t) std::size (cases) + 1);
     ASSERT_NE (lone, nullptr);
     EXPECT_EQ (lone->getLocationFault(), Fault::lineBreak) << "a FilePath that is only a newline";
 }

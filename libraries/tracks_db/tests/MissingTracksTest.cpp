@@ -269,6 +269,78 @@ TEST_F (MissingTracks, TheScanMarksTheSourceTracksWhoseFilesAreGoneAndClearsThos
 
 // The collection keeps the positions of its marked tracks through every way
 // a mark comes and goes; they are the rows whose status shows the mark.
+// Rows an earlier import made without a location (fullpath NULL, or empty)
+// open as tracks whose file is missing, counted in the log; they stay until
+// the DJ removes them, and the collection takes no new such row.
+TEST_F (MissingTracks, TracksAnOldImportMadeWithoutALocationOpenAsMissingAndGoOnlyWhenRemoved)
+{
+    add (touch ("Music/here.mp3"));
+    tracks.clear();
+    collection->close();
+    const auto stored = folder.getChildFile ("main.tandrodb");
+    {
+        CollectionDatabase db;
+        bool isNew = false;
+        ASSERT_TRUE (openCollectionDatabase (db, stored, isNew));
+        ASSERT_TRUE (db.execute ("INSERT INTO Music (name, fullpath) VALUES ('No path', NULL), ('Blank path', ''), ('Another', NULL);"));
+        db.close();
+    }
+    {
+        tandro::test::ScopedLogCapture log;
+        collection = Collection::create (stored);
+        ASSERT_NE (collection, nullptr);
+        ASSERT_EQ (music().getSize().get(), 4) << "nothing goes by itself";
+        EXPECT_TRUE (log.contains (stored.getFullPathName() + " holds 3 tracks without a location, shown as missing")) << log.getLines().joinIntoString ("\n");
+    }
+    const auto named = [this] (const juce::String& name) -> CollectionTrack*
+    {
+        for (int64_t i = 0; i < music().getSize().get(); ++i)
+            if (auto* t = dynamic_cast<CollectionTrack*> (music().getRow (lube::Index (i)).get()); t != nullptr && t->getValue (lube::Id (p::name)).serialize() == name)
+                return t;
+        return nullptr;
+    };
+    for (const auto* name : { "No path", "Blank path", "Another" })
+    {
+        SCOPED_TRACE (name);
+        ASSERT_NE (named (name), nullptr);
+        EXPECT_TRUE (named (name)->isSourceMissing());
+    }
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions().size(), 3u);
+    findMissingTracks (music(), skarn::SilentProgressReporter::getInstance());
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions().size(), 3u) << "the scan finds them missing too";
+    EXPECT_TRUE (collectionTracks().containsFile (file ("Music/here.mp3").getFullPathName()));
+
+    // Relocated as any missing track, the chooser naming it by its title.
+    dialogs.choices = { touch ("Music/found.mp3") };
+    ASSERT_TRUE (relocateTrack (&collectionTracks(), *named ("Another"), named ("Another")->getFilePath()));
+    EXPECT_EQ (dialogs.shown[0], "choose Choose a new path for : Another | *");
+    EXPECT_EQ (named ("Another")->getFilePath(), file ("Music/found.mp3").getFullPathName());
+    setMissing (*named ("Another"), false);
+
+    // No new row without a location comes in.
+    for (const auto* location : { "", "   " })
+    {
+        core::Ref<test::HeldTrack> nowhere (new test::HeldTrack());
+        nowhere->values[p::name] = lube::Value::of<lube::StringType> ("Nowhere");
+        if (juce::String (location).isNotEmpty())
+            nowhere->values[p::fullpath] = lube::Value::of<lube::StringType> (location);
+        EXPECT_FALSE (music().insertRow (nowhere.get(), true).accepted);
+    }
+    EXPECT_EQ (music().getSize().get(), 4);
+
+    // Removed as any missing track, and gone from the file.
+    core::Ref<stuff::Row> removed (named ("No path"));
+    music().beginRemove();
+    ASSERT_TRUE (music().removeRow (removed.get(), true));
+    music().endRemove();
+    removed = nullptr;
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    collectionTracks().getRecordUpdateThread().runPass();
+    EXPECT_EQ (test::text (db, "SELECT group_concat(name) FROM (SELECT name FROM Music WHERE fullpath IS NULL OR fullpath = '' ORDER BY name)"),
+               "Blank path");
+    EXPECT_EQ (collectionTracks().getMissingTrackPositions().size(), 1u);
+}
+
 TEST_F (MissingTracks, TheCollectionKnowsThePositionsOfItsMarkedTracks)
 {
     for (int i = 0; i < 6; ++i)
@@ -540,7 +612,13 @@ TEST_F (MissingTracks, ALibraryOfMixedFormsMovesOnlyWhatLiesAtTheSamePlaceAndLos
         "Set/B/b3.wav", "Set\\B\\b4.wav", "/Set/B/b5.wav", "C:/Music/Set/B/../../../../../etc/b6.wav", "", "C:",
     };
     for (auto* path : storedPaths)
-        addStored (path);
+    {
+        // A track without a location comes only from an earlier import: the
+        // collection takes none in now, so its location is taken away after.
+        auto& track = addStored (*path != 0 ? juce::String (path) : "/nowhere/placeholder.wav");
+        if (*path == 0)
+            track.setValue (lube::Id (p::fullpath), lube::Value::of<lube::StringType> (juce::String()));
+    }
     for (auto* name : { "Moved/A/a1.wav", "Moved/A/a2.wav", "Moved/B/b1.wav", "Moved/B/b2.wav", "Moved/B/b3.wav", "Moved/B/b4.wav",
                         "Moved/B/b5.wav", "Moved/etc/b6.wav", "Moved/b6.wav" })
         touch (name);

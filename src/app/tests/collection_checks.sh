@@ -390,6 +390,22 @@ resolver_gone() { [ "$(resolver_windows)" = 0 ]; }
 # text: resolver_box_says text, one of them says it; resolver_box_said, what they say.
 resolver_box_says() { grep -qF "text:Missing_Tracks_Resolver._${1// /_}" "$probe_file"; }
 resolver_box_said() { grep '^text:Missing_Tracks_Resolver' "$probe_file" | cut -d' ' -f1 | paste -sd '|'; }
+# probe_text: the texts the program's windows show (boxes: their title and
+# message as one text), spaces for the probe's "_"; window_says text, one of
+# them holds the text.
+probe_text() { grep '^text:' "$probe_file" 2>/dev/null | cut -d' ' -f1 | cut -c6- | tr '_' ' '; }
+window_says() { probe_text | grep -qF -- "$1"; }
+# import_logged text: the log holds the import's line ending in that text
+# (after "Import of <file>: "), or the check fails with the import's last lines.
+import_logged() {
+  grep -qF ": $1" "$app_log" || fail "the log does not say \"$1\": $(grep -i 'import of' "$app_log" | tail -n 5)"
+}
+# stored_paths: the collection's track locations in order, "|" between them
+# ("NULL" for a row without one); wait_for_paths paths: waits (60 s) until
+# they are these.
+stored_paths() { collection_query "SELECT ifnull(fullpath, 'NULL') FROM Music ORDER BY fullpath" | paste -sd '|'; }
+stores_paths() { [ "$(stored_paths)" = "$1" ]; }
+wait_for_paths() { wait_until 60 stores_paths "$1" || fail "the collection holds $(stored_paths), $1 expected"; }
 # write_rekordbox_tracks file count entries: the collection of the TRACK
 # elements, as rekordbox writes it, with an empty playlist tree.
 write_rekordbox_tracks() {

@@ -53,8 +53,6 @@ for path in "${not_files[@]}"; do entries+=("$(location "$path")"); done
 } >"$home/rekordbox.xml"
 
 query() { collection_query "$1"; }
-probe_text() { grep '^text:' "$probe_file" 2>/dev/null | cut -d' ' -f1 | cut -c6- | tr '_' ' '; }
-window_says() { probe_text | grep -qF -- "$1"; }
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" hostile_library_failure
   keep_file "$app_log" hostile_library_app.log
@@ -73,15 +71,9 @@ read -r qx qy <<<"$(window_origin "Import Third Party Database")"; read -r qw qh
 screenshot "$home/refused.png" "$qx" "$qy" "$qw" "$qh"
 keep_screenshot "$home/refused.png" hostile_library_refused
 answer_until_gone "Import Third Party Database" Return 30 || fail "the end message did not close"
-grep -qF 'rekordbox.xml: 10 entries are not files: not imported ("Entry 7", "Entry 8", "Entry 9", ...)' "$app_log" \
-  || fail "the log does not count the entries that are not files: $(grep -i 'import of' "$app_log" | tail -n 5)"
-grep -qF 'rekordbox.xml: 4 entries are not track files: not imported ("Entry 2", "Entry 3", "Entry 4", ...)' "$app_log" \
-  || fail "the log does not count the entries that are not track files: $(grep -i 'import of' "$app_log" | tail -n 5)"
-
-stored() { query "SELECT fullpath FROM Music ORDER BY fullpath" | paste -sd '|'; }
-expected="/etc/hostname|$music/gone.wav|$music/real.wav"
-holds_expected() { [ "$(stored)" = "$expected" ]; }
-wait_until 60 holds_expected || fail "the collection holds $(stored), $expected expected"
+import_logged '10 entries are not files: not imported ("Entry 7", "Entry 8", "Entry 9", ...)'
+import_logged '4 entries are not track files: not imported ("Entry 2", "Entry 3", "Entry 4", ...)'
+wait_for_paths "/etc/hostname|$music/gone.wav|$music/real.wav"
 in_set() { query "SELECT group_concat(fullpath, '|') FROM (SELECT m.fullpath FROM PlaylistsTracks t JOIN Music m ON m.id = t.trackID
                   JOIN Playlists p ON p.id = t.playlistID WHERE p.name = 'Hostile Set' ORDER BY t.trackNo)"; }
 [ "$(in_set)" = "$music/real.wav" ] || fail "\"Hostile Set\" holds $(in_set)"

@@ -1221,12 +1221,15 @@ juce::File writeLibraryOf (const juce::File& file, const juce::Array<juce::File>
     return legacy::fixtures::writeTlz (file, library) ? file : juce::File();
 }
 
-// A library of the locations as they stand (dots and all).
-juce::File writeLibraryOfLocations (const juce::File& file, const juce::StringArray& locations)
+// A library of the locations as they stand (dots and all), and its
+// playlists (each its name, then the ids of its tracks: location i is id i + 1).
+juce::File writeLibraryOfLocations (const juce::File& file, const juce::StringArray& locations,
+                                    const std::vector<juce::StringArray>& playlists = {})
 {
     legacy::fixtures::TlzLibrary library;
     for (int i = 0; i < locations.size(); ++i)
         library.tracks.push_back ({ { "TrackID", juce::String (i + 1) }, { "Location", locations[i] }, { "Name", "L" + juce::String (i) } });
+    library.playlists = playlists;
     return legacy::fixtures::writeTlz (file, library) ? file : juce::File();
 }
 
@@ -1523,7 +1526,19 @@ TEST_F (CollectionDocumentTest, EachLocationOfTheLibraryIsMigratedOrLeftOutWithI
         locations.add (c.location);
         ++counts[c.verdict];
     }
-    const auto library = writeLibraryOfLocations (home.getChildFile ("old/library.drux"), locations);
+    const auto id = [&cases] (const juce::String& location)
+    {
+        for (size_t i = 0; i < std::size (cases); ++i)
+            if (cases[i].location == location)
+                return juce::String ((int) i + 1);
+        ADD_FAILURE() << location;
+        return juce::String();
+    };
+    // A list naming tracks left out, one of them twice, and a list of such tracks alone.
+    const auto library = writeLibraryOfLocations (home.getChildFile ("old/library.drux"), locations,
+                                                  { { "Set", id (m ("real.wav")), id (m ("pipe.wav")), id (m ("new\nline.wav")), id (m ("gone.wav")),
+                                                      id (m ("new\nline.wav")), id (m ("LOUD.WAV")) },
+                                                    { "Refused", id ("\n"), id (m ("Crate")), id ("\n") } });
     ASSERT_NE (library, juce::File());
     dialogs.migrationAnswer = 1;
     const auto target = home.getChildFile ("Sets/Hostile.tandrodb");
@@ -1536,6 +1551,10 @@ TEST_F (CollectionDocumentTest, EachLocationOfTheLibraryIsMigratedOrLeftOutWithI
         TANDRO_TRACE_ROW (cases, c);
         EXPECT_EQ (rowWithPath (*rows, core::lexicallyNormalPath (c.location)) != nullptr, juce::String (c.verdict) == "in");
     }
+    const auto playlists = druvo::getCollectionPort().getPointer()->getPlaylistsUri().getRoot();
+    EXPECT_EQ (pathsOf (stuff::Uri (playlists, stuff::Path ("/Playlists/Migrated/Set"))), juce::StringArray (m ("real.wav"), m ("LOUD.WAV")));
+    EXPECT_EQ (pathsOf (stuff::Uri (playlists, stuff::Path ("/Playlists/Migrated/Refused"))), juce::StringArray());
+    EXPECT_NE (stuff::RepositoryRegistry::getNode (stuff::Uri (playlists, stuff::Path ("/Playlists/Migrated/Refused"))), nullptr) << "made, and empty";
     EXPECT_EQ (tracksIn (target), counts["in"]);
     ASSERT_EQ (dialogs.warnings.size(), 1);
     const auto& said = dialogs.warnings[0];
@@ -1547,6 +1566,9 @@ TEST_F (CollectionDocumentTest, EachLocationOfTheLibraryIsMigratedOrLeftOutWithI
         << said;
     EXPECT_TRUE (said.contains (juce::String (counts["line break"]) + " library tracks were left out because their locations hold a line break:\n    "
                                 + m ("new\\nline.wav") + "\n"))
+        << said;
+    EXPECT_TRUE (said.contains ("\n\n7 playlist entries name a track that was not imported\n\n"
+                                "1 playlist was made empty, since each of its entries names a track that was not imported:\n    Refused"))
         << said;
     // Every track of the collection names its file.
     for (int64_t i = 0; i < rows->getSize().get(); ++i)

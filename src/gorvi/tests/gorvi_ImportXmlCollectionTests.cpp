@@ -280,6 +280,46 @@ TEST_F (ImportXmlCollectionTest, AMacCollectionComesInAsMissingTracksWithCuesAnd
     EXPECT_NE (trackNamed ("Here"), nullptr);
 }
 
+// A rekordbox file whose refused entries a list names too: the list brings
+// none of them in as a track without a location, the box counts them, and
+// the line breaks XML writes as character references are line breaks.
+TEST_F (ImportXmlCollectionTest, AListNamingRefusedEntriesBringsOnlyThePlainTracksAndTheBoxCountsTheRest)
+{
+    const auto music = env->getChildFile ("music").getFullPathName();
+    juce::String tracksText, listText;
+    const juce::StringArray refused { "file://localhost" + music + "/L1%0A.wav", "file://localhost" + music + "/L2&#10;.wav",
+                                      "file://localhost" + music + "/L3&#13;.wav", "file://localhost" + music + "/L4\n.wav",
+                                      "file://localhost/C:\\Music\\L\\L6.wav" };
+    int id = 0;
+    for (const auto& location : refused)
+    {
+        ++id;
+        tracksText << "<TRACK TrackID=\"" << id << "\" Name=\"Refused " << id << "\" Location=\"" << location << "\"/>";
+    }
+    for (int i = 1; i <= 4; ++i)
+    {
+        writeWav (env->getChildFile ("music/plain" + juce::String (i) + ".wav"));
+        tracksText << "<TRACK TrackID=\"" << ++id << "\" Name=\"Plain " << i << "\" Location=\"file://localhost" << music << "/plain" << i << ".wav\"/>";
+    }
+    for (int k = 1; k <= id; ++k)
+        listText << "<TRACK Key=\"" << k << "\"/>";
+    const auto text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?><DJ_PLAYLISTS Version=\"1.0.0\"><PRODUCT Name=\"rekordbox\"/><COLLECTION Entries=\"9\">"
+                      + tracksText + "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\"><NODE Name=\"All\" Type=\"1\" KeyType=\"0\">"
+                      + listText + "</NODE></NODE></PLAYLISTS></DJ_PLAYLISTS>";
+    auto file = env->getChildFile ("rekordbox.xml");
+    ASSERT_TRUE (file.replaceWithData (text.toRawUTF8(), text.getNumBytesAsUTF8())) << "the raw line break kept as it is";
+    ASSERT_EQ (import (file)->getCode(), 0);
+    ASSERT_EQ (warnings.size(), 1) << warnings.joinIntoString ("\n");
+    EXPECT_EQ (warnings[0], "5 entries of the collection were not imported:\n"
+                            "3 entries whose location holds a line break\n"
+                            "2 entries whose location names no file\n"
+                            "5 playlist entries name a track that was not imported");
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM Music"), "4");
+    EXPECT_EQ (tracks_db::test::text (db, "SELECT count(*) FROM Music WHERE fullpath IS NULL OR trim(fullpath) = ''"), "0");
+    EXPECT_EQ (titles ("/Playlists/import-Rekordbox/All"), juce::StringArray ({ "Plain 1", "Plain 2", "Plain 3", "Plain 4" }));
+}
+
 TEST_F (ImportXmlCollectionTest, ReplaceDeletesTheNestedFoldersAndAddMakesASecondFolder)
 {
     import (writeRekordbox ("Two", "B"));
@@ -486,7 +526,7 @@ struct DoorCase
 
 juce::String xmlEscaped (const juce::String& text)
 {
-    return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\n", "&#10;").replace ("\t", "&#9;");
+    return text.replace ("&", "&amp;").replace ("\"", "&quot;").replace ("<", "&lt;").replace (">", "&gt;").replace ("\n", "&#10;").replace ("\r", "&#13;").replace ("\t", "&#9;");
 }
 
 /** The NML's DIR and FILE of a path: "/:home/:dj/:" and "a.wav". */
@@ -522,6 +562,11 @@ protected:
     {
         return { what, localhost (path), {}, path, path, verdict };
     }
+    /** A location whose line breaks rekordbox's file holds as XML's character references ("&#10;"). */
+    DoorCase referenced (const char* what, const juce::String& path) const
+    {
+        return { what, "file://localhost" + path.replace ("%", "%25").replace (" ", "%20"), {}, path, path, "line break" };
+    }
 
     std::vector<DoorCase> makeCases()
     {
@@ -548,6 +593,9 @@ protected:
             local ("a name with a newline", music ("new\nline.wav"), "line break"),
             local ("a missing track's name with a newline", music ("gone\nline.wav"), "line break"),
             { "a location that is only a newline", "file://localhost/%0A", {}, "/\n", "\n", "line break" },
+            referenced ("a newline as a character reference", music ("new\nline.wav")),
+            referenced ("a carriage return as a character reference", music ("cr\rline.wav")),
+            referenced ("a missing track's carriage return and newline as character references", music ("gone\r\nline.wav")),
             { "a Mac volume", "file://localhost/Volumes/DJ%20USB/Music/a.m4a", "Macintosh HD", "/Users/dj/Music/a.m4a",
               "/Volumes/DJ USB/Music/a.m4a", "stored" },
             { "a drive letter", "file://localhost/C:/Music/x.mp3", "C:", "/Music/x.mp3", "C:\\Music\\x.mp3", "stored" },
@@ -576,9 +624,15 @@ protected:
         };
     }
 
-    /** The library of the cases (entry i named "E<i>") and a playlist "Set"
-        naming the cases given by their indexes. */
-    juce::File writeLibrary (const std::vector<DoorCase>& cases, const std::vector<size_t>& set) const
+    /** A playlist of the library: its name and the cases it names, by their indexes. */
+    struct DoorList
+    {
+        juce::String name;
+        std::vector<size_t> entries;
+    };
+
+    /** The library of the cases (entry i named "E<i>") and its playlists. */
+    juce::File writeLibrary (const std::vector<DoorCase>& cases, const std::vector<DoorList>& lists) const
     {
         juce::String text;
         switch (GetParam())
@@ -590,11 +644,15 @@ protected:
                 for (size_t i = 0; i < cases.size(); ++i)
                     text << "<TRACK TrackID=\"" << (int) i + 1 << "\" Name=\"E" << (int) i << "\" Kind=\"WAV File\" Location=\""
                          << xmlEscaped (cases[i].rekordbox) << "\"/>";
-                text << "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\" Count=\"1\"><NODE Name=\"Set\" Type=\"1\" KeyType=\"0\" Entries=\""
-                     << (int) set.size() << "\">";
-                for (auto i : set)
-                    text << "<TRACK Key=\"" << (int) i + 1 << "\"/>";
-                text << "</NODE></NODE></PLAYLISTS></DJ_PLAYLISTS>";
+                text << "</COLLECTION><PLAYLISTS><NODE Type=\"0\" Name=\"ROOT\" Count=\"" << (int) lists.size() << "\">";
+                for (const auto& list : lists)
+                {
+                    text << "<NODE Name=\"" << list.name << "\" Type=\"1\" KeyType=\"0\" Entries=\"" << (int) list.entries.size() << "\">";
+                    for (auto i : list.entries)
+                        text << "<TRACK Key=\"" << (int) i + 1 << "\"/>";
+                    text << "</NODE>";
+                }
+                text << "</NODE></PLAYLISTS></DJ_PLAYLISTS>";
                 return write ("rekordbox.xml", text);
             }
             case DoorFormat::traktor:
@@ -613,11 +671,16 @@ protected:
                          << "\" VOLUME=\"" << xmlEscaped (cases[i].traktorVolume) << "\" VOLUMEID=\"" << xmlEscaped (cases[i].traktorVolume)
                          << "\"/></ENTRY>";
                 }
-                text << "</COLLECTION><PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"1\"><NODE TYPE=\"PLAYLIST\" NAME=\"Set\">"
-                        "<PLAYLIST ENTRIES=\"" << (int) set.size() << "\" TYPE=\"LIST\" UUID=\"1\">";
-                for (auto i : set)
-                    text << "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"" << xmlEscaped (key (i)) << "\"/></ENTRY>";
-                text << "</PLAYLIST></NODE></SUBNODES></NODE></PLAYLISTS></NML>";
+                text << "</COLLECTION><PLAYLISTS><NODE TYPE=\"FOLDER\" NAME=\"$ROOT\"><SUBNODES COUNT=\"" << (int) lists.size() << "\">";
+                for (const auto& list : lists)
+                {
+                    text << "<NODE TYPE=\"PLAYLIST\" NAME=\"" << list.name << "\"><PLAYLIST ENTRIES=\"" << (int) list.entries.size()
+                         << "\" TYPE=\"LIST\" UUID=\"" << list.name << "\">";
+                    for (auto i : list.entries)
+                        text << "<ENTRY><PRIMARYKEY TYPE=\"TRACK\" KEY=\"" << xmlEscaped (key (i)) << "\"/></ENTRY>";
+                    text << "</PLAYLIST></NODE>";
+                }
+                text << "</SUBNODES></NODE></PLAYLISTS></NML>";
                 return write ("collection.nml", text);
             }
             case DoorFormat::virtualDj:
@@ -625,10 +688,14 @@ protected:
                 text << "<?xml version=\"1.0\" encoding=\"UTF-8\"?><VirtualDJ_Database Version=\"8.2\">";
                 for (size_t i = 0; i < cases.size(); ++i)
                     text << "<Song FilePath=\"" << xmlEscaped (cases[i].virtualDj) << "\"><Display Title=\"E" << (int) i << "\"/></Song>";
-                text << "<VirtualFolder Name=\"Set\">";
-                for (auto i : set)
-                    text << "<Song FilePath=\"" << xmlEscaped (cases[i].virtualDj) << "\"/>";
-                text << "</VirtualFolder></VirtualDJ_Database>";
+                for (const auto& list : lists)
+                {
+                    text << "<VirtualFolder Name=\"" << list.name << "\">";
+                    for (auto i : list.entries)
+                        text << "<Song FilePath=\"" << xmlEscaped (cases[i].virtualDj) << "\"/>";
+                    text << "</VirtualFolder>";
+                }
+                text << "</VirtualDJ_Database>";
                 return write ("database.xml", text);
             }
         }
@@ -643,38 +710,46 @@ protected:
         return file;
     }
 
-    /** The titles of the collection's playlist "Set" wherever the import put it. */
-    juce::StringArray setTitles() const
+    /** The titles of the collection's playlist of that name wherever the
+        import put it; "(none)" when there is no such list. */
+    juce::StringArray listTitles (const juce::String& name = "Set") const
     {
         // VirtualDJ's folder holds its songs in a list of its own.
-        return GetParam() == DoorFormat::virtualDj ? titles ("/Playlists/import-VirtualDJ/Virtual-Folders/Set/Folder-Tracks")
-                                                   : titlesOfSet ("/Playlists");
+        if (GetParam() == DoorFormat::virtualDj)
+        {
+            const auto path = "/Playlists/import-VirtualDJ/Virtual-Folders/" + name + "/Folder-Tracks";
+            return node (path) != nullptr ? titles (path) : juce::StringArray ("(none)");
+        }
+        return titlesOfList ("/Playlists", name);
     }
 
-    juce::StringArray titlesOfSet (const juce::String& path) const
+    juce::StringArray titlesOfList (const juce::String& path, const juce::String& name) const
     {
         auto n = node (path);
         if (n == nullptr)
-            return {};
+            return juce::StringArray ("(none)");
         n->ensureChildrenLoaded();
         for (int i = 0; i < n->getNumChildren(); ++i)
             if (auto child = n->getChild (i))
             {
                 const auto childPath = path + "/" + child->getName();
-                if (! child->isFolder() && child->getName() == "Set")
+                if (! child->isFolder() && child->getName() == name)
                     return titles (childPath);
                 if (child->isFolder())
-                    if (auto found = titlesOfSet (childPath); ! found.isEmpty())
+                    if (auto found = titlesOfList (childPath, name); found != juce::StringArray ("(none)"))
                         return found;
             }
-        return {};
+        return juce::StringArray ("(none)");
     }
 };
 } // namespace
 
 // Each location of a library is stored (a track, or a missing one the DJ
 // relocates later) or refused with the playlist door's words, whichever
-// program wrote it; the playlists do not bring a refused entry in either.
+// program wrote it; the playlists do not bring a refused entry in either,
+// nor a row without a location: each entry naming one is left out of its
+// list and counted (twice when named twice), and a list of refused entries
+// alone is made empty and named.
 TEST_P (ImportDoorTest, EachLocationIsStoredOrRefusedWithItsWord)
 {
     const auto cases = makeCases();
@@ -687,8 +762,11 @@ TEST_P (ImportDoorTest, EachLocationIsStoredOrRefusedWithItsWord)
         return size_t (0);
     };
     const std::vector<size_t> set { index ("a track"), index ("a FIFO"), index ("/etc/passwd above the root"),
-                                    index ("a track that is not there"), index ("/proc/self/mem") };
-    const auto result = import (writeLibrary (cases, set));
+                                    index ("a name with a newline"), index ("a track that is not there"), index ("/proc/self/mem"),
+                                    index ("a newline as a character reference"), index ("a name with a newline") };
+    const std::vector<size_t> refusedOnly { index ("a carriage return as a character reference"), index ("a FIFO"),
+                                            index ("a carriage return as a character reference") };
+    const auto result = import (writeLibrary (cases, { { "Set", set }, { "Refused", refusedOnly } }));
     ASSERT_NE (result, nullptr);
     EXPECT_EQ (result->getCode(), 0);
 
@@ -712,10 +790,16 @@ TEST_P (ImportDoorTest, EachLocationIsStoredOrRefusedWithItsWord)
     }
     EXPECT_EQ (collection->getMusicRows()->getSize().get(), expected.size());
     ASSERT_EQ (warnings.size(), 1);
+    const auto refusedList = GetParam() == DoorFormat::virtualDj ? "import-VirtualDJ/Virtual-Folders/Refused/Folder-Tracks"
+                             : GetParam() == DoorFormat::traktor   ? "import-Traktor/Refused"
+                                                                   : "import-Rekordbox/Refused";
     EXPECT_EQ (warnings[0], juce::String (notFiles + notTracks + lineBreaks) + " entries of the collection were not imported:\n"
                                 + juce::String (notFiles) + " entries are not files\n" + juce::String (notTracks) + " entries are not track files\n"
-                                + juce::String (lineBreaks) + " entries whose location holds a line break");
-    EXPECT_EQ (setTitles(), juce::StringArray ("E0", "E3"));
+                                + juce::String (lineBreaks) + " entries whose location holds a line break\n"
+                                + "9 playlist entries name a track that was not imported\n"
+                                + "1 playlist was made empty, since each of its entries names a track that was not imported: \"" + refusedList + "\"");
+    EXPECT_EQ (listTitles(), juce::StringArray ("E0", "E3"));
+    EXPECT_EQ (listTitles ("Refused"), juce::StringArray()) << "made, and empty";
     // Nothing refused is a row of the collection, whatever its path.
     auto rows = collection->getMusicRows();
     for (int64_t i = 0; i < rows->getSize().get(); ++i)
