@@ -70,7 +70,8 @@ echo "the bank's pad 2: $saved"
 [ -f "$saved" ] || fail "the capture's file $saved is not on the disk"
 samples=$(setting "User Samples Directory")
 [ -z "$samples" ] || [ "$(dirname "$saved")" = "$samples" ] || fail "the capture went to $(dirname "$saved"), not the samples folder $samples"
-a=$(level "$saved" 0.2 1.5 440); b=$(level "$saved" 0.2 1.5 220)
+sox "$saved" -e floating-point -b 32 "$home/saved.wav" || fail "the capture's file $saved could not be read"
+a=$(level "$home/saved.wav" 0.2 1.5 440); b=$(level "$home/saved.wav" 0.2 1.5 220)
 echo "the capture's file: 440 Hz $a dB, 220 Hz $b dB"
 [ "$a" -gt -30 ] && [ "$b" -lt $((a - 20)) ] || fail "the capture's file does not hold the 440 Hz it captured (440 Hz $a dB, 220 Hz $b dB)"
 save_gone() { ! is_id_shown saveButton1; }

@@ -23,9 +23,10 @@ kept_prefix=track_edits_full_disk
 for tool in sqlite3 fallocate python3; do
   command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
 done
-set_window_geometry 0 0 1920 1000
+set_window_geometry 0 0 1280 800
 
 track="$home/Music/steps.wav"
+mkdir -p "$home/Music"
 write_tone_steps_wav "$track" 120
 disk=$(dirname "$collection_file")
 mkdir -p "$disk"
@@ -69,6 +70,7 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" track_edits_full_disk_failure
   [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   pid=""
+  umount "$disk" 2>/dev/null || true
 }
 # look_at name: the box with that title kept as a picture.
 look_at() {
@@ -142,4 +144,5 @@ probe_titles | tr ' ' '\n' | grep -qxF "${new_title// /_}" || fail "the table do
 screenshot_window "$home/after.png" && keep_screenshot "$home/after.png" track_edits_full_disk
 grep -q "^Track edits not" "$app_log" && fail "with room the program still says: $(grep '^Track edits not' "$app_log" | head -n 1)"
 stop_program
+umount "$disk" 2>/dev/null || true
 echo "a title and grid moves refused by the full disk were said once and written with room; a quit while full named the track whose edit was lost"
