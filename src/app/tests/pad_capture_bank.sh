@@ -39,22 +39,11 @@ pad_2_file() {
 }
 stored_capture() { [ -n "$(pad_2_file)" ]; }
 # capture_on_pad_2: deck A plays from 12 s with a loop there, and the empty
-# pad 2 captures it.
+# pad 2 captures it; deck A pauses and the save button shows.
 capture_on_pad_2() {
   load_on_deck_a
   show_samplers S1P2-Pad
-  start_playing A
-  local x y w h
-  read -r x y w h _ <<<"$(skin_bounds peakviewA)"
-  click $((x + w * 12 / 40)) $((y + h / 2)) 1
-  wait_until 20 hears_440 deck || step_failed deck "deck A does not play the second tone after a click at 12 s of its overview"
-  click_id loopInA
-  screenshot_id timeA "$home/time_in.png"
-  moved_on() { screenshot_id timeA "$home/time_now.png" && differs "$home/time_in.png" "$home/time_now.png"; }
-  wait_until 10 moved_on || fail "deck A's clock does not move after the loop's in point"
-  click_id loopOutA
-  click_id S1P2-Pad
-  wait_until 30 names_capture || { screenshot_id sampler1 "$home/sampler.png"; keep_screenshot "$home/sampler.png" pad_capture_bank_not_named; fail "the pad is named \"$(pad_name S1P2-Pad)\", not \"Hot_Steps\""; }
+  capture_deck_a_loop S1P2-Pad hears_440
   pause A
   wait_until 10 is_id_shown saveButton1 || fail "the save button did not show after the capture"
 }

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # Track edits on a full collection disk. The collection's folder is a small
 # memory disk of its own (a tmpfs mounted in a user namespace the check runs
-# in); its rows are packed into their pages (long artists, albums and
-# comments), so that a longer title needs a new page. Deck A holds "Steps"
+# in); the rows of "Steps" and "Filler 1" each fill a page of the file, so
+# that a longer title needs a new page. Deck A holds "Steps"
 # (120 BPM, analysed by the load). With the disk full (0 bytes left) a title
 # typed into the track table is refused: the program says so once ("Track
 # edits not written": "The disk is full: 1 track edit waits to be
 # written.") and the file keeps the old title. Three "Move Beatgrid Left"
-# from a controller are refused too: the analysis file stays as it was, and
-# nothing more is said. With room again both are written without a word:
-# the collection holds the new title and the analysis file the moved grid.
+# in deck A's grid editor are refused too: the analysis file stays as it
+# was, and nothing more is said. With room again both are written without
+# a word: the collection holds the new title and the analysis file the
+# moved grid.
 # The disk full again, another title is said again; a quit from the File
 # menu while it is still full shows "Track edits not saved" naming the
 # track before the window goes, and ends with code 0. The next start, with
@@ -32,27 +33,16 @@ disk=$(dirname "$collection_file")
 mkdir -p "$disk"
 mount -t tmpfs -o size=4m tmpfs "$disk" || fail "no small disk could be mounted at $disk"
 collection_holding "$track" "Steps" "Step Artist"
-long() { printf "$1 %.0s" $(seq 1 40) | cut -c 1-250; }
-sqlite3 "$collection_file" "UPDATE Music SET album = '$(long Album)', comments = '$(long Note)' WHERE name = 'Steps';" \
-  || fail "the track could not be filled in"
+# The rows of "Steps" and "Filler 1" each fill a page on their own (a long
+# comment, as another program may write it): a longer title needs a new page.
+page_filling=$(printf 'n%.0s' $(seq 1 3800))
+sqlite3 "$collection_file" "UPDATE Music SET comments = '$page_filling' WHERE name = 'Steps';" || fail "the track could not be filled in"
 for n in $(seq 1 11); do
-  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, album, comments, fullpath, fileName)
-    VALUES ('Filler $n', '$(long Artist)', '$(long Album)', '$(long Note)', '$home/Music/filler$n.wav', 'filler$n.wav');" \
+  comment=$([ "$n" = 1 ] && echo "$page_filling" || echo "Filler")
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, comments, fullpath, fileName)
+    VALUES ('Filler $n', 'Filler Artist', '$comment', '$home/Music/filler$n.wav', 'filler$n.wav');" \
     || fail "the filler rows could not be stored"
 done
-midi_user_document "Grid Keys" 4663 <<'XML'
-      <input-mappings>
-        <mapping>
-          <events><midi type="Note" parameter="0x30" channel="0x1"/></events>
-          <controls><control alias="fam(Player)[0x1].BeatGridMoveLeft"/></controls>
-          <preset name="Trigger Button"><parameters/></preset>
-        </mapping>
-      </input-mappings>
-      <output-mappings/>
-XML
-grid_in="$midi/in/Grid Keys"
-touch "$midi/out/Grid Keys"
-mkfifo "$grid_in"
 
 title_of() { collection_query "SELECT name FROM Music WHERE fullpath = '$track'"; }
 said_waiting() { grep -c "^Track edits not written: " "$app_log"; }
@@ -90,7 +80,9 @@ wait_until 20 shows_rows 12 || fail "the table shows \"$(probe_titles)\""
 
 # Full: the title typed is refused and said once.
 fill 1
-new_title="Steps, the long edit of the night with its second half kept"
+# said text count: the text that many times, a space between.
+said() { printf "$1 %.0s" $(seq 1 "$2") | sed 's/ $//'; }
+new_title="Steps, $(said "the long edit of the night" 7)"
 edit_cell Steps name "$new_title" told_waiting || fail "a title refused by the full disk said nothing; the collection holds \"$(title_of)\""
 look_at "Track edits not written" waiting
 grep -q "^Track edits not written: The disk is full: 1 track edit waits to be written\.$" "$app_log" \
@@ -98,8 +90,12 @@ grep -q "^Track edits not written: The disk is full: 1 track edit waits to be wr
 answer_until_gone "Track edits not written" Return 30 || fail "the box did not close"
 [ "$(title_of)" = Steps ] || fail "the full disk holds the title \"$(title_of)\""
 
-# Three grid moves: refused, kept, and nothing more said.
-for n in 1 2 3; do midi_bytes "$grid_in" 90 30 7f 80 30 00; settle; done
+# Deck A's grid editor opened ("hideShowGridEditA"), three clicks on "Move
+# Beatgrid Left" ("moveGridLeftA"): refused, kept, and nothing more said.
+click_id hideShowGridEditA
+wait_for_id moveGridLeftA 20 || fail "the grid editor shows no \"Move Beatgrid Left\""
+for n in 1 2 3; do click_id moveGridLeftA; settle; done
+screenshot_window "$home/editor.png" && keep_screenshot "$home/editor.png" track_edits_full_disk_grid_moved
 stays_for 3 cmp -s "$grid_file" "$home/grid_before" || fail "the analysis file changed on the full disk"
 [ "$(said_waiting)" = 1 ] || fail "the waiting edits were said $(said_waiting) times"
 told_waiting && fail "a second box came for the grid moves"
@@ -114,8 +110,9 @@ wait_until 60 grid_written || fail "with room the analysis file still holds the 
 
 # Full again: another title is said again, and the quit names the track.
 fill 2
-lost_title="Steps, an edit the full disk never takes in the end"
-edit_cell "${new_title// /_}" name "$lost_title" told_waiting || fail "the second refusal said nothing; the collection holds \"$(title_of)\""
+lost_title="Filler 1, $(said "an edit the full disk never takes" 6)"
+filler_title() { collection_query "SELECT name FROM Music WHERE fileName = 'filler1.wav'"; }
+edit_cell Filler_1 name "$lost_title" told_waiting || fail "the second refusal said nothing; the collection holds \"$(filler_title)\""
 answer_until_gone "Track edits not written" Return 30 || fail "the second box did not close"
 wait_for_id menuBar || fail "no menu bar shows"
 read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
@@ -137,10 +134,12 @@ assert_log_lacks "JUCE Assertion" "runtime error"
 # The next start, with room: what was written is there; the lost edit was said.
 room
 [ "$(title_of)" = "$new_title" ] || fail "after the quit the collection holds the title \"$(title_of)\""
+[ "$(filler_title)" = "Filler 1" ] || fail "the refused title was written after all: \"$(filler_title)\""
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_until 30 shows_rows 12 || fail "the table shows \"$(probe_titles)\""
 probe_titles | tr ' ' '\n' | grep -qxF "${new_title// /_}" || fail "the table does not show the written title: $(probe_titles)"
+probe_titles | tr ' ' '\n' | grep -qxF Filler_1 || fail "the table does not show the old title of the lost edit: $(probe_titles)"
 screenshot_window "$home/after.png" && keep_screenshot "$home/after.png" track_edits_full_disk
 grep -q "^Track edits not" "$app_log" && fail "with room the program still says: $(grep '^Track edits not' "$app_log" | head -n 1)"
 stop_program
