@@ -118,6 +118,13 @@ wait_for_id menuBar || fail "no menu bar shows"
 read -r mx my _ mh _ <<<"$(skin_bounds menuBar)"
 open_menu $((mx + 15)) $((my + mh / 2)) || fail "clicking \"File\" opened no menu"
 click_menu_entry "Quit"
+# The quit's own question first ("Always Ask Before Quitting"): Yes.
+question="Quit Tandro DJ Kv?"
+asked_or_told() { has_window_named "$question" || has_window_named "Track edits not saved"; }
+wait_until 60 asked_or_told || fail "File > Quit showed nothing"
+if has_window_named "$question"; then
+  answer_until_gone "$question" Return 30 || fail "the quit's question did not close"
+fi
 wait_until 60 has_window_named "Track edits not saved" || fail "the quit on a full disk said nothing: $(grep 'Track edits' "$app_log" | paste -sd '|')"
 look_at "Track edits not saved" not_saved
 grep -q "^Track edits not saved: The disk is full: the edits of these tracks were not saved:$" "$app_log" \
