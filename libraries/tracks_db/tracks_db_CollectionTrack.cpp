@@ -1095,7 +1095,8 @@ void RecordUpdateThread::noteOutcome (bool refused)
             juce::Logger::writeToLog ("The waiting track edits were written");
         return;
     }
-    if (! refused || quitSaid || told.exchange (true))
+    // The close's last pass is said by the close itself, in one word.
+    if (! refused || quitSaid || closing || told.exchange (true))
         return;
     // Told on the message thread, which reads the tracks' labels; the
     // thread object may be gone by then, so the words are made here from
@@ -1227,7 +1228,9 @@ void RecordUpdateThread::stopAndFlush()
         stopThread (-1);
         runEnd.waitAfterStop (true);
     }
+    closing = true;
     runPass();
+    closing = false;
     std::map<int64_t, Pending> lost;
     std::map<int64_t, core::Ref<CollectionTrack>> lostDocuments;
     juce::String cause;

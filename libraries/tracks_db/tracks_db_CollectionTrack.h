@@ -351,7 +351,7 @@ private:
     int inFlightEdits = 0;
     int lastWriteFailure = 0;  // the database's code of the last refused record (under pendingLock)
     bool documentRefused = false; // the last refusal was a document's (under pendingLock)
-    std::atomic<bool> told { false }, quitSaid { false };
+    std::atomic<bool> told { false }, quitSaid { false }, closing { false };
     std::atomic<int> statements { 0 };
     // Passes are numbered as they begin: a wait for one begun after a moment.
     std::mutex passLock;

@@ -1158,9 +1158,9 @@ TEST_F (FullCollectionDisk, EditsStillRefusedAtTheEndAreNamedNeverDroppedWithout
     struct Case
     {
         const char* what;
-        bool quit;
+        bool quit, toldBefore;
     };
-    for (auto c : { Case { "a quit", true }, Case { "a close", false } })
+    for (auto c : { Case { "a quit", true, true }, Case { "a close", false, true }, Case { "a close before any word", false, false } })
     {
         SCOPED_TRACE (c.what);
         told.clear();
@@ -1173,9 +1173,16 @@ TEST_F (FullCollectionDisk, EditsStillRefusedAtTheEndAreNamedNeverDroppedWithout
         if (! open())
             GTEST_SKIP() << disk.whyNot();
         ASSERT_TRUE (disk.fillLeaving (0));
+        // Before any word: the thread stands, so the close's pass is the first to meet the refusal.
+        if (! c.toldBefore)
+            thread().stopAndFlush();
         editTitleAndComment ("Steps (edit)", longComment());
         tracks[1]->setBeatGrid (tracks::StraightBeatGrid (120.0, 250.0, 60000.0, 0.0));
-        ASSERT_TRUE (toldOnce());
+        if (c.toldBefore)
+        {
+            ASSERT_TRUE (toldOnce());
+        }
+        tandro::test::runPendingMessages();
         told.clear();
         const auto labels = tracks[0]->getLabel() + "\n" + tracks[1]->getLabel();
         if (c.quit)
