@@ -16,6 +16,7 @@
 #include <control/control_ControlCenter.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_CollectionPort.h>
+#include <tracks_db/tracks_db_Collection.h>
 #include <druvo/deck/druvo_CommandFactories.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/device/druvo_AudioIO.h>
@@ -595,6 +596,9 @@ bool ProgramEditor::quit (bool ask)
     for (int i = 0; i < druvo::SessionComponent::getNumPlayers(); ++i)
         if (auto* deck = druvo::SessionComponent::getPlayer (i))
             deck->unloadTrack (druvo::Player::UnloadOptions {});
+    // The decks' last edits (cues, loops) are in: what the collection still
+    // refuses (a full disk) is said before the window goes, not dropped.
+    tellUnsavedTrackEdits (ask);
     traceStep (quitPhase, 8, "audio callback");
     if (auto* audio = druvo::AudioIO::getInstance())
         audio->setCallback (nullptr);
@@ -610,6 +614,22 @@ bool ProgramEditor::quit (bool ask)
         pluginWindow->removeComponentListener (plugins);
     traceStep (quitPhase, 11, "quit");
     return true;
+}
+
+void ProgramEditor::tellUnsavedTrackEdits (bool ask)
+{
+    auto* collection = druvo::getCollectionPort().getPointer();
+    auto* repository = collection != nullptr ? collection->getCollectionRepository() : nullptr;
+    if (repository == nullptr)
+        return;
+    const auto words = repository->wordsBeforeQuit (unsavedEditsWaitMs);
+    if (words.isEmpty())
+        return;
+    const auto title = TRANS ("Track edits not saved");
+    juce::Logger::writeToLog (title + ": " + words);
+    // A quit nobody can answer (a signal) leaves the log line as its word.
+    if (ask)
+        juce::AlertWindow::showMessageBox (juce::MessageBoxIconType::WarningIcon, title, words);
 }
 
 bool ProgramEditor::askBeforeQuitting()

@@ -141,6 +141,11 @@ private:
     void showPreferencesPage (const juce::String& pageName);
     void closePreferencesWindow();
     bool askBeforeQuitting();
+    /** The quit's last try at the track edits the collection refused; those
+        it still refuses are said in a box ("Track edits not saved") naming
+        their tracks, or only logged when nobody can answer. */
+    void tellUnsavedTrackEdits (bool ask);
+    static constexpr int unsavedEditsWaitMs = 5000;
 
     QuorvelProgram& program;
     skarn::Window& window;

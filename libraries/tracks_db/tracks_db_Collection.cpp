@@ -221,6 +221,15 @@ void CollectionRepository::stopRecordUpdates()
                 node->getMadeRows()->stopRecordUpdates();
 }
 
+juce::String CollectionRepository::wordsBeforeQuit (int timeoutMs)
+{
+    if (auto* root = getRootNodePointer(); root != nullptr && root->areChildrenLoaded())
+        if (auto music = root->findChild ("Music"))
+            if (auto* node = dynamic_cast<MusicNode*> (music.get()); node != nullptr && node->getMadeRows() != nullptr)
+                return node->getMadeRows()->getRecordUpdateThread().wordsBeforeQuit (timeoutMs);
+    return {};
+}
+
 void CollectionRepository::writePendingRecords()
 {
     if (auto* root = getRootNodePointer(); root != nullptr && root->areChildrenLoaded())

@@ -97,6 +97,10 @@ public:
     void stopRecordUpdates();
     /** Writes the music rows' pending record updates now (the thread goes on). */
     void writePendingRecords();
+    /** Before the program's window goes: the words for the track edits the
+        collection still refuses after a last try of up to timeoutMs, naming
+        their tracks; empty when all are written (RecordUpdateThread::wordsBeforeQuit). */
+    juce::String wordsBeforeQuit (int timeoutMs);
 
     /** "ST" becomes "CR" and "QU" becomes "MI", in one exclusive transaction. */
     bool repairAnalysisStatesOnOpen();

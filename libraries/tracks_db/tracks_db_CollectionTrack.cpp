@@ -24,6 +24,9 @@
 #include <tracks/tracks_XmlLibrary.h>
 
 #include <array>
+#include <unordered_set>
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tracks_db
 {
@@ -475,12 +478,18 @@ void CollectionTrack::setBeatGrid (const tracks::BeatGridBase& grid)
     if (! grid.isEmpty() && grid.getTempo() > 0.0)
         doc.getResult().setTempo (grid.getTempo());
     // Saved at once: the edit survives a crash (an import's grids with the
-    // import's transaction).
-    owner.saveAnalysisDocument (doc);
+    // import's transaction). A save the disk refuses keeps the grid in the
+    // document, which waits with the track edits (and is said with them).
+    const bool saved = owner.saveAnalysisDocument (doc).isEmpty();
+    if (! saved)
+    {
+        doc.markUnsaved();
+        owner.getRecordUpdateThread().queueDocument (*this);
+    }
     // An import sets the grids of its tracks by the hundred thousand: the
     // saved document is dropped, to be read again when the track is loaded,
     // instead of being kept with a copy of its result for every track.
-    if (cachedResult == nullptr && resultListeners == 0 && owner.isInUpdateOnThisThread())
+    if (saved && cachedResult == nullptr && resultListeners == 0 && owner.isInUpdateOnThisThread())
     {
         document.reset();
         if (trasher != nullptr)
@@ -491,6 +500,14 @@ void CollectionTrack::setBeatGrid (const tracks::BeatGridBase& grid)
         cachedResult->copyFrom (doc.getResult());
     else
         cachedResult = doc.getResult().clone();
+}
+
+bool CollectionTrack::saveWaitingAnalysis()
+{
+    const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
+    if (document == nullptr || ! document->isUnsaved())
+        return true;
+    return document->save().isEmpty();
 }
 
 void CollectionTrack::addAnalysisResultListener (AnalysisResultListener* listener)
@@ -514,6 +531,10 @@ void CollectionTrack::trashAnalysisResultIfUnused()
 {
     const std::lock_guard<std::recursive_mutex> held (getAnalysisLock());
     if (cachedResult != nullptr && resultListeners > 0)
+        return;
+    // A document whose save the disk refused stays until the record thread
+    // has written it.
+    if (document != nullptr && document->isUnsaved() && owner.getRecordUpdateThread().isDocumentWaiting (rowId))
         return;
     document.reset();
     if (cachedResult != nullptr)
@@ -845,6 +866,38 @@ void CollectionTrack::updateQuality()
 }
 
 //==============================================================================
+namespace
+{
+std::mutex tellerLock;
+RecordUpdateThread::Teller& editTeller()
+{
+    static RecordUpdateThread::Teller teller;
+    return teller;
+}
+
+void tellEdits (const juce::String& title, const juce::String& message)
+{
+    juce::Logger::writeToLog (title + ": " + message);
+    RecordUpdateThread::Teller teller;
+    {
+        const std::lock_guard<std::mutex> held (tellerLock);
+        teller = editTeller();
+    }
+    if (teller)
+        teller (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+constexpr int tracksNamed = 10;
+} // namespace
+
+void RecordUpdateThread::setTeller (Teller teller)
+{
+    const std::lock_guard<std::mutex> held (tellerLock);
+    editTeller() = std::move (teller);
+}
+
 RecordUpdateThread::RecordUpdateThread (CollectionDatabase& db) : juce::Thread ("RecordUpdateThread"), database (db) {}
 
 RecordUpdateThread::~RecordUpdateThread()
@@ -868,6 +921,22 @@ void RecordUpdateThread::queue (CollectionTrack& track, uint64_t property, const
     notify();
 }
 
+void RecordUpdateThread::queueDocument (CollectionTrack& track)
+{
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        waitingDocuments[track.getRowId()] = &track;
+        documentRefused = true;
+    }
+    notify();
+}
+
+bool RecordUpdateThread::isDocumentWaiting (int64_t rowId) const
+{
+    const std::lock_guard<std::mutex> held (pendingLock);
+    return waitingDocuments.count (rowId) != 0;
+}
+
 void RecordUpdateThread::forget (const std::vector<int64_t>& rowIds, uint64_t property)
 {
     const std::lock_guard<std::mutex> held (pendingLock);
@@ -882,6 +951,27 @@ void RecordUpdateThread::forget (const std::vector<int64_t>& rowIds, uint64_t pr
 
 int RecordUpdateThread::runPass()
 {
+    int64_t number = 0;
+    {
+        const std::lock_guard<std::mutex> held (passLock);
+        number = ++passesBegun;
+    }
+    bool refused = false;
+    int written = runRecordPass (refused);
+    // Off the connection: a document save takes the analysis lock, which
+    // other threads hold while they wait for the connection.
+    written += saveWaitingDocuments (refused);
+    noteOutcome (refused);
+    {
+        const std::lock_guard<std::mutex> held (passLock);
+        passesEndedUpTo = std::max (passesEndedUpTo, number);
+    }
+    passEnded.notify_all();
+    return written;
+}
+
+int RecordUpdateThread::runRecordPass (bool& refused)
+{
     // The connection's lock first: no pass lands inside another thread's
     // transaction, and none runs while VACUUM does.
     const auto connection = database.lockConnection();
@@ -890,19 +980,23 @@ int RecordUpdateThread::runPass()
         const std::lock_guard<std::mutex> held (pendingLock);
         batch.swap (pending);
         inFlight = (int) batch.size();
+        inFlightEdits = 0;
+        for (const auto& [id, entry] : batch)
+            inFlightEdits += entry.record->getNumColumns();
     }
     if (batch.empty() || ! database.isOpen())
     {
         const std::lock_guard<std::mutex> held (pendingLock);
         for (auto& [id, entry] : batch)
             pending.emplace (id, std::move (entry));
-        inFlight = 0;
+        inFlight = inFlightEdits = 0;
         return 0;
     }
 
     // One transaction per pass: one journal sync for the whole batch.
     int written = 0;
     std::map<int64_t, Pending> failed;
+    const int failuresBefore = database.getNumWriteFailures();
     const bool bracket = database.beginTransaction (false);
     std::vector<int64_t> done;
     for (auto& [id, entry] : batch)
@@ -921,10 +1015,16 @@ int RecordUpdateThread::runPass()
         done.clear();
     }
     written = (int) done.size();
+    refused = refused || ! failed.empty();
     {
         // A failed UPDATE stays pending; newer values queued meanwhile win.
         const std::lock_guard<std::mutex> held (pendingLock);
-        inFlight = 0;
+        inFlight = inFlightEdits = 0;
+        if (! failed.empty())
+        {
+            lastWriteFailure = database.getNumWriteFailures() != failuresBefore ? database.getLastWriteFailure() : 0;
+            documentRefused = false;
+        }
         for (auto& [id, entry] : failed)
         {
             auto newer = pending.find (id);
@@ -951,6 +1051,136 @@ int RecordUpdateThread::runPass()
     return written;
 }
 
+int RecordUpdateThread::saveWaitingDocuments (bool& refused)
+{
+    std::map<int64_t, core::Ref<CollectionTrack>> batch;
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        if (waitingDocuments.empty())
+            return 0;
+        batch = waitingDocuments;
+    }
+    int written = 0;
+    std::vector<int64_t> saved;
+    for (auto& [id, track] : batch)
+        if (track->saveWaitingAnalysis())
+        {
+            saved.push_back (id);
+            ++written;
+        }
+    if (saved.size() != batch.size())
+        refused = true;
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        for (const auto id : saved)
+            waitingDocuments.erase (id);
+        if (saved.size() != batch.size())
+            documentRefused = true;
+    }
+    std::vector<core::Ref<CollectionTrack>> released;
+    for (auto& [id, track] : batch)
+        released.push_back (std::move (track));
+    batch.clear();
+    if (! core::isMessageThread())
+        juce::MessageManager::callAsync ([tracks = std::move (released)]() mutable { tracks.clear(); });
+    return written;
+}
+
+void RecordUpdateThread::noteOutcome (bool refused)
+{
+    if (getNumWaitingEdits() == 0)
+    {
+        // All written: a later refusal is told again.
+        if (told.exchange (false))
+            juce::Logger::writeToLog ("The waiting track edits were written");
+        return;
+    }
+    // The close's last pass is said by the close itself, in one word.
+    if (! refused || quitSaid || closing || told.exchange (true))
+        return;
+    // Told on the message thread, which reads the tracks' labels; the
+    // thread object may be gone by then, so the words are made here from
+    // copies, the labels there.
+    juce::String cause;
+    int edits = 0;
+    std::vector<core::Ref<CollectionTrack>> tracks;
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        cause = causeWords();
+        tracks = waitingTracks();
+        for (const auto& [id, entry] : pending)
+            edits += entry.record->getNumColumns();
+        edits += (int) waitingDocuments.size();
+    }
+    auto tell = [cause, edits, tracks = std::move (tracks)]() mutable
+    {
+        const auto count = edits == 1 ? TRANS ("1 track edit waits to be written.")
+                                      : TRANS ("<n> track edits wait to be written.").replace ("<n>", juce::String (edits));
+        tellEdits (TRANS ("Track edits not written"), cause + count + "\n" + listTracks (tracks));
+        tracks.clear();
+    };
+    if (core::isMessageThread())
+        tell();
+    else
+        juce::MessageManager::callAsync (std::move (tell));
+}
+
+juce::String RecordUpdateThread::causeWords() const
+{
+    auto cause = documentRefused ? juce::String() : sqlite_wrapper::Database::describeWriteFailure (lastWriteFailure);
+    if (cause.isEmpty() && documentRefused)
+    {
+        // A refused analysis file: its disk full, or it refused the write.
+        const auto folder = database.getPath().isNotEmpty() ? juce::File (database.getPath()).getParentDirectory() : juce::File();
+        cause = folder != juce::File() && folder.getBytesFreeOnVolume() < 64 * 1024 ? TRANS ("The disk is full") : TRANS ("The disk could not be written");
+    }
+    if (cause.isEmpty())
+        cause = TRANS ("The collection could not be written");
+    return cause + ": ";
+}
+
+std::vector<core::Ref<CollectionTrack>> RecordUpdateThread::waitingTracks() const
+{
+    std::vector<core::Ref<CollectionTrack>> tracks;
+    for (const auto& [id, entry] : pending)
+        tracks.push_back (entry.track);
+    for (const auto& [id, track] : waitingDocuments)
+        if (pending.count (id) == 0)
+            tracks.push_back (track);
+    return tracks;
+}
+
+juce::String RecordUpdateThread::listTracks (const std::vector<core::Ref<CollectionTrack>>& tracks)
+{
+    juce::StringArray names;
+    for (const auto& track : tracks)
+        if (track != nullptr && names.size() < tracksNamed)
+        {
+            auto label = track->getLabel();
+            names.add (label.isNotEmpty() ? label : track->getFilePath());
+        }
+    if ((int) tracks.size() > tracksNamed)
+        names.add (TRANS ("and <n> more").replace ("<n>", juce::String ((int) tracks.size() - tracksNamed)));
+    return names.joinIntoString ("\n");
+}
+
+juce::String RecordUpdateThread::describeWaiting() const
+{
+    juce::String cause;
+    std::vector<core::Ref<CollectionTrack>> tracks;
+    const int edits = getNumWaitingEdits();
+    if (edits == 0)
+        return {};
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        cause = causeWords();
+        tracks = waitingTracks();
+    }
+    const auto count = edits == 1 ? TRANS ("1 track edit waits to be written.")
+                                  : TRANS ("<n> track edits wait to be written.").replace ("<n>", juce::String (edits));
+    return cause + count + "\n" + listTracks (tracks);
+}
+
 void RecordUpdateThread::run()
 {
     const core::ThreadRunEnd::Scope ending (runEnd);
@@ -959,6 +1189,34 @@ void RecordUpdateThread::run()
         runPass();
         wait (idleWaitMs);
     }
+}
+
+juce::String RecordUpdateThread::wordsBeforeQuit (int timeoutMs)
+{
+    if (isThreadRunning())
+    {
+        std::unique_lock<std::mutex> held (passLock);
+        const auto target = passesBegun + 1;
+        held.unlock();
+        notify();
+        held.lock();
+        passEnded.wait_for (held, std::chrono::milliseconds (timeoutMs), [&] { return passesEndedUpTo >= target; });
+    }
+    else
+        runPass();
+    juce::String cause;
+    std::vector<core::Ref<CollectionTrack>> tracks;
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        if (pending.empty() && waitingDocuments.empty() && inFlight == 0)
+            return {};
+        cause = causeWords();
+        tracks = waitingTracks();
+    }
+    quitSaid = true;
+    if (tracks.empty())
+        return cause + TRANS ("the last track edits were still being written.");
+    return cause + TRANS ("the edits of these tracks were not saved:") + "\n" + listTracks (tracks);
 }
 
 void RecordUpdateThread::stopAndFlush()
@@ -970,15 +1228,52 @@ void RecordUpdateThread::stopAndFlush()
         stopThread (-1);
         runEnd.waitAfterStop (true);
     }
+    closing = true;
     runPass();
-    const std::lock_guard<std::mutex> held (pendingLock);
-    pending.clear();
+    closing = false;
+    std::map<int64_t, Pending> lost;
+    std::map<int64_t, core::Ref<CollectionTrack>> lostDocuments;
+    juce::String cause;
+    std::vector<core::Ref<CollectionTrack>> tracks;
+    {
+        const std::lock_guard<std::mutex> held (pendingLock);
+        if (! pending.empty() || ! waitingDocuments.empty())
+        {
+            cause = causeWords();
+            tracks = waitingTracks();
+        }
+        lost.swap (pending);
+        lostDocuments.swap (waitingDocuments);
+    }
+    if (tracks.empty())
+        return;
+    // The collection closes: what it refused to the end is not dropped
+    // without a word.
+    const auto words = cause + TRANS ("the edits of these tracks were not saved:") + "\n" + listTracks (tracks);
+    if (quitSaid || ! core::isMessageThread())
+        juce::Logger::writeToLog (TRANS ("Track edits not saved") + ": " + words);
+    else
+        tellEdits (TRANS ("Track edits not saved"), words);
 }
 
 int RecordUpdateThread::getNumPending() const
 {
     const std::lock_guard<std::mutex> held (pendingLock);
-    return (int) pending.size() + inFlight;
+    std::unordered_set<int64_t> ids;
+    for (const auto& [id, entry] : pending)
+        ids.insert (id);
+    for (const auto& [id, track] : waitingDocuments)
+        ids.insert (id);
+    return (int) ids.size() + inFlight;
+}
+
+int RecordUpdateThread::getNumWaitingEdits() const
+{
+    const std::lock_guard<std::mutex> held (pendingLock);
+    int edits = inFlightEdits + (int) waitingDocuments.size();
+    for (const auto& [id, entry] : pending)
+        edits += entry.record->getNumColumns();
+    return edits;
 }
 
 //==============================================================================

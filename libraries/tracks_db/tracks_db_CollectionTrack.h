@@ -20,6 +20,8 @@
 #include <tracks/tracks_Track.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -153,8 +155,12 @@ public:
         the message thread (a captured sample's) that must not wait for the
         disk. */
     void setAnalysisResultUnsaved (const AnalysisResult& result) { setAnalysisResult (result, false, {}, false); }
-    /** The document's grid; saved at once. */
+    /** The document's grid; saved at once. A save the disk refuses keeps
+        the grid unsaved in the document, waiting with the track edits. */
     void setBeatGrid (const tracks::BeatGridBase& grid) override;
+    /** Saves a document left unsaved by a refused write (the record
+        thread's); true when nothing waits any more. */
+    bool saveWaitingAnalysis();
     void addAnalysisResultListener (AnalysisResultListener* listener);
     void removeAnalysisResultListener (AnalysisResultListener* listener);
     /** The trasher's check: drops the document (saving it) unless the cached
@@ -265,10 +271,21 @@ private:
     std::unique_ptr<task::TaskNotifier> taskListeners;
 };
 
-/** Writes queued edits: one UPDATE per track and pass, all its columns. */
+/** Writes queued edits: one UPDATE per track and pass, all its columns, and
+    the analysis documents (an edited beat grid) whose save the disk refused.
+    An edit the collection refuses stays waiting and is tried again each
+    pass; the first refusal of a stretch is told once ("The disk is full: 2
+    track edits wait to be written."), and what still waits when the program
+    quits is said before the window goes. */
 class RecordUpdateThread : public juce::Thread
 {
 public:
+    /** Tells the DJ (message thread): title and message. */
+    using Teller = std::function<void (const juce::String& title, const juce::String& message)>;
+    /** Replaces the teller (tests); an empty one puts back the warning box.
+        A log line is written either way. */
+    static void setTeller (Teller teller);
+
     explicit RecordUpdateThread (CollectionDatabase& database);
     ~RecordUpdateThread() override;
 
@@ -279,12 +296,30 @@ public:
         left empty goes): a value written directly must not be overwritten
         by an older edit. Call it holding the connection, so no pass runs. */
     void forget (const std::vector<int64_t>& rowIds, uint64_t property);
-    /** One pass; a failed UPDATE stays pending. Answers how many were written. */
+    /** The track's analysis document holds an edit its file refused: it
+        waits with the edits and is saved on this thread's passes. Any thread. */
+    void queueDocument (CollectionTrack& track);
+    bool isDocumentWaiting (int64_t rowId) const;
+    /** One pass; a failed UPDATE or document save stays pending. Answers how
+        many records and documents were written. */
     int runPass();
-    /** Stops the thread (waiting as long as it takes) and writes what is left. */
+    /** Stops the thread (waiting as long as it takes) and writes what is
+        left; what still cannot be written is logged with its tracks and, but
+        after wordsBeforeQuit, told. */
     void stopAndFlush();
+    /** Before the window goes (message thread): wakes the thread for a pass
+        begun after this call and waits up to timeoutMs for its end (without
+        the thread, the pass runs here); then the words for the edits that
+        still wait, naming their tracks, or empty when none wait. */
+    juce::String wordsBeforeQuit (int timeoutMs);
 
+    /** Tracks with waiting records or documents. */
     int getNumPending() const;
+    /** The waiting edits: the columns of the waiting records and the waiting documents. */
+    int getNumWaitingEdits() const;
+    /** "The disk is full: 2 track edits wait to be written." and the tracks
+        (message thread: it reads their labels); empty when none wait. */
+    juce::String describeWaiting() const;
     /** How many UPDATE statements the passes have run. */
     int getNumStatements() const noexcept { return statements; }
 
@@ -299,11 +334,29 @@ private:
         std::unique_ptr<TrackUpdateSeveralColumnsRecord> record;
     };
 
+    int runRecordPass (bool& refused);
+    int saveWaitingDocuments (bool& refused);
+    void noteOutcome (bool refused);
+    /** The waiting tracks (under pendingLock). */
+    std::vector<core::Ref<CollectionTrack>> waitingTracks() const;
+    /** "<cause>: " for the last refusal (under pendingLock). */
+    juce::String causeWords() const;
+    static juce::String listTracks (const std::vector<core::Ref<CollectionTrack>>& tracks);
+
     CollectionDatabase& database;
     mutable std::mutex pendingLock;
     std::map<int64_t, Pending> pending;
+    std::map<int64_t, core::Ref<CollectionTrack>> waitingDocuments;
     int inFlight = 0; // tracks of the running pass (under pendingLock)
+    int inFlightEdits = 0;
+    int lastWriteFailure = 0;  // the database's code of the last refused record (under pendingLock)
+    bool documentRefused = false; // the last refusal was a document's (under pendingLock)
+    std::atomic<bool> told { false }, quitSaid { false }, closing { false };
     std::atomic<int> statements { 0 };
+    // Passes are numbered as they begin: a wait for one begun after a moment.
+    std::mutex passLock;
+    std::condition_variable passEnded;
+    int64_t passesBegun = 0, passesEndedUpTo = 0;
     core::ThreadRunEnd runEnd;
 };
 

@@ -178,6 +178,7 @@ public:
     void add (uint64_t property, const MusicValue& value);
     void remove (uint64_t property) { entries.erase (property); }
     bool isEmpty() const noexcept { return entries.empty(); }
+    int getNumColumns() const noexcept { return (int) entries.size(); }
     /** The other record's columns, replacing the same ones here. */
     void mergeFrom (const TrackUpdateSeveralColumnsRecord& other);
 

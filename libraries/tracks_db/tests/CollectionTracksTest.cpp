@@ -16,6 +16,7 @@
 #include <tracks/tracks_TrackValueTypes.h>
 
 #include <CaseTable.h>
+#include <SmallDisk.h>
 #include <TestSupport.h>
 #include "TracksDbTestSupport.h"
 
@@ -41,7 +42,17 @@ lube::Value text (const juce::String& t) { return lube::Value::of<lube::LimitedI
 
 struct CollectionTracksFixture : ::testing::Test
 {
-    CollectionTracksFixture() { initialise(); }
+    CollectionTracksFixture()
+    {
+        initialise();
+        RecordUpdateThread::setTeller ([this] (const juce::String& title, const juce::String& message)
+                                       { toldEdits.add (title + ": " + message); });
+    }
+    ~CollectionTracksFixture() override
+    {
+        tandro::test::runPendingMessages();
+        RecordUpdateThread::setTeller ({});
+    }
 
     core::Ref<Collection> open()
     {
@@ -98,6 +109,7 @@ struct CollectionTracksFixture : ::testing::Test
 
     tandro::test::TempFolder folder;
     juce::File file { folder.getChildFile ("main.tandrodb") };
+    juce::StringArray toldEdits;
 };
 }
 
@@ -546,6 +558,9 @@ TEST_F (CollectionTracksFixture, AFailedUpdateStaysPending)
     second->setValue (lube::Id (p::fullpath), lube::Value::of<lube::StringType> (juce::String ("/music/a.mp3")));
     ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumStatements() >= 1; }));
     EXPECT_EQ (thread.getNumPending(), 1);
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { tandro::test::runPendingMessages(); return ! toldEdits.isEmpty(); }));
+    EXPECT_EQ (toldEdits, juce::StringArray ({ "Track edits not written: The collection could not be written: 1 track edit waits to be written.\n"
+                                               + second->getLabel() }));
     second->setValue (lube::Id (p::fullpath), lube::Value::of<lube::StringType> (juce::String ("/music/c.mp3")));
     ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread.getNumPending() == 0; }, 10000));
     auto& db = collection->getCollectionRepository()->getDatabase();
@@ -997,4 +1012,205 @@ TEST_F (CollectionTracksFixture, ValuesReadInBulkAreEachRowsOwnInRowOrder)
             }
         }
     }
+}
+
+//==============================================================================
+namespace
+{
+/** A collection on a small disk of its own, its analysis files beside it, and
+    what the record thread tells the DJ. */
+struct FullCollectionDisk : ::testing::Test
+{
+    FullCollectionDisk()
+    {
+        initialise();
+        RecordUpdateThread::setTeller ([this] (const juce::String& title, const juce::String& message)
+                                       { told.add (title + ": " + message); });
+    }
+    ~FullCollectionDisk() override
+    {
+        tracks.clear();
+        if (collection != nullptr)
+            collection->close();
+        tandro::test::runPendingMessages();
+        RecordUpdateThread::setTeller ({});
+    }
+
+    /** False (the test skips) without the right to mount. */
+    bool open()
+    {
+        if (! disk.isMounted())
+            return false;
+        collection = Collection::create (disk.getFolder().getChildFile ("main.tandrodb"));
+        rows = dynamic_cast<CollectionTracks*> (collection->getMusicRows().get());
+        rows->setPeakFilesDirectory (disk.getFolder().getChildFile ("Peak"));
+        // Rows packed into their pages, as a collection's: a row that grows
+        // in the middle needs a new page.
+        rows->beginInsert();
+        for (int n = 0; n < 300; ++n)
+        {
+            const juce::String name = n == 150 ? "Steps" : n == 151 ? "Kicks" : "Track " + juce::String (n);
+            core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+            source->values[p::fullpath] = lube::Value::of<lube::StringType> ("/music/crate/" + name + ".wav");
+            source->values[p::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (name);
+            const auto result = rows->insertRow (source.get(), true);
+            if (n == 150 || n == 151)
+                tracks.push_back (core::Ref<CollectionTrack> (dynamic_cast<CollectionTrack*> (rows->getRowById (result.rowId).get())));
+        }
+        rows->endInsert();
+        for (auto& track : tracks)
+            track->setBeatGrid (tracks::StraightBeatGrid (120.0, 0.0, 60000.0, 0.0));
+        return tandro::test::waitUntil ([this] { return thread().getNumPending() == 0; });
+    }
+    RecordUpdateThread& thread() { return rows->getRecordUpdateThread(); }
+    CollectionDatabase& database() { return collection->getCollectionRepository()->getDatabase(); }
+    /** The first beat the track's analysis file holds. */
+    static double firstBeatInFile (CollectionTrack& track)
+    {
+        AnalysisResult result;
+        analysisDocument::load (track.getAnalysisFile(), result);
+        std::unique_ptr<tracks::BeatGridBase> grid;
+        result.cloneBeatGrid (grid);
+        return grid != nullptr ? grid->getFirstBeatPosition() : -1.0;
+    }
+    juce::String stored (const char* column, CollectionTrack& track)
+    {
+        return CollectionTracksFixture::column (database(), "SELECT id, " + juce::String (column) + " FROM Music WHERE id = "
+                                                                + juce::String ((juce::int64) track.getRowId()) + ";");
+    }
+    /** Two edits of the first track's row, made in one go. */
+    void editTitleAndComment (const juce::String& title, const juce::String& comment)
+    {
+        const auto held = database().lockConnection();
+        tracks[0]->setValue (lube::Id (p::comments), text (comment));
+        tracks[0]->setValue (lube::Id (p::name), text (title));
+    }
+    /** As long as a comment may be. */
+    static juce::String longComment() { return juce::String::repeatedString ("a long comment ", 17).substring (0, 256); }
+    bool toldOnce()
+    {
+        return tandro::test::waitUntil ([this] { tandro::test::runPendingMessages(); return told.size() >= 1; }, 10000);
+    }
+
+    tandro::test::TempFolder folder;
+    tandro::test::SmallDisk disk { folder.getChildFile ("disk"), 2 << 20 };
+    core::Ref<Collection> collection;
+    CollectionTracks* rows = nullptr;
+    std::vector<core::Ref<CollectionTrack>> tracks;
+    juce::StringArray told;
+};
+} // namespace
+
+// The collection's disk full: a comment and a title typed in the table and a
+// moved beat grid are refused. They are told once, wait, and are written
+// when room comes back; the grid stays in the window meanwhile.
+TEST_F (FullCollectionDisk, RefusedEditsAreToldOnceWaitAndAreWrittenWithRoom)
+{
+    if (! open())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE (disk.fillLeaving (0));
+    // More than the file's free pages and its kept journal hold: the row needs new pages.
+    const auto comment = longComment();
+    editTitleAndComment ("Steps (edit)", comment);
+    ASSERT_TRUE (toldOnce()) << "the refusal said nothing; " << stored ("name", *tracks[0]) << " stored";
+    EXPECT_EQ (told[0], "Track edits not written: The disk is full: 2 track edits wait to be written.\n" + tracks[0]->getLabel());
+    EXPECT_EQ (thread().getNumWaitingEdits(), 2);
+    EXPECT_EQ (stored ("name", *tracks[0]), "Steps");
+
+    tracks[1]->setBeatGrid (tracks::StraightBeatGrid (120.0, 250.0, 60000.0, 0.0));
+    EXPECT_EQ (thread().getNumWaitingEdits(), 3) << "the grid waits with the edits";
+    EXPECT_EQ (firstBeatInFile (*tracks[1]), 0.0) << "the file keeps its old grid";
+    std::unique_ptr<tracks::BeatGridBase> shown;
+    tracks[1]->getAnalysisResult()->cloneBeatGrid (shown);
+    ASSERT_NE (shown, nullptr);
+    EXPECT_EQ (shown->getFirstBeatPosition(), 250.0) << "the window shows the moved grid, said to wait";
+    tracks[1]->trashAnalysisResultIfUnused();
+    EXPECT_TRUE (tracks[1]->hasAnalysisDocument()) << "a waiting grid is not dropped";
+    // A pass more while still full says nothing new.
+    thread().notify();
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread().getNumStatements() >= 2; }));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (told.size(), 1) << told.joinIntoString ("|");
+
+    disk.empty();
+    thread().notify();
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return thread().getNumWaitingEdits() == 0; }, 20000)) << thread().getNumWaitingEdits();
+    EXPECT_EQ (stored ("name", *tracks[0]), "Steps (edit)");
+    EXPECT_EQ (stored ("comments", *tracks[0]), comment);
+    EXPECT_EQ (firstBeatInFile (*tracks[1]), 250.0);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (told.size(), 1) << told.joinIntoString ("|");
+
+    // Written, a later refusal is told again.
+    ASSERT_TRUE (disk.fillLeaving (0));
+    told.clear();
+    tracks[1]->setBeatGrid (tracks::StraightBeatGrid (120.0, 500.0, 60000.0, 0.0));
+    ASSERT_TRUE (toldOnce());
+    EXPECT_EQ (told[0], "Track edits not written: The disk is full: 1 track edit waits to be written.\n" + tracks[1]->getLabel());
+    disk.empty();
+}
+
+// A quit while the disk is still full: the words before the window goes name
+// the tracks whose edits were not saved, and the close after them only logs;
+// a close without them (another collection opened) tells it itself.
+TEST_F (FullCollectionDisk, EditsStillRefusedAtTheEndAreNamedNeverDroppedWithoutAWord)
+{
+    struct Case
+    {
+        const char* what;
+        bool quit, toldBefore;
+    };
+    for (auto c : { Case { "a quit", true, true }, Case { "a close", false, true }, Case { "a close before any word", false, false } })
+    {
+        SCOPED_TRACE (c.what);
+        told.clear();
+        tracks.clear();
+        if (collection != nullptr)
+            collection->close();
+        collection = nullptr;
+        disk.empty();
+        disk.getFolder().getChildFile ("main.tandrodb").deleteFile();
+        if (! open())
+            GTEST_SKIP() << disk.whyNot();
+        ASSERT_TRUE (disk.fillLeaving (0));
+        // Before any word: the thread stands, so the close's pass is the first to meet the refusal.
+        if (! c.toldBefore)
+            thread().stopAndFlush();
+        editTitleAndComment ("Steps (edit)", longComment());
+        tracks[1]->setBeatGrid (tracks::StraightBeatGrid (120.0, 250.0, 60000.0, 0.0));
+        if (c.toldBefore)
+        {
+            ASSERT_TRUE (toldOnce());
+        }
+        tandro::test::runPendingMessages();
+        told.clear();
+        const auto labels = tracks[0]->getLabel() + "\n" + tracks[1]->getLabel();
+        if (c.quit)
+        {
+            EXPECT_EQ (thread().wordsBeforeQuit (5000), "The disk is full: the edits of these tracks were not saved:\n" + labels);
+            collection->close();
+            tandro::test::runPendingMessages();
+            EXPECT_TRUE (told.isEmpty()) << "said before the window went: " << told.joinIntoString ("|");
+        }
+        else
+        {
+            collection->close();
+            tandro::test::runPendingMessages();
+            EXPECT_EQ (told, juce::StringArray ({ "Track edits not saved: The disk is full: the edits of these tracks were not saved:\n" + labels }));
+        }
+        tracks.clear();
+        collection = nullptr;
+    }
+    disk.empty();
+}
+
+TEST_F (FullCollectionDisk, NothingWaitingSaysNothingBeforeTheQuit)
+{
+    if (! open())
+        GTEST_SKIP() << disk.whyNot();
+    tracks[0]->setValue (lube::Id (p::name), text ("Steps (edit)"));
+    EXPECT_EQ (thread().wordsBeforeQuit (5000), "");
+    EXPECT_EQ (stored ("name", *tracks[0]), "Steps (edit)");
+    tandro::test::runPendingMessages();
+    EXPECT_TRUE (told.isEmpty()) << told.joinIntoString ("|");
 }

@@ -9,6 +9,8 @@
 #   play letter                the deck's play button until its time runs
 #   press id watched, start_playing letter, pause letter
 #                              a deck button until the program shows the click
+#   capture_deck_a_loop pad hears
+#                              a loop of deck A captured by an empty pad
 #   empty_displays letter, shows_track letter, keep_deck letter name
 #                              the deck's displays before and after a load
 #   digits id file, same_picture a b, differing_pixels a b, differs a b
@@ -232,6 +234,31 @@ press() {
   fail "three clicks on \"$1\" did not change \"$2\""
 }
 start_playing() { press "playPauseSlot$1" "time$1"; }   # letter
+
+# capture_deck_a_loop pad hears: deck A plays from 12 s of its track (a click
+# on its overview) until "hears deck" holds, a loop is set there (in, then
+# out once the deck's clock has moved on), and a click on the empty pad
+# captures it; fails unless the pad is named "Hot_<title>" ($capture_name)
+# within 30 s.
+capture_deck_a_loop() {
+  local x y w h
+  start_playing A
+  read -r x y w h _ <<<"$(skin_bounds peakviewA)"
+  click $((x + w * 12 / 40)) $((y + h / 2)) 1
+  wait_until 20 "$2" deck || step_failed deck "deck A does not play the second tone after a click at 12 s of its overview"
+  click_id loopInA
+  screenshot_id timeA "$home/time_in.png"
+  moved_on() { screenshot_id timeA "$home/time_now.png" && differs "$home/time_in.png" "$home/time_now.png"; }
+  wait_until 10 moved_on || fail "deck A's clock does not move after the loop's in point"
+  click_id loopOutA
+  click_id "$1"
+  named_capture() { [ "$(pad_name "$1")" = "$capture_name" ]; }
+  wait_until 30 named_capture "$1" || {
+    screenshot_id sampler1 "$home/sampler.png"; keep_screenshot "$home/sampler.png" "${kept_prefix:-check}_not_named"
+    fail "the pad is named \"$(pad_name "$1")\", not \"$capture_name\""
+  }
+}
+capture_name=Hot_Steps
 pause() { press "playPauseSlot$1" "playPauseSlot$1"; }   # letter
 # stands_still letter: the deck's time display shows one picture at two
 # looks half a second apart (a paused deck has stopped; its cue button is

@@ -23,7 +23,6 @@ collection_holding "$track" "Steps" "Step Artist"
 write_tone_steps_wav "$track"
 write_tone "$next" 880 20
 
-names_capture() { [ "$(pad_name S1P2-Pad)" = "Hot_Steps" ]; }
 # levels file: "<440 Hz dB> <880 Hz dB>" of the master's last second.
 levels() {
   tone_levels "$1" 0.4 1.5 440 880 | awk '$2 == 440 { a = $3 } $2 == 880 { b = $3 } END { print a, b }'
@@ -41,22 +40,9 @@ show_samplers S1P2-Pad
 screenshot_id S1P2-Pad "$home/pad_empty.png"
 [ -z "$(pad_name S1P2-Pad)" ] || fail "the pad shows a name before the capture: $(pad_name S1P2-Pad)"
 
-# Deck A plays from 12 s: the second tone.
-start_playing A
-read -r x y w h _ <<<"$(skin_bounds peakviewA)"
-click $((x + w * 12 / 40)) $((y + h / 2)) 1
-wait_until 20 hears_440 deck || step_failed deck "deck A does not play the second tone after a click at 12 s of its overview"
-
-# The loop: in here, out once deck A's clock has shown it moved on.
-click_id loopInA
-screenshot_id timeA "$home/time_in.png"
-moved_on() { screenshot_id timeA "$home/time_now.png" && differs "$home/time_in.png" "$home/time_now.png"; }
-wait_until 10 moved_on || fail "deck A's clock does not move after the loop's in point"
-click_id loopOutA
-
-# The empty pad's click captures the loop and names the pad after the track.
-click_id S1P2-Pad
-wait_until 30 names_capture || { screenshot_id sampler1 "$home/sampler.png"; keep_screenshot "$home/sampler.png" pad_capture_not_named; fail "the pad is named \"$(pad_name S1P2-Pad)\", not \"Hot_Steps\""; }
+# Deck A plays from 12 s (the second tone) with a loop there, and the empty
+# pad's click captures it and names the pad after the track.
+capture_deck_a_loop S1P2-Pad hears_440
 has_window_named "Not enough available memory" && fail "the capture was refused for want of memory"
 screenshot_id S1P2-Pad "$home/pad.png"
 keep_screenshot "$home/pad.png" pad_capture_pad

@@ -1,7 +1,9 @@
 #include <druvo/sampler_panel/druvo_BankBoxModel.h>
 
 #include <druvo/base/druvo_UiBehaviour.h>
+#include <druvo/sampler_panel/druvo_SamplePadComponent.h>
 #include <druvo/sampler_panel/druvo_SamplerControlComponent.h>
+#include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 
 #include <maquillage/maquillage_LayoutManager.h>
@@ -298,6 +300,17 @@ void BankBoxModel::storePad (tracks_db::SampleTracks& bank, int i)
         return;
     }
     resetOld();
+    if (auto* capture = dynamic_cast<MemoryTrack*> (track.get()); capture != nullptr && ! capture->isSaved())
+    {
+        // A capture's source is the deck's whole track: the bank takes the
+        // capture as the file "Save to disk" writes, or leaves the pad out.
+        const auto why = saveCapture (*capture, *player);
+        if (why.isNotEmpty())
+        {
+            padsLeftOut.add (TRANS ("Pad <pad> was left out of the bank. <reason>").replace ("<pad>", juce::String (n)).replace ("<reason>", why));
+            return;
+        }
+    }
     auto* source = track->getSourceTrack();
     if (source == nullptr)
         return;
@@ -306,6 +319,22 @@ void BankBoxModel::storePad (tracks_db::SampleTracks& bank, int i)
         storePadSettings (*added, *player);
         player->replaceLoadedTrack (core::Ref<tracks::Track> (added));
     }
+}
+
+juce::String BankBoxModel::saveCapture (MemoryTrack& capture, SamplePlayer& player)
+{
+    if (! capture.hasSampleMemory())
+        return TRANS ("Its capture holds no sound to write.");
+    // The pad may let the capture go while it is written.
+    core::Ref<tracks::Track> held (&capture);
+    juce::String error;
+    if (! capture.saveToDisk (SamplePadComponent::samplesFolderOf (player), error))
+        return error.isNotEmpty() ? error : TRANS ("Its capture could not be written.");
+    auto* source = capture.getSourceTrack();
+    if (source == nullptr || source->getFilePath() != capture.getOutputFile().getFullPathName())
+        return TRANS ("Its capture was written to \"<file>\", but the collection could not take the file in.")
+            .replace ("<file>", capture.getOutputFile().getFullPathName());
+    return {};
 }
 
 void BankBoxModel::saveBank (int id)
@@ -332,14 +361,26 @@ void BankBoxModel::saveBank (int id)
 
     watchRows (nullptr);
     pendingPads.clear();
+    padsLeftOut.clear();
     for (int i = 0; i < numPads; ++i)
         storePad (*rows, i);
     for (auto& [sample, padNumber] : pendingPads)
         sample->setValue (lube::Id (prop::padIndex), lube::Value::of<tracks::SamplePadIndexType> (padNumber));
     pendingPads.clear();
     watchRows (rows);
-    setModified (false);
+    // A pad left out still differs from the bank: the save button stays.
+    setModified (! padsLeftOut.isEmpty());
     rebuildList (false);
+    if (padsLeftOut.isEmpty())
+        return;
+    const auto title = TRANS ("Save Sample Bank");
+    const auto message = padsLeftOut.joinIntoString ("\n\n");
+    padsLeftOut.clear();
+    juce::Logger::writeToLog (title + ": " + message);
+    if (auto& alert = UiBehaviour::current().showSaveAlert)
+        alert (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }
 
 //==============================================================================

@@ -7,7 +7,10 @@
 // modified: the skin shows the save button and the list marks the bank with
 // a star) and, on save, writes the pads back into the bank: pad positions,
 // pitch mode and sync, rolling frequency and playback mode, copying samples
-// that are not in the bank yet into it. Message thread only.
+// that are not in the bank yet into it. A capture not saved yet is first
+// written into the samples folder as "Save to disk" writes it; one that
+// cannot be leaves its pad out of the bank, and one box says which pads and
+// why. Message thread only.
 
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/sampler/druvo_SamplePlayerListener.h>
@@ -35,6 +38,7 @@ class SampleTrack;
 
 namespace druvo
 {
+class MemoryTrack;
 class SamplePlayer;
 class SamplerControlComponent;
 
@@ -114,6 +118,9 @@ private:
     void watchRows (tracks_db::SampleTracks* rows);
     void setLoadedBit (int bankId, bool on);
     void storePad (tracks_db::SampleTracks& bank, int padIndex);
+    /** Writes a capture not saved yet as "Save to disk" does; empty when the
+        capture is now that file's row, else why the pad is left out. */
+    static juce::String saveCapture (MemoryTrack& capture, SamplePlayer& player);
     static bool isNewBankId (int id) noexcept { return id == newSampleBank || id == newHotSlicingBank || id == newHotChromaticBank; }
 
     pipes::Input<CollectionPort> collectionInput;
@@ -125,6 +132,7 @@ private:
     int currentBankId = newSampleBank;
     bool loading = false, restoring = false, saving = false, modified = false;
     std::map<tracks_db::SampleTrack*, int> pendingPads;
+    juce::StringArray padsLeftOut; // one line per pad a save could not store
     SamplerControlComponent* controlBar;
     PadLookup lookup;
     tracks_db::SampleTracks* watchedRows = nullptr;

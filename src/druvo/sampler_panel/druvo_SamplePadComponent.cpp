@@ -33,7 +33,13 @@ MemoryTrack* unsavedCaptureOf (const SamplePlayer& player)
     return capture != nullptr && capture->hasSampleMemory() && ! capture->isSaved() ? capture : nullptr;
 }
 
-juce::File samplesFolderOf (const SamplePlayer& player)
+stuff::Uri padPayloadOf (const juce::String& key)
+{
+    return stuff::uriOfValue (stuff::DragAndDropDataPool::instance().get (key));
+}
+} // namespace
+
+juce::File SamplePadComponent::samplesFolderOf (const SamplePlayer& player)
 {
     if (auto* settings = player.getSettingsManager())
     {
@@ -43,12 +49,6 @@ juce::File samplesFolderOf (const SamplePlayer& player)
     }
     return getDefaultSamplesFolder();
 }
-
-stuff::Uri padPayloadOf (const juce::String& key)
-{
-    return stuff::uriOfValue (stuff::DragAndDropDataPool::instance().get (key));
-}
-} // namespace
 
 //==============================================================================
 class SamplePadComponent::FocusIndicator : public juce::Button, public juce::DragAndDropTarget, public juce::DragAndDropContainer

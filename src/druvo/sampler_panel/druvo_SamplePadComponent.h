@@ -82,6 +82,9 @@ public:
     /** "Save to disk": the pad's capture into the samples folder; an alert
         names the folder when it cannot be written. */
     void saveSample();
+    /** The folder "Save to disk" writes the pad's captures into: the "User
+        Samples Directory" the pad's settings hold, else the default one. */
+    static juce::File samplesFolderOf (const SamplePlayer& player);
 
     /** Exchanges the samples of two pads of one sampler: the dragged pad's
         (source) and the one it was dropped on (target). */

@@ -16,7 +16,9 @@
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/media/druvo_SampleMemory.h>
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/sampler_panel/druvo_BankBoxModel.h>
 #include <druvo/sampler_panel/druvo_SamplerComponent.h>
+#include <druvo/settings/druvo_QuorvelSettingsProvider.h>
 #include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
@@ -32,6 +34,8 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionNodes.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_SampleBanks.h>
+#include <tracks_db/tracks_db_TrackLists.h>
 
 #include <TestSupport.h>
 
@@ -487,6 +491,78 @@ TEST_F (CaptureFixture, ACaptureThatCannotBeWrittenStaysUnsavedAndNamesTheFolder
     ASSERT_TRUE (capture->saveToDisk (samples, error)) << error;
     EXPECT_EQ (capture->getOutputFile().getParentDirectory(), samples);
     EXPECT_EQ (capture->getOutputFile().getFileName(), "Hot_AB.wav");
+}
+
+TEST_F (CaptureFixture, ABankSavedWithACaptureKeepsTheCaptureOrLeavesItsPadOutAndSaysWhy)
+{
+    struct Case
+    {
+        const char* what;
+        bool folderWritable;
+    };
+    ASSERT_TRUE (loadDeck (0, add ("Steps", 440.0, true)));
+    placeDeck (0, 3000.0, false);
+    const auto deckFile = decks[0]->getTrack()->getFilePath();
+    QuorvelSettingsProvider::Options options;
+    options.collectionFolder = [this] { return folder.getFile(); };
+    QuorvelSettingsProvider programSettings (0, false, options);
+    settings.manager.addProvider (programSettings);
+    juce::StringArray alerts;
+    behaviour->showSaveAlert = [&] (const juce::String& title, const juce::String& message) { alerts.add (title + ": " + message); };
+    const auto blocked = folder.getChildFile ("blocked");
+    ASSERT_TRUE (blocked.replaceWithText ("x"));
+    maquillage::StylableImageButtonComponent selector;
+    juce::TextButton save;
+    for (auto c : { Case { "a samples folder that takes the file", true }, Case { "a file where the folder should be", false } })
+    {
+        SCOPED_TRACE (c.what);
+        alerts.clear();
+        const auto samples = c.folderWritable ? folder.getChildFile ("User Samples") : blocked;
+        settings.manager.setValue (SettingIds::userSamplesDirectory, settings::PropertyValue (samples.getFullPathName()));
+        BankBoxModel model (selector, &save, (juce::uint8) 1, nullptr, [this] (int p) { return p == 0 ? pads[0].get() : nullptr; });
+        tandro::test::runPendingMessages();
+        pads[0]->unloadSample (nullptr, true, false);
+        ASSERT_EQ (pads[0]->captureFromDeck (0, 0), 1);
+        core::Ref<tracks::Track> held = pads[0]->getTrack();
+        auto* capture = dynamic_cast<MemoryTrack*> (held.get());
+        ASSERT_NE (capture, nullptr);
+        ASSERT_FALSE (capture->isSaved());
+
+        model.saveBank (BankBoxModel::newSampleBank);
+        auto* bank = model.findBankRows (model.getCurrentBankId());
+        ASSERT_NE (bank, nullptr);
+        auto* stored = bank->findByPadIndex (1);
+        if (c.folderWritable)
+        {
+            EXPECT_TRUE (alerts.isEmpty()) << alerts.joinIntoString ("|");
+            EXPECT_TRUE (capture->isSaved());
+            EXPECT_EQ (capture->getOutputFile().getParentDirectory(), samples);
+            ASSERT_NE (stored, nullptr);
+            EXPECT_EQ (stored->getFilePath(), capture->getOutputFile().getFullPathName()) << "the capture's file, not the deck's track";
+            EXPECT_NE (stored->getFilePath(), deckFile);
+            EXPECT_EQ (pads[0]->getTrack().get(), stored);
+            EXPECT_FALSE (model.isModified());
+            // Loaded again, the pad holds the capture's file.
+            const int id = model.getCurrentBankId();
+            model.selectBank (BankBoxModel::newSampleBank);
+            model.selectBank (id);
+            ASSERT_NE (pads[0]->getTrack(), nullptr);
+            EXPECT_EQ (pads[0]->getTrack()->getFilePath(), capture->getOutputFile().getFullPathName());
+        }
+        else
+        {
+            EXPECT_EQ (stored, nullptr) << "the deck's whole track is never stored for the capture";
+            EXPECT_EQ ((int) bank->getSize().get(), 0);
+            ASSERT_EQ (alerts.size(), 1);
+            EXPECT_TRUE (alerts[0].startsWith ("Save Sample Bank: Pad 1 was left out of the bank. ")) << alerts[0];
+            EXPECT_TRUE (alerts[0].contains (blocked.getFullPathName())) << alerts[0];
+            EXPECT_FALSE (capture->isSaved());
+            EXPECT_EQ (pads[0]->getTrack().get(), capture) << "the pad keeps its capture";
+            EXPECT_TRUE (model.isModified()) << "the save button stays";
+        }
+        pads[0]->unloadSample (nullptr, true, false);
+    }
+    settings.manager.removeProvider (programSettings);
 }
 
 TEST_F (CaptureFixture, AHotBankFillsThePadsAroundThePressedOneUntilAPadCannotCapture)
