@@ -95,6 +95,7 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
         count -= lead;
     }
 
+    bool refused = false;
     while (start < fileLength && count > 0)
     {
         const auto blockIndex = start / blockSize;
@@ -116,7 +117,13 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
             if (frames < blockSize)
                 for (int c = 0; c < buffer->getNumChannels(); ++c)
                     juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
-            if (readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples))
+            // The format readers give zeros for what their stream refused, and
+            // say nothing: the stream's record tells.
+            const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
+            const bool read = readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
+            const bool blockRefused = health != nullptr && health->getFailures() != failuresBefore;
+            refused = refused || blockRefused;
+            if (read && ! blockRefused)
             {
                 entry.buffer = buffer;
                 entry.lastUse = ++useCounter;
@@ -142,6 +149,6 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
     if (count > 0)
         for (int c = 0; c < numDestChannels && destChannels[c] != nullptr; ++c)
             juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destChannels[c]) + destOffset, count);
-    return true;
+    return ! refused;
 }
 } // namespace druvo

@@ -5,9 +5,15 @@
 // reads around the play position (loops, scratching, reverse play) do not
 // decode the same data again. All block buffers exist from construction on:
 // reading never allocates. The first two channels of the file are kept and
-// reported (a mono file's one is read into both sides).
+// reported (a mono file's one is read into both sides). A block whose read
+// the file's stream refused (see core::StreamHealth) is not kept: the next
+// read of it asks the disk again.
 
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
+
+#include <core/core_RegularFile.h>
+
+#include <memory>
 
 #include <vector>
 
@@ -23,12 +29,17 @@ public:
     explicit SparseAudioFormatReader (juce::AudioFormatReader* wrapped);
 
     /** Float samples; zeros before 0, after the end and where a block could not
-        be read. Always true. */
+        be read. False when a block's read was refused (with a health record). */
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
     /** The block size for a preferred decoding granularity. */
     static int blockSizeFor (int preferredBlockSize) noexcept;
+
+    /** The record the file's stream notes its refused reads in (set before
+        the first read). */
+    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record) { health = std::move (record); }
+    const core::StreamHealth* getStreamHealth() const noexcept { return health.get(); }
 
     int getBlockSize() const noexcept { return blockSize; }
     int getNumResidentBlocks() const noexcept { return (int) heap.size(); }
@@ -49,6 +60,7 @@ private:
     void fixHeap();
     juce::AudioBuffer<float>* takeBuffer();
 
+    std::shared_ptr<const core::StreamHealth> health;
     std::atomic<juce::int64> nonFiniteSamples { 0 };
     int fileChannels = 0;
     juce::int64 fileLength = 0;
