@@ -440,7 +440,9 @@ bool BidirectionalBufferingAudioSource::fillBuffer()
         ring.append (*source, plan.from, plan.count);
 
     const std::lock_guard<std::mutex> sl (lock);
-    if (health != nullptr && health->getFailures() != failuresBefore)
+    // A decoder that met a refused read may give zeros without reading again:
+    // while the stream's last read was refused, nothing it gives is trusted.
+    if (health != nullptr && (health->getFailures() != failuresBefore || health->getError() != 0))
     {
         // What the refused read gave (zeros) is never published: the window
         // stays what was read well, and the step is tried again later.

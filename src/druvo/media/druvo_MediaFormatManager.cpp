@@ -95,12 +95,42 @@ juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 }
 
 ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
-                                                                      std::shared_ptr<const core::StreamHealth> health)
+                                                                      std::shared_ptr<const core::StreamHealth> health,
+                                                                      std::function<juce::AudioFormatReader*()> reopen)
     : ExtendedAudioFormatReader (formatReader, true, false, true), streamHealth (std::move (health))
 {
     if (auto* sparse = dynamic_cast<SparseAudioFormatReader*> (getAsynchronousReader()->getWrappedReader()))
+    {
         sparse->setStreamHealth (streamHealth);
+        sparse->setReopener (std::move (reopen));
+    }
 }
+
+namespace
+{
+/** What opens a streamed file anew with the format that opened it, its
+    stream noting into the same record. */
+std::function<juce::AudioFormatReader*()> reopenerFor (const juce::File& file, juce::AudioFormat* format,
+                                                       const std::shared_ptr<core::StreamHealth>& health)
+{
+    if (format == nullptr)
+        return {};
+    return [file, format, health]() -> juce::AudioFormatReader*
+    {
+        auto in = core::openRegularFileStream (file, nullptr, health);
+        if (in == nullptr)
+            return nullptr;
+        try
+        {
+            return format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true);
+        }
+        catch (const std::exception&)
+        {
+            return nullptr;
+        }
+    };
+}
+} // namespace
 
 juce::int64 ExtendedStreamedAudioFormatReader::getNonFiniteSamples() const
 {
@@ -289,8 +319,9 @@ std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStr
     try
     {
         auto health = std::make_shared<core::StreamHealth>();
-        auto* reader = previewFormats->createReaderFor (file, nullptr, health);
-        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health) : nullptr;
+        juce::AudioFormat* madeBy = nullptr;
+        auto* reader = previewFormats->createReaderFor (file, &madeBy, health);
+        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health, reopenerFor (file, madeBy, health)) : nullptr;
     }
     catch (const std::exception& e)
     {
@@ -399,7 +430,7 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
     if (fitsInAudioCache (formatReader->lengthInSamples, (int32_t) formatReader->numChannels))
         result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release()));
     else if (supported)
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
     else
     {
         error = fileTooBig;
@@ -427,7 +458,7 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
             error = fileTooBig;
             return nullptr;
         }
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
         if (result == nullptr)
         {
             error = unspecifiedError;

@@ -94,9 +94,11 @@ class ExtendedStreamedAudioFormatReader : public ExtendedAudioFormatReader
 {
 public:
     /** Takes the format's reader; health is the record its file's stream
-        notes refused reads in (none: failures are not told). */
+        notes refused reads in (none: failures are not told), reopen what
+        opens the file anew after a refused read, on the reading thread. */
     explicit ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
-                                                std::shared_ptr<const core::StreamHealth> health = {});
+                                                std::shared_ptr<const core::StreamHealth> health = {},
+                                                std::function<juce::AudioFormatReader*()> reopen = {});
     /** What the reads of the file met (null without a record). */
     const std::shared_ptr<const core::StreamHealth>& getStreamHealth() const noexcept { return streamHealth; }
     const LoadedRange& getLoadedRange() override;
