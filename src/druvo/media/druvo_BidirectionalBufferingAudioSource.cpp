@@ -451,7 +451,10 @@ bool BidirectionalBufferingAudioSource::fillBuffer()
         readError.store (error != 0 ? error : core::StreamHealth::endedEarly, std::memory_order_release);
         return false;
     }
+    // The disk gives again: a stopped deck that plays on is not stopped by
+    // what its last block found.
     readError.store (0, std::memory_order_release);
+    runDry.store (false, std::memory_order_release);
     ring.commit();
     bufferedStart = newStart;
     bufferedEnd = newEnd;

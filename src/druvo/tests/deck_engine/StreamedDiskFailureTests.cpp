@@ -73,14 +73,15 @@ struct TwoDecks
     /** Deck A's track, streamed from the faulty disk. */
     druvo::MediaSource* onFaultyDisk (juce::AudioFormat& format)
     {
-        bytes = clickTrackBytes (format);
-        auto* formatReader = format.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
+        const auto bytes = std::make_shared<const juce::MemoryBlock> (clickTrackBytes (format));
+        auto* formatReader = format.createReaderFor (new tandro::test::FaultyDiskStream (*bytes, disk, health), true);
         EXPECT_NE (formatReader, nullptr);
         if (formatReader == nullptr)
             return nullptr;
-        // As the program does, a refused read is followed by a reader opened anew.
-        auto reopen = [this, &format]() -> juce::AudioFormatReader*
-        { return format.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true); };
+        // As the program does, a refused read is followed by a reader opened
+        // anew (on the window's thread: it holds what it needs).
+        auto reopen = [bytes, onDisk = disk, record = health, &format]() -> juce::AudioFormatReader*
+        { return format.createReaderFor (new tandro::test::FaultyDiskStream (*bytes, onDisk, record), true); };
         return new druvo::MediaSource (new druvo::ExtendedStreamedAudioFormatReader (formatReader, health, reopen), nullptr);
     }
 
@@ -167,7 +168,6 @@ struct TwoDecks
     druvo::test::ScopedEngine engine;
     PlayerAudioProcessor a, b;
     juce::AudioBuffer<float> outA, outB;
-    juce::MemoryBlock bytes;
     std::shared_ptr<tandro::test::FaultyDisk> disk = std::make_shared<tandro::test::FaultyDisk>();
     std::shared_ptr<core::StreamHealth> health = std::make_shared<core::StreamHealth>();
     juce::int64 lastA = -1, lastB = -1;
