@@ -128,40 +128,38 @@ static int opened (int fd, const char* path)
         va_end (args); \
     }
 
+/* Every open under the folder meets the disk first; what opens is marked. */
+#define OPEN_ON_DISK(call) \
+    if (under_folder (path) && meet_disk() != 0) \
+        return -1; \
+    return opened (call, path);
+
 int open (const char* path, int flags, ...)
 {
     OPEN_MODE (flags, mode)
     REAL (open, open_fn)
-    if (under_folder (path) && meet_disk() != 0)
-        return -1;
-    return opened (real_open (path, flags, mode), path);
+    OPEN_ON_DISK (real_open (path, flags, mode))
 }
 
 int open64 (const char* path, int flags, ...)
 {
     OPEN_MODE (flags, mode)
     REAL (open64, open_fn)
-    if (under_folder (path) && meet_disk() != 0)
-        return -1;
-    return opened (real_open64 (path, flags, mode), path);
+    OPEN_ON_DISK (real_open64 (path, flags, mode))
 }
 
 int openat (int dir, const char* path, int flags, ...)
 {
     OPEN_MODE (flags, mode)
     REAL (openat, openat_fn)
-    if (under_folder (path) && meet_disk() != 0)
-        return -1;
-    return opened (real_openat (dir, path, flags, mode), path);
+    OPEN_ON_DISK (real_openat (dir, path, flags, mode))
 }
 
 int openat64 (int dir, const char* path, int flags, ...)
 {
     OPEN_MODE (flags, mode)
     REAL (openat64, openat_fn)
-    if (under_folder (path) && meet_disk() != 0)
-        return -1;
-    return opened (real_openat64 (dir, path, flags, mode), path);
+    OPEN_ON_DISK (real_openat64 (dir, path, flags, mode))
 }
 
 int close (int fd)

@@ -126,6 +126,19 @@ struct TwoDecks
 
     static void play (PlayerAudioProcessor& deck) { deck.setParameter (P::playbackStateParam, druvo::playbackValue (P::playing)); }
 
+    /** Deck A's track in the format from the faulty disk, deck B's from the
+        sound one, both playing for the time (after their start). */
+    bool startBoth (juce::AudioFormat& format, double seconds)
+    {
+        if (! load (a, onFaultyDisk (format)) || ! load (b, onSoundDisk()))
+            return false;
+        play (a);
+        play (b);
+        renderInRealTime (0.2, false);
+        renderInRealTime (seconds);
+        return true;
+    }
+
     /** Renders for the time at the pace of the sound card, checking every
         block of deck B: its frames follow on from the last, none missing, none
         silenced. Deck A's frames are checked the same way while it plays.
@@ -198,12 +211,7 @@ TEST (StreamedDiskFailure, TheOtherDeckPlaysOnUnbrokenWhileOneDecksDiskFailsOrSt
                 continue;
             SCOPED_TRACE (format->getFormatName() + " " + disk.name);
             TwoDecks decks;
-            ASSERT_TRUE (decks.load (decks.a, decks.onFaultyDisk (*format)));
-            ASSERT_TRUE (decks.load (decks.b, TwoDecks::onSoundDisk()));
-            TwoDecks::play (decks.a);
-            TwoDecks::play (decks.b);
-            decks.renderInRealTime (0.2, false);
-            decks.renderInRealTime (0.8);
+            ASSERT_TRUE (decks.startBoth (*format, 0.8));
             ASSERT_TRUE (decks.a.isPlaying());
 
             if (disk.error != 0)
@@ -237,12 +245,7 @@ TEST (StreamedDiskFailure, ADeckWhoseDiskCameBackPlaysTheTrackLoadedAgain)
 {
     juce::FlacAudioFormat flac;
     TwoDecks decks;
-    ASSERT_TRUE (decks.load (decks.a, decks.onFaultyDisk (flac)));
-    ASSERT_TRUE (decks.load (decks.b, TwoDecks::onSoundDisk()));
-    TwoDecks::play (decks.a);
-    TwoDecks::play (decks.b);
-    decks.renderInRealTime (0.2, false);
-    decks.renderInRealTime (0.5);
+    ASSERT_TRUE (decks.startBoth (flac, 0.5));
     decks.disk->failWith (EIO);
     decks.renderInRealTime (2.0);
     ASSERT_FALSE (decks.a.isPlaying());
@@ -268,12 +271,7 @@ TEST (StreamedDiskFailure, ADeckWhoseReadAheadCoversAShortFailurePlaysOn)
     {
         SCOPED_TRACE (format->getFormatName());
         TwoDecks decks;
-        ASSERT_TRUE (decks.load (decks.a, decks.onFaultyDisk (*format)));
-        ASSERT_TRUE (decks.load (decks.b, TwoDecks::onSoundDisk()));
-        TwoDecks::play (decks.a);
-        TwoDecks::play (decks.b);
-        decks.renderInRealTime (0.2, false);
-        decks.renderInRealTime (0.3);
+        ASSERT_TRUE (decks.startBoth (*format, 0.3));
 
         // The disk fails until a read was refused, and 200 ms more.
         decks.disk->failWith (EIO);
