@@ -6,7 +6,10 @@
 // 48 kHz from memory and streamed ("framesPerSec"), and the memory copy a deck
 // makes of a 5-minute MP3 on the loading thread against the reader decoding
 // the same file ("ofReaderDecode", goal ≤ 1.2; "cpuOfReaderDecode" is the
-// loading thread's processor time alone against the same).
+// loading thread's processor time alone against the same), and the read-ahead
+// of a streamed deck beside another deck whose disk fails or takes a second a
+// read ("framesPerSec" of the sound deck's window, goal: within 0.9 of its
+// rate beside a sound disk; "refusedSteps" counts the failing window's tries).
 
 #include <druvo/druvo_Engine.h>
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
@@ -17,12 +20,15 @@
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
 #include "AudioFiles.h"
+#include "FaultyDisk.h"
 
 #include <benchmark/benchmark.h>
 
 #include <mpg123.h>
 
+#include <cerrno>
 #include <chrono>
+#include <thread>
 #include <map>
 #include <time.h>
 #include <unistd.h>
@@ -400,4 +406,54 @@ void Streamed_SourceMemory (benchmark::State& state)
     }
 }
 BENCHMARK (Streamed_SourceMemory)->Unit (benchmark::kMillisecond)->Iterations (1);
+
+/** The read-ahead of a window over a 2-minute WAV (longer than the block
+    cache holds), from a jump to a full window, again and again, while another
+    window streams the same file from a disk that is sound (0), refuses every
+    read (1) or takes a second a read (2). */
+void Streamed_ReadAheadBesideAFailingDisk (benchmark::State& state)
+{
+    juce::WavAudioFormat wav;
+    const auto file = pcmFile (wav, ".wav", 120);
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    druvo::Engine engine;
+    auto& manager = engine.getMediaFormatManager();
+    auto sound = manager.createStreamedReader (file);
+    auto disk = std::make_shared<tandro::test::FaultyDisk>();
+    auto health = std::make_shared<core::StreamHealth>();
+    auto* faultyReader = wav.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
+    if (sound == nullptr || faultyReader == nullptr)
+    {
+        state.SkipWithError ("the file did not open");
+        return;
+    }
+    druvo::MediaSource soundSource (sound.release(), nullptr);
+    druvo::MediaSource faultySource (new druvo::ExtendedStreamedAudioFormatReader (faultyReader, health), nullptr);
+    soundSource.prepareToPlay (256, 44100.0);
+    faultySource.prepareToPlay (256, 44100.0);
+    auto* window = soundSource.getBufferingSource();
+    auto* other = faultySource.getBufferingSource();
+    if (state.range (0) == 1)
+        disk->failWith (EIO);
+    else if (state.range (0) == 2)
+        disk->delayEachRead (1000);
+
+    juce::int64 frames = 0, jumps = 0;
+    const auto total = soundSource.getTotalLengthInSamples();
+    for (auto _ : state)
+    {
+        // Both jump: the sound window fills anew, the other asks its disk.
+        const auto at = (jumps++ * 1000003) % (total - 100000);
+        other->setNextReadPosition ((at + 500000) % (total - 100000));
+        window->setNextReadPosition (at);
+        while (! window->isWindowSettled())
+            std::this_thread::yield();
+        frames += window->getBufferedFrames().getLength();
+    }
+    state.counters["framesPerSec"] = benchmark::Counter ((double) frames, benchmark::Counter::kIsRate);
+    state.counters["refusedSteps"] = (double) health->getFailures();
+    disk->heal();
+}
+BENCHMARK (Streamed_ReadAheadBesideAFailingDisk)->Arg (0)->Arg (1)->Arg (2)->Unit (benchmark::kMillisecond)->UseRealTime();
 } // namespace

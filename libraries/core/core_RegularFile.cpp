@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <utility>
 #include <fcntl.h>
 #include <linux/magic.h>
@@ -120,7 +121,10 @@ namespace
 class RegularFileInputStream final : public juce::InputStream
 {
 public:
-    explicit RegularFileInputStream (RegularFile&& opened) : file (std::move (opened)) {}
+    RegularFileInputStream (RegularFile&& opened, std::shared_ptr<StreamHealth> healthRecord)
+        : file (std::move (opened)), health (std::move (healthRecord))
+    {
+    }
 
     juce::int64 getTotalLength() override
     {
@@ -128,7 +132,9 @@ public:
         return ::fstat (file.getDescriptor(), &info) == 0 ? (juce::int64) info.st_size : (juce::int64) file.getSize();
     }
 
-    bool isExhausted() override { return position >= getTotalLength(); }
+    // A refused read ends the stream until a read succeeds again: fstat may
+    // fail too, and the size known at opening would keep a decoder asking.
+    bool isExhausted() override { return refused || position >= getTotalLength(); }
 
     int read (void* destination, int maxBytesToRead) override
     {
@@ -141,11 +147,24 @@ public:
             const auto n = ::pread (file.getDescriptor(), out + done, (size_t) (maxBytesToRead - done), (off_t) position);
             if (n < 0 && errno == EINTR)
                 continue;
-            if (n <= 0)
-                break;
+            if (n < 0)
+            {
+                fail (errno);
+                return done;
+            }
+            if (n == 0)
+            {
+                // No bytes where the file held some when it was opened: it was cut short.
+                if (position < (juce::int64) file.getSize())
+                    fail (StreamHealth::endedEarly);
+                return done;
+            }
             done += (int) n;
             position += n;
         }
+        refused = false;
+        if (health != nullptr)
+            health->noteSuccess();
         return done;
     }
 
@@ -158,19 +177,54 @@ public:
     }
 
 private:
+    void fail (int error) noexcept
+    {
+        refused = true;
+        if (health != nullptr)
+            health->noteFailure (error);
+    }
+
     RegularFile file;
+    std::shared_ptr<StreamHealth> health;
     juce::int64 position = 0;
+    bool refused = false;
 };
 } // namespace
 
-std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& path, FileOpening* opening)
+void StreamHealth::noteFailure (int errorCode) noexcept
+{
+    if (errorCode == 0)
+        errorCode = EIO;
+    int none = 0;
+    firstError.compare_exchange_strong (none, errorCode, std::memory_order_acq_rel);
+    error.store (errorCode, std::memory_order_release);
+    failures.fetch_add (1, std::memory_order_acq_rel);
+}
+
+juce::String StreamHealth::describe (int errorCode)
+{
+    switch (errorCode)
+    {
+        case 0: return {};
+        case endedEarly: return TRANS ("the file ended early");
+        case EIO:
+        case ENXIO:
+        case ENODEV:
+        case ENOMEDIUM:
+        case ESTALE:
+        case ENOTCONN: return TRANS ("the disk cannot be read");
+        default: return TRANS ("the file cannot be read") + " (" + juce::String (std::strerror (errorCode)) + ")";
+    }
+}
+
+std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& path, FileOpening* opening, std::shared_ptr<StreamHealth> health)
 {
     RegularFile file (path);
     if (opening != nullptr)
         *opening = file.getOpening();
     if (! file.isOpen())
         return {};
-    return std::make_unique<RegularFileInputStream> (std::move (file));
+    return std::make_unique<RegularFileInputStream> (std::move (file), std::move (health));
 }
 
 //==============================================================================

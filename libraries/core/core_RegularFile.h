@@ -8,6 +8,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <atomic>
+#include <cstdint>
 #include <memory>
 
 namespace core
@@ -59,10 +61,43 @@ inline FileOpening checkRegularFile (const juce::File& file) { return checkRegul
 inline bool isRegularFile (const juce::File& file) { return checkRegularFile (file) == FileOpening::opened; }
 inline bool isRegularFile (const juce::String& path) { return checkRegularFile (path) == FileOpening::opened; }
 
+/** What the reads of one open file met, shared by its stream and by whoever
+    reads through the readers over it (any thread, lock-free). A disk that
+    fails (EIO, ENXIO, ENODEV: a stick pulled out, a share gone) refuses
+    reads on the open descriptor; a file cut short gives no bytes where it
+    held some when opened. */
+class StreamHealth
+{
+public:
+    /** The error of a file that holds less than when it was opened. */
+    static constexpr int endedEarly = -1;
+
+    /** The errno of the last refused read, or endedEarly; 0 while reads succeed. */
+    int getError() const noexcept { return error.load (std::memory_order_acquire); }
+    /** The error of the first failure since the file was opened (0: none yet). */
+    int getFirstError() const noexcept { return firstError.load (std::memory_order_acquire); }
+    /** Refused or short reads so far: a reader compares it before and after a read. */
+    std::uint32_t getFailures() const noexcept { return failures.load (std::memory_order_acquire); }
+
+    void noteFailure (int errorCode) noexcept;
+    void noteSuccess() noexcept { error.store (0, std::memory_order_release); }
+
+    /** The DJ's words for an error ("the disk cannot be read", "the file ended early"). */
+    static juce::String describe (int errorCode);
+
+private:
+    std::atomic<int> error { 0 }, firstError { 0 };
+    std::atomic<std::uint32_t> failures { 0 };
+};
+
 /** A juce::InputStream over a regular file (in place of juce::FileInputStream
     and juce::File::createInputStream); null when the path is no regular file
-    or does not open. */
-std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file, FileOpening* opening = nullptr);
+    or does not open. A read the disk refuses gives what came before it and
+    leaves the stream exhausted (the next read tries the disk again), so a
+    decoder that asks for more meets an end, never an endless row of empty
+    reads; what it met goes into the health record when one is given. */
+std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file, FileOpening* opening = nullptr,
+                                                          std::shared_ptr<StreamHealth> health = {});
 
 /** The path with "." and ".." components and repeated or trailing slashes
     taken out, by its text alone (no link is followed, the file need not

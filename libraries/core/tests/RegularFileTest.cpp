@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <memory>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -109,6 +112,57 @@ TEST (RegularFile, TheStreamReadsTheFileAndRefusesTheRest)
     ASSERT_TRUE (refused.has_value()) << "the opening of a FIFO blocked";
     EXPECT_TRUE (*refused);
     EXPECT_EQ (core::openRegularFileStream (juce::File ("/dev/zero")), nullptr);
+}
+
+TEST (RegularFile, AFileCutShortWhileOpenEndsTheStreamAndIsNoted)
+{
+    Scratch s;
+    const juce::File file (s.regular);
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("0123456789", 1000)));
+    auto health = std::make_shared<core::StreamHealth>();
+    auto in = core::openRegularFileStream (file, nullptr, health);
+    ASSERT_NE (in, nullptr);
+    char bytes[100] = {};
+    EXPECT_EQ (in->read (bytes, 100), 100);
+    EXPECT_EQ (health->getFailures(), 0u);
+
+    // Another program cuts the file to 500 bytes: what was there is gone.
+    ASSERT_EQ (::truncate (s.regular.toRawUTF8(), 500), 0);
+    ASSERT_TRUE (in->setPosition (450));
+    EXPECT_EQ (in->read (bytes, 100), 50);
+    EXPECT_TRUE (in->isExhausted());
+    EXPECT_EQ (in->read (bytes, 100), 0);
+    EXPECT_EQ (health->getError(), core::StreamHealth::endedEarly);
+    EXPECT_EQ (health->getFirstError(), core::StreamHealth::endedEarly);
+    EXPECT_GE (health->getFailures(), 1u);
+    EXPECT_EQ (core::StreamHealth::describe (health->getError()), "the file ended early");
+
+    // A read that gives its bytes again clears the error, not the count.
+    ASSERT_TRUE (in->setPosition (0));
+    EXPECT_EQ (in->read (bytes, 10), 10);
+    EXPECT_FALSE (in->isExhausted());
+    EXPECT_EQ (health->getError(), 0);
+    EXPECT_GE (health->getFailures(), 1u);
+
+    // Reading past the size the file had when opened is an end, not a failure.
+    const auto failures = health->getFailures();
+    ASSERT_TRUE (in->setPosition (20000));
+    EXPECT_EQ (in->read (bytes, 10), 0);
+    EXPECT_EQ (health->getFailures(), failures);
+}
+
+TEST (RegularFile, TheDisksRefusalsAreToldInTheDjsWords)
+{
+    for (const int error : { EIO, ENXIO, ENODEV })
+        EXPECT_EQ (core::StreamHealth::describe (error), "the disk cannot be read") << error;
+    EXPECT_TRUE (core::StreamHealth::describe (EACCES).startsWith ("the file cannot be read ("));
+    EXPECT_TRUE (core::StreamHealth::describe (0).isEmpty());
+    core::StreamHealth health;
+    health.noteFailure (ENXIO);
+    health.noteFailure (EIO);
+    EXPECT_EQ (health.getFirstError(), ENXIO);
+    EXPECT_EQ (health.getError(), EIO);
+    EXPECT_EQ (health.getFailures(), 2u);
 }
 
 TEST (RegularFile, TheDescriptorIsBlockingOnceOpened)

@@ -71,6 +71,10 @@ struct UiBehaviour
     /** The sample bank's "Loading Error" alert. Empty: an asynchronous warning box. */
     std::function<void (const juce::String& title, const juce::String& message)> showBankAlert;
 
+    /** A deck's word that needs no answer (its streamed track's disk failed
+        and it stopped). Empty: an asynchronous warning box. */
+    std::function<void (const juce::String& title, const juce::String& message)> showDeckNotice;
+
     /** The autoplay's alert. Empty: an asynchronous warning box. */
     std::function<void (const juce::String& title, const juce::String& text)> showAutoPlayAlert;
 

@@ -9,6 +9,7 @@
 #include <druvo/mixer/druvo_PluginManager.h>
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <control/control_ControlCenter.h>
 #include <core/core_MessageThread.h>
 #include <core/core_ProgramSlots.h>
@@ -18,7 +19,9 @@
 #include <tracks/tracks_TrackValueTypes.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 
 namespace druvo
 {
@@ -815,6 +818,24 @@ void Player::audioProcessorParameterChanged (juce::AudioProcessor*, int index, f
     }
 }
 
+juce::String Player::readFailureText (int error) const
+{
+    juce::String title;
+    if (auto* track = loadedTrack.get())
+        title = textOf (*track, prop::name);
+    if (title.isEmpty())
+        if (auto* track = loadedTrack.get())
+            title = textOf (*track, prop::fileName);
+    auto letter = getDeckLetter();
+    if (letter.isEmpty())
+        letter = juce::String (getDeckNumber());
+    const auto what = error == core::StreamHealth::endedEarly ? TRANS ("The file of \"%1\" ended early")
+                      : error == EIO || error == ENXIO || error == ENODEV || error == ENOMEDIUM || error == ESTALE || error == ENOTCONN || error == 0
+                          ? TRANS ("The disk of \"%1\" cannot be read")
+                          : TRANS ("The file of \"%1\" cannot be read") + " (" + juce::String (std::strerror (error)) + ")";
+    return what.replace ("%1", title) + ": " + TRANS ("deck %1 stopped.").replace ("%1", letter);
+}
+
 //==============================================================================
 void Player::refresh (double)
 {
@@ -853,6 +874,28 @@ void Player::refresh (double)
         {
             announceEndOfTrackAlarmChanged (alarm);
             endOfTrackAlarm = alarm;
+        }
+
+        // A stop because the track's disk refused its reads is said once per loaded track.
+        if (source != readFailureSource)
+        {
+            readFailureSource = source;
+            readFailureSaid = false;
+        }
+        if (const auto stops = proc->getReadFailureStops(); stops != seenReadFailureStops)
+        {
+            seenReadFailureStops = stops;
+            if (source != nullptr && ! readFailureSaid)
+            {
+                readFailureSaid = true;
+                const auto text = readFailureText (proc->getReadFailureError());
+                juce::Logger::writeToLog (text);
+                const auto title = TRANS ("Track Reading Error");
+                if (auto& show = UiBehaviour::current().showDeckNotice)
+                    show (title, text);
+                else
+                    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+            }
         }
 
         announceExternalControlStateChanged (stateOf (proc->getValue (P::externalControlModeParam), 3),

@@ -149,6 +149,9 @@ public:
     // Refresh
     void refresh (double elapsedMilliseconds) override;
     void timerCallback (int timerId) override;
+    /** The text a stop for refused reads shows ("The disk of "Gone FLAC"
+        cannot be read: deck A stopped."); error in core::StreamHealth codes. */
+    juce::String readFailureText (int error) const;
     /** Delivers the notifications other threads posted. */
     void drainPostedNotifications();
     PostedNotificationQueue& getPostedNotifications() noexcept { return queue; }
@@ -654,6 +657,9 @@ private:
     ParameterTable parameters;
     double lastPosition = -1.0;
     MediaSource* lastMediaSource = nullptr;
+    MediaSource* readFailureSource = nullptr; // the source the stops below were counted for
+    std::uint32_t seenReadFailureStops = 0;
+    bool readFailureSaid = false;
     double lastSlipPosition = 0.0;
     bool stutterRunning = false;
     bool endOfTrackAlarm = false;

@@ -293,6 +293,12 @@ public:
     void setDisplayInterval (int intervalSamples) noexcept { displayInterval.store (intervalSamples); }
     void setPlayerCallback (PlayerCallback function, void* data) noexcept;
 
+    /** Stops the deck made because its streamed file's reads failed (it ran
+        dry at its last good frame): a count the deck compares, and the error
+        of the last one (core::StreamHealth codes). Any thread. */
+    std::uint32_t getReadFailureStops() const noexcept { return readFailureStops.load (std::memory_order_acquire); }
+    int getReadFailureError() const noexcept { return readFailureError.load (std::memory_order_acquire); }
+
     //==============================================================================
     // Queries
     bool isPlaying() const noexcept;
@@ -651,6 +657,8 @@ private:
     bool brakeFinished = false;      // audio thread: stop at the next segment
     bool brakeJustFinished = false;  // audio thread: for the target state
     std::atomic<bool> stutterEnded { false };
+    std::atomic<std::uint32_t> readFailureStops { 0 };
+    std::atomic<int> readFailureError { 0 };
     std::atomic<bool> stutterStartRequested { false }, stutterStopRequested { false };
     std::atomic<bool> resetting { false };
     std::atomic<bool> leadChanged { false };

@@ -2,6 +2,7 @@
 // jog wheels, holding, the slip shadow and the end of the track.
 
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
+#include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 
 #include <cmath>
 
@@ -894,6 +895,22 @@ void PlayerAudioProcessor::positionAndEnd (int blockFrames, int& targetState, bo
     const double length = getTrackLengthMs();
     const bool atEnd = (forward && position >= length + leadOutMs) || (! forward && position <= -leadInMs);
     const bool free = ! held.load() && ! followerRunning.load() && ! stuttering.load() && ! isExternallyControlled();
+
+    // A streamed file whose disk refuses its reads: the deck played what its
+    // window held and stops at the last good frame, its time with it.
+    auto* window = media->getBufferingSource();
+    if (window != nullptr && window->hasRunDry() && (isPlaying() || isCueing()) && media->getSampleRate() > 0.0)
+    {
+        if (isCueing())
+            setParameter (cueStateParam, 0.0f);
+        targetState = stopped;
+        endOfTrack = true;
+        readFailureError.store (window->getReadError(), std::memory_order_release);
+        readFailureStops.fetch_add (1, std::memory_order_acq_rel);
+        runPendingActionForStop();
+        requestSeek ((double) window->getLastGoodFrame() * 1000.0 / media->getSampleRate(), true, false, false);
+        return;
+    }
     if (atEnd && (isPlaying() || isCueing()) && free)
     {
         if (isCueing())

@@ -9,15 +9,64 @@
 
 namespace druvo
 {
-namespace
+//==============================================================================
+/** The thread that fills one source's window. */
+class BidirectionalBufferingAudioSource::Filler final : public juce::Thread
 {
-/** Wakes the read-ahead thread when it runs (audio thread safe). */
-void wakeReadAhead() noexcept
-{
-    if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
-        t->wake();
-}
-} // namespace
+public:
+    explicit Filler (BidirectionalBufferingAudioSource& s) : juce::Thread ("BidirectionalAudioBuffering"), owner (s)
+    {
+        started = startThread (juce::Thread::Priority::high);
+    }
+
+    ~Filler() override
+    {
+        signalThreadShouldExit();
+        owner.wakeFiller();
+        stopThread (-1);
+        runEnd.waitAfterStop (started);
+    }
+
+private:
+    void run() override
+    {
+        const core::ThreadRunEnd::Scope ending (runEnd);
+        while (! threadShouldExit())
+        {
+            if (owner.fillBuffer())
+                continue;
+            // A refused read is tried again soon: a disk that failed for a
+            // moment is read on before the window runs dry.
+            const int waitMs = owner.getReadError() != 0 ? retryMs : 500;
+            timespec until {};
+            clock_gettime (CLOCK_REALTIME, &until);
+            until.tv_nsec += (long) waitMs * 1000 * 1000;
+            while (until.tv_nsec >= 1000 * 1000 * 1000)
+            {
+                until.tv_nsec -= 1000 * 1000 * 1000;
+                ++until.tv_sec;
+            }
+            while (sem_timedwait (&owner.wakeUp, &until) != 0 && errno == EINTR)
+            {
+            }
+            if (owner.getReadError() != 0)
+            {
+                // Posts of every block must not turn the retries into a spin.
+                while (! threadShouldExit() && sem_timedwait (&owner.wakeUp, &until) == 0)
+                {
+                }
+            }
+            // One pass serves all the posts made so far.
+            while (sem_trywait (&owner.wakeUp) == 0)
+            {
+            }
+        }
+    }
+
+    BidirectionalBufferingAudioSource& owner;
+    bool started = false;
+    core::ThreadRunEnd runEnd;
+};
 
 //==============================================================================
 AudioRingBuffer::AudioRingBuffer (int channels, int capacity)
@@ -42,6 +91,12 @@ void AudioRingBuffer::commit() noexcept
 {
     readBegin = writeBegin;
     readEnd = writeEnd;
+}
+
+void AudioRingBuffer::rollback() noexcept
+{
+    writeBegin = readBegin;
+    writeEnd = readEnd;
 }
 
 int AudioRingBuffer::makeRoomAtEnd (int n) noexcept
@@ -126,14 +181,45 @@ BidirectionalBufferingAudioSource::BidirectionalBufferingAudioSource (juce::Posi
     : source (s), ownsSource (owns), bufferSize (minimumCapacity), numChannels (channels), ring (channels, 0)
 {
     jassert (source != nullptr);
+    sem_init (&wakeUp, 0, 0);
 }
 
 BidirectionalBufferingAudioSource::~BidirectionalBufferingAudioSource()
 {
     if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
         t->removeSource (this);
+    stopFilling();
     if (ownsSource)
         delete source;
+    sem_destroy (&wakeUp);
+}
+
+void BidirectionalBufferingAudioSource::startFilling()
+{
+    const std::lock_guard<std::mutex> sl (fillerLock);
+    if (filler == nullptr)
+        filler = std::make_unique<Filler> (*this);
+}
+
+void BidirectionalBufferingAudioSource::stopFilling()
+{
+    std::unique_ptr<Filler> ending;
+    {
+        const std::lock_guard<std::mutex> sl (fillerLock);
+        ending = std::move (filler);
+    }
+    ending.reset();
+}
+
+bool BidirectionalBufferingAudioSource::isFilling() const
+{
+    const std::lock_guard<std::mutex> sl (fillerLock);
+    return filler != nullptr;
+}
+
+void BidirectionalBufferingAudioSource::wakeFiller() noexcept
+{
+    sem_post (&wakeUp);
 }
 
 void BidirectionalBufferingAudioSource::prepareToPlay (int samplesPerBlockExpected, double rate)
@@ -153,6 +239,8 @@ void BidirectionalBufferingAudioSource::prepareToPlay (int samplesPerBlockExpect
         return;
     t->addSource (this);
 
+    readError.store (0, std::memory_order_release);
+    runDry.store (false, std::memory_order_release);
     const int wanted = juce::jmin (getCapacity() / 2, (int) rate / 4);
     const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) prepareTimeoutMs;
     for (;;)
@@ -162,9 +250,9 @@ void BidirectionalBufferingAudioSource::prepareToPlay (int samplesPerBlockExpect
             if (bufferedEnd - bufferedStart >= wanted)
                 break;
         }
-        if (isWindowSettled() || juce::Time::getMillisecondCounter() >= deadline)
+        if (isWindowSettled() || getReadError() != 0 || juce::Time::getMillisecondCounter() >= deadline)
             break;
-        t->wake();
+        wakeFiller();
         juce::Thread::sleep (5);
     }
 }
@@ -191,7 +279,7 @@ int BidirectionalBufferingAudioSource::getCapacity() const
 void BidirectionalBufferingAudioSource::setNextReadPosition (juce::int64 newPosition)
 {
     nextPlayPos.store (newPosition, std::memory_order_release);
-    wakeReadAhead();
+    wakeFiller();
 }
 
 juce::int64 BidirectionalBufferingAudioSource::getNextReadPosition() const
@@ -228,6 +316,12 @@ void BidirectionalBufferingAudioSource::getNextAudioBlock (const juce::AudioSour
     const auto b = juce::jlimit (window.start, window.end, p + n);
     const int from = (int) (a - p);
     const int to = (int) (b - p);
+    // A block the window cannot fill while the file's reads fail: the deck
+    // is told where the good frames end (reads that merely wait do not count).
+    const bool dry = (from != 0 || to != n) && readError.load (std::memory_order_acquire) != 0;
+    if (dry)
+        lastGoodFrame.store (from == to ? p : (from > 0 ? a : b), std::memory_order_release);
+    runDry.store (dry, std::memory_order_release);
     if (from == to)
         info.clearActiveBufferRegion();
     else
@@ -240,7 +334,7 @@ void BidirectionalBufferingAudioSource::getNextAudioBlock (const juce::AudioSour
         nextPlayPos.store (p + n, std::memory_order_release);
     }
     audioCopying.store (false, std::memory_order_release);
-    wakeReadAhead();
+    wakeFiller();
 }
 
 void BidirectionalBufferingAudioSource::publishWindow()
@@ -339,12 +433,28 @@ bool BidirectionalBufferingAudioSource::fillBuffer()
         return false;
 
     // The file is read outside the lock: the audio thread plays on from the published window.
+    const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
     if (plan.kind == Plan::prepend)
         ring.prepend (*source, plan.from, plan.count);
     else
         ring.append (*source, plan.from, plan.count);
 
     const std::lock_guard<std::mutex> sl (lock);
+    // A decoder that met a refused read may give zeros without reading again:
+    // while the stream's last read was refused, nothing it gives is trusted.
+    if (health != nullptr && (health->getFailures() != failuresBefore || health->getError() != 0))
+    {
+        // What the refused read gave (zeros) is never published: the window
+        // stays what was read well, and the step is tried again later.
+        ring.rollback();
+        const auto error = health->getError();
+        readError.store (error != 0 ? error : core::StreamHealth::endedEarly, std::memory_order_release);
+        return false;
+    }
+    // The disk gives again: a stopped deck that plays on is not stopped by
+    // what its last block found.
+    readError.store (0, std::memory_order_release);
+    runDry.store (false, std::memory_order_release);
     ring.commit();
     bufferedStart = newStart;
     bufferedEnd = newEnd;
@@ -378,98 +488,52 @@ SharedBidirectionalBufferingAudioSourceThread* SharedBidirectionalBufferingAudio
     return EngineSlot<SharedBidirectionalBufferingAudioSourceThread>::get();
 }
 
-SharedBidirectionalBufferingAudioSourceThread::SharedBidirectionalBufferingAudioSourceThread()
-    : juce::Thread ("BidirectionalAudioBuffering")
-{
-    sem_init (&wakeUp, 0, 0);
-    started = startThread (juce::Thread::Priority::high);
-}
-
 SharedBidirectionalBufferingAudioSourceThread::~SharedBidirectionalBufferingAudioSourceThread()
 {
-    signalThreadShouldExit();
-    sem_post (&wakeUp);
-    stopThread (-1);
-    runEnd.waitAfterStop (started);
-    sem_destroy (&wakeUp);
+    // Sources that outlive the engine are no longer filled.
+    const std::lock_guard<std::mutex> sl (threadLock);
+    for (auto* s : sources)
+        s->stopFilling();
+    sources.clear();
 }
 
 void SharedBidirectionalBufferingAudioSourceThread::wake() noexcept
 {
-    sem_post (&wakeUp);
+    const std::lock_guard<std::mutex> sl (threadLock);
+    for (auto* s : sources)
+        s->wakeFiller();
 }
 
 void SharedBidirectionalBufferingAudioSourceThread::addSource (BidirectionalBufferingAudioSource* s)
 {
+    if (s == nullptr)
+        return;
     {
         const std::lock_guard<std::mutex> sl (threadLock);
-        requests.push_back ({ s, true });
+        const auto at = std::lower_bound (sources.begin(), sources.end(), s);
+        if (at == sources.end() || *at != s)
+            sources.insert (at, s);
     }
-    wake();
+    s->startFilling();
 }
 
 void SharedBidirectionalBufferingAudioSourceThread::removeSource (BidirectionalBufferingAudioSource* s)
 {
+    if (s == nullptr)
+        return;
     {
         const std::lock_guard<std::mutex> sl (threadLock);
-        requests.push_back ({ s, false });
+        const auto at = std::lower_bound (sources.begin(), sources.end(), s);
+        if (at != sources.end() && *at == s)
+            sources.erase (at);
     }
-    wake();
+    // Outside the registry's lock: another source's step never waits for this one.
+    s->stopFilling();
 }
 
 int SharedBidirectionalBufferingAudioSourceThread::getNumSources() const
 {
     const std::lock_guard<std::mutex> sl (threadLock);
     return (int) sources.size();
-}
-
-void SharedBidirectionalBufferingAudioSourceThread::run()
-{
-    const core::ThreadRunEnd::Scope ending (runEnd);
-
-    while (! threadShouldExit())
-    {
-        bool readSomething = false;
-        {
-            const std::lock_guard<std::mutex> sl (threadLock);
-            while (! requests.empty())
-            {
-                const auto request = requests.front();
-                requests.pop_front();
-                const auto at = std::lower_bound (sources.begin(), sources.end(), request.source);
-                const bool present = at != sources.end() && *at == request.source;
-                if (request.add && ! present)
-                    sources.insert (at, request.source);
-                else if (! request.add && present)
-                    sources.erase (at);
-                if (threadShouldExit())
-                    return;
-            }
-            for (auto* s : sources)
-            {
-                if (threadShouldExit())
-                    return;
-                readSomething = s->fillBuffer() || readSomething;
-            }
-        }
-        if (readSomething)
-            continue;
-
-        timespec until {};
-        clock_gettime (CLOCK_REALTIME, &until);
-        until.tv_nsec += 500 * 1000 * 1000;
-        if (until.tv_nsec >= 1000 * 1000 * 1000)
-        {
-            until.tv_nsec -= 1000 * 1000 * 1000;
-            ++until.tv_sec;
-        }
-        while (sem_timedwait (&wakeUp, &until) != 0 && errno == EINTR)
-        {
-        }
-        // One pass serves all the posts made so far.
-        while (sem_trywait (&wakeUp) == 0)
-        {
-        }
-    }
 }
 } // namespace druvo

@@ -2,11 +2,19 @@
 
 // A window of decoded frames on both sides of the play position of a streamed
 // file, so that the deck plays forwards, backwards and jumps back a little
-// without reading the disk on the audio thread. One process-wide thread,
-// "BidirectionalAudioBuffering", fills the windows of all buffering sources:
-// half the window behind the play position, half ahead, in steps of at most
-// 8192 frames; after a jump it re-seeds 8192 frames around the new position.
+// without reading the disk on the audio thread. Each buffering source has a
+// thread of its own, "BidirectionalAudioBuffering", that fills its window
+// (started and stopped through the engine's registry of sources), so a read
+// that waits for a slow or failing disk holds back its own deck only: half
+// the window behind the play position, half ahead, in steps of at most 8192
+// frames; after a jump it re-seeds 8192 frames around the new position.
 // A block the window does not hold yet is silent and the position waits.
+//
+// A step whose read the file's stream refused (core::StreamHealth) is not
+// published: the window keeps what was read well, the step is tried again
+// every retryMs, and a block that finds the window run dry while reads fail
+// tells the deck where the last good frame was (hasRunDry), so that it stops
+// there.
 //
 // The audio thread takes no lock: the filler publishes the window (its file
 // frames and first slot) in one of two snapshots and flips an atomic index;
@@ -15,6 +23,7 @@
 // the window holds always plays, however busy the read-ahead thread is. The
 // audio thread wakes that thread by a semaphore post.
 
+#include <core/core_RegularFile.h>
 #include <core/core_ThreadRunEnd.h>
 #include <core/core_TimeRange.h>
 
@@ -50,6 +59,8 @@ public:
     /** Frames in the working window. */
     int workingCount() const noexcept { return framesBetween (writeBegin, writeEnd); }
     void commit() noexcept;
+    /** The working window back to the published one (a refused read). */
+    void rollback() noexcept;
 
     /** Frees room for n frames at the end by dropping frames at the beginning
         of both windows; returns how many were dropped. */
@@ -87,6 +98,8 @@ public:
     static constexpr int minStep = 512;
     /** How long prepareToPlay waits at most for the first frames. */
     static constexpr int prepareTimeoutMs = 2000;
+    /** How long the filler waits before it tries a refused read again. */
+    static constexpr int retryMs = 100;
 
     BidirectionalBufferingAudioSource (juce::PositionableAudioSource* source, bool ownsSource, int numChannels, int bufferSize);
     ~BidirectionalBufferingAudioSource() override;
@@ -116,7 +129,29 @@ public:
     int getCapacity() const;
     juce::PositionableAudioSource* getSource() const noexcept { return source; }
 
+    /** The record the file's stream notes refused reads in (before playing). */
+    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record) { health = std::move (record); }
+    /** The error of the last refused fill step (core::StreamHealth codes); 0
+        once a step read well. Any thread. */
+    int getReadError() const noexcept { return readError.load (std::memory_order_acquire); }
+    /** Whether the last block found the window run dry while reads fail: the
+        deck stops at getLastGoodFrame(). Any thread. */
+    bool hasRunDry() const noexcept { return runDry.load (std::memory_order_acquire); }
+    /** The frame after the last one the window held when it ran dry. */
+    juce::int64 getLastGoodFrame() const noexcept { return lastGoodFrame.load (std::memory_order_acquire); }
+
+    /** Starts this source's filling thread (the registry; a second call does nothing). */
+    void startFilling();
+    /** Ends it; waits for a step in progress (a read of this file only). */
+    void stopFilling();
+    /** Wakes the filling thread; safe on the audio thread (a semaphore post). */
+    void wakeFiller() noexcept;
+    /** Whether the filling thread runs. */
+    bool isFilling() const;
+
 private:
+    class Filler;
+
     struct Plan
     {
         enum Kind
@@ -155,44 +190,44 @@ private:
     std::atomic<bool> audioCopying { false };
     double sampleRate = 0.0;
     core::TimeRange bufferedRange;
+    std::shared_ptr<const core::StreamHealth> health;
+    std::atomic<int> readError { 0 };
+    std::atomic<bool> runDry { false };
+    std::atomic<juce::int64> lastGoodFrame { 0 };
+    sem_t wakeUp;
+    mutable std::mutex fillerLock;
+    std::unique_ptr<Filler> filler;
 
     JUCE_DECLARE_NON_COPYABLE (BidirectionalBufferingAudioSource)
 };
 
-/** The thread "BidirectionalAudioBuffering" that fills every buffering
-    source's window, one of the running druvo::Engine's objects. While no
-    engine runs, no window is filled (the sources play silence). */
-class SharedBidirectionalBufferingAudioSourceThread : private juce::Thread
+/** The registry of the buffering sources, one of the running druvo::Engine's
+    objects: a source added is filled by its own thread until it is removed
+    or the engine goes. While no engine runs, no window is filled (the
+    sources play silence). */
+class SharedBidirectionalBufferingAudioSourceThread
 {
 public:
-    /** The running engine's thread; null while no engine runs. Any thread
-        (an atomic load: the audio thread wakes it). */
+    /** The running engine's registry; null while no engine runs. Any thread
+        (an atomic load). */
     static SharedBidirectionalBufferingAudioSourceThread* getInstance() noexcept;
-    ~SharedBidirectionalBufferingAudioSourceThread() override;
+    ~SharedBidirectionalBufferingAudioSourceThread();
 
+    /** Starts the source's filling thread. */
     void addSource (BidirectionalBufferingAudioSource* source);
+    /** Stops it; waits for a step of that source in progress only. */
     void removeSource (BidirectionalBufferingAudioSource* source);
-    /** Wakes the thread; safe on the audio thread (a semaphore post). */
+    /** Wakes every source's filling thread. */
     void wake() noexcept;
 
-    /** Sources the thread serves (after it applied the queued requests). */
+    /** Sources being filled. */
     int getNumSources() const;
 
 private:
     friend class Engine;
-    SharedBidirectionalBufferingAudioSourceThread();
-    void run() override;
+    SharedBidirectionalBufferingAudioSourceThread() = default;
 
-    struct Request
-    {
-        BidirectionalBufferingAudioSource* source;
-        bool add;
-    };
     mutable std::mutex threadLock;
     std::vector<BidirectionalBufferingAudioSource*> sources;
-    std::deque<Request> requests;
-    sem_t wakeUp;
-    bool started = false;
-    core::ThreadRunEnd runEnd;
 };
 } // namespace druvo

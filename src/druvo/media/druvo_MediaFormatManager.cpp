@@ -94,10 +94,43 @@ juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
     return getCachedReader().releaseSource();
 }
 
-ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader)
-    : ExtendedAudioFormatReader (formatReader, true, false, true)
+ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
+                                                                      std::shared_ptr<const core::StreamHealth> health,
+                                                                      std::function<juce::AudioFormatReader*()> reopen)
+    : ExtendedAudioFormatReader (formatReader, true, false, true), streamHealth (std::move (health))
 {
+    if (auto* sparse = dynamic_cast<SparseAudioFormatReader*> (getAsynchronousReader()->getWrappedReader()))
+    {
+        sparse->setStreamHealth (streamHealth);
+        sparse->setReopener (std::move (reopen));
+    }
 }
+
+namespace
+{
+/** What opens a streamed file anew with the format that opened it, its
+    stream noting into the same record. */
+std::function<juce::AudioFormatReader*()> reopenerFor (const juce::File& file, juce::AudioFormat* format,
+                                                       const std::shared_ptr<core::StreamHealth>& health)
+{
+    if (format == nullptr)
+        return {};
+    return [file, format, health]() -> juce::AudioFormatReader*
+    {
+        auto in = core::openRegularFileStream (file, nullptr, health);
+        if (in == nullptr)
+            return nullptr;
+        try
+        {
+            return format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true);
+        }
+        catch (const std::exception&)
+        {
+            return nullptr;
+        }
+    };
+}
+} // namespace
 
 juce::int64 ExtendedStreamedAudioFormatReader::getNonFiniteSamples() const
 {
@@ -146,8 +179,10 @@ public:
             order.shrink_to_fit();
     }
 
-    /** The first reader, wrapping the file in a 4096-byte buffered stream. */
-    juce::AudioFormatReader* createReaderFor (const juce::File& file, juce::AudioFormat** madeBy)
+    /** The first reader, wrapping the file in a 4096-byte buffered stream;
+        the stream notes its refused reads in the record given. */
+    juce::AudioFormatReader* createReaderFor (const juce::File& file, juce::AudioFormat** madeBy,
+                                              const std::shared_ptr<core::StreamHealth>& health = {})
     {
         if (madeBy != nullptr)
             *madeBy = nullptr;
@@ -158,7 +193,7 @@ public:
                 continue;
             // Only a regular file is read: a FIFO would hold the loading
             // thread for ever, a device would never end.
-            auto in = core::openRegularFileStream (file);
+            auto in = core::openRegularFileStream (file, nullptr, health);
             if (in == nullptr)
                 continue;
             if (auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true))
@@ -283,8 +318,10 @@ std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStr
 {
     try
     {
-        auto* reader = previewFormats->createReaderFor (file, nullptr);
-        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader) : nullptr;
+        auto health = std::make_shared<core::StreamHealth>();
+        juce::AudioFormat* madeBy = nullptr;
+        auto* reader = previewFormats->createReaderFor (file, &madeBy, health);
+        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health, reopenerFor (file, madeBy, health)) : nullptr;
     }
     catch (const std::exception& e)
     {
@@ -373,7 +410,9 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
     const juce::File file (path);
     juce::AudioFormat* madeBy = nullptr;
     const auto opening = core::checkRegularFile (file);
-    std::unique_ptr<juce::AudioFormatReader> formatReader (opening == core::FileOpening::opened ? mainFormats->createReaderFor (file, &madeBy) : nullptr);
+    auto health = std::make_shared<core::StreamHealth>();
+    std::unique_ptr<juce::AudioFormatReader> formatReader (opening == core::FileOpening::opened ? mainFormats->createReaderFor (file, &madeBy, health)
+                                                                                              : nullptr);
     if (formatReader == nullptr)
     {
         // A folder is no track file to be found; a FIFO or a device is an invalid one.
@@ -391,7 +430,7 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
     if (fitsInAudioCache (formatReader->lengthInSamples, (int32_t) formatReader->numChannels))
         result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release()));
     else if (supported)
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release()));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
     else
     {
         error = fileTooBig;
@@ -419,7 +458,7 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
             error = fileTooBig;
             return nullptr;
         }
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release()));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
         if (result == nullptr)
         {
             error = unspecifiedError;

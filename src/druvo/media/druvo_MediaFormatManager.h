@@ -8,6 +8,7 @@
 #include <druvo/media/druvo_AsynchronousAudioFormatReader.h>
 #include <druvo/media/druvo_CachedAudioReader.h>
 
+#include <core/core_RegularFile.h>
 #include <settings/settings_SettingsManager.h>
 
 #include <functional>
@@ -92,10 +93,20 @@ public:
 class ExtendedStreamedAudioFormatReader : public ExtendedAudioFormatReader
 {
 public:
-    explicit ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader);
+    /** Takes the format's reader; health is the record its file's stream
+        notes refused reads in (none: failures are not told), reopen what
+        opens the file anew after a refused read, on the reading thread. */
+    explicit ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
+                                                std::shared_ptr<const core::StreamHealth> health = {},
+                                                std::function<juce::AudioFormatReader*()> reopen = {});
+    /** What the reads of the file met (null without a record). */
+    const std::shared_ptr<const core::StreamHealth>& getStreamHealth() const noexcept { return streamHealth; }
     const LoadedRange& getLoadedRange() override;
     juce::int64 getMemoryLength() override { return 0; }
     juce::int64 getNonFiniteSamples() const override;
+
+private:
+    std::shared_ptr<const core::StreamHealth> streamHealth;
 };
 
 class MediaFormatManager : public settings::SettingsListener

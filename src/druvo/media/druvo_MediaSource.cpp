@@ -21,6 +21,8 @@ MediaSource::MediaSource (ExtendedAudioFormatReader* r, MediaFormatManager* m) :
     else
     {
         buffering = new BidirectionalBufferingAudioSource (smoothing, true, streamedChannels, streamedWindowFrames);
+        if (auto* streamed = dynamic_cast<ExtendedStreamedAudioFormatReader*> (reader))
+            buffering->setStreamHealth (streamed->getStreamHealth());
         adapter = new ReversibleAudioSourceAdapter (buffering, true);
     }
     looping = new LoopingAudioSource (adapter, true);

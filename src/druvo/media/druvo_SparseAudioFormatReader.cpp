@@ -72,6 +72,26 @@ juce::AudioBuffer<float>* SparseAudioFormatReader::takeBuffer()
     return buffer;
 }
 
+void SparseAudioFormatReader::recover()
+{
+    // A decoder that met a refused read may stay at its end or in a failed
+    // seek without reading again (FLAC): a reader opened anew reads the disk,
+    // which may have come back.
+    if (reopen)
+    {
+        std::unique_ptr<juce::AudioFormatReader> fresh (reopen());
+        if (fresh != nullptr && fresh->sampleRate == reader->sampleRate && fresh->numChannels == reader->numChannels)
+        {
+            fresh->lengthInSamples = reader->lengthInSamples;
+            retired.emplace_back (reader);
+            reader = fresh.release();
+        }
+        return;
+    }
+    // Without one, a read of the first frame makes it seek.
+    readIntoFloats (*reader, probe, 0, 0, 1);
+}
+
 bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int destOffset,
                                            juce::int64 start, int count)
 {
@@ -95,6 +115,7 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
         count -= lead;
     }
 
+    bool refused = false;
     while (start < fileLength && count > 0)
     {
         const auto blockIndex = start / blockSize;
@@ -116,7 +137,15 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
             if (frames < blockSize)
                 for (int c = 0; c < buffer->getNumChannels(); ++c)
                     juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
-            if (readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples))
+            // The format readers give zeros for what their stream refused, and
+            // say nothing: the stream's record tells.
+            if (health != nullptr && health->getError() != 0)
+                recover();
+            const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
+            const bool read = readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
+            const bool blockRefused = health != nullptr && (health->getFailures() != failuresBefore || health->getError() != 0);
+            refused = refused || blockRefused;
+            if (read && ! blockRefused)
             {
                 entry.buffer = buffer;
                 entry.lastUse = ++useCounter;
@@ -142,6 +171,6 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
     if (count > 0)
         for (int c = 0; c < numDestChannels && destChannels[c] != nullptr; ++c)
             juce::FloatVectorOperations::clear (reinterpret_cast<float*> (destChannels[c]) + destOffset, count);
-    return true;
+    return ! refused;
 }
 } // namespace druvo

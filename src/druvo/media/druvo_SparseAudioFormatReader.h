@@ -5,9 +5,17 @@
 // reads around the play position (loops, scratching, reverse play) do not
 // decode the same data again. All block buffers exist from construction on:
 // reading never allocates. The first two channels of the file are kept and
-// reported (a mono file's one is read into both sides).
+// reported (a mono file's one is read into both sides). A block whose read
+// the file's stream refused (see core::StreamHealth) is not kept: the next
+// read of it asks the disk again, through a reader opened anew when a way to
+// open one was given (a decoder that met a refused read may never read again).
 
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
+
+#include <core/core_RegularFile.h>
+
+#include <functional>
+#include <memory>
 
 #include <vector>
 
@@ -23,12 +31,23 @@ public:
     explicit SparseAudioFormatReader (juce::AudioFormatReader* wrapped);
 
     /** Float samples; zeros before 0, after the end and where a block could not
-        be read. Always true. */
+        be read. False when a block's read was refused (with a health record). */
     bool readSamples (int* const* destChannels, int numDestChannels, int startOffsetInDestBuffer,
                       juce::int64 startSampleInFile, int numSamples) override;
 
     /** The block size for a preferred decoding granularity. */
     static int blockSizeFor (int preferredBlockSize) noexcept;
+
+    /** The record the file's stream notes its refused reads in (set before
+        the first read). */
+    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record) { health = std::move (record); }
+    const core::StreamHealth* getStreamHealth() const noexcept { return health.get(); }
+    /** Opens the file anew (null when it cannot be opened); called on the
+        reading thread after a refused read. */
+    using Reopener = std::function<juce::AudioFormatReader*()>;
+    void setReopener (Reopener opener) { reopen = std::move (opener); }
+    /** Readers opened anew so far. */
+    int getReopens() const noexcept { return (int) retired.size(); }
 
     int getBlockSize() const noexcept { return blockSize; }
     int getNumResidentBlocks() const noexcept { return (int) heap.size(); }
@@ -49,6 +68,15 @@ private:
     void fixHeap();
     juce::AudioBuffer<float>* takeBuffer();
 
+    std::shared_ptr<const core::StreamHealth> health;
+    juce::AudioBuffer<float> probe { 2, 1 };
+    Reopener reopen;
+    // Readers replaced by one opened anew; kept, as others may hold them (the
+    // shared reader's source).
+    std::vector<std::unique_ptr<juce::AudioFormatReader>> retired;
+
+    /** After a refused read: a reader opened anew, or the old one made to seek. */
+    void recover();
     std::atomic<juce::int64> nonFiniteSamples { 0 };
     int fileChannels = 0;
     juce::int64 fileLength = 0;

@@ -1,19 +1,24 @@
-// The read-ahead window of streamed files and its shared thread: the ring,
+// The read-ahead window of streamed files and its filling threads: the ring,
 // the re-seed after a jump, the window following forward and backward play,
-// the wait in prepareToPlay, and a real-time block path.
+// the wait in prepareToPlay, a real-time block path, and a disk that refuses
+// or holds back its reads.
 
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/media/druvo_ReversibleAudioSourceAdapter.h>
+#include <druvo/media/druvo_SparseAudioFormatReader.h>
 
 #include "ScopedEngine.h"
 #include "SourceChainTestSupport.h"
 
+#include <AudioFiles.h>
+#include <FaultyDisk.h>
 #include <RealtimeCheck.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <thread>
 
 using druvo::BidirectionalBufferingAudioSource;
@@ -218,7 +223,7 @@ TEST (BidirectionalBufferingAudioSource, PrepareEndsWhenTheFileCannotGiveMore)
     }
 }
 
-TEST (BidirectionalBufferingAudioSource, OneThreadServesEverySource)
+TEST (BidirectionalBufferingAudioSource, EverySourceIsFilledByAThreadOfItsOwn)
 {
     druvo::test::ScopedEngine engine;
     auto* thread = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
@@ -232,12 +237,16 @@ TEST (BidirectionalBufferingAudioSource, OneThreadServesEverySource)
         a.prepareToPlay (512, 44100.0);
         b.prepareToPlay (512, 44100.0);
         EXPECT_TRUE (waitUntil ([&] { return thread->getNumSources() == 2; }));
+        EXPECT_TRUE (a.isFilling());
+        EXPECT_TRUE (b.isFilling());
         ASSERT_TRUE (waitSettled (a));
         ASSERT_TRUE (waitSettled (b));
         EXPECT_TRUE (holdsFrames (readBlock (a, 512), 100000));
         EXPECT_TRUE (holdsFrames (readBlock (b, 512), 0));
         a.releaseResources();
         EXPECT_TRUE (waitUntil ([&] { return thread->getNumSources() == 1; }));
+        EXPECT_FALSE (a.isFilling());
+        EXPECT_TRUE (b.isFilling());
     }
     EXPECT_TRUE (waitUntil ([&] { return thread->getNumSources() == 0; }));
 }
@@ -299,4 +308,136 @@ TEST (BidirectionalBufferingAudioSource, ABusyWindowNeverSilencesABlockItHolds)
     }
     stop = true;
     asker.join();
+}
+
+namespace
+{
+/** A streamed WAV file (32-bit float, so every frame keeps its ramp value)
+    on a disk that fails on demand, under a read-ahead window. */
+struct WindowOnFaultyDisk
+{
+    explicit WindowOnFaultyDisk (int frames)
+    {
+        juce::AudioBuffer<float> ramp (2, frames);
+        for (int i = 0; i < frames; ++i)
+        {
+            ramp.setSample (0, i, frameValue (i));
+            ramp.setSample (1, i, -frameValue (i));
+        }
+        bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+        juce::WavAudioFormat wav;
+        auto* reader = wav.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
+        EXPECT_NE (reader, nullptr);
+        auto* sparse = new druvo::SparseAudioFormatReader (reader);
+        sparse->setStreamHealth (health);
+        window = std::make_unique<BidirectionalBufferingAudioSource> (new juce::AudioFormatReaderSource (sparse, true), true, 2, 65536);
+        window->setStreamHealth (health);
+    }
+
+    ~WindowOnFaultyDisk() { disk->heal(); }
+
+    druvo::test::ScopedEngine engine;
+    juce::MemoryBlock bytes;
+    std::shared_ptr<tandro::test::FaultyDisk> disk = std::make_shared<tandro::test::FaultyDisk>();
+    std::shared_ptr<core::StreamHealth> health = std::make_shared<core::StreamHealth>();
+    std::unique_ptr<BidirectionalBufferingAudioSource> window;
+};
+} // namespace
+
+TEST (BidirectionalBufferingAudioSource, ARefusedReadIsNeverPlayedAndTheWindowRunsDryAtItsLastGoodFrame)
+{
+    for (const int error : { EIO, ENXIO, ENODEV })
+    {
+        SCOPED_TRACE (error);
+        WindowOnFaultyDisk f (600000);
+        auto& window = *f.window;
+        window.prepareToPlay (512, 44100.0);
+        juce::int64 position = 0;
+        for (; position < 100000; position += 512)
+        {
+            ASSERT_TRUE (waitSettled (window));
+            ASSERT_TRUE (holdsFrames (readBlock (window, 512), position));
+        }
+        ASSERT_TRUE (waitSettled (window));
+        const auto held = window.getBufferedFrames().getEnd();
+        f.disk->failWith (error);
+
+        // What the window holds plays; then it runs dry, and nothing it
+        // plays is the zeros the format reader gave for the refused reads.
+        bool dry = false;
+        for (int b = 0; b < 400 && ! dry; ++b)
+        {
+            ASSERT_TRUE (waitUntil ([&] { return window.isWindowSettled() || window.getReadError() != 0; }, 20000));
+            const auto block = readBlock (window, 512);
+            dry = window.hasRunDry();
+            if (! dry)
+            {
+                ASSERT_TRUE (holdsFrames (block, position)) << "block " << b;
+                position += 512;
+            }
+        }
+        ASSERT_TRUE (dry);
+        EXPECT_EQ (window.getReadError(), error);
+        EXPECT_GE (window.getLastGoodFrame(), held);
+        EXPECT_LT (window.getLastGoodFrame(), position + 512);
+        EXPECT_GE (window.getLastGoodFrame(), position);
+        EXPECT_GT (f.disk->getReads(), 0);
+
+        // The disk comes back: the window fills on from where it ran dry.
+        const auto stoppedAt = window.getLastGoodFrame();
+        f.disk->heal();
+        window.setNextReadPosition (stoppedAt);
+        ASSERT_TRUE (waitUntil ([&] { return window.getReadError() == 0 && window.isWindowSettled(); }, 20000));
+        EXPECT_TRUE (holdsFrames (readBlock (window, 512), stoppedAt));
+        EXPECT_FALSE (window.hasRunDry());
+    }
+}
+
+TEST (BidirectionalBufferingAudioSource, ADiskThatFailsForAMomentIsCoveredByTheWindow)
+{
+    WindowOnFaultyDisk f (600000);
+    auto& window = *f.window;
+    window.prepareToPlay (512, 44100.0);
+    bool failed = false;
+    for (juce::int64 position = 0; position < 300000; position += 512)
+    {
+        if (position == 51200)
+            f.disk->failWith (EIO);
+        // Once a step was refused, the disk comes back before the window ran out.
+        if (! failed && window.getReadError() != 0)
+        {
+            failed = true;
+            f.disk->heal();
+        }
+        ASSERT_TRUE (waitUntil ([&] { return window.isWindowSettled() || (! failed && window.getReadError() != 0); }, 20000)) << position;
+        const auto block = readBlock (window, 512);
+        ASSERT_FALSE (window.hasRunDry()) << position;
+        ASSERT_TRUE (holdsFrames (block, position)) << position;
+    }
+    EXPECT_TRUE (failed);
+    EXPECT_EQ (window.getReadError(), 0);
+}
+
+TEST (BidirectionalBufferingAudioSource, AStalledReadHoldsBackItsOwnWindowOnly)
+{
+    WindowOnFaultyDisk slow (600000);
+    BidirectionalBufferingAudioSource other (new juce::AudioFormatReaderSource (new RampReader (4000000), true), true, 2, 65536);
+    slow.window->prepareToPlay (512, 44100.0);
+    other.prepareToPlay (512, 44100.0);
+    ASSERT_TRUE (waitSettled (*slow.window));
+    ASSERT_TRUE (waitSettled (other));
+
+    // A jump on the slow disk leaves its window's thread waiting in a read
+    // of 5 s; the other window is filled on all the while.
+    slow.disk->delayEachRead (5000);
+    slow.window->setNextReadPosition (400000);
+    ASSERT_TRUE (waitUntil ([&] { return slow.disk->getReadsWaiting() > 0; }, 20000));
+    for (juce::int64 position = 0; position < 300000; position += 512)
+    {
+        ASSERT_TRUE (waitSettled (other)) << position;
+        ASSERT_TRUE (holdsFrames (readBlock (other, 512), position));
+    }
+    EXPECT_GT (slow.disk->getReadsWaiting(), 0);
+    EXPECT_FALSE (slow.window->hasRunDry()); // a wait is no failure
+    slow.disk->heal();
 }

@@ -11,6 +11,7 @@
 
 #include <media/media_SeekableUMCAudioFormat.h>
 
+#include <FinishWithin.h>
 #include <TestSupport.h>
 
 #include <AudioFiles.h>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace tandro::test
 {
@@ -559,6 +561,48 @@ TEST (MediaFormatManager, SamplesThatAreNoNumberPlayAsZeroAndAreCounted)
                 ASSERT_NEAR (got.getSample (c, i), bad ? 0.0f : 0.25f + 0.001f * (float) c, tolerance) << c << " " << i;
             }
         EXPECT_EQ (reader->getNonFiniteSamples(), 3);
+        manager.releaseReader (reader);
+    }
+}
+
+TEST (MediaFormatManager, AStreamedFileOfEveryFormatCutShortEndsItsReadsAndSaysSo)
+{
+    druvo::test::ScopedEngine engine;
+    const CacheLimit streamed (0);
+    MediaFormatManager manager (nullptr);
+    Fixtures files;
+    // Files long enough that the decoders read them as they go (a short Ogg
+    // or M4A file is taken in whole at its opening).
+    juce::OggVorbisAudioFormat ogg;
+    ASSERT_TRUE (druvo::test::writeTestFile (ogg, files.get ("long.ogg"), 2, 20 * 44100));
+    ASSERT_TRUE (writeAac (files.get ("long.m4a"), { "--seconds", "20" }));
+    for (auto name : { "a.wav", "a.aiff", "a.flac", "long.ogg", "a.mp3", "long.m4a" })
+    {
+        SCOPED_TRACE (name);
+        const auto file = files.get (juce::String ("live_") + name);
+        ASSERT_TRUE (files.get (name).copyFileTo (file));
+        int32_t error = -1;
+        auto* reader = manager.openReader (file.getFullPathName(), error);
+        ASSERT_NE (reader, nullptr);
+        auto* streamedReader = dynamic_cast<druvo::ExtendedStreamedAudioFormatReader*> (reader);
+        ASSERT_NE (streamedReader, nullptr);
+        const auto health = streamedReader->getStreamHealth();
+        ASSERT_NE (health, nullptr);
+
+        // Another program (a disk giving way) leaves a third of the file; the
+        // reads through to the claimed end end, none asks for ever.
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) (file.getSize() / 3)), 0);
+        const auto length = reader->lengthInSamples;
+        const auto done = tandro::test::finishWithin ([reader, length]
+        {
+            juce::AudioBuffer<float> block (2, 4096);
+            for (juce::int64 at = 0; at < length; at += 4096)
+                reader->read (&block, 0, (int) juce::jmin ((juce::int64) 4096, length - at), at, true, true);
+            return true;
+        }, std::chrono::seconds (30));
+        ASSERT_TRUE (done.has_value()) << "a read of the cut file never ended";
+        EXPECT_GE (health->getFailures(), 1u);
+        EXPECT_EQ (health->getFirstError(), core::StreamHealth::endedEarly);
         manager.releaseReader (reader);
     }
 }

@@ -1,0 +1,152 @@
+#!/usr/bin/env bash
+# Tracks streamed from a disk that fails or stalls while they play ("Audio
+# Cache Limit" 0 makes every track stream): deck A plays from a stick that
+# fails on demand (a library loaded into the program makes the files under
+# $home/Stick fail every open, read and fstat with EIO, ENXIO or ENODEV, or
+# take 1 s or 5 s a call), deck B a 660 Hz tone from the local disk. The
+# program's output is recorded: deck B's tone is heard in every 10-ms window
+# at its level and without a click while deck A's FLAC, WAV and MP3 fail and
+# while its disk stalls. Deck A plays what it holds, then stops with its time
+# stopped and says so once ("The disk of "Gone FLAC" cannot be read: deck A
+# stopped."); once the disk is back, the track loads and plays again.
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack_or_skip
+kept_prefix=streamed_disk_failure
+source "$(dirname "$0")/hearing.sh"
+source "$(dirname "$0")/deck_checks.sh"
+[ -f "${TANDRO_FAILING_DISK_SHIM:-}" ] || fail "TANDRO_FAILING_DISK_SHIM does not name the built tandro_failing_disk"
+command -v flac >/dev/null && command -v lame >/dev/null || { echo "SKIP: no flac or lame to write the tracks"; exit 77; }
+
+stick="$home/Stick"
+disk_state="$home/disk_state"
+mkdir -p "$stick" "$home/Music"
+: >"$disk_state"
+# Deck A's tracks: kicks only, so that what is heard above 300 Hz is deck B's tone.
+write_beat_wav "$stick/gone.wav" 120 90
+flac --silent --force -o "$stick/gone.flac" "$stick/gone.wav" || fail "flac did not write the track"
+lame --quiet -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
+write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
+set_window_geometry 0 0 1280 720
+collection_holding "$home/Music/b660.wav" "Tone 660" Tester
+for kind in FLAC WAV MP3; do
+  file="gone.${kind,,}"
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Gone $kind', 'Tester', '$stick/$file', '$file');" \
+    || fail "the tracks could not be put into the collection"
+done
+set_setting "Audio Cache Limit" 0
+set_setting masterVolume 0.5
+
+# The program alone sees the failing disk.
+LD_PRELOAD="$TANDRO_FAILING_DISK_SHIM${LD_PRELOAD:+:$LD_PRELOAD}" TANDRO_FAILING_DISK="$stick" TANDRO_FAILING_DISK_CONTROL="$disk_state" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+row_x=$((cx + 900))
+row_of() {   # title: the y of the middle of its row, empty while it is not listed
+  awk -v t="${1// /_}" '$1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { print $3 + int($5 / 2); exit } }' "$probe_file" 2>/dev/null
+}
+listed() { [ -n "$(row_of "$1")" ]; }
+load_title() {   # title letter
+  wait_until 60 listed "$1" || fail "the probe lists no row of \"$1\": $(grep '^trackRow:' "$probe_file" | paste -sd ' ')"
+  load_row "$(row_of "$1")" "Load_in_Player_$2" "bpmDisplay$2"
+}
+
+load_title "Tone 660" B
+play B
+
+# analyse recording: deck B's tone (above 300 Hz: deck A's kicks are below)
+# in every 10-ms window within 3 dB of its median, and no click (no step
+# between two samples larger than the tone's own steepest).
+analyse() {
+  python3 - "$here" "$1" <<'PY'
+import math, sys
+sys.path.insert(0, sys.argv[1])
+import kick_timing
+channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
+x = [samples[i] for i in range(0, len(samples), channels)]
+# A second-order high-pass at 300 Hz (bilinear Butterworth).
+w = math.tan(math.pi * 300.0 / rate); q = 1 / math.sqrt(2)
+n = 1 / (1 + w / q + w * w)
+b0, b1, b2 = n, -2 * n, n
+a1, a2 = 2 * (w * w - 1) * n, (1 - w / q + w * w) * n
+y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+for v in x:
+    o = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+    x2, x1, y2, y1 = x1, v, y1, o
+    y.append(o)
+y = y[rate // 10:]   # the filter's start
+win = rate // 100
+levels = []
+for i in range(0, len(y) - win, win):
+    s = sum(v * v for v in y[i:i + win]) / win
+    levels.append(10 * math.log10(s) if s > 0 else -200.0)
+median = sorted(levels)[len(levels) // 2]
+low = min(levels)
+steep = max(abs(y[i] - y[i - 1]) for i in range(1, len(y)))
+peak = max(abs(v) for v in y)
+# A sine of peak p steps by at most p * 2 pi f / rate between two samples.
+allowed = peak * 2 * math.pi * 660 / rate * 1.5 + 0.002
+print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f)"
+      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steep, allowed))
+sys.exit(0 if median > -40 and low > median - 3 and steep <= allowed else 1)
+PY
+}
+
+# deck_a_says title: the deck's word on a refused read, once.
+says_stopped() { box_says "Track Reading Error" "The disk of \"$1\" cannot be read: deck A stopped."; }
+reading_boxes() { window_count_named "Track Reading Error"; }
+
+# failing_round title error: deck A plays the track from the stick, the stick
+# fails; deck B is heard unbroken, deck A stops and says so once; the stick
+# comes back and the track plays again.
+failing_round() {
+  local title=$1 error=$2 name="fail_${1// /_}_$2"
+  : >"$disk_state"
+  load_title "$title" A
+  play A
+  start_recording "$home/$name.wav"
+  record_until 2
+  echo "$error" >"$disk_state"
+  wait_until 60 says_stopped "$title" || step_failed "$name" "deck A did not say that its disk cannot be read: $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
+  [ "$(reading_boxes)" = 1 ] || problem "$title: $(reading_boxes) boxes said the failure"
+  record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
+  stop_recording
+  analyse "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
+  xdotool mousemove 5 700
+  settle
+  screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "$name"
+  wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its disk failed"
+  answer_until_gone "Track Reading Error" Return || problem "$title: the box stayed"
+  # The stick is back: the track loads and plays again.
+  : >"$disk_state"
+  load_title "$title" A
+  play A
+  pause A
+}
+
+# stalling_round title ms: every call on the stick takes that long while
+# deck A plays; deck B is heard unbroken.
+stalling_round() {
+  local title=$1 name="stall_${1// /_}_$2"
+  : >"$disk_state"
+  load_title "$title" A
+  play A
+  start_recording "$home/$name.wav"
+  record_until 1
+  echo "delay $2" >"$disk_state"
+  record_until $((1 + 12))
+  : >"$disk_state"
+  stop_recording
+  analyse "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk took $2 ms a call"
+  pause A
+}
+
+failing_round "Gone FLAC" EIO
+failing_round "Gone WAV" ENXIO
+failing_round "Gone MP3" ENODEV
+stalling_round "Gone FLAC" 1000
+stalling_round "Gone FLAC" 5000
+fail_on_problems
+stop_program
+echo "deck B played on through every failure and stall; deck A stopped and said so"
