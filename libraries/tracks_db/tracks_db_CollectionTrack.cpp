@@ -1600,8 +1600,14 @@ stuff::RowsInsertResult CollectionTracks::insertAnyRow (const stuff::RowsNotific
     if (! attached || source == nullptr)
         return stuff::RowsInsertResult::refused();
     // A track is its file: a row that names none would be a track nothing
-    // plays, relocates or tells apart from the next one without a file.
-    if (source->getFilePath().trim().isEmpty())
+    // plays, relocates or tells apart from the next one without a file. A
+    // track of memory (a pad's saved capture) names its file by its values
+    // only, which the row takes.
+    const auto& namedPath = source->getValue (lube::Id (p::fullpath));
+    const auto location = source->getFilePath().isNotEmpty() ? source->getFilePath()
+                          : namedPath.is<lube::StringType>() ? namedPath.serialize()
+                                                             : juce::String();
+    if (location.trim().isEmpty())
         return stuff::RowsInsertResult::refused();
     // After a refused write, nothing more of the bracket goes in (a later
     // row would be committed on its own, out of its bracket).
