@@ -2,6 +2,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_CollectionTrackTagger.h>
+#include <tracks_db/tracks_db_TagWriteThread.h>
 #include <tracks_db/tracks_db_TagWriteWarnings.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
@@ -90,10 +91,21 @@ struct ScopedOrderRecordingTagger
     ~ScopedOrderRecordingTagger() { tracks::setMediaTaggerFactory (8, {}); }
 };
 
+// The writes run on the test's own thread: the cases set up state of that
+// thread (a mount namespace, dropped capabilities, a step hook). The tag
+// write thread's own tests run them there.
 struct TaggerFixture : ::testing::Test
 {
-    TaggerFixture() { CollectionTrackTagger::setWriteTagsEnabled (true); }
-    ~TaggerFixture() override { CollectionTrackTagger::setWriteTagsEnabled (true); }
+    TaggerFixture()
+    {
+        CollectionTrackTagger::setWriteTagsEnabled (true);
+        TagWriteThread::setRunOnCallingThread (true);
+    }
+    ~TaggerFixture() override
+    {
+        CollectionTrackTagger::setWriteTagsEnabled (true);
+        TagWriteThread::setRunOnCallingThread (false);
+    }
 
     tandro::test::TempFolder folder;
     juce::File flac { writeTaggerFlac (folder.getChildFile ("song.flac")) };
@@ -165,7 +177,10 @@ TEST_F (TaggerFixture, RefusedWritesAndTheSwitch)
 
     core::Ref<CollectionTrackTagger> missing (new CollectionTrackTagger (folder.getChildFile ("gone.flac").getFullPathName()));
     CollectionTrackTagger::setWriteTagsEnabled (true);
-    EXPECT_FALSE (missing->canTag());
+    EXPECT_TRUE (missing->canTag()) << "made without a look at the file";
+    EXPECT_FALSE (missing->writeProperty (p::artist, taggerText ("x")));
+    EXPECT_EQ (missing->getLastOutcome(), tracks::TagWriteOutcome::missing);
+    EXPECT_FALSE (missing->canTag()) << "found missing at its first write";
     EXPECT_FALSE (missing->queueTagWrite (p::artist, taggerText ("x"), true));
     EXPECT_FALSE (missing->writeAllTags ({}));
     EXPECT_FALSE (folder.getChildFile ("gone.flac").exists());
