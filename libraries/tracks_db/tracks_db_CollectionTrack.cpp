@@ -778,9 +778,14 @@ core::Ref<CollectionTrackTagger> CollectionTrack::getTagger()
     tagger->setWrittenCallback ([weak = std::weak_ptr<CollectionDatabase> (owner.getDatabasePointer()), id = rowId]
                                 (const CollectionTrackTagger::Done& done)
     {
-        if (auto database = weak.lock(); database != nullptr && database->isOpen())
-            for (const auto& [property, markNumber] : done)
-                database->clearTagWritePending (id, property, markNumber);
+        // Told on the tag write thread: the collection may close meanwhile.
+        if (auto database = weak.lock(); database != nullptr)
+        {
+            const auto held = database->lockConnection();
+            if (database->isOpen())
+                for (const auto& [property, markNumber] : done)
+                    database->clearTagWritePending (id, property, markNumber);
+        }
     });
     cache->put (rowId, tagger);
     return tagger;
@@ -1088,8 +1093,12 @@ int CollectionTracks::writePendingTags()
         {
             CollectionTrackTagger::writeMarked (path, writes, [&] (uint64_t property, bool done)
             {
-                if (auto db = weak.lock(); done && db != nullptr && db->isOpen())
-                    db->clearTagWritePending (id, property, 0);
+                if (auto db = weak.lock(); done && db != nullptr)
+                {
+                    const auto held = db->lockConnection();
+                    if (db->isOpen())
+                        db->clearTagWritePending (id, property, 0);
+                }
             });
         });
     }

@@ -28,10 +28,27 @@
 
 #include <gtest/gtest.h>
 
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <sys/stat.h>
 
 using namespace tracks_db;
 namespace p = tracks::property;
+
+namespace
+{
+// The collection's tests run their tag writes on their own thread, as they
+// ran before writes had a thread of their own: they look at the files and
+// the marks as soon as the write was asked for. The tag write thread's own
+// tests below run them there.
+struct TagWritesOnTheTestsThread : ::testing::Environment
+{
+    void SetUp() override { TagWriteThread::setRunOnCallingThread (true); }
+};
+[[maybe_unused]] const auto* const tagWritesOnTheTestsThread = ::testing::AddGlobalTestEnvironment (new TagWritesOnTheTestsThread());
+}
 
 namespace
 {
@@ -713,4 +730,126 @@ TEST_F (TaggedCollectionFixture, AClearingOfAnEarlierMarkLeavesTheLaterOne)
     ASSERT_TRUE (db.markTagWritePending (7, p::bpm));
     EXPECT_EQ (count(), "1");
     collection->close();
+}
+
+//==============================================================================
+namespace
+{
+/** A gate a write waits at, on the tag write thread, until it opens. */
+struct WriteGate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false, reached = false;
+    std::thread::id writer;
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> held (lock);
+        reached = true;
+        writer = std::this_thread::get_id();
+        changed.notify_all();
+        changed.wait (held, [&] { return open; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        open = true;
+        changed.notify_all();
+    }
+    bool wasReached()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return reached;
+    }
+};
+
+/** Sets the step hook of the tag write thread's writes. */
+void hookTagWriteThread (std::function<void (tracks::TagWriteStep)> hook)
+{
+    TagWriteThread::run ([hook] { tracks::setTagWriteStepHook (hook); });
+    ASSERT_TRUE (TagWriteThread::waitUntilIdle (10000));
+}
+
+struct TagWriteThreadFixture : ::testing::Test
+{
+    TagWriteThreadFixture()
+    {
+        CollectionTrackTagger::setWriteTagsEnabled (true);
+        tracks::registerFormatTaggers();
+        TagWriteThread::setRunOnCallingThread (false);
+    }
+    ~TagWriteThreadFixture() override
+    {
+        TagWriteThread::restart();
+        hookTagWriteThread ({});
+        TagWriteThread::setRunOnCallingThread (true);
+    }
+
+    tandro::test::TempFolder folder;
+};
+}
+
+// An edit's write runs on the tag write thread: the message thread hands it
+// over and goes on while the write waits (a disk that takes its time), and
+// the file has the edit once the write ends.
+TEST_F (TagWriteThreadFixture, AWriteRunsOffTheMessageThreadWhichGoesOnMeanwhile)
+{
+    const auto mp3 = folder.getChildFile ("slow.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (mp3, 600, "Slow", 0));
+    WriteGate gate;
+    hookTagWriteThread ([&] (tracks::TagWriteStep step)
+    {
+        if (step == tracks::TagWriteStep::read)
+            gate.wait();
+    });
+    core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (mp3.getFullPathName()));
+    ASSERT_TRUE (tagger->queueTagWrite (p::name, taggerText ("Written Later"), false));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return gate.wasReached(); }, 10000)) << "the write began";
+    // The message thread answers while the write is held.
+    bool answered = false;
+    juce::MessageManager::callAsync ([&] { answered = true; });
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return answered; }, 5000));
+    EXPECT_NE (gate.writer, std::this_thread::get_id());
+    EXPECT_EQ (taggedTitle (mp3), "Slow") << "held";
+    gate.release();
+    ASSERT_TRUE (TagWriteThread::waitUntilIdle (10000));
+    EXPECT_EQ (taggedTitle (mp3), "Written Later");
+}
+
+// A quit while a write waits on its disk ends within its bound; the write,
+// once its disk answers, stops before it touches the file: nothing is left
+// beside the track, the file is as it was, and its mark stays for the next
+// start. Writes queued behind it are not made.
+TEST_F (TagWriteThreadFixture, AQuitEndsWithinItsBoundAndLeavesNothingHalfWritten)
+{
+    const auto held = folder.getChildFile ("held.mp3"), behind = folder.getChildFile ("behind.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (held, 600, "Held", 0));
+    ASSERT_TRUE (tandro::test::writeMp3 (behind, 600, "Behind", 0));
+    const auto heldBefore = taggerBytes (held), behindBefore = taggerBytes (behind);
+    WriteGate gate;
+    hookTagWriteThread ([&] (tracks::TagWriteStep step)
+    {
+        if (step == tracks::TagWriteStep::read)
+            gate.wait();
+    });
+    core::Ref<CollectionTrackTagger> first (new CollectionTrackTagger (held.getFullPathName()));
+    core::Ref<CollectionTrackTagger> second (new CollectionTrackTagger (behind.getFullPathName()));
+    std::vector<CollectionTrackTagger::Done> told;
+    first->setWrittenCallback ([&] (const CollectionTrackTagger::Done& done) { told.push_back (done); });
+    ASSERT_TRUE (first->queueTagWrite (p::bpm, lube::Value::of<tracks::TempoType> (127.0), false, 1));
+    ASSERT_TRUE (second->queueTagWrite (p::bpm, lube::Value::of<tracks::TempoType> (128.0), false, 2));
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return gate.wasReached(); }, 10000));
+
+    const auto quit = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (TagWriteThread::stop (300), 2) << "the held write and the one behind it";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - quit, 5000.0) << "within the bound";
+    gate.release();
+    ASSERT_TRUE (TagWriteThread::waitUntilIdle (10000));
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_TRUE (told[0].empty()) << "the stopped write's mark stays";
+    EXPECT_EQ (first->getLastOutcome(), tracks::TagWriteOutcome::stopped);
+    EXPECT_EQ (taggerBytes (held), heldBefore);
+    EXPECT_EQ (taggerBytes (behind), behindBefore);
+    EXPECT_TRUE (held.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*tagwrite*").isEmpty()) << "nothing beside the tracks";
 }
