@@ -70,6 +70,8 @@ struct CollectionTrackTagger::Writer
     /** The collection knows the track as missing: its file's absence is
         refused without a word (a disk that fails is still told). */
     std::atomic<bool> knownMissing { false };
+    /** The file was there at an earlier write: its absence now is told. */
+    bool reachedOnce = false;
 
     /** The file as it is now: its tag record made (again after a disk
         that gave nothing); false, with the outcome, when it is missing or
@@ -85,10 +87,14 @@ struct CollectionTrackTagger::Writer
             else
             {
                 cannotTag = true;
-                lastOutcome = knownMissing ? tracks::TagWriteOutcome::refused : tracks::TagWriteOutcome::missing;
+                // Missing from the first look: a track whose file was gone
+                // before its first edit, refused without a word, as one the
+                // collection knows as missing.
+                lastOutcome = knownMissing || ! reachedOnce ? tracks::TagWriteOutcome::refused : tracks::TagWriteOutcome::missing;
             }
             return false;
         }
+        reachedOnce = true;
         if (info == nullptr || lastOutcome == tracks::TagWriteOutcome::unreadable)
         {
             info = std::make_unique<tracks::TrackFileInfo> (juce::File (path), false);
@@ -141,7 +147,10 @@ struct CollectionTrackTagger::Writer
         if (std::find (known.begin(), known.end(), property) == known.end())
             return false;
         bool written = false;
-        if (reach())
+        const bool reached = reach();
+        if (! reached && lastOutcome == tracks::TagWriteOutcome::refused)
+            return false; // missing from the first look: nothing to tell
+        if (reached)
         {
             // A field the file's format has no place for (the tempo of a
             // FLAC file, any tag of a WAV file beyond the generic ones) is

@@ -2,7 +2,7 @@
 
 #include <tracks/tracks_TagFileWrite.h>
 
-#include <juce_core/juce_core.h>
+#include <juce_events/juce_events.h>
 
 #include <algorithm>
 #include <atomic>
@@ -120,10 +120,12 @@ void TagWriteThread::run (Job job)
 
 void TagWriteThread::runLater (int delayMs, Job job)
 {
-    // Run on the calling thread, a test has no later: the job waits for
-    // its next write of the file instead.
+    // Run on the calling thread (a test's), later is the message loop's.
     if (threadState().onCallingThread.load())
+    {
+        juce::Timer::callAfterDelay (std::max (1, delayMs), std::move (job));
         return;
+    }
     queueTagWrite (std::move (job), std::max (1, delayMs));
 }
 

@@ -24,6 +24,7 @@
 
 #include <AudioFiles.h>
 #include <CaseTable.h>
+#include <FailingDisk.h>
 #include <SmallDisk.h>
 
 #include <gtest/gtest.h>
@@ -196,7 +197,7 @@ TEST_F (TaggerFixture, RefusedWritesAndTheSwitch)
     CollectionTrackTagger::setWriteTagsEnabled (true);
     EXPECT_TRUE (missing->canTag()) << "made without a look at the file";
     EXPECT_FALSE (missing->writeProperty (p::artist, taggerText ("x")));
-    EXPECT_EQ (missing->getLastOutcome(), tracks::TagWriteOutcome::missing);
+    EXPECT_EQ (missing->getLastOutcome(), tracks::TagWriteOutcome::refused) << "missing from the first: nothing to tell";
     EXPECT_FALSE (missing->canTag()) << "found missing at its first write";
     EXPECT_FALSE (missing->queueTagWrite (p::artist, taggerText ("x"), true));
     EXPECT_FALSE (missing->writeAllTags ({}));
@@ -570,10 +571,13 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             const auto mp3 = fileOf (c);
             // 250 KB: TagLib keeps padding up to 1 % of the file.
             ASSERT_TRUE (tandro::test::writeMp3 (mp3, 600, "Track", c.padding, c.padding > 0));
-            before.push_back (taggerBytes (mp3));
             tracks.push_back (insert (*rows, mp3.getFullPathName()));
             ASSERT_NE (tracks.back(), nullptr);
             ASSERT_TRUE (tracks.back()->getTagger()->canTag());
+            // The tagger meets the file once (a rating no file takes, so
+            // nothing is written): a file gone after that is told.
+            EXPECT_FALSE (tracks.back()->getTagger()->writeProperty (p::rating, lube::Value::of<lube::Int32Type> (300)));
+            before.push_back (taggerBytes (mp3));
         }
         if (! disk.isMounted())
             std::cout << "the full disk cases are left out: " << disk.whyNot() << std::endl;
@@ -852,4 +856,55 @@ TEST_F (TagWriteThreadFixture, AQuitEndsWithinItsBoundAndLeavesNothingHalfWritte
     EXPECT_EQ (taggerBytes (held), heldBefore);
     EXPECT_EQ (taggerBytes (behind), behindBefore);
     EXPECT_TRUE (held.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*tagwrite*").isEmpty()) << "nothing beside the tracks";
+}
+
+namespace tandro::test
+{
+const char* failingDiskToolPath() noexcept;
+}
+
+// A title typed on a track whose disk gives nothing (a pulled stick, a
+// failing disk: EIO, ENXIO): the collection takes it, the DJ is told with
+// the cause at every such write, the write stays marked, and it is made
+// once the disk gives the file again, the last value.
+TEST_F (TaggedCollectionFixture, AWriteTheDiskWillNotGiveIsToldEachTimeAndMadeWhenTheDiskIsBack)
+{
+    ToldWarnings warnings;
+    tandro::test::FailingDisk disk (folder.getChildFile ("files"), folder.getChildFile ("stick"), tandro::test::failingDiskToolPath());
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE (tandro::test::writeMp3 (disk.getFilesFolder().getChildFile ("gone.mp3"), 600, "Before", 0));
+    const auto mp3 = disk.getFolder().getChildFile ("gone.mp3");
+    auto collection = Collection::create (file);
+    ASSERT_NE (collection, nullptr);
+    auto* rows = dynamic_cast<CollectionTracks*> (collection->getMusicRows().get());
+    auto* track = insert (*rows, mp3.getFullPathName());
+    ASSERT_NE (track, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    const auto marks = [&] { return tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites"); };
+    const auto tried = [&] { return track->getTagger()->getNumPending() == 0 && ! track->getTagger()->isTimerRunning(); };
+    const juce::String said = "Tags not written: The disk of the file fails: it cannot be read or written: 1 file's tags were not written.\n"
+                              + mp3.getFullPathName();
+
+    const struct { const char* mode; const char* title; } edits[] = { { "eio", "Typed" }, { "enxio", "Typed Again" } };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.mode);
+        ASSERT_TRUE (disk.set (edit.mode));
+        const auto toldBefore = warnings.told.size();
+        track->setValue (lube::Id (p::name), taggerText (edit.title));
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil (tried, 10000));
+        EXPECT_EQ (marks(), "1") << "the write waits";
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return warnings.told.size() > toldBefore; }, TagWriteWarnings::burstQuietMs + 10000));
+        EXPECT_EQ (warnings.told[warnings.told.size() - 1], said) << "told at every write, with its cause";
+    }
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return rows->getRecordUpdateThread().getNumPending() == 0; }, 10000));
+    EXPECT_EQ (tracks_db::test::text (db, "SELECT name FROM Music"), "Typed Again") << "the collection holds it";
+
+    // The disk gives the file again: the write is made, its mark goes.
+    ASSERT_TRUE (disk.set ("ok"));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return taggedTitle (mp3) == "Typed Again" && marks() == "0"; },
+                                                    CollectionTrackTagger::retryMs * 3 + 10000))
+        << taggedTitle (mp3) << ", " << marks() << " marks";
+    collection->close();
 }
