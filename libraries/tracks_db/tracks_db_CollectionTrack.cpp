@@ -1,6 +1,9 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_TagWriteThread.h>
 
+#include <atomic>
+#include <tuple>
+
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
 #include <tracks_db/tracks_db_Collection.h>
@@ -1074,6 +1077,12 @@ int CollectionTracks::writePendingTags()
                                   + ", kept while tag writing is off");
     // Each track's on the tag write thread: what a stopped write left beside
     // it first, then its marked writes, with the values the collection holds.
+    struct Tally
+    {
+        std::atomic<int> tracks { 0 }, written { 0 }, waiting { 0 };
+    };
+    auto tally = std::make_shared<Tally>();
+    std::vector<std::tuple<int64_t, juce::String, std::vector<std::pair<uint64_t, lube::Value>>>> jobs;
     int queued = 0;
     for (size_t i = 0; i < marks.size();)
     {
@@ -1089,10 +1098,15 @@ int CollectionTracks::writePendingTags()
             continue;
         }
         queued += (int) writes.size();
-        TagWriteThread::run ([weak = std::weak_ptr<CollectionDatabase> (database), id, path = track->getFilePath(), writes]
+        jobs.emplace_back (id, track->getFilePath(), std::move (writes));
+    }
+    tally->tracks = (int) jobs.size();
+    for (auto& [id, path, writes] : jobs)
+        TagWriteThread::run ([weak = std::weak_ptr<CollectionDatabase> (database), id = id, path = path, writes = writes, tally]
         {
             CollectionTrackTagger::writeMarked (path, writes, [&] (uint64_t property, bool done)
             {
+                ++(done ? tally->written : tally->waiting);
                 if (auto db = weak.lock(); done && db != nullptr)
                 {
                     const auto held = db->lockConnection();
@@ -1100,9 +1114,10 @@ int CollectionTracks::writePendingTags()
                         db->clearTagWritePending (id, property, 0);
                 }
             });
+            if (--tally->tracks == 0)
+                juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (tally->written.load()) + " written"
+                                          + (tally->waiting > 0 ? ", " + juce::String (tally->waiting.load()) + " still waiting" : juce::String()));
         });
-    }
-    juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (queued) + ", handed to the tag write thread");
     return queued;
 }
 

@@ -790,6 +790,7 @@ struct TagWriteThreadFixture : ::testing::Test
         TagWriteThread::setRunOnCallingThread (true);
     }
 
+    ToldWarnings warnings;
     tandro::test::TempFolder folder;
 };
 }

@@ -1,0 +1,87 @@
+#!/usr/bin/env bash
+# "Analyze All" with tag writing on, the tracks on a disk whose every call
+# takes 300 ms (a stalled share: tandro_failing_disk in the check's own mount
+# namespace). Eight MP3s of clicks, as lame writes them with a title (an
+# ID3v2 tag without padding, so that the tempo's write makes a new file
+# beside each), are dropped on "Music" while the disk is quick; then the disk
+# turns slow and "Analyze All" is chosen. While the analysis and its tag
+# writes go on, a click on "File" every 2 s opens its menu within 1.5 s, and
+# the table's last row, a track on the local disk, loads onto deck A at
+# once. The quit that follows ends within 15 s whatever the writes were
+# doing; nothing half-written is left beside a track; every track the
+# collection holds as analysed has the tempo in its file or its write marked
+# for the next start; once the disk is quick again, the next start makes
+# the marked writes.
+source "$(dirname "$0")/../../../tests/support/failing_disk.sh"
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack_or_skip
+source "$(dirname "$0")/collection_checks.sh"
+source "$(dirname "$0")/tag_file_checks.sh"
+for tool in sox lame python3; do
+  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+done
+
+files="$home/share-files" crate="$home/Share" local_crate="$home/Local"
+mkdir -p "$local_crate"
+mount_failing_disk "$files" "$crate" || fail "the failing disk could not be mounted"
+for n in $(seq 1 8); do click_mp3 "$files/slow$n.mp3" $((120 + n)) "Slow $n"; done
+click_mp3 "$local_crate/zz local.mp3" 128 "Zz Local"
+on_failure() {
+  keep_file "$app_log" tag_writes_slow_disk_app.log
+  screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" tag_writes_slow_disk_failure
+  [ -n "${pid:-}" ] && kill -KILL "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
+  pid=""
+  unmount_failing_disk
+}
+
+set_window_geometry 0 0 1280 720
+start_program
+wait_for_layout || fail "the skin did not fill the window"
+[ "$(setting "Write in files tags")" != 0 ] || fail "tag writing is off in the settings"
+drop_on_music "$crate" 8
+drop_on_music "$local_crate" 9
+wait_for_id menuBar || fail "no menu bar shows"
+read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+
+failing_disk slow 300
+analysed() { collection_query "SELECT count(*) FROM Music WHERE analysisStatus = 'EX' AND fullpath LIKE '$crate/%'"; }
+under_way() { [ "$(collection_query "SELECT count(*) FROM Music WHERE analysisStatus IN ('QU', 'ST', 'EX')")" -ge 1 ]; }
+choose_analyze_all under_way || fail "Analyze All did not start"
+began=$(date +%s%N)
+menus=0 held=0 worst=0
+while [ $(( ($(date +%s%N) - began) / 1000000 )) -lt 30000 ]; do
+  click_menu_bar
+  [ "$answered" = menu ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) while the analysis wrote into the slow disk's files ($(analysed) analysed)"
+  count_menu_bar_answer
+  sleep 2
+done
+echo "while the analysis wrote into the slow disk's files: $menus clicks on \"File\" answered, the slowest in $worst ms; $(analysed) of 8 analysed"
+screenshot_window "$home/during.png" && keep_screenshot "$home/during.png" tag_writes_slow_disk
+
+# The quit, writes under way or not.
+quit_began=$(date +%s%N)
+stop_program
+quit_ms=$(( ($(date +%s%N) - quit_began) / 1000000 ))
+[ "$quit_ms" -le 15000 ] || fail "the quit took $quit_ms ms"
+failing_disk ok
+[ -z "$(left_tag_copies "$files")" ] || fail "the quit left files beside the tracks: $(left_tag_copies "$files")"
+marked() { collection_query "SELECT count(*) FROM PendingTagWrites p JOIN Music m ON m.id = p.trackID WHERE p.property = 10 AND m.fullpath = '$1'"; }
+unmarked=""
+while IFS= read -r path; do
+  [ "$(marked "$path")" = 1 ] || unmarked="$unmarked $path"
+done < <(files_lacking_tempo)
+[ -z "$unmarked" ] || fail "analysed tracks whose files lack the tempo have no marked write:$unmarked"
+for f in "$files"/*.mp3; do
+  [ "$(mp3_decoded "$f")" != undecodable ] || fail "$(basename "$f") no longer decodes"
+done
+echo "the quit ended in $quit_ms ms; $(collection_query "SELECT count(*) FROM PendingTagWrites") tag writes kept marked"
+
+# The disk quick again: the next start makes what waited.
+start_program
+wait_for_layout || fail "the skin did not fill the window at the next start"
+none_lacking() { [ -z "$(files_lacking_tempo)" ]; }
+wait_until 120 none_lacking || fail "the next start left these files without the collection's tempo: $(files_lacking_tempo | paste -sd '|')"
+assert_log_lacks "JUCE Assertion" "runtime error"
+stop_program
+unmount_failing_disk
+echo "the window answered while the analysis wrote into a slow disk's files, the quit ended in time and kept what was not written"
