@@ -701,13 +701,35 @@ TEST_F (TagFileWrite, AFileOfTwoNamesOnAFullDiskStaysAsItWas)
     EXPECT_EQ (statOf (other).st_ino, statOf (file).st_ino);
 }
 
+namespace
+{
+constexpr int cutFrames = 1600; // beyond a part of the write into the file
+
+/** The track's write of the tempo stopped (SIGKILL) at the step: what a
+    kill leaves (a file of two names takes the write itself, through a copy). */
+bool cutWriteAt (const juce::File& file, TagWriteStep stop)
+{
+    return inChild ([&]
+    {
+        setTagWriteStepHook ([&] (TagWriteStep step)
+        {
+            if (step == stop)
+                ::raise (SIGKILL);
+        });
+        TrackFileInfo info (file, false);
+        info.writeThrough = true;
+        info.setBpm (127.6);
+        return 0;
+    }) == -SIGKILL;
+}
+}
+
 // A process stopped at any step of a write: the file is the old one or the
 // new one, whole, once the next start has finished what the write left (a
 // write into the file cut short is completed from its copy); no left file
 // outlives that.
 TEST_F (TagFileWrite, AWriteStoppedAtAnyStepLeavesAWholeFileForTheNextStart)
 {
-    constexpr int longFrames = 1600; // beyond a part of the write into the file
     const struct Case
     {
         const char* name;
@@ -728,7 +750,7 @@ TEST_F (TagFileWrite, AWriteStoppedAtAnyStepLeavesAWholeFileForTheNextStart)
         const auto place = folder.getChildFile ("stop" + juce::String ((int) tandro::test::rowOf (cases, c)));
         ASSERT_TRUE (place.createDirectory());
         const auto file = place.getChildFile ("kick08.mp3"), other = place.getChildFile ("kick08 copy.mp3");
-        ASSERT_TRUE (tandro::test::writeMp3 (file, longFrames, "Kick 08", 0));
+        ASSERT_TRUE (tandro::test::writeMp3 (file, cutFrames, "Kick 08", 0));
         if (c.twoNames)
         {
             ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (other).toRawUTF8()), 0);
@@ -738,19 +760,7 @@ TEST_F (TagFileWrite, AWriteStoppedAtAnyStepLeavesAWholeFileForTheNextStart)
         const auto was = statOf (file);
         const auto attribute = attributeOf (file, "user.comment");
 
-        const int ended = inChild ([&]
-        {
-            setTagWriteStepHook ([&] (TagWriteStep step)
-            {
-                if (step == c.stop)
-                    ::raise (SIGKILL);
-            });
-            TrackFileInfo info (file, false);
-            info.writeThrough = true;
-            info.setBpm (127.6);
-            return 0;
-        });
-        EXPECT_EQ (ended, -SIGKILL) << "stopped at the step";
+        EXPECT_TRUE (cutWriteAt (file, c.stop)) << "stopped at the step";
         const auto left = strayFilesIn (place);
         EXPECT_EQ (left.size(), c.stop == TagWriteStep::read ? 0 : 1) << left.joinIntoString (", ");
 
@@ -812,26 +822,6 @@ TEST_F (TagFileWrite, AStartRemovesEveryLeftFileOfTheTrack)
 //==============================================================================
 namespace
 {
-constexpr int cutFrames = 1600; // beyond a part of the write into the file
-
-/** The track's write of the tempo stopped (SIGKILL) at the step, the write
-    going into the file (it has a second name): what a kill leaves. */
-bool cutWriteAt (const juce::File& file, TagWriteStep stop)
-{
-    return inChild ([&]
-    {
-        setTagWriteStepHook ([&] (TagWriteStep step)
-        {
-            if (step == stop)
-                ::raise (SIGKILL);
-        });
-        TrackFileInfo info (file, false);
-        info.writeThrough = true;
-        info.setBpm (127.6);
-        return 0;
-    }) == -SIGKILL;
-}
-
 juce::Array<juce::File> copiesBeside (const juce::File& folder)
 {
     return folder.findChildFiles (juce::File::findFiles, false, ".*tagwrite-*");
