@@ -378,6 +378,8 @@ CollectionTrackTaggerCache* CollectionTrackTaggerCache::getInstance()
     const std::lock_guard<std::mutex> held (cacheLock);
     if (cacheInstance == nullptr)
     {
+        // Tag writes run again after an earlier shut-down of the module.
+        TagWriteThread::restart();
         cacheInstance = std::make_unique<CollectionTrackTaggerCache>();
         // A process that never shuts the module down must still drop its
         // taggers while the framework lives: their timers stop against the

@@ -168,6 +168,8 @@ void TagWriteThread::restart()
 {
     auto& s = threadState();
     std::unique_lock<std::mutex> held (s.lock);
+    if (! s.stopped)
+        return;
     // A thread still in its last job serves no more: a new one takes over.
     s.idle.wait_for (held, std::chrono::seconds (30), [&] { return ! s.running; });
     s.stopped = false;

@@ -40,7 +40,8 @@ public:
         time). Any thread. */
     static int stop (int timeoutMs);
 
-    /** Takes jobs again after stop (tests, a collection opened again). */
+    /** Takes jobs again after stop (tests, the module started again); nothing
+        when not stopped. */
     static void restart();
 
     /** Runs each job at once on the thread that gives it, not on the
