@@ -5,9 +5,11 @@
 #   probe_titles, probe_sort, probe_columns, shows_titles, shows_sort,
 #   shows_rows, row_point title, cell_point title property
 #                                the track table as the test probe tells it
-#   open_cell_editor title property, rate_cell title stars predicate
+#   open_cell_editor title property, rate_cell title stars predicate,
+#   edit_cell title property text predicate
 #                                a cell's editor opened by a slow second
-#                                click; a star of the rating editor clicked
+#                                click; a star of the rating editor clicked;
+#                                a text typed into a cell
 #   header_cell, sort_by, hide_column, show_column, choose_entry, menu_entry
 #                                its header and menus, clicked
 #   analyse_all count, choose_analyze_all condition, check_tempi title=bpm...
@@ -152,6 +154,22 @@ open_cell_editor() {
   past_double_click
   xdotool click 1
   settle
+}
+
+# edit_cell title property text predicate: the row's cell editor opened,
+# the text typed and Return pressed, until the predicate holds (three tries:
+# a click can be lost on a loaded machine).
+edit_cell() {
+  local try
+  for try in 1 2 3; do
+    open_cell_editor "$1" "$2"
+    press_key ctrl+a
+    type_text "$3"
+    press_key Return
+    wait_until 10 "$4" && return 0
+    press_key Escape
+  done
+  return 1
 }
 
 # star_point title stars: "x y" of that star of the rating editor over the

@@ -76,25 +76,6 @@ mp3_has() { id3_frames "$mp3" | grep -qxF "$1"; }
 flac_comment() { metaflac --show-tag=COMMENT "$flac" | sed 's/^COMMENT=//'; }
 flac_says() { [ "$(flac_comment)" = "$1" ]; }
 
-# edit_cell title property text: the row chosen, a second click on its cell
-# opens the cell's editor, the text typed and Return pressed; until the
-# collection holds it (three tries: a click can be lost on a loaded machine).
-edit_cell() {
-  local x y try
-  read -r x y <<<"$(cell_point "$1" "$2")" || fail "no $2 cell for \"$1\": $(probe_columns) / $(probe_titles)"
-  for try in 1 2 3; do
-    click "$x" "$y" 1
-    past_double_click
-    xdotool click 1
-    settle
-    press_key ctrl+a
-    type_text "$3"
-    press_key Return
-    wait_until 10 "$4" && return 0
-    press_key Escape
-  done
-  return 1
-}
 stored() { collection_query "SELECT ifnull($2, 'NULL') FROM Music WHERE fileName = '$1'"; }
 rated() { [ "$(stored Rated.mp3 rating)" = "$1" ]; }
 rated_204() { rated 204; }
