@@ -149,6 +149,10 @@ int TagWriteThread::stop (int timeoutMs)
     std::unique_lock<std::mutex> held (s.lock);
     if (s.stopped)
         return 0;
+    // What waits (the taggers' last edits) is written while two thirds of
+    // the bound allow.
+    const auto writing = timeoutMs * 2 / 3;
+    s.idle.wait_for (held, std::chrono::milliseconds (writing), [&] { return s.jobs.empty() && ! s.running; });
     int left = (int) (s.jobs.size() + s.later.size());
     s.jobs.clear();
     s.later.clear();
@@ -159,7 +163,7 @@ int TagWriteThread::stop (int timeoutMs)
     s.wake.notify_all();
     // The write under way ends at its next step; a disk that keeps one call
     // for longer than the bound leaves it to the process's end.
-    if (! s.idle.wait_for (held, std::chrono::milliseconds (timeoutMs), [&] { return ! s.running; }))
+    if (! s.idle.wait_for (held, std::chrono::milliseconds (timeoutMs - writing), [&] { return ! s.running; }))
         ++left;
     return left;
 }

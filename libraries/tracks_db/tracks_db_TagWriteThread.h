@@ -6,10 +6,12 @@
 // thread, so a disk that takes seconds a call or fails slows only the writes.
 // Writes run one after another in the order given.
 //
-// A quit stops it within a bound: no write begins any more, the one under
-// way stops before its file is touched (what it made beside the file goes
-// with it) or, once it writes into the file, goes on to its end; a write not
-// made keeps its mark in the collection for the next start.
+// A quit stops it within a bound: what waits is written while the bound
+// allows, then no write begins any more, and the one under way stops before
+// its file is touched (what it made beside the file goes with it) or, once
+// it writes into the file, between two parts (its whole copy finishes the
+// file at the next start); a write not made keeps its mark in the
+// collection for the next start.
 
 #include <functional>
 
@@ -34,8 +36,9 @@ public:
         does not count); false at the timeout. */
     static bool waitUntilIdle (int timeoutMs);
 
-    /** The quit: no job begins any more, the write under way is asked to
-        stop, and its end is waited for at most timeoutMs. Returns how many
+    /** The quit, within timeoutMs: what waits is written while two thirds
+        of it allow; then no job begins any more, the write under way is
+        asked to stop, and its end is waited for the rest. Returns how many
         jobs were not run (the running one included when it did not end in
         time). Any thread. */
     static int stop (int timeoutMs);
