@@ -16,9 +16,17 @@
 #                                the files themselves (inodes, names and
 #                                attributes kept)
 #   left_tag_copies folder...    what tag writes left beside the tracks
+#   need_tools tool...           fails naming a tool that is missing
 #   leave_cut_copy track bytes [device]
 #                                the copy a kill leaves beside a track whose
 #                                write it cut (below)
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+  done
+}
 
 click_mp3() {
   local wav="$home/click.wav" gap

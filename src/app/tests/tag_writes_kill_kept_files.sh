@@ -22,9 +22,7 @@ source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 source "$(dirname "$0")/collection_checks.sh"
 source "$(dirname "$0")/tag_file_checks.sh"
-for tool in sox lame python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
-done
+need_tools sox lame python3
 
 crate="$home/Crate" elsewhere="$home/Elsewhere"
 mkdir -p "$crate" "$elsewhere"
