@@ -72,6 +72,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace tandro::test
@@ -1165,6 +1166,50 @@ int fuzzTagWrites (const uint8_t* data, size_t size)
     return written ? 1 : 0;
 }
 
+/** The bytes of the track a left copy is put beside: 4 KB of a pattern. */
+const std::string& leftCopyTrackBytes()
+{
+    static const std::string bytes = []
+    {
+        std::string b (4096, '\0');
+        for (size_t i = 0; i < b.size(); ++i)
+            b[i] = (char) ((i * 7 + i / 251) & 0xff);
+        return b;
+    }();
+    return bytes;
+}
+
+int fuzzLeftTagCopies (const uint8_t* data, size_t size)
+{
+    // The input is a copy a cut tag write left beside the track; its trailer
+    // (of either kind) is made to name the track's inode, so that the
+    // matching of the copy to the file is reached.
+    const auto track = scratchFolder.getChildFile ("leftcopy-track.mp3");
+    const auto& trackBytes = leftCopyTrackBytes();
+    require (track.replaceWithData (trackBytes.data(), trackBytes.size()), "the track could not be written");
+    struct stat s {};
+    require (::stat (track.getFullPathName().toRawUTF8(), &s) == 0, "the track is not there");
+    std::string copy (reinterpret_cast<const char*> (data), size);
+    for (const auto& [magic, trailer] : { std::pair<const char*, size_t> ("TDTAGW2\n", 112), std::pair<const char*, size_t> ("TDTAGW1\n", 40) })
+        if (copy.size() >= trailer && copy.compare (copy.size() - trailer, 8, magic) == 0)
+        {
+            const auto inode = (uint64_t) s.st_ino;
+            std::memcpy (&copy[copy.size() - trailer + 24], &inode, sizeof (inode));
+        }
+    const auto left = track.getSiblingFile (".leftcopy-track.mp3.tagwrite-Fuzz01");
+    require (left.replaceWithData (copy.data(), copy.size()), "the copy could not be written");
+    const auto result = tracks::finishLeftTagWritesOf (track);
+    juce::MemoryBlock after;
+    track.loadFileAsData (after);
+    const std::string now (static_cast<const char*> (after.getData()), after.getSize());
+    // The track is as it was, or holds the copy's bytes (a finished write).
+    require (now == trackBytes || (result.finished == 1 && copy.compare (0, now.size(), now) == 0),
+             "the track holds bytes that are neither its own nor the copy's");
+    require (result.finished + result.keptChanged + result.keptUnfinished <= result.met, "more copies counted than met");
+    left.deleteFile();
+    return result.finished;
+}
+
 //==============================================================================
 //==============================================================================
 namespace
@@ -1347,6 +1392,7 @@ const std::vector<Target>& getTargets()
           { "ID3", std::string ("\x03\0\0", 3), std::string ("\x04\0\0", 3), "TBPM", "COMM", "TIT2", "TAG", "\xFF\xFB",
             "Xing", "Info", "ftyp", "moov", "udta", "meta", "ilst", "free", "mdat", "tmpo", "fLaC", "OggS", "\x03vorbis",
             std::string ("\0\0\0\0", 4), std::string ("\xff\xff\xff\x7f", 4) } },
+        { "leftcopy", &fuzzLeftTagCopies, { "TDTAGW2\n", "TDTAGW1\n", std::string ("\0\0\0\0\0\0\0\0", 8) } },
         { "hid", &fuzzHidReportDescriptor,
           { "\x05\x01", "\x09\x06", "\xa1\x01", "\x85\x01", "\x75\x08", "\x95\x40", "\x81\x02", "\x91\x02",
             "\xc0", "\xfe\xff", std::string ("\x27\xff\xff\xff\x7f", 5), std::string ("\x96\0\x80", 3) } },

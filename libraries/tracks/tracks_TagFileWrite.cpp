@@ -1,8 +1,10 @@
 #include <tracks/tracks_TagFileWrite.h>
 
 #include <taglib/tbytevector.h>
+#include <taglib/fileref.h>
 #include <taglib/tbytevectorstream.h>
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -25,6 +27,12 @@ namespace tracks
 namespace
 {
 thread_local TagWriteOutcome lastOutcome = TagWriteOutcome::written;
+std::atomic<bool> stopRequested { false };
+
+bool isDiskFault (int error) noexcept
+{
+    return error == EIO || error == ENXIO || error == ENODEV;
+}
 
 /** Differing stretches longer than this in all are not put in place: a kill
     can cut a long write short between pages, and what it would leave is a
@@ -69,6 +77,10 @@ TagWriteOutcome ofError (int error, TagWriteOutcome otherwise) noexcept
         case ENOSPC:
         case EDQUOT: return TagWriteOutcome::diskFull;
         case EROFS: return TagWriteOutcome::readOnly;
+        case ECANCELED: return TagWriteOutcome::stopped;
+        case EIO:
+        case ENXIO:
+        case ENODEV: return TagWriteOutcome::unreadable;
         default: return otherwise;
     }
 }
@@ -93,11 +105,20 @@ bool readWhole (int fd, char* into, size_t size)
     return true;
 }
 
-bool writeWhole (int fd, const char* from, size_t size, off_t offset)
+/** Writes the bytes at the offset; a stoppable write (of a file beside the
+    track, which goes when the write stops) goes in parts and gives up,
+    ECANCELED, once a stop is asked for. */
+bool writeWhole (int fd, const char* from, size_t size, off_t offset, bool stoppable = false)
 {
+    constexpr size_t stoppablePart = 256 * 1024;
     for (size_t at = 0; at < size;)
     {
-        const auto put = ::pwrite (fd, from + at, size - at, offset + (off_t) at);
+        if (stoppable && stopRequested.load())
+        {
+            errno = ECANCELED;
+            return false;
+        }
+        const auto put = ::pwrite (fd, from + at, stoppable ? std::min (stoppablePart, size - at) : size - at, offset + (off_t) at);
         if (put < 0 && errno == EINTR)
             continue;
         if (put <= 0)
@@ -208,24 +229,66 @@ TagWriteOutcome writeInPlace (const std::string& target, const struct stat& befo
 }
 
 //==============================================================================
-// The copy of a write into the file: the new bytes, then this trailer, which
-// says that the copy is whole and which file it is for.
+// The copy of a write into the file: the new bytes, then what the write
+// started from, then this trailer, which says that the copy is whole and
+// which file it is for. What the write started from is the file as read
+// (its size and times) and the checksums of the old bytes from each place a
+// part of the write begins to the old end: a file as the cut write left it
+// is the new bytes up to one of those places and the old ones after it.
 struct CopyTrailer
 {
     char magic[8];
     uint64_t size, device, inode, checksum;
+    uint64_t oldSize, oldChecksum, oldModifiedSeconds, oldModifiedNanos, oldChangedSeconds, oldChangedNanos;
+    /** The first byte the write changes, the length of its parts, how many
+        old checksums come before the trailer. */
+    uint64_t from, part, suffixes;
 };
-constexpr char copyMagic[8] = { 'T', 'D', 'T', 'A', 'G', 'W', '1', '\n' };
-
-uint64_t checksumOf (const char* bytes, size_t size) noexcept
+/** The trailer of earlier builds: the copy and the file's identity only. */
+struct FirstCopyTrailer
 {
-    uint64_t hash = 0xcbf29ce484222325ull; // FNV-1a
-    for (size_t i = 0; i < size; ++i)
+    char magic[8];
+    uint64_t size, device, inode, checksum;
+};
+constexpr char copyMagic[8] = { 'T', 'D', 'T', 'A', 'G', 'W', '2', '\n' };
+constexpr char firstCopyMagic[8] = { 'T', 'D', 'T', 'A', 'G', 'W', '1', '\n' };
+
+/** The length of the parts the file takes a write in (a stop may come between them). */
+constexpr size_t writePart = 256 * 1024;
+
+uint64_t checksumOf (const char* bytes, size_t size, uint64_t hash = 0xcbf29ce484222325ull) noexcept
+{
+    for (size_t i = 0; i < size; ++i) // FNV-1a
         hash = (hash ^ (uint8_t) bytes[i]) * 0x100000001b3ull;
     return hash;
 }
 
-CopyTrailer trailerFor (const char* bytes, size_t size, const struct stat& target) noexcept
+/** Where a write into the file from `from` may stand between its parts:
+    the start of each part, and the new end (all parts in, the length not
+    yet the new one). */
+std::vector<size_t> partStarts (size_t from, size_t newSize)
+{
+    std::vector<size_t> starts;
+    for (size_t at = from; at < newSize; at += writePart)
+        starts.push_back (at);
+    starts.push_back (newSize);
+    return starts;
+}
+
+/** The checksums of old[start..] for each start, the last first computed. */
+std::vector<uint64_t> suffixChecksums (const char* old, size_t oldSize, const std::vector<size_t>& starts)
+{
+    std::vector<uint64_t> sums (starts.size());
+    // Each from its start to the old end: FNV runs forward only, so each is
+    // its own pass (copies are made for files a new one cannot replace, a
+    // few a session).
+    for (size_t i = 0; i < starts.size(); ++i)
+        sums[i] = checksumOf (old + std::min (starts[i], oldSize), oldSize - std::min (starts[i], oldSize));
+    return sums;
+}
+
+CopyTrailer trailerFor (const char* bytes, size_t size, const char* old, size_t oldSize, size_t from, const struct stat& target,
+                        size_t suffixes) noexcept
 {
     CopyTrailer trailer {};
     std::memcpy (trailer.magic, copyMagic, sizeof (copyMagic));
@@ -233,6 +296,15 @@ CopyTrailer trailerFor (const char* bytes, size_t size, const struct stat& targe
     trailer.device = (uint64_t) target.st_dev;
     trailer.inode = (uint64_t) target.st_ino;
     trailer.checksum = checksumOf (bytes, size);
+    trailer.oldSize = oldSize;
+    trailer.oldChecksum = checksumOf (old, oldSize);
+    trailer.oldModifiedSeconds = (uint64_t) target.st_mtim.tv_sec;
+    trailer.oldModifiedNanos = (uint64_t) target.st_mtim.tv_nsec;
+    trailer.oldChangedSeconds = (uint64_t) target.st_ctim.tv_sec;
+    trailer.oldChangedNanos = (uint64_t) target.st_ctim.tv_nsec;
+    trailer.from = from;
+    trailer.part = writePart;
+    trailer.suffixes = suffixes;
     return trailer;
 }
 
@@ -284,7 +356,7 @@ struct BesideFile
 bool putOver (int fd, const char* bytes, size_t size, size_t from, juce::int64 oldSize, bool& touched)
 {
     touched = false;
-    constexpr size_t part = 256 * 1024;
+    constexpr size_t part = writePart;
     if ((juce::int64) size > oldSize)
     {
         // The room first: a disk that has none refuses here, before a byte
@@ -301,7 +373,15 @@ bool putOver (int fd, const char* bytes, size_t size, size_t from, juce::int64 o
             return false;
         at += length;
         if (at < size)
+        {
             reached (TagWriteStep::filePartlyWritten);
+            // Stopped between parts: the whole copy beside the file finishes it at the next start.
+            if (stopRequested.load())
+            {
+                errno = ECANCELED;
+                return false;
+            }
+        }
     }
     if ((juce::int64) size != oldSize)
     {
@@ -332,9 +412,14 @@ TagWriteOutcome writeIntoFile (const std::string& target, const struct stat& bef
     BesideFile copy (target);
     if (copy.file.fd < 0)
         return ofFolderError (copy.error);
-    const auto trailer = trailerFor (bytes.data(), bytes.size(), before);
-    if (! writeWhole (copy.file.fd, bytes.data(), bytes.size(), 0)
-        || ! writeWhole (copy.file.fd, reinterpret_cast<const char*> (&trailer), sizeof (trailer), (off_t) bytes.size())
+    const auto from = firstDifference (bytes, original);
+    const auto starts = partStarts (from, bytes.size());
+    const auto sums = suffixChecksums (original.data(), original.size(), starts);
+    const auto trailer = trailerFor (bytes.data(), bytes.size(), original.data(), original.size(), from, before, sums.size());
+    const auto sumsBytes = sums.size() * sizeof (uint64_t);
+    if (! writeWhole (copy.file.fd, bytes.data(), bytes.size(), 0, true)
+        || ! writeWhole (copy.file.fd, reinterpret_cast<const char*> (sums.data()), sumsBytes, (off_t) bytes.size())
+        || ! writeWhole (copy.file.fd, reinterpret_cast<const char*> (&trailer), sizeof (trailer), (off_t) (bytes.size() + sumsBytes))
         || ::fsync (copy.file.fd) != 0 || ! copy.file.close())
         return ofError (errno, TagWriteOutcome::failed);
     syncFolder (copy.names.folder);
@@ -350,11 +435,17 @@ TagWriteOutcome writeIntoFile (const std::string& target, const struct stat& bef
     struct stat now {};
     if (::fstat (out.fd, &now) != 0 || ! sameAsRead (now, before))
         return TagWriteOutcome::changedMeanwhile;
-    const auto from = firstDifference (bytes, original);
     bool touched = false;
+    if (stopRequested.load())
+        return TagWriteOutcome::stopped; // the file untouched; the copy goes
     if (! putOver (out.fd, bytes.data(), bytes.size(), from, (juce::int64) original.size(), touched))
     {
         const auto error = errno;
+        if (error == ECANCELED)
+        {
+            copy.kept = true;
+            return TagWriteOutcome::stopped;
+        }
         // The old bytes back (their blocks are the file's): the file whole
         // as it was, and the copy is not needed. Where even that fails, the
         // copy stays for finishLeftTagWrites.
@@ -371,50 +462,179 @@ TagWriteOutcome writeIntoFile (const std::string& target, const struct stat& bef
     return TagWriteOutcome::written;
 }
 
-/** The copy's bytes when it is a whole copy of a write into this file. */
-bool readCopy (const std::string& path, const struct stat& target, std::vector<char>& bytes)
+/** A left file beside the target, as read. */
+struct LeftFile
 {
+    std::string path;
+    struct stat made {};
+    /** A whole copy of a write into a file (either trailer), its bytes read. */
+    bool whole = false;
+    /** Of an earlier build: without what the write started from. */
+    bool first = false;
+    /** The left file could not be read (its disk failed): kept. */
+    bool unreadable = false;
+    CopyTrailer trailer {};
+    std::vector<uint64_t> sums;
+    std::vector<char> bytes;
+};
+
+/** Reads the left file: whole when a trailer of either kind ends it and
+    the bytes are those it names. */
+LeftFile readLeft (const std::string& path, const struct stat& made)
+{
+    LeftFile left;
+    left.path = path;
+    left.made = made;
     Descriptor in (::open (path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat s {};
-    if (in.fd < 0 || ::fstat (in.fd, &s) != 0 || ! S_ISREG (s.st_mode) || s.st_size < (off_t) sizeof (CopyTrailer)
-        || (juce::int64) s.st_size > maxTagWriteFileBytes + (juce::int64) sizeof (CopyTrailer))
-        return false;
-    const auto size = (size_t) s.st_size - sizeof (CopyTrailer);
-    CopyTrailer trailer {};
-    if (::pread (in.fd, &trailer, sizeof (trailer), (off_t) size) != (ssize_t) sizeof (trailer)
-        || std::memcmp (trailer.magic, copyMagic, sizeof (copyMagic)) != 0 || trailer.size != size
-        || trailer.device != (uint64_t) target.st_dev || trailer.inode != (uint64_t) target.st_ino)
-        return false;
-    bytes.resize (size);
-    return readWhole (in.fd, bytes.data(), size) && trailer.checksum == checksumOf (bytes.data(), size);
-}
-
-/** A whole copy's bytes into its file; false when the file refuses them now. */
-bool finishFrom (const std::string& target, const std::vector<char>& bytes)
-{
-    Descriptor out (::open (target.c_str(), O_RDWR | O_CLOEXEC));
-    struct stat s {};
-    if (out.fd < 0 || ::fstat (out.fd, &s) != 0)
-        return false;
-    // Where the file already holds them, nothing is written.
-    if ((size_t) s.st_size == bytes.size())
+    if (in.fd < 0 || ::fstat (in.fd, &s) != 0)
     {
-        std::vector<char> now (bytes.size());
-        if (readWhole (out.fd, now.data(), now.size()) && now == bytes)
-            return true;
+        left.unreadable = isDiskFault (errno);
+        return left;
     }
-    bool touched = false;
-    return putOver (out.fd, bytes.data(), bytes.size(), 0, (juce::int64) s.st_size, touched) && out.close();
+    if (! S_ISREG (s.st_mode) || s.st_size < (off_t) sizeof (FirstCopyTrailer)
+        || (juce::int64) s.st_size > 2 * maxTagWriteFileBytes)
+        return left;
+    const auto total = (size_t) s.st_size;
+    size_t size = 0;
+    CopyTrailer trailer {};
+    FirstCopyTrailer first {};
+    if (total >= sizeof (CopyTrailer) && ::pread (in.fd, &trailer, sizeof (trailer), (off_t) (total - sizeof (trailer))) == (ssize_t) sizeof (trailer)
+        && std::memcmp (trailer.magic, copyMagic, sizeof (copyMagic)) == 0 && trailer.size <= (uint64_t) maxTagWriteFileBytes
+        && trailer.suffixes <= total / sizeof (uint64_t) && trailer.size + trailer.suffixes * sizeof (uint64_t) + sizeof (trailer) == total
+        && trailer.oldSize <= (uint64_t) maxTagWriteFileBytes && trailer.from <= std::min (trailer.size, trailer.oldSize))
+    {
+        size = (size_t) trailer.size;
+        left.sums.resize ((size_t) trailer.suffixes);
+        if (::pread (in.fd, left.sums.data(), left.sums.size() * sizeof (uint64_t), (off_t) size)
+            != (ssize_t) (left.sums.size() * sizeof (uint64_t)))
+            return left;
+    }
+    else if (::pread (in.fd, &first, sizeof (first), (off_t) (total - sizeof (first))) == (ssize_t) sizeof (first)
+             && std::memcmp (first.magic, firstCopyMagic, sizeof (firstCopyMagic)) == 0 && first.size + sizeof (first) == total)
+    {
+        size = (size_t) first.size;
+        std::memcpy (&trailer, &first, sizeof (first));
+        left.first = true;
+    }
+    else
+        return left;
+    left.bytes.resize (size);
+    if (::pread (in.fd, left.bytes.data(), size, 0) != (ssize_t) size)
+    {
+        left.unreadable = isDiskFault (errno);
+        left.bytes.clear();
+        return left;
+    }
+    left.trailer = trailer;
+    left.whole = trailer.checksum == checksumOf (left.bytes.data(), size);
+    return left;
 }
 
-/** Finishes or removes the target's left files at least minAge seconds old. */
-int finishLeft (const std::string& target, int minAge)
+/** How a whole copy stands to the file that holds its place now. */
+enum class Match
+{
+    /** The file holds the copy's bytes already. */
+    holdsIt,
+    /** The file as the write read it, untouched. */
+    untouched,
+    /** The file as the write left it, cut between its parts. */
+    cut,
+    /** Any other file: another recording, another program's edit, a file
+        an earlier build's copy cannot vouch for. */
+    other
+};
+
+bool notEarlier (const struct stat& now, uint64_t seconds, uint64_t nanos, bool changeTime) noexcept
+{
+    const auto& t = changeTime ? now.st_ctim : now.st_mtim;
+    return (uint64_t) t.tv_sec > seconds || ((uint64_t) t.tv_sec == seconds && (uint64_t) t.tv_nsec >= nanos);
+}
+
+Match matchOf (const LeftFile& copy, const struct stat& now, const std::vector<char>& file)
+{
+    // The place and the inode, not the device: a disk mounted again through
+    // another device has another number.
+    if ((uint64_t) now.st_ino != copy.trailer.inode)
+        return Match::other;
+    if (file == copy.bytes)
+        return Match::holdsIt;
+    if (copy.first)
+        return Match::other;
+    const auto& t = copy.trailer;
+    // A file with times before those read was put there since (a copy that
+    // kept another file's times).
+    if (! notEarlier (now, t.oldModifiedSeconds, t.oldModifiedNanos, false) || ! notEarlier (now, t.oldChangedSeconds, t.oldChangedNanos, true))
+        return Match::other;
+    const bool sameTimes = (uint64_t) now.st_mtim.tv_sec == t.oldModifiedSeconds && (uint64_t) now.st_mtim.tv_nsec == t.oldModifiedNanos
+                           && (uint64_t) now.st_ctim.tv_sec == t.oldChangedSeconds && (uint64_t) now.st_ctim.tv_nsec == t.oldChangedNanos;
+    if (sameTimes)
+        return file.size() == t.oldSize && checksumOf (file.data(), file.size()) == t.oldChecksum ? Match::untouched : Match::other;
+    // Touched since: only by the write itself when it is the new bytes up
+    // to a place between two parts and the old ones after it, the length
+    // the old one or as far as the new bytes went.
+    const auto starts = partStarts ((size_t) t.from, (size_t) t.size);
+    if (starts.size() != copy.sums.size())
+        return Match::other;
+    size_t common = 0;
+    while (common < file.size() && common < copy.bytes.size() && file[common] == copy.bytes[common])
+        ++common;
+    for (size_t k = starts.size(); k-- > 0;)
+    {
+        const auto at = starts[k];
+        if (at > common || file.size() != std::max ((size_t) t.oldSize, at))
+            continue;
+        if (checksumOf (file.data() + at, file.size() - at) == copy.sums[k])
+            return at == (size_t) t.from ? Match::untouched : Match::cut;
+    }
+    return Match::other;
+}
+
+/** Whether the file plays as its kind: a left file that is not a whole
+    copy is removed only beside a file of sound or one untouched since. */
+bool decodes (const std::string& target)
+{
+    TagLib::FileRef ref (target.c_str(), true, TagLib::AudioProperties::Average);
+    return ! ref.isNull() && ref.audioProperties() != nullptr && ref.audioProperties()->lengthInMilliseconds() > 0;
+}
+
+bool changedAfter (const struct stat& file, const struct stat& left) noexcept
+{
+    return file.st_ctim.tv_sec > left.st_mtim.tv_sec
+        || (file.st_ctim.tv_sec == left.st_mtim.tv_sec && file.st_ctim.tv_nsec > left.st_mtim.tv_nsec);
+}
+
+/** A whole copy's bytes into its file, still as it was matched; the
+    outcome of the file's refusal else. */
+TagWriteOutcome finishFrom (const std::string& target, const struct stat& matched, const std::vector<char>& bytes)
+{
+    Descriptor out (::open (target.c_str(), O_RDWR | O_CLOEXEC | O_NONBLOCK));
+    if (out.fd < 0)
+        return isDiskFault (errno) ? TagWriteOutcome::unreadable
+                                   : ofError (errno, errno == EACCES || errno == EPERM ? TagWriteOutcome::readOnly : TagWriteOutcome::failed);
+    struct stat s {};
+    if (::fstat (out.fd, &s) != 0)
+        return TagWriteOutcome::unreadable;
+    if (! sameAsRead (s, matched))
+        return TagWriteOutcome::changedWhileWaiting;
+    bool touched = false;
+    if (! putOver (out.fd, bytes.data(), bytes.size(), 0, (juce::int64) s.st_size, touched) || ! out.close())
+        return isDiskFault (errno) ? TagWriteOutcome::unreadable : ofError (errno, TagWriteOutcome::failed);
+    return TagWriteOutcome::written;
+}
+
+void removeLeft (const std::string& path)
+{
+    ::unlink (path.c_str());
+}
+
+/** The left files of one place (a folder and the name they were made for). */
+void findLeft (const std::string& target, int minAge, std::vector<std::pair<std::string, struct stat>>& left)
 {
     const auto names = namesOf (target);
     DIR* dir = ::opendir (names.folder.c_str());
     if (dir == nullptr)
-        return 0;
-    std::vector<std::string> left;
+        return;
     const auto now = ::time (nullptr);
     while (const auto* entry = ::readdir (dir))
     {
@@ -423,33 +643,149 @@ int finishLeft (const std::string& target, int minAge)
             continue;
         const auto path = names.folder + "/" + name;
         struct stat s {};
-        // Without an age every left file goes: a file's time may stand a
-        // tick ahead of the clock's seconds (the two are read from clocks
-        // of their own), and a copy made this second would be kept.
+        // Without an age every left file is looked at: a file's time may
+        // stand a tick ahead of the clock's seconds (the two are read from
+        // clocks of their own), and a copy made this second would be kept.
         if (::lstat (path.c_str(), &s) == 0 && S_ISREG (s.st_mode) && (minAge <= 0 || now - s.st_mtime >= minAge))
-            left.push_back (path);
+            left.emplace_back (path, s);
     }
     ::closedir (dir);
+}
 
-    struct stat targetStat {};
-    const bool targetThere = ::stat (target.c_str(), &targetStat) == 0 && S_ISREG (targetStat.st_mode);
-    for (const auto& path : left)
+/** Finishes or removes the left files beside the track's place (asked, as
+    the track names it) and beside the file it leads to (target), those at
+    least minAge seconds old. */
+LeftTagWrites finishLeft (const std::string& asked, const std::string& target, int minAge)
+{
+    LeftTagWrites result;
+    std::vector<std::pair<std::string, struct stat>> found;
+    if (! target.empty())
+        findLeft (target, minAge, found);
+    const auto besideTarget = found.size();
+    // Beside the track's own name when that is no longer the file (a link
+    // now, or gone): what was cut there is the old file's.
+    const bool placeMoved = target.empty() || asked != target;
+    if (placeMoved)
+        findLeft (asked, minAge, found);
+    result.met = (int) found.size();
+    if (found.empty())
+        return result;
+
+    const auto tellLog = [&] (const juce::String& what) { juce::Logger::writeToLog (what + ": " + juce::String::fromUTF8 (asked.c_str())); };
+    // The file as it stands now: a regular file is read whole (never a FIFO
+    // or a device: stat first, and opened without waiting).
+    struct stat now {};
+    bool regular = false, readable = false;
+    std::vector<char> file;
+    int readError = 0;
+    if (! target.empty() && ::stat (target.c_str(), &now) == 0 && S_ISREG (now.st_mode) && (juce::int64) now.st_size <= maxTagWriteFileBytes)
     {
-        std::vector<char> bytes;
-        if (targetThere && readCopy (path, targetStat, bytes))
+        regular = true;
+        Descriptor in (::open (target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
+        struct stat opened {};
+        if (in.fd >= 0 && ::fstat (in.fd, &opened) == 0 && sameAsRead (opened, now))
         {
-            if (! finishFrom (target, bytes))
+            file.resize ((size_t) now.st_size);
+            readable = readWhole (in.fd, file.data(), file.size());
+        }
+        readError = errno;
+    }
+    else if (! target.empty() && errno != ENOENT && errno != ENOTDIR && isDiskFault (errno))
+        readError = errno;
+
+    std::vector<LeftFile> copies;
+    for (size_t i = 0; i < found.size(); ++i)
+    {
+        const auto& [path, made] = found[i];
+        auto left = readLeft (path, made);
+        const bool beside = i < besideTarget;
+        if (left.whole || left.unreadable)
+        {
+            // Only a copy beside the file it leads to can be that file's.
+            if (! beside || ! regular)
             {
-                juce::Logger::writeToLog ("A tag write cut short could not be finished yet: " + juce::String::fromUTF8 (target.c_str()));
+                ++result.keptChanged;
+                tellLog ("A tag write cut short was kept: the file is not the one it was cut in");
                 continue;
             }
-            juce::Logger::writeToLog ("A tag write cut short was finished: " + juce::String::fromUTF8 (target.c_str()));
+            copies.push_back (std::move (left));
+            continue;
         }
-        ::unlink (path.c_str());
+        // Not a whole copy: the write never touched the file with it (a
+        // copy is whole before the file takes a byte), unless the disk
+        // lost the copy's end; kept beside a file that does not play.
+        if (regular && beside && (! changedAfter (now, made) || decodes (target)))
+            removeLeft (path);
+        else
+            tellLog ("A part of a tag write was left beside a file that does not play, kept");
     }
-    if (! left.empty())
-        syncFolder (names.folder);
-    return (int) left.size();
+
+    if (! copies.empty() && ! readable)
+    {
+        // The disk gives the file's bytes no more: nothing is finished or
+        // removed until it does.
+        result.keptUnfinished += (int) copies.size();
+        result.unfinishedBecause = isDiskFault (readError) ? TagWriteOutcome::unreadable : TagWriteOutcome::failed;
+        tellLog ("A tag write cut short could not be finished yet (the file cannot be read)");
+        copies.clear();
+    }
+
+    std::vector<Match> matches;
+    for (const auto& copy : copies)
+        matches.push_back (copy.unreadable ? Match::other : matchOf (copy, now, file));
+    // The one copy the file was cut by: two that fit it and differ leave
+    // nothing to choose by.
+    const LeftFile* chosen = nullptr;
+    bool ambiguous = false;
+    for (size_t i = 0; i < copies.size(); ++i)
+        if (matches[i] == Match::untouched || matches[i] == Match::cut)
+        {
+            if (chosen != nullptr && chosen->bytes != copies[i].bytes)
+                ambiguous = true;
+            if (chosen == nullptr || matches[i] == Match::cut)
+                chosen = &copies[i];
+        }
+    if (ambiguous)
+        chosen = nullptr;
+    bool finished = false;
+    if (chosen != nullptr)
+    {
+        const auto outcome = finishFrom (target, now, chosen->bytes);
+        if (outcome == TagWriteOutcome::written)
+        {
+            finished = true;
+            ++result.finished;
+            tellLog ("A tag write cut short was finished");
+        }
+        else if (outcome == TagWriteOutcome::changedWhileWaiting)
+            chosen = nullptr; // changed as it was looked at: kept with the others
+        else
+        {
+            result.keptUnfinished += (int) copies.size();
+            result.unfinishedBecause = outcome;
+            tellLog ("A tag write cut short could not be finished yet (" + describeTagWriteOutcome (outcome) + ")");
+            return result;
+        }
+    }
+    for (size_t i = 0; i < copies.size(); ++i)
+    {
+        const bool done = matches[i] == Match::holdsIt || (finished && copies[i].bytes == chosen->bytes);
+        if (done)
+        {
+            if (! finished)
+                ++result.finished;
+            removeLeft (copies[i].path);
+        }
+        else
+        {
+            ++result.keptChanged;
+            tellLog ("A tag write cut short was kept: the file was changed while it waited");
+        }
+    }
+    syncFolder (namesOf (target.empty() ? asked : target).folder);
+    if (placeMoved && ! target.empty())
+        syncFolder (namesOf (asked).folder);
+    return result;
 }
 
 /** Copies the extended attributes (the ACL among them) of the target to the
@@ -524,9 +860,11 @@ TagWriteOutcome replaceWithCopy (const std::string& target, const struct stat& b
         cannotKeep = true;
         return TagWriteOutcome::failed;
     }
-    if (! writeWhole (out, bytes.data(), bytes.size(), 0) || ::fsync (out) != 0 || ! made.file.close())
+    if (! writeWhole (out, bytes.data(), bytes.size(), 0, true) || ::fsync (out) != 0 || ! made.file.close())
         return ofError (errno, TagWriteOutcome::failed);
     reached (TagWriteStep::newFileMade);
+    if (stopRequested.load())
+        return TagWriteOutcome::stopped;
     if (! unchangedAt (target, before))
         return TagWriteOutcome::changedMeanwhile;
     if (::rename (made.path.c_str(), target.c_str()) != 0)
@@ -540,13 +878,21 @@ TagWriteOutcome writeOnce (const std::string& target, const std::function<bool (
 {
     // Only a regular file is opened: a FIFO would wait for ever, a device
     // could act on its opening.
+    if (stopRequested.load())
+        return TagWriteOutcome::stopped;
     struct stat first {};
-    if (::stat (target.c_str(), &first) != 0 || ! S_ISREG (first.st_mode))
+    if (::stat (target.c_str(), &first) != 0)
+        return isDiskFault (errno) ? TagWriteOutcome::unreadable : TagWriteOutcome::missing;
+    if (! S_ISREG (first.st_mode))
         return TagWriteOutcome::missing;
     Descriptor in (::open (target.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     struct stat before {};
     if (in.fd < 0 || ::fstat (in.fd, &before) != 0 || before.st_ino != first.st_ino || before.st_dev != first.st_dev)
+    {
+        if (isDiskFault (errno))
+            return TagWriteOutcome::unreadable;
         return in.fd < 0 && errno == ENOENT ? TagWriteOutcome::missing : TagWriteOutcome::failed;
+    }
     // A file without any write permission was made read-only on purpose:
     // kept so even for a process that may write anything.
     if ((before.st_mode & 0222) == 0 || ::access (target.c_str(), W_OK) != 0)
@@ -557,7 +903,7 @@ TagWriteOutcome writeOnce (const std::string& target, const std::function<bool (
     const auto size = (size_t) before.st_size;
     TagLib::ByteVector original ((unsigned int) size, '\0');
     if (! readWhole (in.fd, original.data(), size))
-        return TagWriteOutcome::failed;
+        return isDiskFault (errno) ? TagWriteOutcome::unreadable : TagWriteOutcome::failed;
     in.close();
     reached (TagWriteStep::read);
 
@@ -577,8 +923,15 @@ TagWriteOutcome writeOnce (const std::string& target, const std::function<bool (
     // What a stopped write left more than a minute ago (a write under way
     // now is not touched) is finished or removed before a file is made
     // beside the target; a copy finished into it is a change not read.
-    if (finishLeft (target, 60) > 0 && ! unchangedAt (target, before))
-        return TagWriteOutcome::changedMeanwhile;
+    // A copy kept because the file could not take it now leaves the file
+    // as the cut write left it: nothing more goes over that.
+    if (const auto left = finishLeft (target, target, 60); left.met > 0)
+    {
+        if (left.keptUnfinished > 0)
+            return left.unfinishedBecause;
+        if (! unchangedAt (target, before))
+            return TagWriteOutcome::changedMeanwhile;
+    }
     // A file of more than one name stays one file only when it takes the
     // write itself.
     bool cannotKeep = before.st_nlink > 1;
@@ -593,8 +946,10 @@ TagWriteOutcome write (const juce::File& file, const std::function<bool (TagLib:
     // A link is written through to its target, whose folder holds the new file.
     const auto asked = file.getFullPathName().toStdString();
     char resolved[PATH_MAX];
-    if (asked.empty() || ::realpath (asked.c_str(), resolved) == nullptr)
+    if (asked.empty())
         return TagWriteOutcome::missing;
+    if (::realpath (asked.c_str(), resolved) == nullptr)
+        return isDiskFault (errno) ? TagWriteOutcome::unreadable : TagWriteOutcome::missing;
     const std::string target (resolved);
     // Another program's change met on the way: made again from the file as
     // it is now, once.
@@ -603,6 +958,11 @@ TagWriteOutcome write (const juce::File& file, const std::function<bool (TagLib:
         outcome = writeOnce (target, edit);
     return outcome;
 }
+}
+
+bool isTagWriteToTellEveryTime (TagWriteOutcome outcome) noexcept
+{
+    return outcome == TagWriteOutcome::unreadable;
 }
 
 bool isTagWriteToRetry (TagWriteOutcome outcome) noexcept
@@ -626,6 +986,9 @@ juce::String describeTagWriteOutcome (TagWriteOutcome outcome)
         case TagWriteOutcome::diskFull: return TRANS ("The disk is full");
         case TagWriteOutcome::folderNotWritable: return TRANS ("The folder does not allow new files");
         case TagWriteOutcome::changedMeanwhile: return TRANS ("Another program changed the file meanwhile");
+        case TagWriteOutcome::changedWhileWaiting: return TRANS ("The file was changed while a tag write waited");
+        case TagWriteOutcome::unreadable: return TRANS ("The disk of the file fails: it cannot be read or written");
+        case TagWriteOutcome::stopped: return TRANS ("The program quit before the file was written");
         case TagWriteOutcome::failed: return TRANS ("The file could not be written");
     }
     return {};
@@ -647,13 +1010,35 @@ void noteTagWriteOutcome (TagWriteOutcome outcome) noexcept
     lastOutcome = outcome;
 }
 
-int finishLeftTagWrites (const juce::File& track, int minAgeSeconds)
+LeftTagWrites finishLeftTagWritesOf (const juce::File& track, int minAgeSeconds)
 {
     const auto asked = track.getFullPathName().toStdString();
+    if (asked.empty())
+        return {};
     char resolved[PATH_MAX];
-    if (asked.empty() || ::realpath (asked.c_str(), resolved) == nullptr)
-        return 0;
-    return finishLeft (resolved, minAgeSeconds);
+    if (::realpath (asked.c_str(), resolved) == nullptr)
+    {
+        if (isDiskFault (errno))
+        {
+            // The disk gives not even the file's name: whatever was left
+            // beside it waits for the disk.
+            LeftTagWrites waiting;
+            waiting.unfinishedBecause = TagWriteOutcome::unreadable;
+            return waiting;
+        }
+        return finishLeft (asked, {}, minAgeSeconds);
+    }
+    return finishLeft (asked, resolved, minAgeSeconds);
+}
+
+int finishLeftTagWrites (const juce::File& track, int minAgeSeconds)
+{
+    return finishLeftTagWritesOf (track, minAgeSeconds).met;
+}
+
+void stopTagWrites (bool stop) noexcept
+{
+    stopRequested = stop;
 }
 
 void setTagWriteStepHook (std::function<void (TagWriteStep)> hook)

@@ -1,4 +1,8 @@
 #include <tracks_db/tracks_db_CollectionTrack.h>
+#include <tracks_db/tracks_db_TagWriteThread.h>
+
+#include <atomic>
+#include <tuple>
 
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_ArtworkRetrieval.h>
@@ -798,9 +802,14 @@ core::Ref<CollectionTrackTagger> CollectionTrack::getTagger()
     tagger->setWrittenCallback ([weak = std::weak_ptr<CollectionDatabase> (owner.getDatabasePointer()), id = rowId]
                                 (const CollectionTrackTagger::Done& done)
     {
-        if (auto database = weak.lock(); database != nullptr && database->isOpen())
-            for (const auto& [property, markNumber] : done)
-                database->clearTagWritePending (id, property, markNumber);
+        // Told on the tag write thread: the collection may close meanwhile.
+        if (auto database = weak.lock(); database != nullptr)
+        {
+            const auto held = database->lockConnection();
+            if (database->isOpen())
+                for (const auto& [property, markNumber] : done)
+                    database->clearTagWritePending (id, property, markNumber);
+        }
     });
     cache->put (rowId, tagger);
     return tagger;
@@ -816,6 +825,7 @@ void CollectionTrack::writeTag (lube::Id column, const lube::Value& value)
         return; // no tag of it: no tagger opened for nothing
     if (auto tagger = getTagger(); tagger != nullptr && tagger->canTag())
     {
+        tagger->setKnownMissing (isSourceMissing());
         // Marked before the value is stored: a program stopped before the
         // file was written finds the write at its next start.
         uint64_t markNumber = 0;
@@ -830,7 +840,7 @@ bool CollectionTrack::writeAllTags()
     if (tagger == nullptr)
         return false;
     std::map<uint64_t, lube::Value> all (values.begin(), values.end());
-    return tagger->writeAllTags (all);
+    return tagger->writeAllTagsLater (all);
 }
 
 void CollectionTrack::onBpmEdited (lube::Id column, const lube::Value& value)
@@ -1368,53 +1378,54 @@ int CollectionTracks::writePendingTags()
     const auto marks = database->getPendingTagWrites();
     if (marks.empty())
         return 0;
-    // What a stopped write left beside a track goes first (a write into the
-    // file cut short is finished from its copy), tag writing on or off.
-    int finished = 0;
-    for (size_t i = 0; i < marks.size(); ++i)
-        if (i == 0 || marks[i].first != marks[i - 1].first)
-            if (auto* track = dynamic_cast<CollectionTrack*> (getRowById (lube::Id ((uint64_t) marks[i].first)).get()))
-                if (const auto path = track->getFilePath(); juce::File::isAbsolutePath (path))
-                    finished += tracks::finishLeftTagWrites (juce::File (path));
-    if (finished > 0)
-        juce::Logger::writeToLog ("Files left by tag writes the last run cut short: " + juce::String (finished) + ", finished or removed");
     followWriteTagsSetting();
-    // Left marked while tag writing is off: written once it is on again.
     if (! CollectionTrackTagger::isWriteTagsEnabled())
-    {
         juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String ((int) marks.size())
                                   + ", kept while tag writing is off");
-        return 0;
-    }
-    int written = 0, waiting = 0;
+    // Each track's on the tag write thread: what a stopped write left beside
+    // it first, then its marked writes, with the values the collection holds.
+    struct Tally
+    {
+        std::atomic<int> tracks { 0 }, written { 0 }, waiting { 0 };
+    };
+    auto tally = std::make_shared<Tally>();
+    std::vector<std::tuple<int64_t, juce::String, std::vector<std::pair<uint64_t, lube::Value>>>> jobs;
+    int queued = 0;
     for (size_t i = 0; i < marks.size();)
     {
         const auto id = marks[i].first;
+        std::vector<std::pair<uint64_t, lube::Value>> writes;
         auto* track = dynamic_cast<CollectionTrack*> (getRowById (lube::Id ((uint64_t) id)).get());
+        for (; i < marks.size() && marks[i].first == id; ++i)
+            if (track != nullptr)
+                writes.emplace_back (marks[i].second, track->getValue (lube::Id (marks[i].second)));
         if (track == nullptr)
-            database->clearTagWritesPending (id); // the track is gone
-        else
         {
-            CollectionTrackTagger tagger (track->getFilePath());
-            for (size_t j = i; j < marks.size() && marks[j].first == id; ++j)
-            {
-                const auto property = marks[j].second;
-                if (tagger.writeProperty (property, track->getValue (lube::Id (property))))
-                    ++written;
-                // A write a later try may make keeps its mark (the tagger
-                // told the DJ of it).
-                if (tagger.lastWriteWaits())
-                    ++waiting;
-                else
-                    database->clearTagWritePending (id, property, 0);
-            }
+            database->clearTagWritesPending (id); // the track is gone
+            continue;
         }
-        while (i < marks.size() && marks[i].first == id)
-            ++i;
+        queued += (int) writes.size();
+        jobs.emplace_back (id, track->getFilePath(), std::move (writes));
     }
-    juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (written) + " written"
-                              + (waiting > 0 ? ", " + juce::String (waiting) + " still waiting" : juce::String()));
-    return written;
+    tally->tracks = (int) jobs.size();
+    for (auto& [id, path, writes] : jobs)
+        TagWriteThread::run ([weak = std::weak_ptr<CollectionDatabase> (database), id = id, path = path, writes = writes, tally]
+        {
+            CollectionTrackTagger::writeMarked (path, writes, [&] (uint64_t property, bool done)
+            {
+                ++(done ? tally->written : tally->waiting);
+                if (auto db = weak.lock(); done && db != nullptr)
+                {
+                    const auto held = db->lockConnection();
+                    if (db->isOpen())
+                        db->clearTagWritePending (id, property, 0);
+                }
+            });
+            if (--tally->tracks == 0)
+                juce::Logger::writeToLog ("Tag writes left pending by the last run: " + juce::String (tally->written.load()) + " written"
+                                          + (tally->waiting > 0 ? ", " + juce::String (tally->waiting.load()) + " still waiting" : juce::String()));
+        });
+    return queued;
 }
 
 void CollectionTracks::noteBracketStart()

@@ -1,4 +1,5 @@
 #include <tracks_db/tracks_db_CollectionTrackTagger.h>
+#include <tracks_db/tracks_db_TagWriteThread.h>
 #include <tracks_db/tracks_db_TagWriteWarnings.h>
 
 #include <core/core_AtShutdown.h>
@@ -9,8 +10,12 @@
 #include <tracks/tracks_TagFields.h>
 #include <tracks/tracks_TrackProperties.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <cmath>
+
+#include <sys/stat.h>
 
 namespace tracks_db
 {
@@ -45,15 +50,201 @@ std::mutex cacheLock;
 std::unique_ptr<CollectionTrackTaggerCache> cacheInstance;
 }
 
-CollectionTrackTagger::CollectionTrackTagger (const juce::String& filePath) : path (filePath)
+struct CollectionTrackTagger::Writer
 {
-    const juce::File file (juce::File::isAbsolutePath (path) ? juce::File (path) : juce::File());
-    cannotTag = path.isEmpty() || ! file.existsAsFile();
-    if (! cannotTag)
+    explicit Writer (const juce::String& p) : path (p) {}
+
+    const juce::String path;
+    std::atomic<bool> cannotTag { false };
+    /** Held while the file is written: the tag write thread's, or a direct
+        write of a test. */
+    mutable std::recursive_mutex lock;
+    std::unique_ptr<tracks::TrackFileInfo> info;
+    juce::StringArray failures;
+    tracks::TagWriteOutcome lastOutcome = tracks::TagWriteOutcome::refused;
+    /** Each handed-over value's number, and the last one of each property:
+        a write again of a value a later one replaced is not made. */
+    uint64_t lastNumber = 0;
+    std::map<uint64_t, uint64_t> latest;
+
+    /** The collection knows the track as missing: its file's absence is
+        refused without a word (a disk that fails is still told). */
+    std::atomic<bool> knownMissing { false };
+    /** The file was there at an earlier write: its absence now is told. */
+    bool reachedOnce = false;
+
+    /** The file as it is now: its tag record made (again after a disk
+        that gave nothing); false, with the outcome, when it is missing or
+        its disk fails. */
+    bool reach()
     {
-        info = std::make_unique<tracks::TrackFileInfo> (file, false);
-        info->writeThrough = true;
+        struct stat s {};
+        if (::stat (path.toRawUTF8(), &s) != 0)
+        {
+            const int error = errno;
+            if (error == EIO || error == ENXIO || error == ENODEV)
+                lastOutcome = tracks::TagWriteOutcome::unreadable;
+            else
+            {
+                cannotTag = true;
+                // Missing from the first look: a track whose file was gone
+                // before its first edit, refused without a word, as one the
+                // collection knows as missing.
+                lastOutcome = knownMissing || ! reachedOnce ? tracks::TagWriteOutcome::refused : tracks::TagWriteOutcome::missing;
+            }
+            return false;
+        }
+        reachedOnce = true;
+        if (info == nullptr || lastOutcome == tracks::TagWriteOutcome::unreadable)
+        {
+            info = std::make_unique<tracks::TrackFileInfo> (juce::File (path), false);
+            info->writeThrough = true;
+        }
+        return true;
     }
+
+    bool holdsField (uint64_t property) const
+    {
+        if (info == nullptr)
+            return false;
+        if (const auto* tagger = info->getTagger(); tagger != nullptr && tagger->holdsField (property))
+            return true;
+        // The generic tag is the way in only for kinds without a tagger of
+        // their own: a format tagger that keeps no such field (WAV, AIFF)
+        // means the file has none.
+        return ! tracks::hasMediaTaggerFactory (info->kind) && tracks::GenericFieldsTagger::isGenericField (property);
+    }
+
+    bool write (uint64_t property, const lube::Value& value)
+    {
+        // A rating outside the byte is refused, not written through the
+        // generic tag: no file could take it, and no later try would.
+        if (property == p::rating && (tagNumberOf (value) < 0 || tagNumberOf (value) > 255))
+        {
+            lastOutcome = tracks::TagWriteOutcome::refused;
+            return false;
+        }
+        // The generic tag is tried only when the format's tagger did not
+        // reach the file: a file that refused one write refuses the other too.
+        tracks::noteTagWriteOutcome (tracks::TagWriteOutcome::refused);
+        bool written = tracks::setTagField (*info, property, value);
+        if (! written && tracks::lastTagWriteOutcome() == tracks::TagWriteOutcome::refused)
+            written = writeGeneric (info->file, property, value);
+        lastOutcome = written ? tracks::TagWriteOutcome::written : tracks::lastTagWriteOutcome();
+        if (! written && lastOutcome == tracks::TagWriteOutcome::written)
+            lastOutcome = tracks::TagWriteOutcome::failed;
+        return written;
+    }
+
+    /** One property into the file; told tells the DJ of a write not made. */
+    bool writeProperty (uint64_t property, const lube::Value& value, bool told = true)
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        lastOutcome = cannotTag ? tracks::TagWriteOutcome::missing : tracks::TagWriteOutcome::refused;
+        if (cannotTag || (property >> 32) != 0)
+            return false;
+        const auto& known = tagProperties();
+        if (std::find (known.begin(), known.end(), property) == known.end())
+            return false;
+        bool written = false;
+        const bool reached = reach();
+        if (! reached && lastOutcome == tracks::TagWriteOutcome::refused)
+            return false; // missing from the first look: nothing to tell
+        if (reached)
+        {
+            // A field the file's format has no place for (the tempo of a
+            // FLAC file, any tag of a WAV file beyond the generic ones) is
+            // not attempted: each analysis writes tempo, key and gain, and
+            // their refusal is no fault of the file.
+            lastOutcome = tracks::TagWriteOutcome::refused;
+            if (! holdsField (property))
+                return false;
+            written = write (property, value);
+        }
+        // The DJ hears of every write the file did not take (one box a
+        // burst); a file that took one is named again at its next failure.
+        if (written)
+            TagWriteWarnings::noteWritten (path);
+        else if (told && tracks::isTagWriteToTell (lastOutcome))
+            TagWriteWarnings::note (path, lastOutcome);
+        if (! written)
+        {
+            failures.add ("property " + juce::String ((juce::int64) property) + ": the tags of \"" + path
+                          + "\" could not be written (" + tracks::describeTagWriteOutcome (lastOutcome) + ")");
+            juce::Logger::writeToLog ("Tag write failed: " + failures[failures.size() - 1]);
+        }
+        return written;
+    }
+
+    bool writeAllTags (const std::map<uint64_t, lube::Value>& values)
+    {
+        const std::lock_guard<std::recursive_mutex> held (lock);
+        if (cannotTag)
+            return false;
+        for (const auto property : tagProperties())
+        {
+            const auto found = values.find (property);
+            const lube::Value value = found != values.end() ? found->second : lube::Value();
+            if (property == p::bpm && ! value.isVoid())
+                writeProperty (property, lube::Value::of<lube::DoubleType> ((double) std::llround (value.getNumeric())));
+            else
+                writeProperty (property, value);
+        }
+        return true;
+    }
+};
+
+namespace
+{
+struct Handed
+{
+    uint64_t property;
+    lube::Value value;
+    uint64_t markNumber, number;
+    bool told;
+};
+
+/** The handed-over writes, the last queued first, on the tag write
+    thread; those whose disk gave nothing are tried again later, untold. */
+void writeHanded (const std::shared_ptr<CollectionTrackTagger::Writer>& writer, std::vector<Handed> entries,
+                  const std::function<void (const CollectionTrackTagger::Done&)>& onWritten)
+{
+    CollectionTrackTagger::Done done;
+    std::vector<Handed> waiting;
+    bool any = false;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it)
+    {
+        {
+            const std::lock_guard<std::recursive_mutex> held (writer->lock);
+            if (writer->latest[it->property] != it->number)
+                continue; // a later value of it has its own write
+        }
+        any = true;
+        writer->writeProperty (it->property, it->value, it->told);
+        const auto outcome = writer->lastOutcome;
+        if (outcome == tracks::TagWriteOutcome::unreadable)
+        {
+            waiting.push_back (*it);
+            waiting.back().told = false;
+        }
+        else if (! tracks::isTagWriteToRetry (outcome))
+            done.emplace_back (it->property, it->markNumber);
+    }
+    if (any && onWritten)
+        onWritten (done);
+    if (! waiting.empty())
+    {
+        std::reverse (waiting.begin(), waiting.end());
+        TagWriteThread::runLater (CollectionTrackTagger::retryMs,
+                                  [writer, waiting, onWritten] { writeHanded (writer, waiting, onWritten); });
+    }
+}
+}
+
+CollectionTrackTagger::CollectionTrackTagger (const juce::String& filePath)
+    : path (filePath), writer (std::make_shared<Writer> (filePath))
+{
+    writer->cannotTag = path.isEmpty() || ! juce::File::isAbsolutePath (path);
 }
 
 CollectionTrackTagger::~CollectionTrackTagger()
@@ -61,7 +252,28 @@ CollectionTrackTagger::~CollectionTrackTagger()
     if (isTimerRunning())
         flush();
     stopTimer();
-    info.reset();
+}
+
+void CollectionTrackTagger::setKnownMissing (bool missing) noexcept
+{
+    writer->knownMissing = missing;
+}
+
+bool CollectionTrackTagger::canTag() const noexcept
+{
+    return ! writer->cannotTag.load();
+}
+
+tracks::TagWriteOutcome CollectionTrackTagger::getLastOutcome() const noexcept
+{
+    const std::lock_guard<std::recursive_mutex> held (writer->lock);
+    return writer->lastOutcome;
+}
+
+juce::StringArray CollectionTrackTagger::getFailures() const
+{
+    const std::lock_guard<std::recursive_mutex> held (writer->lock);
+    return writer->failures;
 }
 
 bool CollectionTrackTagger::isWriteTagsEnabled() noexcept { return writeTagsEnabled.load(); }
@@ -78,7 +290,7 @@ const std::vector<uint64_t>& CollectionTrackTagger::tagProperties()
 
 bool CollectionTrackTagger::queueTagWrite (uint64_t property, const lube::Value& value, bool deferred, uint64_t markNumber)
 {
-    if (cannotTag || ! isWriteTagsEnabled())
+    if (! canTag() || ! isWriteTagsEnabled())
         return false;
     auto it = std::find_if (pending.begin(), pending.end(), [&] (const auto& e) { return e.property == property; });
     if (it != pending.end())
@@ -98,97 +310,66 @@ bool CollectionTrackTagger::queueTagWrite (uint64_t property, const lube::Value&
 void CollectionTrackTagger::flush()
 {
     stopTimer();
-    const bool any = ! pending.empty();
-    Done done;
-    while (! pending.empty())
+    if (pending.empty())
+        return;
+    std::vector<Handed> entries;
     {
-        const auto entry = pending.back();
-        pending.pop_back();
-        writeProperty (entry.property, entry.value);
-        if (! lastWriteWaits())
-            done.emplace_back (entry.property, entry.markNumber);
+        const std::lock_guard<std::recursive_mutex> held (writer->lock);
+        for (const auto& e : pending)
+        {
+            entries.push_back ({ e.property, e.value, e.markNumber, ++writer->lastNumber, true });
+            writer->latest[e.property] = writer->lastNumber;
+        }
     }
-    if (any && onWritten)
-        onWritten (done);
+    pending.clear();
+    TagWriteThread::run ([w = writer, entries = std::move (entries), callback = onWritten] { writeHanded (w, entries, callback); });
 }
 
 bool CollectionTrackTagger::writeProperty (uint64_t property, const lube::Value& value)
 {
-    lastOutcome = cannotTag ? tracks::TagWriteOutcome::missing : tracks::TagWriteOutcome::refused;
-    if (cannotTag || (property >> 32) != 0)
-        return false;
-    const auto& known = tagProperties();
-    if (std::find (known.begin(), known.end(), property) == known.end())
-        return false;
-    // A field the file's format has no place for (the tempo of a FLAC file,
-    // any tag of a WAV file beyond the generic ones) is not attempted: each
-    // analysis writes tempo, key and gain, and their refusal is no fault of
-    // the file.
-    if (! holdsField (property))
-        return false;
-    const bool written = write (property, value);
-    // The DJ hears of every write the file did not take (one box a burst);
-    // a file that took one is named again at its next failure.
-    if (written)
-        TagWriteWarnings::noteWritten (path);
-    else if (tracks::isTagWriteToTell (lastOutcome))
-        TagWriteWarnings::note (path, lastOutcome);
-    if (! written)
-    {
-        failures.add ("property " + juce::String ((juce::int64) property) + ": the tags of \"" + path
-                      + "\" could not be written (" + tracks::describeTagWriteOutcome (lastOutcome) + ")");
-        juce::Logger::writeToLog ("Tag write failed: " + failures[failures.size() - 1]);
-    }
-    return written;
-}
-
-bool CollectionTrackTagger::holdsField (uint64_t property) const
-{
-    if (info == nullptr)
-        return false;
-    if (const auto* tagger = info->getTagger(); tagger != nullptr && tagger->holdsField (property))
-        return true;
-    // The generic tag is the way in only for kinds without a tagger of their
-    // own: a format tagger that keeps no such field (WAV, AIFF) means the
-    // file has none.
-    return ! tracks::hasMediaTaggerFactory (info->kind) && tracks::GenericFieldsTagger::isGenericField (property);
-}
-
-bool CollectionTrackTagger::write (uint64_t property, const lube::Value& value)
-{
-    // A rating outside the byte is refused, not written through the generic
-    // tag: no file could take it, and no later try would.
-    if (property == p::rating && (tagNumberOf (value) < 0 || tagNumberOf (value) > 255))
-    {
-        lastOutcome = tracks::TagWriteOutcome::refused;
-        return false;
-    }
-    // The generic tag is tried only when the format's tagger did not reach
-    // the file: a file that refused one write refuses the other too.
-    tracks::noteTagWriteOutcome (tracks::TagWriteOutcome::refused);
-    bool written = tracks::setTagField (*info, property, value);
-    if (! written && tracks::lastTagWriteOutcome() == tracks::TagWriteOutcome::refused)
-        written = writeGeneric (info->file, property, value);
-    lastOutcome = written ? tracks::TagWriteOutcome::written : tracks::lastTagWriteOutcome();
-    if (! written && lastOutcome == tracks::TagWriteOutcome::written)
-        lastOutcome = tracks::TagWriteOutcome::failed;
-    return written;
+    return writer->writeProperty (property, value);
 }
 
 bool CollectionTrackTagger::writeAllTags (const std::map<uint64_t, lube::Value>& values)
 {
-    if (cannotTag)
+    return writer->writeAllTags (values);
+}
+
+bool CollectionTrackTagger::writeAllTagsLater (const std::map<uint64_t, lube::Value>& values)
+{
+    if (! canTag())
         return false;
-    for (const auto property : tagProperties())
-    {
-        const auto found = values.find (property);
-        const lube::Value value = found != values.end() ? found->second : lube::Value();
-        if (property == p::bpm && ! value.isVoid())
-            writeProperty (property, lube::Value::of<lube::DoubleType> ((double) std::llround (value.getNumeric())));
-        else
-            writeProperty (property, value);
-    }
+    TagWriteThread::run ([w = writer, values] { w->writeAllTags (values); });
     return true;
+}
+
+void CollectionTrackTagger::writeMarked (const juce::String& path, const std::vector<std::pair<uint64_t, lube::Value>>& writes,
+                                         const std::function<void (uint64_t property, bool done)>& done)
+{
+    // What a stopped write left beside the track goes first (a write into
+    // the file cut short is finished from its copy), tag writing on or off.
+    const auto left = juce::File::isAbsolutePath (path) ? tracks::finishLeftTagWritesOf (juce::File (path)) : tracks::LeftTagWrites();
+    if (left.keepsWritesWaiting())
+    {
+        // A copy kept beside the file (the file changed since, or unable
+        // to take it now): nothing goes over the file as it is.
+        const auto why = left.keptChanged > 0 ? tracks::TagWriteOutcome::changedWhileWaiting : left.unfinishedBecause;
+        TagWriteWarnings::note (path, why);
+        juce::Logger::writeToLog ("Tag writes left pending by the last run wait (" + tracks::describeTagWriteOutcome (why) + "): " + path);
+        for (const auto& write : writes)
+            done (write.first, false);
+        return;
+    }
+    if (! isWriteTagsEnabled())
+        return; // left marked while tag writing is off: written once it is on again
+    Writer writer (path);
+    writer.cannotTag = path.isEmpty() || ! juce::File::isAbsolutePath (path);
+    for (const auto& [property, value] : writes)
+    {
+        writer.writeProperty (property, value);
+        // A write a later try may make keeps its mark (the DJ was told of it).
+        done (property, ! tracks::isTagWriteToRetry (writer.lastOutcome));
+    }
 }
 
 //==============================================================================
@@ -197,6 +378,8 @@ CollectionTrackTaggerCache* CollectionTrackTaggerCache::getInstance()
     const std::lock_guard<std::mutex> held (cacheLock);
     if (cacheInstance == nullptr)
     {
+        // Tag writes run again after an earlier shut-down of the module.
+        TagWriteThread::restart();
         cacheInstance = std::make_unique<CollectionTrackTaggerCache>();
         // A process that never shuts the module down must still drop its
         // taggers while the framework lives: their timers stop against the
@@ -218,5 +401,9 @@ void CollectionTrackTaggerCache::shutdown()
         gone = std::move (cacheInstance);
     }
     gone.reset();
+    // What the taggers handed over is written within the quit's bound; the
+    // rest keeps its marks for the next start.
+    if (const int left = TagWriteThread::stop (TagWriteThread::quitBoundMs); left > 0)
+        juce::Logger::writeToLog ("Tag writes not made before the quit: " + juce::String (left) + " kept marked for the next start");
 }
 }

@@ -107,6 +107,8 @@ bool Database::closeConnection()
 
 bool Database::close()
 {
+    // A write of another thread (the tag write thread's marks) ends first.
+    const auto held = lockConnection();
     if (connection == nullptr)
         return true;
     onClosing();

@@ -69,7 +69,8 @@ void TagWriteWarnings::note (const juce::String& path, tracks::TagWriteOutcome o
     {
         auto& s = state();
         const std::lock_guard<std::mutex> held (s.lock);
-        if (s.closing || s.told.count (path) != 0)
+        // A disk that gives nothing is said at every write of its files.
+        if (s.closing || (s.told.count (path) != 0 && ! tracks::isTagWriteToTellEveryTime (outcome)))
             return;
         s.told.insert (path);
         s.waiting[outcome].addIfNotAlreadyThere (path);
@@ -142,6 +143,16 @@ void TagWriteWarnings::reset()
 juce::String TagWriteWarnings::describe (tracks::TagWriteOutcome outcome, const juce::StringArray& paths, int names)
 {
     const int count = paths.size();
+    if (outcome == tracks::TagWriteOutcome::changedWhileWaiting)
+    {
+        // Each file named in its sentence: nothing was done to it.
+        juce::StringArray lines;
+        for (int i = 0; i < juce::jmin (count, names); ++i)
+            lines.add (tracks::describeTagWriteOutcome (outcome) + ": " + paths[i] + " " + TRANS ("kept as it is") + ".");
+        if (count > names)
+            lines.add (TRANS ("and N more").replace ("N", juce::String (count - names)));
+        return lines.joinIntoString ("\n");
+    }
     auto text = tracks::describeTagWriteOutcome (outcome) + ": "
                 + (count == 1 ? TRANS ("1 file's tags were not written.")
                               : TRANS ("N files' tags were not written.").replace ("N", juce::String (count)));

@@ -4,7 +4,8 @@
 // full disk, a folder that allows no new file, a read-only or missing file,
 // another program's change): one box for a burst of them, each reason with
 // its files, once the writes have been quiet for a while; a file is named
-// once a run unless a write of it succeeded since.
+// once a run unless a write of it succeeded since, or its disk fails (said
+// at every write).
 
 #include <tracks/tracks_TagFileWrite.h>
 
@@ -41,6 +42,8 @@ public:
     static void reset();
 
     /** "The disk is full: 3 files' tags were not written." and the files,
+        (for a file changed while a write waited: "The file was changed while
+        a tag write waited: <file> kept as it is." a file),
         one a line, the first names of them ("and 2 more" for the rest).
         The box shows namesShown; the log line "Tags not written: ..." names
         every file. */

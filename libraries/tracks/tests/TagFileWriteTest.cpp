@@ -701,13 +701,35 @@ TEST_F (TagFileWrite, AFileOfTwoNamesOnAFullDiskStaysAsItWas)
     EXPECT_EQ (statOf (other).st_ino, statOf (file).st_ino);
 }
 
+namespace
+{
+constexpr int cutFrames = 1600; // beyond a part of the write into the file
+
+/** The track's write of the tempo stopped (SIGKILL) at the step: what a
+    kill leaves (a file of two names takes the write itself, through a copy). */
+bool cutWriteAt (const juce::File& file, TagWriteStep stop)
+{
+    return inChild ([&]
+    {
+        setTagWriteStepHook ([&] (TagWriteStep step)
+        {
+            if (step == stop)
+                ::raise (SIGKILL);
+        });
+        TrackFileInfo info (file, false);
+        info.writeThrough = true;
+        info.setBpm (127.6);
+        return 0;
+    }) == -SIGKILL;
+}
+}
+
 // A process stopped at any step of a write: the file is the old one or the
 // new one, whole, once the next start has finished what the write left (a
 // write into the file cut short is completed from its copy); no left file
 // outlives that.
 TEST_F (TagFileWrite, AWriteStoppedAtAnyStepLeavesAWholeFileForTheNextStart)
 {
-    constexpr int longFrames = 1600; // beyond a part of the write into the file
     const struct Case
     {
         const char* name;
@@ -728,7 +750,7 @@ TEST_F (TagFileWrite, AWriteStoppedAtAnyStepLeavesAWholeFileForTheNextStart)
         const auto place = folder.getChildFile ("stop" + juce::String ((int) tandro::test::rowOf (cases, c)));
         ASSERT_TRUE (place.createDirectory());
         const auto file = place.getChildFile ("kick08.mp3"), other = place.getChildFile ("kick08 copy.mp3");
-        ASSERT_TRUE (tandro::test::writeMp3 (file, longFrames, "Kick 08", 0));
+        ASSERT_TRUE (tandro::test::writeMp3 (file, cutFrames, "Kick 08", 0));
         if (c.twoNames)
         {
             ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (other).toRawUTF8()), 0);
@@ -738,19 +760,7 @@ TEST_F (TagFileWrite, AWriteStoppedAtAnyStepLeavesAWholeFileForTheNextStart)
         const auto was = statOf (file);
         const auto attribute = attributeOf (file, "user.comment");
 
-        const int ended = inChild ([&]
-        {
-            setTagWriteStepHook ([&] (TagWriteStep step)
-            {
-                if (step == c.stop)
-                    ::raise (SIGKILL);
-            });
-            TrackFileInfo info (file, false);
-            info.writeThrough = true;
-            info.setBpm (127.6);
-            return 0;
-        });
-        EXPECT_EQ (ended, -SIGKILL) << "stopped at the step";
+        EXPECT_TRUE (cutWriteAt (file, c.stop)) << "stopped at the step";
         const auto left = strayFilesIn (place);
         EXPECT_EQ (left.size(), c.stop == TagWriteStep::read ? 0 : 1) << left.joinIntoString (", ");
 
@@ -807,4 +817,208 @@ TEST_F (TagFileWrite, AStartRemovesEveryLeftFileOfTheTrack)
     EXPECT_FALSE (cut.exists());
     EXPECT_TRUE (other.exists());
     EXPECT_EQ (fileBytes (file), before);
+}
+
+//==============================================================================
+namespace
+{
+juce::Array<juce::File> copiesBeside (const juce::File& folder)
+{
+    return folder.findChildFiles (juce::File::findFiles, false, ".*tagwrite-*");
+}
+
+/** The copy's trailer: its name, then 64-bit fields, the copy's length,
+    device, inode and checksum first. */
+constexpr size_t trailerBytes = 8 + 13 * 8;
+
+bool setTrailerField (const juce::File& copy, int field, uint64_t value)
+{
+    auto bytes = fileBytes (copy);
+    if (bytes.getSize() < trailerBytes)
+        return false;
+    auto* trailer = static_cast<char*> (bytes.getData()) + bytes.getSize() - trailerBytes;
+    if (std::memcmp (trailer, "TDTAGW2\n", 8) != 0)
+        return false;
+    std::memcpy (trailer + 8 + 8 * field, &value, sizeof (value));
+    return copy.replaceWithData (bytes.getData(), bytes.getSize());
+}
+
+/** The copy as an earlier build wrote it: the new bytes and a trailer of
+    the copy's length, device, inode and checksum only. */
+bool asEarlierBuildsCopy (const juce::File& copy)
+{
+    const auto bytes = fileBytes (copy);
+    const auto* trailer = static_cast<const char*> (bytes.getData()) + bytes.getSize() - trailerBytes;
+    uint64_t fields[4];
+    std::memcpy (fields, trailer + 8, sizeof (fields));
+    juce::MemoryBlock old (bytes.getData(), (size_t) fields[0]);
+    old.append ("TDTAGW1\n", 8);
+    old.append (fields, sizeof (fields));
+    return copy.replaceWithData (old.getData(), old.getSize());
+}
+}
+
+// A copy a kill left is put into the file only where that is the file the
+// write was cut in: as the write read it or with the first parts of the
+// write in it. Another recording in its place (copied over it, or under its
+// name given the freed inode), another program's edit since, a link, a
+// folder or a FIFO now: the file and the copy stay as they are, and the
+// track's writes wait. A disk mounted again under another device number is
+// the same place and inode: finished.
+TEST_F (TagFileWrite, ACopyIsFinishedOnlyIntoTheFileItWasCutIn)
+{
+    enum class Then { nothing, mountedElsewhere, copiedOver, replacedGivenTheInode, editedAfterTheCopy, editedAfterAPart,
+                      aLinkNow, aFolderNow, aFifoNow, earlierBuildsCopy, earlierBuildsCopyOfAWholeFile, twoCopies };
+    const struct Case
+    {
+        const char* name;
+        TagWriteStep stop;
+        Then then;
+        bool finished;
+    } cases[] = {
+        { "cut with a part in the file", TagWriteStep::filePartlyWritten, Then::nothing, true },
+        { "cut with the copy made", TagWriteStep::copyMade, Then::nothing, true },
+        { "its disk mounted again through another device", TagWriteStep::filePartlyWritten, Then::mountedElsewhere, true },
+        { "another recording copied over it (cp: the same inode)", TagWriteStep::filePartlyWritten, Then::copiedOver, false },
+        { "deleted, another recording under its name given the freed inode", TagWriteStep::copyMade, Then::replacedGivenTheInode, false },
+        { "edited by another program after the cut (the file untouched by it)", TagWriteStep::copyMade, Then::editedAfterTheCopy, false },
+        { "edited by another program after a part of the write", TagWriteStep::filePartlyWritten, Then::editedAfterAPart, false },
+        { "a link to another recording now", TagWriteStep::filePartlyWritten, Then::aLinkNow, false },
+        { "a folder now", TagWriteStep::filePartlyWritten, Then::aFolderNow, false },
+        { "a FIFO now", TagWriteStep::filePartlyWritten, Then::aFifoNow, false },
+        { "an earlier build's copy beside a file cut by it", TagWriteStep::filePartlyWritten, Then::earlierBuildsCopy, false },
+        { "an earlier build's copy beside a file that holds it", TagWriteStep::fileWritten, Then::earlierBuildsCopyOfAWholeFile, true },
+        { "two copies: the cut write's and another write's", TagWriteStep::filePartlyWritten, Then::twoCopies, true },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        const auto place = folder.getChildFile ("cut" + juce::String ((int) tandro::test::rowOf (cases, c)));
+        ASSERT_TRUE (place.createDirectory());
+        const auto file = place.getChildFile ("kick11.mp3"), second = place.getChildFile ("kick11 elsewhere.mp3");
+        ASSERT_TRUE (tandro::test::writeMp3 (file, cutFrames, "Kick 11", 0));
+        ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (second).toRawUTF8()), 0);
+        const auto other = folder.getChildFile ("other" + juce::String ((int) tandro::test::rowOf (cases, c)) + ".mp3");
+        ASSERT_TRUE (tandro::test::writeMp3 (other, cutFrames - 300, "Another recording", 0));
+        const auto audio = audioOf (fileBytes (file));
+
+        ASSERT_TRUE (cutWriteAt (file, c.stop));
+        auto copies = copiesBeside (place);
+        ASSERT_EQ (copies.size(), 1);
+        const auto copy = copies[0];
+
+        switch (c.then)
+        {
+            case Then::nothing: break;
+            case Then::mountedElsewhere: ASSERT_TRUE (setTrailerField (copy, 1, (uint64_t) statOf (file).st_dev + 7)); break;
+            case Then::copiedOver:
+            {
+                const auto bytes = fileBytes (other);
+                juce::FileOutputStream out (file);
+                ASSERT_TRUE (out.openedOk() && out.setPosition (0) && out.truncate().wasOk() && out.write (bytes.getData(), bytes.getSize()));
+                break;
+            }
+            case Then::replacedGivenTheInode:
+                ASSERT_TRUE (file.deleteFile() && other.copyFileTo (file));
+                ASSERT_TRUE (setTrailerField (copy, 2, (uint64_t) statOf (file).st_ino));
+                break;
+            case Then::editedAfterTheCopy: ASSERT_TRUE (retitle (file, "Their own title")); break;
+            case Then::editedAfterAPart:
+            {
+                // Another tag editor's bytes near the end, in place.
+                juce::FileOutputStream out (file);
+                ASSERT_TRUE (out.openedOk() && out.setPosition (file.getSize() - 100) && out.write ("theirs", 6));
+                break;
+            }
+            case Then::aLinkNow:
+                ASSERT_TRUE (file.deleteFile());
+                ASSERT_EQ (::symlink (pathOf (other).toRawUTF8(), pathOf (file).toRawUTF8()), 0);
+                break;
+            case Then::aFolderNow: ASSERT_TRUE (file.deleteFile() && file.createDirectory()); break;
+            case Then::aFifoNow: ASSERT_TRUE (file.deleteFile() && ::mkfifo (pathOf (file).toRawUTF8(), 0644) == 0); break;
+            case Then::earlierBuildsCopy:
+            case Then::earlierBuildsCopyOfAWholeFile: ASSERT_TRUE (asEarlierBuildsCopy (copy)); break;
+            case Then::twoCopies:
+            {
+                // Another write's whole copy (of another file) under a name of this one's.
+                const auto elsewhere = folder.getChildFile ("two" + juce::String ((int) tandro::test::rowOf (cases, c)));
+                ASSERT_TRUE (elsewhere.createDirectory());
+                const auto stranger = elsewhere.getChildFile ("kick11.mp3");
+                ASSERT_TRUE (tandro::test::writeMp3 (stranger, cutFrames, "Kick 11 as it was once", 0));
+                ASSERT_EQ (::link (pathOf (stranger).toRawUTF8(), pathOf (elsewhere.getChildFile ("2.mp3")).toRawUTF8()), 0);
+                ASSERT_TRUE (cutWriteAt (stranger, TagWriteStep::copyMade));
+                ASSERT_EQ (copiesBeside (elsewhere).size(), 1);
+                ASSERT_TRUE (copiesBeside (elsewhere)[0].moveFileTo (place.getChildFile (".kick11.mp3.tagwrite-Zz99Yy")));
+                ASSERT_TRUE (setTrailerField (place.getChildFile (".kick11.mp3.tagwrite-Zz99Yy"), 2, (uint64_t) statOf (file).st_ino));
+                break;
+            }
+        }
+        const bool regular = ! c.finished && c.then != Then::aFolderNow && c.then != Then::aFifoNow;
+        const auto before = regular ? fileBytes (file) : juce::MemoryBlock();
+        const auto otherBefore = fileBytes (other);
+        const auto copyBefore = fileBytes (copy);
+
+        const auto left = finishLeftTagWritesOf (file);
+        if (c.finished)
+        {
+            EXPECT_EQ (left.finished, 1);
+            EXPECT_EQ (left.keptChanged, c.then == Then::twoCopies ? 1 : 0);
+            EXPECT_EQ (tbpmOf (file), "128");
+            EXPECT_EQ (audioOf (fileBytes (file)), audio);
+            EXPECT_FALSE (copy.exists());
+            EXPECT_EQ (copiesBeside (place).size(), c.then == Then::twoCopies ? 1 : 0);
+            EXPECT_FALSE (left.keepsWritesWaiting() && c.then != Then::twoCopies);
+        }
+        else
+        {
+            EXPECT_EQ (left.finished, 0);
+            EXPECT_EQ (left.keptChanged, 1);
+            EXPECT_TRUE (left.keepsWritesWaiting());
+            EXPECT_TRUE (copy.exists()) << "the one whole version of the track is kept";
+            EXPECT_EQ (fileBytes (copy), copyBefore);
+            if (regular)
+            {
+                EXPECT_EQ (fileBytes (file), before) << "the file as it is";
+            }
+            EXPECT_EQ (fileBytes (other), otherBefore);
+        }
+        if (c.then == Then::aFifoNow)
+        {
+            struct stat s {};
+            EXPECT_TRUE (::lstat (pathOf (file).toRawUTF8(), &s) == 0 && S_ISFIFO (s.st_mode));
+        }
+    }
+}
+
+// A copy beside a file on a disk that is read-only now stays, with the file
+// as the cut write left it, and the track's writes wait; once the disk may
+// be written again the copy is put in place.
+TEST_F (TagFileWrite, ACopyOnAReadOnlyDiskWaitsForTheDiskToBeWritable)
+{
+    tandro::test::SmallDisk disk (folder.getChildFile ("disk"), 8 * 1024 * 1024);
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    const auto file = disk.getFolder().getChildFile ("kick12.mp3"), second = disk.getFolder().getChildFile ("kick12 again.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (file, cutFrames, "Kick 12", 0));
+    ASSERT_EQ (::link (pathOf (file).toRawUTF8(), pathOf (second).toRawUTF8()), 0);
+    const auto audio = audioOf (fileBytes (file));
+    ASSERT_TRUE (cutWriteAt (file, TagWriteStep::filePartlyWritten));
+    const auto cut = fileBytes (file);
+    ASSERT_TRUE (disk.setReadOnly (true));
+
+    const auto waiting = finishLeftTagWritesOf (file);
+    EXPECT_EQ (waiting.keptUnfinished, 1);
+    EXPECT_EQ (waiting.unfinishedBecause, TagWriteOutcome::readOnly);
+    EXPECT_TRUE (waiting.keepsWritesWaiting());
+    EXPECT_EQ (copiesBeside (disk.getFolder()).size(), 1);
+    EXPECT_EQ (fileBytes (file), cut);
+
+    ASSERT_TRUE (disk.setReadOnly (false));
+    const auto done = finishLeftTagWritesOf (file);
+    EXPECT_EQ (done.finished, 1);
+    EXPECT_FALSE (done.keepsWritesWaiting());
+    EXPECT_EQ (copiesBeside (disk.getFolder()).size(), 0);
+    EXPECT_EQ (tbpmOf (file), "128");
+    EXPECT_EQ (audioOf (fileBytes (file)), audio);
 }

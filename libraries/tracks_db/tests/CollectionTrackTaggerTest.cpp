@@ -2,6 +2,7 @@
 #include <tracks_db/tracks_db_Collection.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_CollectionTrackTagger.h>
+#include <tracks_db/tracks_db_TagWriteThread.h>
 #include <tracks_db/tracks_db_TagWriteWarnings.h>
 
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
@@ -23,14 +24,32 @@
 
 #include <AudioFiles.h>
 #include <CaseTable.h>
+#include <FailingDisk.h>
 #include <SmallDisk.h>
 
 #include <gtest/gtest.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <sys/stat.h>
 
 using namespace tracks_db;
 namespace p = tracks::property;
+
+namespace
+{
+// The collection's tests run their tag writes on their own thread, as they
+// ran before writes had a thread of their own: they look at the files and
+// the marks as soon as the write was asked for. The tag write thread's own
+// tests below run them there.
+struct TagWritesOnTheTestsThread : ::testing::Environment
+{
+    void SetUp() override { TagWriteThread::setRunOnCallingThread (true); }
+};
+[[maybe_unused]] const auto* const tagWritesOnTheTestsThread = ::testing::AddGlobalTestEnvironment (new TagWritesOnTheTestsThread());
+}
 
 namespace
 {
@@ -90,10 +109,21 @@ struct ScopedOrderRecordingTagger
     ~ScopedOrderRecordingTagger() { tracks::setMediaTaggerFactory (8, {}); }
 };
 
+// The writes run on the test's own thread: the cases set up state of that
+// thread (a mount namespace, dropped capabilities, a step hook). The tag
+// write thread's own tests run them there.
 struct TaggerFixture : ::testing::Test
 {
-    TaggerFixture() { CollectionTrackTagger::setWriteTagsEnabled (true); }
-    ~TaggerFixture() override { CollectionTrackTagger::setWriteTagsEnabled (true); }
+    TaggerFixture()
+    {
+        CollectionTrackTagger::setWriteTagsEnabled (true);
+        TagWriteThread::setRunOnCallingThread (true);
+    }
+    ~TaggerFixture() override
+    {
+        CollectionTrackTagger::setWriteTagsEnabled (true);
+        TagWriteThread::setRunOnCallingThread (false);
+    }
 
     tandro::test::TempFolder folder;
     juce::File flac { writeTaggerFlac (folder.getChildFile ("song.flac")) };
@@ -165,7 +195,10 @@ TEST_F (TaggerFixture, RefusedWritesAndTheSwitch)
 
     core::Ref<CollectionTrackTagger> missing (new CollectionTrackTagger (folder.getChildFile ("gone.flac").getFullPathName()));
     CollectionTrackTagger::setWriteTagsEnabled (true);
-    EXPECT_FALSE (missing->canTag());
+    EXPECT_TRUE (missing->canTag()) << "made without a look at the file";
+    EXPECT_FALSE (missing->writeProperty (p::artist, taggerText ("x")));
+    EXPECT_EQ (missing->getLastOutcome(), tracks::TagWriteOutcome::refused) << "missing from the first: nothing to tell";
+    EXPECT_FALSE (missing->canTag()) << "found missing at its first write";
     EXPECT_FALSE (missing->queueTagWrite (p::artist, taggerText ("x"), true));
     EXPECT_FALSE (missing->writeAllTags ({}));
     EXPECT_FALSE (folder.getChildFile ("gone.flac").exists());
@@ -538,10 +571,13 @@ TEST_F (TaggedCollectionFixture, AWriteTheFileRefusesIsToldOnceAndWaitsWhenItCan
             const auto mp3 = fileOf (c);
             // 250 KB: TagLib keeps padding up to 1 % of the file.
             ASSERT_TRUE (tandro::test::writeMp3 (mp3, 600, "Track", c.padding, c.padding > 0));
-            before.push_back (taggerBytes (mp3));
             tracks.push_back (insert (*rows, mp3.getFullPathName()));
             ASSERT_NE (tracks.back(), nullptr);
             ASSERT_TRUE (tracks.back()->getTagger()->canTag());
+            // The tagger meets the file once (a rating no file takes, so
+            // nothing is written): a file gone after that is told.
+            EXPECT_FALSE (tracks.back()->getTagger()->writeProperty (p::rating, lube::Value::of<lube::Int32Type> (300)));
+            before.push_back (taggerBytes (mp3));
         }
         if (! disk.isMounted())
             std::cout << "the full disk cases are left out: " << disk.whyNot() << std::endl;
@@ -697,5 +733,179 @@ TEST_F (TaggedCollectionFixture, AClearingOfAnEarlierMarkLeavesTheLaterOne)
     EXPECT_EQ (count(), "0");
     ASSERT_TRUE (db.markTagWritePending (7, p::bpm));
     EXPECT_EQ (count(), "1");
+    collection->close();
+}
+
+//==============================================================================
+namespace
+{
+/** A gate a write waits at, on the tag write thread, until it opens. */
+struct WriteGate
+{
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = false, reached = false;
+    std::thread::id writer;
+
+    void wait()
+    {
+        std::unique_lock<std::mutex> held (lock);
+        reached = true;
+        writer = std::this_thread::get_id();
+        changed.notify_all();
+        changed.wait (held, [&] { return open; });
+    }
+    void release()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        open = true;
+        changed.notify_all();
+    }
+    bool wasReached()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return reached;
+    }
+};
+
+/** Sets the step hook of the tag write thread's writes. */
+void hookTagWriteThread (std::function<void (tracks::TagWriteStep)> hook)
+{
+    TagWriteThread::run ([hook] { tracks::setTagWriteStepHook (hook); });
+    ASSERT_TRUE (TagWriteThread::waitUntilIdle (10000));
+}
+
+struct TagWriteThreadFixture : ::testing::Test
+{
+    TagWriteThreadFixture()
+    {
+        CollectionTrackTagger::setWriteTagsEnabled (true);
+        tracks::registerFormatTaggers();
+        TagWriteThread::setRunOnCallingThread (false);
+    }
+    ~TagWriteThreadFixture() override
+    {
+        TagWriteThread::restart();
+        hookTagWriteThread ({});
+        TagWriteThread::setRunOnCallingThread (true);
+    }
+
+    ToldWarnings warnings;
+    tandro::test::TempFolder folder;
+};
+}
+
+// An edit's write runs on the tag write thread: the message thread hands it
+// over and goes on while the write waits (a disk that takes its time), and
+// the file has the edit once the write ends.
+TEST_F (TagWriteThreadFixture, AWriteRunsOffTheMessageThreadWhichGoesOnMeanwhile)
+{
+    const auto mp3 = folder.getChildFile ("slow.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (mp3, 600, "Slow", 0));
+    WriteGate gate;
+    hookTagWriteThread ([&] (tracks::TagWriteStep step)
+    {
+        if (step == tracks::TagWriteStep::read)
+            gate.wait();
+    });
+    core::Ref<CollectionTrackTagger> tagger (new CollectionTrackTagger (mp3.getFullPathName()));
+    ASSERT_TRUE (tagger->queueTagWrite (p::name, taggerText ("Written Later"), false));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return gate.wasReached(); }, 10000)) << "the write began";
+    // The message thread answers while the write is held.
+    bool answered = false;
+    juce::MessageManager::callAsync ([&] { answered = true; });
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return answered; }, 5000));
+    EXPECT_NE (gate.writer, std::this_thread::get_id());
+    EXPECT_EQ (taggedTitle (mp3), "Slow") << "held";
+    gate.release();
+    ASSERT_TRUE (TagWriteThread::waitUntilIdle (10000));
+    EXPECT_EQ (taggedTitle (mp3), "Written Later");
+}
+
+// A quit while a write waits on its disk ends within its bound; the write,
+// once its disk answers, stops before it touches the file: nothing is left
+// beside the track, the file is as it was, and its mark stays for the next
+// start. Writes queued behind it are not made.
+TEST_F (TagWriteThreadFixture, AQuitEndsWithinItsBoundAndLeavesNothingHalfWritten)
+{
+    const auto held = folder.getChildFile ("held.mp3"), behind = folder.getChildFile ("behind.mp3");
+    ASSERT_TRUE (tandro::test::writeMp3 (held, 600, "Held", 0));
+    ASSERT_TRUE (tandro::test::writeMp3 (behind, 600, "Behind", 0));
+    const auto heldBefore = taggerBytes (held), behindBefore = taggerBytes (behind);
+    WriteGate gate;
+    hookTagWriteThread ([&] (tracks::TagWriteStep step)
+    {
+        if (step == tracks::TagWriteStep::read)
+            gate.wait();
+    });
+    core::Ref<CollectionTrackTagger> first (new CollectionTrackTagger (held.getFullPathName()));
+    core::Ref<CollectionTrackTagger> second (new CollectionTrackTagger (behind.getFullPathName()));
+    std::vector<CollectionTrackTagger::Done> told;
+    first->setWrittenCallback ([&] (const CollectionTrackTagger::Done& done) { told.push_back (done); });
+    ASSERT_TRUE (first->queueTagWrite (p::bpm, lube::Value::of<tracks::TempoType> (127.0), false, 1));
+    ASSERT_TRUE (second->queueTagWrite (p::bpm, lube::Value::of<tracks::TempoType> (128.0), false, 2));
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return gate.wasReached(); }, 10000));
+
+    const auto quit = juce::Time::getMillisecondCounterHiRes();
+    EXPECT_EQ (TagWriteThread::stop (300), 2) << "the held write and the one behind it";
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - quit, 5000.0) << "within the bound";
+    gate.release();
+    ASSERT_TRUE (TagWriteThread::waitUntilIdle (10000));
+    ASSERT_EQ (told.size(), 1u);
+    EXPECT_TRUE (told[0].empty()) << "the stopped write's mark stays";
+    EXPECT_EQ (first->getLastOutcome(), tracks::TagWriteOutcome::stopped);
+    EXPECT_EQ (taggerBytes (held), heldBefore);
+    EXPECT_EQ (taggerBytes (behind), behindBefore);
+    EXPECT_TRUE (held.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*tagwrite*").isEmpty()) << "nothing beside the tracks";
+}
+
+namespace tandro::test
+{
+const char* failingDiskToolPath() noexcept;
+}
+
+// A title typed on a track whose disk gives nothing (a pulled stick, a
+// failing disk: EIO, ENXIO): the collection takes it, the DJ is told with
+// the cause at every such write, the write stays marked, and it is made
+// once the disk gives the file again, the last value.
+TEST_F (TaggedCollectionFixture, AWriteTheDiskWillNotGiveIsToldEachTimeAndMadeWhenTheDiskIsBack)
+{
+    ToldWarnings warnings;
+    tandro::test::FailingDisk disk (folder.getChildFile ("files"), folder.getChildFile ("stick"), tandro::test::failingDiskToolPath());
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    ASSERT_TRUE (tandro::test::writeMp3 (disk.getFilesFolder().getChildFile ("gone.mp3"), 600, "Before", 0));
+    const auto mp3 = disk.getFolder().getChildFile ("gone.mp3");
+    auto collection = Collection::create (file);
+    ASSERT_NE (collection, nullptr);
+    auto* rows = dynamic_cast<CollectionTracks*> (collection->getMusicRows().get());
+    auto* track = insert (*rows, mp3.getFullPathName());
+    ASSERT_NE (track, nullptr);
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    const auto marks = [&] { return tracks_db::test::text (db, "SELECT count(*) FROM PendingTagWrites"); };
+    const auto tried = [&] { return track->getTagger()->getNumPending() == 0 && ! track->getTagger()->isTimerRunning(); };
+    const juce::String said = "Tags not written: The disk of the file fails: it cannot be read or written: 1 file's tags were not written.\n"
+                              + mp3.getFullPathName();
+
+    const struct { const char* mode; const char* title; } edits[] = { { "eio", "Typed" }, { "enxio", "Typed Again" } };
+    for (const auto& edit : edits)
+    {
+        SCOPED_TRACE (edit.mode);
+        ASSERT_TRUE (disk.set (edit.mode));
+        const auto toldBefore = warnings.told.size();
+        track->setValue (lube::Id (p::name), taggerText (edit.title));
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil (tried, 10000));
+        EXPECT_EQ (marks(), "1") << "the write waits";
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return warnings.told.size() > toldBefore; }, TagWriteWarnings::burstQuietMs + 10000));
+        EXPECT_EQ (warnings.told[warnings.told.size() - 1], said) << "told at every write, with its cause";
+    }
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return rows->getRecordUpdateThread().getNumPending() == 0; }, 10000));
+    EXPECT_EQ (tracks_db::test::text (db, "SELECT name FROM Music"), "Typed Again") << "the collection holds it";
+
+    // The disk gives the file again: the write is made, its mark goes.
+    ASSERT_TRUE (disk.set ("ok"));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return taggedTitle (mp3) == "Typed Again" && marks() == "0"; },
+                                                    CollectionTrackTagger::retryMs * 3 + 10000))
+        << taggedTitle (mp3) << ", " << marks() << " marks";
     collection->close();
 }

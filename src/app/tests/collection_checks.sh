@@ -9,7 +9,7 @@
 #   edit_cell title property text predicate
 #                                a cell's editor opened by a slow second
 #                                click; a star of the rating editor clicked;
-#                                a text typed into the cell
+#                                a text typed into a cell
 #   header_cell, sort_by, hide_column, show_column, choose_entry, menu_entry
 #                                its header and menus, clicked
 #   analyse_all count, choose_analyze_all condition, check_tempi title=bpm...
@@ -156,18 +156,14 @@ open_cell_editor() {
   settle
 }
 
-# edit_cell title property text predicate: the row chosen, a second click on
-# its cell opens the cell's editor, the text typed and Return pressed; until
-# the predicate holds (the collection holds it, or the program says it
-# waits; three tries: a click can be lost on a loaded machine).
+# edit_cell title property text predicate: the row's cell editor opened,
+# the text typed and Return pressed, until the predicate holds (the
+# collection holds it, or the program says it waits; three tries: a click
+# can be lost on a loaded machine).
 edit_cell() {
-  local x y try
-  read -r x y <<<"$(cell_point "$1" "$2")" || fail "no $2 cell for \"$1\": $(probe_columns) / $(probe_titles)"
+  local try
   for try in 1 2 3; do
-    click "$x" "$y" 1
-    past_double_click
-    xdotool click 1
-    settle
+    open_cell_editor "$1" "$2"
     press_key ctrl+a
     type_text "$3"
     press_key Return

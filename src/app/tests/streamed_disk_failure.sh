@@ -14,7 +14,7 @@ start_dummy_jack_or_skip
 kept_prefix=streamed_disk_failure
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
-[ -f "${TANDRO_FAILING_DISK_SHIM:-}" ] || fail "TANDRO_FAILING_DISK_SHIM does not name the built tandro_failing_disk"
+[ -f "${TANDRO_FAILING_READS_SHIM:-}" ] || fail "TANDRO_FAILING_READS_SHIM does not name the built tandro_failing_reads"
 command -v flac >/dev/null && command -v lame >/dev/null || { echo "SKIP: no flac or lame to write the tracks"; exit 77; }
 
 stick="$home/Stick"
@@ -37,7 +37,7 @@ set_setting "Audio Cache Limit" 0
 set_setting masterVolume 0.5
 
 # The program alone sees the failing disk.
-LD_PRELOAD="$TANDRO_FAILING_DISK_SHIM${LD_PRELOAD:+:$LD_PRELOAD}" TANDRO_FAILING_DISK="$stick" TANDRO_FAILING_DISK_CONTROL="$disk_state" \
+LD_PRELOAD="$TANDRO_FAILING_READS_SHIM${LD_PRELOAD:+:$LD_PRELOAD}" TANDRO_FAILING_READS="$stick" TANDRO_FAILING_READS_CONTROL="$disk_state" \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"

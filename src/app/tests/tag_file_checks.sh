@@ -16,6 +16,17 @@
 #                                the files themselves (inodes, names and
 #                                attributes kept)
 #   left_tag_copies folder...    what tag writes left beside the tracks
+#   need_tools tool...           fails naming a tool that is missing
+#   leave_cut_copy track bytes [device]
+#                                the copy a kill leaves beside a track whose
+#                                write it cut (below)
+
+need_tools() {
+  local tool
+  for tool in "$@"; do
+    command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
+  done
+}
 
 click_mp3() {
   local wav="$home/click.wav" gap
@@ -114,5 +125,34 @@ while time.time() < until:
         os.kill(pid, signal.SIGKILL); print("at a write"); sys.exit(0)
     time.sleep(0.0005)
 os.kill(pid, signal.SIGKILL); print("at the time")
+PY
+}
+
+# leave_cut_copy track bytes [device]: a copy beside the track as a write
+# into it that a kill cut leaves: the new bytes (the file of that name), what
+# the write started from (the track as it is now) and the trailer; device:
+# the device number it names (another than the track's: its disk mounted
+# again through another device).
+leave_cut_copy() {
+  python3 - "$@" <<'PY'
+import os, struct, sys
+track, new = sys.argv[1], open(sys.argv[2], "rb").read()
+old, s = open(track, "rb").read(), os.stat(track)
+device = int(sys.argv[3]) if len(sys.argv) > 3 else s.st_dev
+def fnv(b):
+    h = 0xcbf29ce484222325
+    for x in b: h = ((h ^ x) * 0x100000001b3) & 0xffffffffffffffff
+    return h
+frm = 0
+while frm < min(len(old), len(new)) and old[frm] == new[frm]: frm += 1
+part = 256 * 1024
+starts = list(range(frm, len(new), part)) + [len(new)]
+sums = [fnv(old[min(at, len(old)):]) for at in starts]
+ns = lambda t: (t // 1000000000, t % 1000000000)
+trailer = struct.pack("<8s13Q", b"TDTAGW2\n", len(new), device, s.st_ino, fnv(new), len(old), fnv(old),
+                      *ns(s.st_mtime_ns), *ns(s.st_ctime_ns), frm, part, len(sums))
+folder, name = os.path.split(track)
+with open(os.path.join(folder, "." + name + ".tagwrite-Kil1ed"), "wb") as f:
+    f.write(new + struct.pack("<%dQ" % len(sums), *sums) + trailer)
 PY
 }

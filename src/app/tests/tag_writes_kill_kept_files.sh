@@ -15,13 +15,14 @@
 # gain comment is taken out of the files (in the files themselves) so that
 # its write makes them grow again. A last whole run leaves every file
 # decoding to the samples it had, with the collection's tempo and gain.
+# Then three copies as a kill leaves them, beside a file replaced by another
+# recording, one edited since and one whose disk was mounted again: only the
+# last is finished, the others kept and said.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 source "$(dirname "$0")/collection_checks.sh"
 source "$(dirname "$0")/tag_file_checks.sh"
-for tool in sox lame python3; do
-  command -v "$tool" >/dev/null || fail "$tool is missing (scripts/install-deps installs it)"
-done
+need_tools sox lame python3
 
 crate="$home/Crate" elsewhere="$home/Elsewhere"
 mkdir -p "$crate" "$elsewhere"
@@ -115,6 +116,65 @@ for round in $(seq 1 10); do
 done
 echo "$cut of the 10 kills came while a tag write was under way; the next starts finished $finished writes into files from their copies"
 [ "$cut" -ge 1 ] || echo "none of the kills met a write under way (a quick machine): the starts only found pending marks"
+
+# Copies a kill left beside files that are no longer as the cut writes left
+# them: one file replaced by another recording copied over it (the same
+# inode), one edited by another program since; a third file is as its cut
+# write left it, its disk mounted again through another device since (the
+# copy names another device number). The start finishes the third, leaves
+# the other two and their copies as they are, keeps their writes marked and
+# says so in the "Tags not written" box.
+stop_program
+replaced="$crate/link1.mp3" edited="$crate/link2.mp3" remounted="$crate/link3.mp3"
+for f in "$replaced" "$edited" "$remounted"; do
+  cp "$f" "$home/$(basename "$f").was"
+  # What the cut write was making: the track retitled in its tag.
+  python3 -c 'import sys; d = open(sys.argv[1], "rb").read(); open(sys.argv[2], "wb").write(d.replace(b"Linked ", b"Retitle", 1))' "$f" "$home/new.mp3"
+  if [ "$f" = "$remounted" ]; then
+    leave_cut_copy "$f" "$home/new.mp3" "$(( $(stat -c %d "$f") + 7 ))"
+  else
+    leave_cut_copy "$f" "$home/new.mp3"
+  fi
+done
+cat "$crate/attr1.mp3" >"$replaced" # cp over it: the same inode
+python3 -c '
+import sys
+with open(sys.argv[1], "r+b") as f:
+    d = f.read(); at = d.index(b"Linked "); f.seek(at); f.write(b"Edited ")' "$edited"
+replaced_now=$(md5sum <"$replaced") edited_now=$(md5sum <"$edited")
+for property in 10 16; do
+  sqlite3 "$collection_file" "INSERT OR IGNORE INTO PendingTagWrites (trackID, property) SELECT id, $property FROM Music
+                              WHERE fullpath IN ('$replaced', '$edited', '$remounted');" || fail "the writes could not be marked"
+done
+start_program
+wait_for_layout || fail "the skin did not fill the window with the left copies"
+kept_copy() { [ -f "$(dirname "$1")/.$(basename "$1").tagwrite-Kil1ed" ]; }
+finished_remounted() { ! kept_copy "$remounted" && [ -z "$(files_lacking_tempo | grep -F "$remounted")" ]; }
+wait_until 60 finished_remounted || fail "the copy beside the file of the disk mounted again was not finished"
+wait_until 60 has_window_named "Tags not written" || fail "the changed files' kept writes were not said"
+wait_for_window_drawn "Tags not written" || fail "the word about the changed files is not drawn"
+read -r ax ay <<<"$(window_origin "Tags not written")"; read -r aw ah <<<"$(window_size "Tags not written")"
+screenshot "$home/changed.png" "$ax" "$ay" "$aw" "$ah" && keep_screenshot "$home/changed.png" tag_writes_kill_kept_files_changed
+for f in "$replaced" "$edited"; do
+  grep -qF "The file was changed while a tag write waited: $f kept as it is." "$app_log" \
+    || fail "$(basename "$f") was not said as kept: $(grep -A3 "^Tags not written" "$app_log" | paste -sd '|')"
+  kept_copy "$f" || fail "the copy beside $(basename "$f"), the one whole version of the cut write, was removed"
+  [ "$(collection_query "SELECT count(*) FROM PendingTagWrites p JOIN Music m ON m.id = p.trackID WHERE m.fullpath = '$f'")" = 2 ] \
+    || fail "the writes of $(basename "$f") are no longer marked"
+done
+[ "$(md5sum <"$replaced")" = "$replaced_now" ] || fail "the recording copied over link1.mp3 was overwritten"
+[ "$(md5sum <"$edited")" = "$edited_now" ] || fail "the other program's edit of link2.mp3 was overwritten"
+[ "$(mp3_frames "$remounted")" = "$(mp3_frames "$home/link3.mp3.was")" ] || fail "the finished file's audio is not as it was"
+answer_until_gone "Tags not written" Return 30 || fail "the word about the changed files did not close"
+assert_log_lacks "JUCE Assertion" "runtime error"
+echo "of three copies a kill left, the one beside the file as the write left it (its disk mounted again) was finished; the replaced and the edited file were kept and said"
+# The DJ takes the copies away; the two files get their own bytes back.
+stop_program
+rm -f "$crate"/.link1.mp3.tagwrite-Kil1ed "$crate"/.link2.mp3.tagwrite-Kil1ed
+cat "$home/link1.mp3.was" >"$replaced"
+cat "$home/link2.mp3.was" >"$edited"
+start_program
+wait_for_layout || fail "the skin did not fill the window after the copies went"
 
 # A last whole run: every file holds the collection's tempo and gain.
 strip_gains

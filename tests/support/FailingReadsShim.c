@@ -1,7 +1,7 @@
 /* A disk that fails on demand, for the app checks: loaded into the program
- * with LD_PRELOAD, it makes every file under the folder TANDRO_FAILING_DISK
+ * with LD_PRELOAD, it makes every file under the folder TANDRO_FAILING_READS
  * behave as on a disk that was pulled out or stalls, as the file
- * TANDRO_FAILING_DISK_CONTROL says, read at every call:
+ * TANDRO_FAILING_READS_CONTROL says, read at every call:
  *
  *   (missing or empty)  the disk is sound
  *   EIO, ENXIO, ENODEV  every open, read and fstat fails with that error, on
@@ -30,7 +30,7 @@ static _Atomic unsigned char marks[MAX_DESCRIPTORS];
 
 static const char* folder (void)
 {
-    const char* f = getenv ("TANDRO_FAILING_DISK");
+    const char* f = getenv ("TANDRO_FAILING_READS");
     return f != NULL ? f : "";
 }
 
@@ -56,7 +56,7 @@ static int marked (int fd)
 static int disk_state (long* delay_ms)
 {
     *delay_ms = 0;
-    const char* path = getenv ("TANDRO_FAILING_DISK_CONTROL");
+    const char* path = getenv ("TANDRO_FAILING_READS_CONTROL");
     if (path == NULL)
         return 0;
     const int fd = (int) syscall (SYS_openat, AT_FDCWD, path, O_RDONLY | O_CLOEXEC);
