@@ -304,6 +304,12 @@ int QuorvelProgram::initialiseBeforeInterface()
     tracks_db::initialise();
     traceStep (preInterfacePhase, 5, "crash handler");
     crash::installExceptionFilter();
+    // A folder named in TANDRO_CRASH_REPORTS takes a report (signal, address,
+    // the faulting thread's stack) of a crash from here on, in any build:
+    // the app checks show it when the program ended by a signal.
+    if (const auto reports = juce::SystemStats::getEnvironmentVariable ("TANDRO_CRASH_REPORTS", {}); reports.isNotEmpty())
+        if (juce::File::isAbsolutePath (reports) && juce::File (reports).createDirectory())
+            crash::Dumper::instance (juce::File (reports).getFullPathName().toRawUTF8());
     traceStep (preInterfacePhase, 6, "signal-processing primitives");
     lunet::Library::initialise();
     traceStep (preInterfacePhase, 7, "job ordering");

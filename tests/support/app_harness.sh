@@ -55,6 +55,10 @@ settings_file="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Tandro DJ Kv.settings"
 # libraries/quorvel/quorvel_TestProbe.h).
 probe_file="$home/probe.txt"
 export TANDRO_TEST_PROBE="$probe_file"
+# The program writes a report of a crash (its signal and the faulting
+# thread's stack) into this folder; a failure shows the reports there.
+crash_reports="$home/crash-reports"
+export TANDRO_CRASH_REPORTS="$crash_reports"
 # The output of the last start_program.
 app_log="$home/app.log"
 jack_pid="" recorder_pid="" pid=""
@@ -80,6 +84,12 @@ fail() {
 # sanitizer's or the framework's finding: the cause of a failure that the
 # check's own words only show the effect of.
 report_program_end() {
+  local report
+  for report in "$crash_reports"/*.dmp; do
+    [ -f "$report" ] || continue
+    echo "the program's crash report $(basename "$report"):"
+    cat "$report"
+  done
   [ -s "${app_log:-}" ] || return 0
   if grep -qE "ERROR: AddressSanitizer|runtime error:|JUCE Assertion|Sanitizer:" "$app_log"; then
     echo "the program's log:"

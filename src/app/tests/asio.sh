@@ -130,7 +130,7 @@ after_heading=$(awk '/^ASIO:/ { getline; print; exit }' <<<"$entries")
 click_menu_entry "$driver"
 wait_until 10 has_no_menu || fail "the device list stayed open"
 wav44="$drivers/out-44100.wav"
-wait_until 30 test -s "$wav44" || { keep_page not_opened; fail "picking the stand-in did not start it: $(tail -n 5 "$app_log")"; }
+wait_until 30 test -s "$wav44" || { keep_page not_opened; fail "picking the stand-in did not start it (the list held: $(tr '\n' '|' <<<"$entries")): $(tail -n 5 "$app_log")"; }
 keep_page chosen
 close_preferences
 

@@ -253,18 +253,24 @@ std::unique_ptr<juce::Component> DruvoAudioDeviceSelectorComponent::makeEditor (
 void DruvoAudioDeviceSelectorComponent::updateDeviceList()
 {
     deviceBox->clear (juce::dontSendNotification);
-    int itemId = 1;
+    listedTypes.clear();
+    auto* device = openDevice();
+    int selected = -1;
     for (const auto& entry : manager.getDeviceList())
     {
         deviceBox->addSectionHeading (entry.typeName + colon());
         for (const auto& name : entry.names)
-            deviceBox->addItem (name, itemId++);
+        {
+            listedTypes.add (entry.typeName);
+            const int itemId = listedTypes.size();
+            deviceBox->addItem (name, itemId);
+            if (device != nullptr && selected == -1 && entry.typeName == device->getTypeName() && name == device->getName())
+                selected = itemId;
+        }
         deviceBox->addSeparator();
     }
     deviceBox->addItem ("<< " + TRANS ("No audio device") + " >>", -1);
-    auto* device = openDevice();
-    deviceBox->setSelectedId (device != nullptr ? manager.getDeviceItemId (device->getTypeName(), device->getName()) : -1,
-                              juce::dontSendNotification);
+    deviceBox->setSelectedId (selected, juce::dontSendNotification);
 }
 
 void DruvoAudioDeviceSelectorComponent::removeInputRows()
@@ -366,8 +372,7 @@ void DruvoAudioDeviceSelectorComponent::rebuildFromDevice()
     }
     else
     {
-        deviceBox->setSelectedId (manager.getDeviceItemId (device->getTypeName(), device->getName()),
-                                  juce::dontSendNotification);
+        // The box shows the open device: updateDeviceList selected it.
         const auto currentRate = juce::String (device->getCurrentSampleRate(), 0);
         const auto offered = device->getAvailableSampleRates();
         for (auto& button : rateButtons)
@@ -476,10 +481,14 @@ void DruvoAudioDeviceSelectorComponent::deviceChosen()
         // one: one that closed by itself is let go first.
         if (manager.getCurrentAudioDevice() != nullptr && openDevice() == nullptr)
             manager.closeAudioDevice();
+        // The type is the one the entry was listed under: the rescan below
+        // may list another type's devices differently (a sound server that
+        // did not answer it in time), which shifts the entries' numbers.
+        const auto typeName = listedTypes[chosen - 1];
         manager.refreshDevices();
         AudioDeviceSettings setup (manager.getAudioDeviceSetup());
         setup.outputDeviceName = setup.inputDeviceName = name;
-        setup.deviceTypeName = manager.getDeviceTypeNameFor (chosen);
+        setup.deviceTypeName = typeName;
         setup.bufferSize = 0;
         setup.useDefaultInputChannels = setup.useDefaultOutputChannels = true;
         showDeviceOpenError (setup.outputDeviceName, manager.setSingleDeviceSetup (setup, true));

@@ -140,6 +140,10 @@ private:
     const int numInputChannels, numOutputChannels;
 
     std::unique_ptr<DeviceListComboBox> deviceBox;
+    /** The type each entry of the device box was listed under, by its item
+        id less one: a pick opens the device under the type the DJ saw it
+        under, whatever a later scan of the other types lists. */
+    juce::StringArray listedTypes;
     std::unique_ptr<settings::SettingsLabel> deviceLabel;
     const juce::StringArray rateNames { "44100Hz", "48000Hz", "88200Hz", "96000Hz" };
     std::vector<std::unique_ptr<DruvoButton>> rateButtons;

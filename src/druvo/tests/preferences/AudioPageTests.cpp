@@ -26,6 +26,7 @@
 
 #include <settings/settings_AudioSettings.h>
 
+#include <functional>
 #include <tuple>
 
 using namespace druvo;
@@ -35,10 +36,24 @@ namespace
 {
 /** The program's catalogue, an offline device and the pairs manager over it;
     warnings are kept instead of shown. */
+using DeviceTypeMaker = std::function<void (juce::OwnedArray<juce::AudioIODeviceType>&)>;
+
+/** The options with more device types after the offline one. */
+ConcreteAudioIO::Options withMoreTypes (ConcreteAudioIO::Options options, DeviceTypeMaker more)
+{
+    if (more)
+        options.deviceTypes = [first = options.deviceTypes, more] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+            first (types);
+            more (types);
+        };
+    return options;
+}
+
 struct AudioPageRig
 {
-    explicit AudioPageRig (std::vector<OfflineDeviceSpec> specs = { {} }, juce::String typeName = "Offline")
-        : audio (std::move (specs), std::move (typeName)), io (audio.options)
+    explicit AudioPageRig (std::vector<OfflineDeviceSpec> specs = { {} }, juce::String typeName = "Offline",
+                           DeviceTypeMaker moreTypes = {})
+        : audio (std::move (specs), std::move (typeName)), io (withMoreTypes (audio.options, std::move (moreTypes)))
     {
         QuorvelSettingsProvider::Options options;
         options.outputConfigurationCount = [] { return 5; };
@@ -254,6 +269,32 @@ TEST (AudioDevicePage, DeviceBoxListsTypesAndNoDevice)
     EXPECT_EQ (rig.getInt (SettingIds::outputChannelOrder), 0);
     EXPECT_EQ (box.getSelectedId(), 2);
     EXPECT_TRUE (rig.alerts.isEmpty());
+}
+
+TEST (AudioDevicePage, APickedDeviceOpensUnderItsHeadingWhenTheRescanOfAnotherTypeListsLess)
+{
+    OfflineDeviceSpec server, driver;
+    server.name = "Server";
+    driver.name = "Card Driver";
+    AudioPageRig rig ({ server }, "JACK", [&] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+        types.add (new tandro::test::OfflineAudioIODeviceType ("ASIO", { driver }));
+    });
+    auto& page = rig.makePage();
+    auto& box = page.getDeviceBox();
+    ASSERT_EQ (box.getNumItems(), 3);
+    ASSERT_EQ (box.getItemText (1), "Card Driver");
+    ASSERT_EQ (rig.device()->getName(), "Server");
+
+    // The sound server does not answer the scan that the pick makes: its
+    // entry is missing from that scan's list, and the driver's number in it
+    // is another than in the box.
+    rig.audio.type->hideFromScans ("Server", 1);
+    box.setSelectedId (box.getItemId (1), juce::sendNotificationSync);
+    ASSERT_NE (rig.device(), nullptr);
+    EXPECT_EQ (rig.device()->getName(), "Card Driver");
+    EXPECT_EQ (rig.device()->getTypeName(), "ASIO");
+    EXPECT_TRUE (rig.alerts.isEmpty()) << rig.alerts.joinIntoString ("; ");
+    EXPECT_EQ (box.getText(), "Card Driver");
 }
 
 TEST (AudioDevicePage, AVanishedDeviceLeavesNoRowsAndNoRates)
