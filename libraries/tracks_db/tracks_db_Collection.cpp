@@ -10,6 +10,14 @@
 
 #include <sqlite3.h>
 
+#include <core/core_RegularFile.h>
+#include <tracks_db/tracks_db_CollectionRepair.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <tracks_db/tracks_db_AnalysisStatus.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 #include <tracks_db/tracks_db_PropertyNames.h>
@@ -343,32 +351,158 @@ core::Ref<stuff::Repository> Collection::getRepository (int id) const
     return it != repositories.end() ? it->second : core::Ref<stuff::Repository>();
 }
 
-bool Collection::saveCopyTo (const juce::File& target)
+namespace
 {
-    auto* repository = getCollectionRepository();
-    if (repository == nullptr || target == file)
-        return false;
-    repository->writePendingRecords();
+// A copy is built under "<target's name><mark><hex>" beside the target.
+constexpr const char* copyingMark = ".copying-";
 
+// The errno behind a refusal SQLite reports for the copy.
+int systemErrorOf (int code, sqlite3* connection)
+{
+    const int system = connection != nullptr ? sqlite3_system_errno (connection) : 0;
+    switch (code & 0xff)
+    {
+        case SQLITE_FULL: return ENOSPC;
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_CANTOPEN: return system != 0 ? system : EACCES;
+        default: return system != 0 ? system : EIO;
+    }
+}
+
+// True when the copy reads back whole.
+bool readsBackWhole (sqlite3* connection)
+{
+    sqlite3_stmt* check = nullptr;
+    if (sqlite3_prepare_v2 (connection, "PRAGMA quick_check(1);", -1, &check, nullptr) != SQLITE_OK)
+        return false;
+    const bool sound = sqlite3_step (check) == SQLITE_ROW
+                       && juce::String::fromUTF8 (reinterpret_cast<const char*> (sqlite3_column_text (check, 0))) == "ok";
+    sqlite3_finalize (check);
+    return sound;
+}
+
+// The rename reaches the disk with the folder's entry.
+void syncFolder (const juce::File& folder)
+{
+    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor >= 0)
+    {
+        ::fsync (descriptor);
+        ::close (descriptor);
+    }
+}
+} // namespace
+
+int Collection::removeCopyLeftovers (const juce::File& target)
+{
+    const auto folder = target.getParentDirectory();
+    if (! folder.isDirectory())
+        return 0;
+    int removed = 0;
+    // The copy's own journal ("...-journal") goes with it.
+    for (const auto& left : folder.findChildFiles (juce::File::findFiles, false, target.getFileName() + copyingMark + "*"))
+        if (left.deleteFile())
+            ++removed;
+    return removed;
+}
+
+Collection::CopyOutcome Collection::saveCopyTo (const juce::File& target)
+{
+    CopyOutcome outcome;
+    const auto refuse = [&outcome] (CopyOutcome::Kind kind, int error, const juce::String& cause)
+    {
+        outcome.kind = kind;
+        outcome.error = error;
+        outcome.cause = cause.isNotEmpty() ? cause : core::describeWriteError (error);
+        return outcome;
+    };
+    auto* repository = getCollectionRepository();
+    if (repository == nullptr)
+        return refuse (CopyOutcome::notOpen, 0, TRANS ("No collection is open"));
+
+    // A link is followed: the file it names is replaced and the link stays.
+    const auto destination = core::followLinks (target);
+    if (core::isSameFile (destination, file))
+        return refuse (CopyOutcome::sameFile, 0, TRANS ("The file is the open collection itself"));
+    struct stat existing {};
+    const bool exists = ::stat (destination.getFullPathName().toRawUTF8(), &existing) == 0;
+    if (exists && S_ISDIR (existing.st_mode))
+        return refuse (CopyOutcome::notAFile, EISDIR, TRANS ("The name is taken by a folder"));
+    if (exists && ! S_ISREG (existing.st_mode))
+        return refuse (CopyOutcome::notAFile, 0, TRANS ("The name is taken by something that is not a file (a FIFO or a device)"));
+    const auto folder = destination.getParentDirectory();
+    if (! folder.isDirectory())
+        return refuse (CopyOutcome::failed, ENOENT, {});
+    if (exists && isCollectionFileLocked (destination))
+        return refuse (CopyOutcome::failed, 0, TRANS ("The file is a collection another program has open"));
+    removeCopyLeftovers (destination);
+
+    repository->writePendingRecords();
     auto& database = repository->getDatabase();
     const auto connection = database.lockConnection();
     if (! database.isOpen())
-        return false;
-    target.deleteFile();
-    sqlite3* copy = nullptr;
-    bool done = false;
-    if (sqlite3_open_v2 (target.getFullPathName().toRawUTF8(), &copy, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK)
+        return refuse (CopyOutcome::notOpen, 0, TRANS ("No collection is open"));
+
+    // The file replaced keeps its permissions; a new one gets the usual ones.
+    const mode_t mode = exists ? (existing.st_mode & 07777) : 0666;
+    juce::File part;
+    int descriptor = -1;
+    for (int attempt = 0; attempt < 8 && descriptor < 0; ++attempt)
     {
-        if (auto* backup = sqlite3_backup_init (copy, "main", database.getConnection(), "main"))
-        {
-            const int stepped = sqlite3_backup_step (backup, -1);
-            done = sqlite3_backup_finish (backup) == SQLITE_OK && stepped == SQLITE_DONE;
-        }
+        part = destination.getSiblingFile (destination.getFileName() + copyingMark
+                                           + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()));
+        descriptor = ::open (part.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        if (descriptor < 0 && errno != EEXIST)
+            return refuse (CopyOutcome::failed, errno, {});
     }
-    sqlite3_close (copy);
-    if (! done)
-        target.deleteFile();
-    return done;
+    if (descriptor < 0)
+        return refuse (CopyOutcome::failed, EEXIST, {});
+    if (exists)
+        ::fchmod (descriptor, mode); // past the umask, as the file replaced had it
+    ::close (descriptor);
+
+    sqlite3* copy = nullptr;
+    const auto drop = [&] (int error, const juce::String& cause)
+    {
+        if (copy != nullptr)
+            sqlite3_close (copy);
+        copy = nullptr;
+        removeCopyLeftovers (destination);
+        part.deleteFile();
+        return refuse (CopyOutcome::failed, error, cause);
+    };
+    int code = sqlite3_open_v2 (part.getFullPathName().toRawUTF8(), &copy, SQLITE_OPEN_READWRITE, nullptr);
+    if (code != SQLITE_OK)
+        return drop (systemErrorOf (code, copy), {});
+    // The copy is thrown away whole on a failure: its journal needs no file.
+    sqlite3_exec (copy, "PRAGMA journal_mode = MEMORY;", nullptr, nullptr, nullptr);
+    auto* backup = sqlite3_backup_init (copy, "main", database.getConnection(), "main");
+    if (backup == nullptr)
+        return drop (systemErrorOf (sqlite3_errcode (copy), copy), {});
+    const int stepped = sqlite3_backup_step (backup, -1);
+    code = sqlite3_backup_finish (backup);
+    if (stepped != SQLITE_DONE || code != SQLITE_OK)
+        return drop (systemErrorOf (stepped != SQLITE_DONE ? stepped : code, copy), {});
+    if (! readsBackWhole (copy))
+        return drop (EIO, TRANS ("The copy did not read back whole"));
+    code = sqlite3_close (copy);
+    copy = nullptr;
+    if (code != SQLITE_OK)
+        return drop (EIO, {});
+
+    descriptor = ::open (part.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return drop (errno, {});
+    const int synced = ::fsync (descriptor) == 0 ? 0 : errno;
+    ::close (descriptor);
+    if (synced != 0)
+        return drop (synced, {});
+    if (::rename (part.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
+        return drop (errno, {});
+    syncFolder (folder);
+    outcome.kind = CopyOutcome::made;
+    return outcome;
 }
 
 CollectionRepository* Collection::getCollectionRepository() const

@@ -193,10 +193,36 @@ public:
 
     /** "VACUUM;" on the collection file. */
     bool optimize();
+    /** What a copy of the collection came to. */
+    struct CopyOutcome
+    {
+        enum Kind
+        {
+            made,     ///< the target holds the whole copy
+            sameFile, ///< the target is the collection's own file (however spelt): nothing was done
+            notOpen,  ///< no database is open
+            notAFile, ///< the target is a folder, a FIFO or a device: left as it is
+            failed    ///< the disk refused the copy: the target is as it was
+        };
+        Kind kind = failed;
+        int error = 0;       ///< the system's error number, when there is one
+        juce::String cause;  ///< the DJ's words for why it was not made
+
+        explicit operator bool() const noexcept { return kind == made; }
+    };
+
     /** Writes the pending record updates, then copies the whole database
-        into the file with SQLite's online backup (the file is replaced).
-        False, with no file left behind, when the copy failed. */
-    bool saveCopyTo (const juce::File& target);
+        with SQLite's online backup into a temporary file beside the target
+        ("<name>.copying-<hex>"), checks it reads back whole, flushes it to
+        the disk and renames it over the target: a failure, or a program
+        killed meanwhile, leaves the target as it was (the old file whole, or
+        none) and nothing of the try beside it. A target that is a link is
+        followed: the file it points to is replaced, the link stays. The
+        leftovers of an earlier try at the same name go first. */
+    CopyOutcome saveCopyTo (const juce::File& target);
+    /** Removes what a copy to the target cut short left beside it; how many
+        files went. */
+    static int removeCopyLeftovers (const juce::File& target);
 
     void addListener (CollectionListener* l) { listeners.add (l); }
     void removeListener (CollectionListener* l) { listeners.remove (l); }

@@ -5,6 +5,7 @@
 #include "gorvi_MissingTracksEditor.h"
 
 #include <core/core_MessageThread.h>
+#include <core/core_RegularFile.h>
 #include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
@@ -537,6 +538,26 @@ bool openDatabase (const juce::File& file)
     return true;
 }
 
+// Names the target of a "Save collection as" while its copy is made.
+juce::File copyRecordFile() { return MigrationRecord::getRecordFile().getSiblingFile ("collection-copy.running"); }
+
+// What a copy the program was killed in left beside its target goes.
+void removeInterruptedCopy()
+{
+    const auto record = copyRecordFile();
+    if (! record.existsAsFile())
+        return;
+    // A record is one path; anything far larger is not one.
+    const auto path = record.getSize() < 64 * 1024 ? record.loadFileAsString().trim() : juce::String();
+    if (juce::File::isAbsolutePath (path))
+    {
+        const juce::File target (path);
+        if (const int removed = tracks_db::Collection::removeCopyLeftovers (core::followLinks (target)); removed > 0)
+            juce::Logger::writeToLog ("The copy of the collection to " + path + " was cut short; what it left was removed");
+    }
+    record.deleteFile();
+}
+
 // Below this much free space a failed write is taken for a full disk.
 constexpr juce::int64 fullDiskBytes = 1024 * 1024;
 
@@ -613,11 +634,11 @@ void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& s
 bool copyCollection (const juce::File& from, const juce::File& to)
 {
     if (auto* open = openCollection(); open != nullptr && open->getFile() == from)
-        return open->saveCopyTo (to);
+        return static_cast<bool> (open->saveCopyTo (to));
     auto other = tracks_db::Collection::create (from, documentSettings);
     if (other == nullptr)
         return false;
-    const bool copied = other->saveCopyTo (to);
+    const bool copied = static_cast<bool> (other->saveCopyTo (to));
     other->close();
     return copied;
 }
@@ -890,6 +911,7 @@ bool CollectionDocument::openAtStartup (settings::SettingsManager* manager, cons
         });
         return false;
     }
+    removeInterruptedCopy();
     offerInterruptedMigration();
     return openCollection() != nullptr;
 }
@@ -953,11 +975,29 @@ bool CollectionDocument::saveAs()
     if (chosen == juce::File() || current == nullptr)
         return true;
     chosen = withCollectionExtension (chosen);
-    if (chosen == current->getFile())
+    // The open collection's own file, however its path is spelt.
+    if (core::isSameFile (core::followLinks (chosen), current->getFile()))
         return true;
     if (! decksMayBeEmptied (chosen))
         return true;
-    if (current->saveCopyTo (chosen) && chosen.existsAsFile())
+    // A copy a kill cut short is found at the next start by this record.
+    const auto record = copyRecordFile();
+    record.getParentDirectory().createDirectory();
+    const bool recorded = record.replaceWithText (chosen.getFullPathName());
+    const auto outcome = current->saveCopyTo (chosen);
+    if (recorded)
+        record.deleteFile();
+    if (outcome.kind == tracks_db::Collection::CopyOutcome::sameFile)
+        return true;
+    if (! outcome)
+    {
+        juce::Logger::writeToLog ("Save collection as " + chosen.getFullPathName() + " failed: " + outcome.cause);
+        dialogs().showWarning (TRANS ("Save collection as"),
+                               TRANS ("The collection could not be saved as") + " " + chosen.getFullPathName() + ".\n"
+                                   + outcome.cause + ".\n" + TRANS ("The open collection is unchanged."));
+        return true;
+    }
+    if (chosen.existsAsFile())
         openFile (chosen, true);
     return true;
 }
