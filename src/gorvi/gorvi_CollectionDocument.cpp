@@ -633,7 +633,7 @@ void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& s
 // left beside it is rolled back first), for the working file.
 bool copyCollection (const juce::File& from, const juce::File& to)
 {
-    if (auto* open = openCollection(); open != nullptr && open->getFile() == from)
+    if (auto* open = openCollection(); open != nullptr && core::isSameFile (open->getFile(), from))
         return static_cast<bool> (open->saveCopyTo (to));
     auto other = tracks_db::Collection::create (from, documentSettings);
     if (other == nullptr)
@@ -704,22 +704,24 @@ bool migrateInto (const MigrationRecord& run)
     if (written.state != tracks_db::CollectionFileReport::sound || written.totalTracks < summary.migrated)
         return fail (TRANS ("The migrated collection could not be written whole") + ": " + working.getFullPathName());
 
-    // The open collection lets go of its file when it is the one replaced.
-    const bool replacingOpen = openCollection() != nullptr && openCollection()->getFile() == target;
+    // The open collection lets go of its file when it is the one replaced,
+    // however the target's path is spelt.
+    const auto openedFile = openCollection() != nullptr ? openCollection()->getFile() : juce::File();
+    const bool replacingOpen = openedFile != juce::File() && core::isSameFile (openedFile, target);
     if (replacingOpen)
     {
         druvo::getCollectionPort().setReference (nullptr);
         // Someone still holding it keeps the file open: renamed over, its
         // writes would go to a file nobody opens again.
-        const bool stillOpen = [&target]
+        const bool stillOpen = [&openedFile]
         {
-            auto held = stuff::RepositoryRegistry::getRepository (tracks_db::databaseTracksKey (target.getFullPathName()), false);
+            auto held = stuff::RepositoryRegistry::getRepository (tracks_db::databaseTracksKey (openedFile.getFullPathName()), false);
             return held != nullptr && held->isOpen();
         }();
         if (stillOpen)
         {
             fail (TRANS ("The collection is still in use") + ": " + target.getFullPathName());
-            openDatabase (target);
+            openDatabase (openedFile);
             return false;
         }
     }
@@ -728,7 +730,7 @@ bool migrateInto (const MigrationRecord& run)
         fail (TRANS ("The migrated collection could not take its name") + ": " + target.getFullPathName());
         // The collection let go of is opened again as it was.
         if (replacingOpen)
-            openDatabase (target);
+            openDatabase (openedFile);
         return false;
     }
     MigrationRecord::clear();
@@ -751,8 +753,10 @@ bool migrateAndOpen (const juce::File& legacyFile)
                                               CollectionDocument::suggestMigrationTarget (legacyFile), CollectionDocument::pattern, false);
     if (chosen == juce::File())
         return false;
-    chosen = chosen.withFileExtension (CollectionDocument::extension);
-    if (chosen.exists() && ! chosen.existsAsFile())
+    // Through a link the file it names is the target (the link stays); a
+    // folder, FIFO or device under the name is no target.
+    chosen = core::followLinks (chosen.withFileExtension (CollectionDocument::extension));
+    if (chosen.exists() && core::checkRegularFile (chosen) != core::FileOpening::opened)
         return false;
     const bool merge = chosen.existsAsFile() && dialogs().askOverwriteChoice() != 2;
     return migrateInto ({ legacyFile, chosen, merge });

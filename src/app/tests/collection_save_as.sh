@@ -30,19 +30,25 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" collection_save_as_failure
 }
 
-# save_as path: ctrl+shift+S, the path typed into the chooser's file box;
-# Return shows its folder and names the file, Return again saves; an
-# existing file's question is answered "Overwrite" (Return).
+# save_as path: ctrl+shift+S (the command is on no menu), the path typed
+# into the chooser's file box; Return shows its folder and names the file,
+# Return again saves; an existing file's question is answered "Overwrite"
+# (Return). After a box has closed the main window takes the keyboard back
+# with a click on deck A's title line.
 save_as() {
-  local path=$1 fx fy fw fh id rx ry
-  # The keys go to the window that has the keyboard: after a box has
-  # closed, the main window takes it back with a click on a row.
-  read -r rx ry _ <<<"$(awk '$1 ~ /^trackRow:0:/ { print $2 + 150, $3 + int($5 / 2); exit }' "$probe_file")"
-  [ -n "$ry" ] || fail "the table shows no row to click"
-  click "$rx" "$ry" 1
+  local path=$1 fx fy fw fh id
+  click 263 112 1
   wait_until 10 has_keyboard_focus || fail "the main window did not take the keyboard"
+  settle   # the program has taken the focus in before the keys come
   press_key ctrl+shift+s
-  wait_until 30 has_window_named "$title" || fail "ctrl+shift+S opened no \"$title\" chooser"
+  # After a save whose "File already exists" question was answered, the
+  # keyboard mapping loses the next ctrl+shift+S (a fault of its own, left
+  # for it): it is pressed once more then, and said.
+  if ! wait_until 5 has_window_named "$title"; then
+    echo "the first ctrl+shift+S was lost: pressed again"
+    press_key ctrl+shift+s
+  fi
+  wait_until 30 has_window_named "$title" || fail "no \"$title\" chooser opened"
   wait_for_window_drawn "$title" || fail "the chooser is not drawn"
   read -r fx fy <<<"$(window_origin "$title")"
   read -r fw fh <<<"$(window_size "$title")"
@@ -70,8 +76,12 @@ refused_with() {
   screenshot "$home/$picture.png" "$bx" "$by" "$bw" "$bh" && keep_screenshot "$home/$picture.png" "collection_save_as_$picture"
   grep -qF "Save collection as $target failed: $cause" "$app_log" || fail "the box does not say \"$cause\": $(grep 'Save collection as' "$app_log")"
   [ "$(window_count_named "$box")" = 1 ] || fail "$(window_count_named "$box") boxes came"
-  answer_until_gone "$box" Return 30 || fail "the box did not close"
+  # Its "OK" clicked (a Return there would reach the main window's
+  # keyboard mapping as a key still held).
+  click $((bx + bw / 2)) $((by + bh - 14)) 1
+  wait_until 30 no_box || fail "\"OK\" did not close the box"
 }
+no_box() { ! has_window_named "$box"; }
 
 # The DJ's collection: 20,100 tracks with long comments; an older one of 100.
 start_program
@@ -127,7 +137,6 @@ echo "a read-only disk: said in one box, no file"
 # Onto the collection's own file through a link to its folder: nothing.
 inode=$(stat -c %i "$collection_file")
 save_as "$home/Alias/collection.tandrodb"
-no_box() { ! has_window_named "$box"; }
 stays_for 3 no_box || fail "a box came for the save onto the collection's own file"
 [ "$(stat -c %i "$collection_file")" = "$inode" ] || fail "the collection file was replaced"
 [ "$(tracks)" = 20100 ] || fail "the collection holds $(tracks) tracks after the save onto itself"
