@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <core/core_RegularFile.h>
+#include <settings/settings_FileWriter.h>
 #include <tracks_db/tracks_db_CollectionRepair.h>
 
 #include <cerrno>
@@ -381,17 +382,6 @@ bool readsBackWhole (sqlite3* connection)
     sqlite3_finalize (check);
     return sound;
 }
-
-// The rename reaches the disk with the folder's entry.
-void syncFolder (const juce::File& folder)
-{
-    const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (descriptor >= 0)
-    {
-        ::fsync (descriptor);
-        ::close (descriptor);
-    }
-}
 } // namespace
 
 int Collection::removeCopyLeftovers (const juce::File& target)
@@ -500,7 +490,7 @@ Collection::CopyOutcome Collection::saveCopyTo (const juce::File& target)
         return drop (synced, {});
     if (::rename (part.getFullPathName().toRawUTF8(), destination.getFullPathName().toRawUTF8()) != 0)
         return drop (errno, {});
-    syncFolder (folder);
+    settings::FileWriter::syncFolder (folder);
     outcome.kind = CopyOutcome::made;
     return outcome;
 }

@@ -428,15 +428,6 @@ std::unique_ptr<XmlControllerDocument> largeDocument (int id)
     return d;
 }
 
-juce::StringArray namesIn (const juce::File& folder)
-{
-    juce::StringArray names;
-    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-        if (entry.getFile().getFileName() != ".filler")
-            names.add (entry.getFile().getFileName());
-    names.sort (false);
-    return names;
-}
 } // namespace
 
 TEST (ControllerDocument, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
@@ -471,7 +462,7 @@ TEST (ControllerDocument, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
         if (c.existing)
             writeDocument (target, 7, "keyboard");
         const auto old = target.loadFileAsString();
-        const auto before = namesIn (place);
+        const auto before = tandro::test::namesIn (place);
         if (c.place == Place::fullDisk)
         {
             ASSERT_TRUE (disk.fillLeaving (4096));
@@ -492,14 +483,14 @@ TEST (ControllerDocument, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
             auto expected = before;
             expected.addIfNotAlreadyThere (target.getFileName());
             expected.sort (false);
-            EXPECT_EQ (namesIn (place), expected);
+            EXPECT_EQ (tandro::test::namesIn (place), expected);
         }
         else
         {
             EXPECT_EQ (result.getErrorMessage(), "Saving Failed");
             EXPECT_EQ (target.existsAsFile(), c.existing) << "no empty file is made";
             EXPECT_EQ (target.loadFileAsString(), old) << "the old file stays whole";
-            EXPECT_EQ (namesIn (place), before) << "nothing of the try is left";
+            EXPECT_EQ (tandro::test::namesIn (place), before) << "nothing of the try is left";
         }
     }
 }
@@ -536,5 +527,5 @@ TEST (ControllerDocument, ASaveFollowsALinkAndLeavesWhatIsNoFileAlone)
     temp.folder.getChildFile ("out.mappings.part-1a2b3c4d").replaceWithText ("<main");
     temp.folder.getChildFile ("out_temp1a2b3c4d.mappings").replaceWithText ("<main");
     EXPECT_TRUE (d->saveDocument (target).wasOk());
-    EXPECT_EQ (namesIn (temp.folder), juce::StringArray ({ "Shared", "fifo.mappings", "folder.mappings", "link.mappings", "out.mappings" }));
+    EXPECT_EQ (tandro::test::namesIn (temp.folder), juce::StringArray ({ "Shared", "fifo.mappings", "folder.mappings", "link.mappings", "out.mappings" }));
 }

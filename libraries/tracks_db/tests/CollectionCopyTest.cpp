@@ -39,17 +39,6 @@ struct CollectionCopyFixture : ::testing::Test
         return tracks_db::test::query (file, "SELECT length(x) FROM Filler;").joinIntoString (",");
     }
 
-    // The names in the folder, sorted, the small disk's own filler left out.
-    static juce::StringArray namesIn (const juce::File& folder)
-    {
-        juce::StringArray names;
-        for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
-            if (entry.getFile().getFileName() != ".filler")
-                names.add (entry.getFile().getFileName());
-        names.sort (false);
-        return names;
-    }
-
     tandro::test::TempFolder folder;
 };
 } // namespace
@@ -96,7 +85,7 @@ TEST_F (CollectionCopyFixture, ACopyReplacesTheTargetWholeOrLeavesItAsItWas)
         const auto target = place.getChildFile ("copy " + juce::String ((int) tandro::test::rowOf (cases, c)) + ".tandrodb");
         if (c.existing)
             makeOld (target);
-        const auto before = namesIn (place);
+        const auto before = tandro::test::namesIn (place);
         const auto oldFiller = c.existing ? fillerOf (target) : juce::String();
         if (c.place == Place::fullDisk)
         {
@@ -119,7 +108,7 @@ TEST_F (CollectionCopyFixture, ACopyReplacesTheTargetWholeOrLeavesItAsItWas)
             auto expected = before;
             expected.addIfNotAlreadyThere (target.getFileName());
             expected.sort (false);
-            EXPECT_EQ (namesIn (place), expected) << "nothing of the copy beside it";
+            EXPECT_EQ (tandro::test::namesIn (place), expected) << "nothing of the copy beside it";
         }
         else
         {
@@ -128,7 +117,7 @@ TEST_F (CollectionCopyFixture, ACopyReplacesTheTargetWholeOrLeavesItAsItWas)
             {
                 EXPECT_EQ (fillerOf (target), oldFiller) << "the old collection stays whole";
             }
-            EXPECT_EQ (namesIn (place), before) << "nothing of the try is left";
+            EXPECT_EQ (tandro::test::namesIn (place), before) << "nothing of the try is left";
         }
         EXPECT_EQ (tracks_db::test::text (collection->getCollectionRepository()->getDatabase(), "SELECT length(x) FROM Filler"),
                    juce::String (300 * 1024))
@@ -159,7 +148,7 @@ TEST_F (CollectionCopyFixture, TheOpenCollectionsOwnFileIsKnownHoweverItsPathIsS
         const auto outcome = collection->saveCopyTo (spelling);
         EXPECT_EQ (outcome.kind, Collection::CopyOutcome::sameFile);
         EXPECT_TRUE (source.existsAsFile());
-        for (const auto& name : namesIn (music))
+        for (const auto& name : tandro::test::namesIn (music))
             EXPECT_FALSE (name.contains (".copying-")) << name;
     }
     EXPECT_EQ (source.getSize(), size);
@@ -185,7 +174,7 @@ TEST_F (CollectionCopyFixture, TargetsThatAreNoPlainFileAreFollowedOrLeftAlone)
     EXPECT_TRUE (collection->saveCopyTo (link));
     EXPECT_TRUE (link.isSymbolicLink());
     EXPECT_EQ (fillerOf (pointed), juce::String (300 * 1024));
-    EXPECT_EQ (namesIn (elsewhere), juce::StringArray ("real.tandrodb"));
+    EXPECT_EQ (tandro::test::namesIn (elsewhere), juce::StringArray ("real.tandrodb"));
 
     // A FIFO and a folder are left as they are (never opened).
     const auto fifo = folder.getChildFile ("fifo.tandrodb");
@@ -215,7 +204,7 @@ TEST_F (CollectionCopyFixture, TargetsThatAreNoPlainFileAreFollowedOrLeftAlone)
     const auto plain = elsewhere.getChildFile ("plain");
     EXPECT_TRUE (collection->saveCopyTo (plain));
     EXPECT_EQ (fillerOf (plain), "7");
-    EXPECT_EQ (namesIn (elsewhere), juce::StringArray ({ "plain", "real.tandrodb", "twice.tandrodb" }));
+    EXPECT_EQ (tandro::test::namesIn (elsewhere), juce::StringArray ({ "plain", "real.tandrodb", "twice.tandrodb" }));
     collection->close();
 }
 
@@ -232,8 +221,8 @@ TEST_F (CollectionCopyFixture, WhatAKilledCopyLeftGoesAtTheNextSave)
     ASSERT_TRUE (elsewhere.getChildFile ("other.tandrodb.copying-00000001").replaceWithText ("another name's"));
 
     EXPECT_TRUE (collection->saveCopyTo (target));
-    EXPECT_EQ (namesIn (elsewhere), juce::StringArray ({ "copy.tandrodb", "other.tandrodb.copying-00000001" }));
+    EXPECT_EQ (tandro::test::namesIn (elsewhere), juce::StringArray ({ "copy.tandrodb", "other.tandrodb.copying-00000001" }));
     EXPECT_EQ (Collection::removeCopyLeftovers (elsewhere.getChildFile ("other.tandrodb")), 1);
-    EXPECT_EQ (namesIn (elsewhere), juce::StringArray ("copy.tandrodb"));
+    EXPECT_EQ (tandro::test::namesIn (elsewhere), juce::StringArray ("copy.tandrodb"));
     collection->close();
 }

@@ -30,13 +30,12 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" collection_save_as_failure
 }
 
-# save_as path: ctrl+shift+S (the command is on no menu), the path typed
-# into the chooser's file box; Return shows its folder and names the file,
-# Return again saves; an existing file's question is answered "Overwrite"
-# (Return). After a box has closed the main window takes the keyboard back
-# with a click on deck A's title line.
+# save_as path: ctrl+shift+S (the command is on no menu), the path given to
+# the chooser (an existing file's question answered "Overwrite"). After a
+# box has closed the main window takes the keyboard back with a click on
+# deck A's title line.
 save_as() {
-  local path=$1 fx fy fw fh id
+  local path=$1
   click 263 112 1
   wait_until 10 has_keyboard_focus || fail "the main window did not take the keyboard"
   settle   # the program has taken the focus in before the keys come
@@ -50,21 +49,7 @@ save_as() {
   fi
   wait_until 30 has_window_named "$title" || fail "no \"$title\" chooser opened"
   wait_for_window_drawn "$title" || fail "the chooser is not drawn"
-  read -r fx fy <<<"$(window_origin "$title")"
-  read -r fw fh <<<"$(window_size "$title")"
-  id=$(window_line "$title" | awk '{print $1}')
-  click $((fx + fw / 2)) $((fy + fh - 62)) 1
-  wait_until 10 has_focus_named "$title" || fail "the chooser did not take the focus"
-  press_key ctrl+a
-  type_text "$path"
-  press_key Return
-  settle
-  press_key Return
-  if [ -e "$path" ]; then
-    wait_until 30 has_window_named "$overwrite" || fail "no \"$overwrite\" question for $path"
-    answer_until_gone "$overwrite" Return 30 || fail "\"Overwrite\" did not close the question"
-  fi
-  wait_until 30 window_gone "$id" || fail "the chooser stayed"
+  chooser_saves_to "$title" "$path"
 }
 # refused_with cause picture: the one box names the target, the cause and
 # the open collection unchanged; kept as a picture and closed.

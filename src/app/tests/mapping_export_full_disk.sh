@@ -10,12 +10,10 @@
 # export over the older file writes the whole mapping.
 source "$(dirname "$0")/own_mount_namespace.sh"
 source "$(dirname "$0")/app_test_lib.sh"
-source "$(dirname "$0")/migration_checks.sh"
+source "$(dirname "$0")/migration_checks.sh"   # window_says
 start_dummy_jack_or_skip
 set_window_geometry 0 0 1280 720
 
-title="Tandro DJ Kv Preferences"
-probe_id="window:${title// /_}"
 chooser="Export Mapping"
 disk="$home/Small"
 mkdir -p "$disk"
@@ -33,33 +31,17 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" mapping_export_full_disk_failure
 }
 
-# export_to path: "[]->", the path typed into the chooser's file box (Return
-# shows the folder and names the file, Return again saves), an existing
-# file's question answered "Overwrite"; the chooser's window id is echoed
-# into $chooser_id.
+# export_to path: "[]->", the path given to the chooser (an existing
+# file's question answered "Overwrite"); the chooser's window id stays in
+# $chooser_window.
 export_to() {
-  local path=$1 fx fy fw fh
   click_id "part:[]->"
   wait_until 30 has_window_named "$chooser" || fail "\"[]->\" opened no \"$chooser\" chooser"
   wait_for_window_drawn "$chooser" || fail "the chooser is not drawn"
-  read -r fx fy <<<"$(window_origin "$chooser")"
-  read -r fw fh <<<"$(window_size "$chooser")"
-  chooser_id=$(window_line "$chooser" | awk '{print $1}')
-  click $((fx + fw / 2)) $((fy + fh - 62)) 1
-  wait_until 10 has_focus_named "$chooser" || fail "the chooser did not take the focus"
-  press_key ctrl+a
-  type_text "$path"
-  press_key Return
-  settle
-  press_key Return
-  if [ -e "$path" ]; then
-    wait_until 30 has_window_named "File already exists" || fail "no \"File already exists\" question for $path"
-    answer_until_gone "File already exists" Return 30 || fail "\"Overwrite\" did not close the question"
-  fi
-  wait_until 30 window_gone "$chooser_id" || fail "the chooser stayed"
+  chooser_saves_to "$chooser" "$1"
 }
 # A box of the chooser's title that is not the chooser.
-the_box() { window_tree | grep "^ *0x[0-9a-f]* \"$chooser\":" | awk '{print $1}' | grep -qv "^$chooser_id\$"; }
+the_box() { window_tree | grep "^ *0x[0-9a-f]* \"$chooser\":" | awk '{print $1}' | grep -qv "^$chooser_window\$"; }
 refused() {   # path picture
   local bx by bw bh
   wait_until 30 the_box || fail "the refused export to $1 said nothing"
@@ -74,15 +56,7 @@ refused() {   # path picture
 
 start_program
 wait_for_layout || fail "the skin did not fill the window"
-press_key ctrl+comma
-wait_until 30 is_id_shown "$probe_id" || fail "ctrl + , opened no window \"$title\""
-wait_for_id part:Keyboard 30 || fail "the preferences show no \"Keyboard\" button"
-click_id part:Keyboard
-wait_for_id part:Controllers 30 || fail "the Keyboard page shows no \"Controllers\" list"
-click_id part:x2
-wait_until 30 has_window_named "Controller Info" || fail "\"x2\" opened no \"Controller Info\" window"
-answer_window "Controller Info" Return
-wait_for_id text:PC_Desktop_Keyboard_\(1\) 30 || fail "no \"PC Desktop Keyboard (1)\" after \"x2\" and OK"
+open_desktop_layout_copy
 click_id "text:PC_Desktop_Keyboard_(1)"
 
 # Full: over the older file, then a new name.
