@@ -39,7 +39,16 @@ struct CollectionCopyFixture : ::testing::Test
         return tracks_db::test::query (file, "SELECT length(x) FROM Filler;").joinIntoString (",");
     }
 
+    // The collection "main" open, and a folder for its copies beside it.
+    core::Ref<Collection> openBesideElsewhere()
+    {
+        elsewhere.createDirectory();
+        return open (source);
+    }
+
     tandro::test::TempFolder folder;
+    const juce::File source = folder.getChildFile ("main.tandrodb");
+    const juce::File elsewhere = folder.getChildFile ("Elsewhere");
 };
 } // namespace
 
@@ -48,9 +57,9 @@ TEST_F (CollectionCopyFixture, ACopyReplacesTheTargetWholeOrLeavesItAsItWas)
     tandro::test::SmallDisk disk (folder.getChildFile ("Small"), 1 << 20);
     if (! disk.isMounted())
         GTEST_SKIP() << disk.whyNot();
-    const auto source = folder.getChildFile ("Music/main.tandrodb");
-    source.getParentDirectory().createDirectory();
-    auto collection = open (source);
+    const auto own = folder.getChildFile ("Music/main.tandrodb");
+    own.getParentDirectory().createDirectory();
+    auto collection = open (own);
     ASSERT_NE (collection, nullptr);
     // An older collection under the target's name.
     const auto makeOld = [&] (const juce::File& file)
@@ -130,15 +139,15 @@ TEST_F (CollectionCopyFixture, TheOpenCollectionsOwnFileIsKnownHoweverItsPathIsS
 {
     const auto music = folder.getChildFile ("Music");
     music.createDirectory();
-    const auto source = music.getChildFile ("main.tandrodb");
-    auto collection = open (source);
+    const auto own = music.getChildFile ("main.tandrodb");
+    auto collection = open (own);
     ASSERT_NE (collection, nullptr);
     const auto alias = folder.getChildFile ("Alias");
     ASSERT_TRUE (music.createSymbolicLink (alias, true));
     const auto linkToFile = folder.getChildFile ("link.tandrodb");
-    ASSERT_TRUE (source.createSymbolicLink (linkToFile, true));
-    const auto size = source.getSize();
-    const auto modified = source.getLastModificationTime();
+    ASSERT_TRUE (own.createSymbolicLink (linkToFile, true));
+    const auto size = own.getSize();
+    const auto modified = own.getLastModificationTime();
 
     for (const auto& spelling : { alias.getChildFile ("main.tandrodb"),
                                   juce::File (music.getFullPathName() + "/../Music/main.tandrodb"),
@@ -147,24 +156,21 @@ TEST_F (CollectionCopyFixture, TheOpenCollectionsOwnFileIsKnownHoweverItsPathIsS
         SCOPED_TRACE (spelling.getFullPathName());
         const auto outcome = collection->saveCopyTo (spelling);
         EXPECT_EQ (outcome.kind, Collection::CopyOutcome::sameFile);
-        EXPECT_TRUE (source.existsAsFile());
+        EXPECT_TRUE (own.existsAsFile());
         for (const auto& name : tandro::test::namesIn (music))
             EXPECT_FALSE (name.contains (".copying-")) << name;
     }
-    EXPECT_EQ (source.getSize(), size);
-    EXPECT_EQ (source.getLastModificationTime(), modified);
+    EXPECT_EQ (own.getSize(), size);
+    EXPECT_EQ (own.getLastModificationTime(), modified);
     EXPECT_TRUE (collection->getCollectionRepository()->getDatabase().isOpen());
     collection->close();
-    EXPECT_EQ (fillerOf (source), juce::String (300 * 1024));
+    EXPECT_EQ (fillerOf (own), juce::String (300 * 1024));
 }
 
 TEST_F (CollectionCopyFixture, TargetsThatAreNoPlainFileAreFollowedOrLeftAlone)
 {
-    const auto source = folder.getChildFile ("main.tandrodb");
-    auto collection = open (source);
+    auto collection = openBesideElsewhere();
     ASSERT_NE (collection, nullptr);
-    const auto elsewhere = folder.getChildFile ("Elsewhere");
-    elsewhere.createDirectory();
 
     // A link to another file: that file takes the copy, the link stays.
     const auto pointed = elsewhere.getChildFile ("real.tandrodb");
@@ -210,11 +216,8 @@ TEST_F (CollectionCopyFixture, TargetsThatAreNoPlainFileAreFollowedOrLeftAlone)
 
 TEST_F (CollectionCopyFixture, WhatAKilledCopyLeftGoesAtTheNextSave)
 {
-    const auto source = folder.getChildFile ("main.tandrodb");
-    auto collection = open (source);
+    auto collection = openBesideElsewhere();
     ASSERT_NE (collection, nullptr);
-    const auto elsewhere = folder.getChildFile ("Elsewhere");
-    elsewhere.createDirectory();
     const auto target = elsewhere.getChildFile ("copy.tandrodb");
     ASSERT_TRUE (elsewhere.getChildFile ("copy.tandrodb.copying-1a2b3c4d").replaceWithText ("part of a copy"));
     ASSERT_TRUE (elsewhere.getChildFile ("copy.tandrodb.copying-1a2b3c4d-journal").replaceWithText ("its journal"));
