@@ -1476,13 +1476,18 @@ TEST_F (CollectionDocumentTest, MergeKeepsTheCollectionsTracksAndOverwriteReplac
     ASSERT_NE (earlier, juce::File());
     ASSERT_NE (later, juce::File());
 
-    const struct { const char* name; int answer; bool open; int tracks; } cases[] = {
-        { "merge into the open one", 1, true, 3 },
-        { "merge into a closed one", 1, false, 3 },
-        { "overwrite the open one", 2, true, 2 },
-        { "overwrite a closed one", 2, false, 2 },
+    // The second migration's chooser may name the target through a link to its folder.
+    const struct { const char* name; int answer; bool open; int tracks; bool linked; } cases[] = {
+        { "merge into the open one", 1, true, 3, false },
+        { "merge into a closed one", 1, false, 3, false },
+        { "overwrite the open one", 2, true, 2, false },
+        { "overwrite a closed one", 2, false, 2, false },
+        { "merge into the open one through a linked folder", 1, true, 3, true },
+        { "overwrite the open one through a linked folder", 2, true, 2, true },
     };
     const auto target = home.getChildFile ("Sets/Kept.tandrodb");
+    target.getParentDirectory().createDirectory();
+    ASSERT_TRUE (target.getParentDirectory().createSymbolicLink (home.getChildFile ("Alias"), true));
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
@@ -1499,8 +1504,10 @@ TEST_F (CollectionDocumentTest, MergeKeepsTheCollectionsTracksAndOverwriteReplac
             ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("other.tandrodb"), true));
 
         dialogs.overwriteAnswer = c.answer;
+        if (c.linked)
+            dialogs.fileToChoose = home.getChildFile ("Alias/Kept.tandrodb");
         ASSERT_TRUE (gorvi::CollectionDocument::openFile (later, true)) << dialogs.warnings.joinIntoString ("; ");
-        EXPECT_EQ (openFile(), target);
+        EXPECT_TRUE (core::isSameFile (openFile(), target)) << openFile().getFullPathName();
         auto rows = druvo::getCollectionPort().getPointer()->getMusicRows();
         ASSERT_NE (rows, nullptr);
         EXPECT_EQ (rows->getSize().get(), c.tracks);
