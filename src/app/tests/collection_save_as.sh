@@ -40,13 +40,6 @@ save_as() {
   wait_until 10 has_keyboard_focus || fail "the main window did not take the keyboard"
   settle   # the program has taken the focus in before the keys come
   press_key ctrl+shift+s
-  # After a save whose "File already exists" question was answered, the
-  # keyboard mapping loses the next ctrl+shift+S (a fault of its own, left
-  # for it): it is pressed once more then, and said.
-  if ! wait_until 5 has_window_named "$title"; then
-    echo "the first ctrl+shift+S was lost: pressed again"
-    press_key ctrl+shift+s
-  fi
   wait_until 30 has_window_named "$title" || fail "no \"$title\" chooser opened"
   wait_for_window_drawn "$title" || fail "the chooser is not drawn"
   chooser_saves_to "$title" "$path"
