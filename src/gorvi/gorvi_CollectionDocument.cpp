@@ -14,6 +14,7 @@
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsFile.h>
 #include <settings/settings_SettingsManager.h>
+#include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -972,6 +973,32 @@ bool CollectionDocument::createNew()
     }
 }
 
+namespace
+{
+// The copy of "Save collection as" runs on a worker while the progress
+// window shows; the window answers, and the decks play, meanwhile. It has no
+// Cancel: a copy cut short leaves the target as it was anyway.
+class CollectionCopyWindow : public skarn::SkarnThreadWithProgressWindow
+{
+public:
+    CollectionCopyWindow (tracks_db::Collection::CopyJob& copyJob, const juce::File& target)
+        : SkarnThreadWithProgressWindow (TRANS ("Save collection as") + "...", false, -1), job (copyJob)
+    {
+        setStatusMessage (TRANS ("Copying the collection to") + " " + target.getFullPathName());
+        setProgress (0.0);
+    }
+    ~CollectionCopyWindow() override { stopWorker (-1); }
+
+    /** Read once runThread has returned: the worker has ended then. */
+    tracks_db::Collection::CopyOutcome outcome;
+
+private:
+    void run() override { outcome = job.run ([this] (double done) { setProgress (done); }); }
+
+    tracks_db::Collection::CopyJob& job;
+};
+} // namespace
+
 bool CollectionDocument::saveAs()
 {
     auto* current = openCollection();
@@ -988,7 +1015,14 @@ bool CollectionDocument::saveAs()
     const auto record = copyRecordFile();
     record.getParentDirectory().createDirectory();
     const bool recorded = record.replaceWithText (chosen.getFullPathName());
-    const auto outcome = current->saveCopyTo (chosen);
+    tracks_db::Collection::CopyJob job;
+    auto outcome = current->prepareCopyTo (chosen, job);
+    if (outcome.kind == tracks_db::Collection::CopyOutcome::ready)
+    {
+        CollectionCopyWindow window (job, chosen);
+        window.runThread();
+        outcome = window.outcome;
+    }
     if (recorded)
         record.deleteFile();
     if (outcome.kind == tracks_db::Collection::CopyOutcome::sameFile)

@@ -7,6 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -228,4 +233,62 @@ TEST_F (CollectionCopyFixture, WhatAKilledCopyLeftGoesAtTheNextSave)
     EXPECT_EQ (Collection::removeCopyLeftovers (elsewhere.getChildFile ("other.tandrodb")), 1);
     EXPECT_EQ (tandro::test::namesIn (elsewhere), juce::StringArray ("copy.tandrodb"));
     collection->close();
+}
+
+TEST_F (CollectionCopyFixture, ACopyOnAWorkerLeavesTheCollectionInUseAndTakesWhatIsWrittenMeanwhile)
+{
+    // Some 8 MB: the copy takes several steps.
+    auto collection = open (source, 8 << 20);
+    ASSERT_NE (collection, nullptr);
+    elsewhere.createDirectory();
+    const auto target = elsewhere.getChildFile ("copy.tandrodb");
+    auto& db = collection->getCollectionRepository()->getDatabase();
+    ASSERT_TRUE (db.execute ("CREATE TABLE Marks (x);"));
+
+    Collection::CopyJob job;
+    ASSERT_EQ (collection->prepareCopyTo (target, job).kind, Collection::CopyOutcome::ready);
+    EXPECT_FALSE (target.exists()) << "nothing is written before the job runs";
+
+    // The worker stops after its first step until the collection was used.
+    std::mutex lock;
+    std::condition_variable changed;
+    bool stepped = false, used = false;
+    std::vector<double> told;
+    Collection::CopyOutcome outcome;
+    std::thread worker ([&]
+    {
+        outcome = job.run ([&] (double done)
+        {
+            told.push_back (done);
+            std::unique_lock<std::mutex> held (lock);
+            stepped = true;
+            changed.notify_all();
+            changed.wait_for (held, std::chrono::seconds (30), [&] { return used; });
+        });
+    });
+    {
+        std::unique_lock<std::mutex> held (lock);
+        ASSERT_TRUE (changed.wait_for (held, std::chrono::seconds (30), [&] { return stepped; }));
+    }
+    // Between two steps the collection answers and takes writes.
+    EXPECT_TRUE (db.execute ("INSERT INTO Marks VALUES ('written during the copy');"));
+    {
+        sqlite_wrapper::Statement read (db, "SELECT length(x) FROM Filler;");
+        ASSERT_TRUE (db.prepare (read));
+        ASSERT_TRUE (read.step() && read.hasRow());
+        EXPECT_EQ (read.firstColumnInt(), 8 << 20);
+    }
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        used = true;
+    }
+    changed.notify_all();
+    worker.join();
+
+    EXPECT_EQ (outcome.kind, Collection::CopyOutcome::made) << outcome.cause;
+    EXPECT_GT (told.size(), 1u);
+    EXPECT_TRUE (std::is_sorted (told.begin(), told.end()));
+    EXPECT_EQ (fillerOf (target), juce::String (8 << 20));
+    EXPECT_EQ (tracks_db::test::query (target, "SELECT x FROM Marks;").joinIntoString (","), "written during the copy");
+    EXPECT_EQ (tandro::test::namesIn (elsewhere), juce::StringArray ("copy.tandrodb"));
 }
