@@ -150,8 +150,15 @@ left() { compgen -G "$older.copying-*" >/dev/null; }
 grep -qF "The copy of the collection to $older was cut short" "$app_log" || problem "the log does not say the copy was cut short"
 [ "$(tracks)" = 20100 ] || fail "the collection holds $(tracks) tracks after the kill"
 
-# With room, over the older collection: the whole copy, opened.
+# With room, over the older collection: the whole copy, opened. The copy
+# runs behind the progress window, which the message thread keeps drawn and
+# answering; a fast disk may end it before it is seen.
 save_as "$older"
+if wait_until 3 has_window_named "$title"; then
+  screenshot "$home/progress.png" && keep_screenshot "$home/progress.png" collection_save_as_progress
+  settle
+  echo "the copy showed its progress window and the program answered meanwhile"
+fi
 copied() { [ "$(tracks "$older")" = 20100 ]; }
 wait_until 120 copied || fail "the copy holds $(tracks "$older") tracks"
 stays_for 2 no_box || fail "a box came for a save with room"
