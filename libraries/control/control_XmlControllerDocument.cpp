@@ -1,6 +1,10 @@
 #include "control_XmlControllerDocument.h"
 
+#include <core/core_RegularFile.h>
+#include <settings/settings_FileWriter.h>
 #include <xmlsafe/xmlsafe_XmlReader.h>
+
+#include <cerrno>
 
 namespace control
 {
@@ -146,8 +150,21 @@ juce::Result XmlControllerDocument::loadDocument (const juce::File& file)
 
 juce::Result XmlControllerDocument::saveDocument (const juce::File& file)
 {
-    if (! file.exists() && ! (file.getParentDirectory().createDirectory().wasOk() && file.create().wasOk()))
+    lastSaveError = 0;
+    // A link is followed, so that it stays a link to the new file.
+    const auto destination = core::followLinks (file);
+    if (destination.isDirectory())
+    {
+        lastSaveError = EISDIR;
         return juce::Result::fail ("File could not be created");
+    }
+    if (destination.exists() && core::checkRegularFile (destination) == core::FileOpening::notAFile)
+        return juce::Result::fail ("File could not be created");
+    if (const auto made = destination.getParentDirectory().createDirectory(); made.failed())
+    {
+        lastSaveError = errno;
+        return juce::Result::fail ("File could not be created");
+    }
 
     // parse leaves at least the skeleton, so every element below exists.
     auto* version = root->getChildByName ("version");
@@ -197,7 +214,16 @@ juce::Result XmlControllerDocument::saveDocument (const juce::File& file)
     auto format = juce::XmlElement::TextFormat();
     format.customEncoding = "UTF-8";
     format.lineWrapLength = 60;
-    return root->writeTo (file, format) ? juce::Result::ok() : juce::Result::fail ("Saving Failed");
+    const auto text = root->toString (format);
+    // What a write cut short by a kill left beside the file goes first.
+    settings::FileWriter::removeLeftovers (destination);
+    const auto written = settings::FileWriter::writeWhole (destination, text.toRawUTF8(), text.getNumBytesAsUTF8(), &lastSaveError);
+    if (written.failed())
+    {
+        juce::Logger::writeToLog ("The mapping " + destination.getFullPathName() + " was not written: " + written.getErrorMessage());
+        return juce::Result::fail ("Saving Failed");
+    }
+    return juce::Result::ok();
 }
 
 juce::File XmlControllerDocument::getLastDocumentOpened()

@@ -30,7 +30,15 @@ public:
 
     juce::String getDocumentTitle() override;
     juce::Result loadDocument (const juce::File& file) override;
+    /** Writes the document whole or not at all: into a temporary file
+        beside the file, flushed and renamed over it, so an existing file
+        stays as it was until the new one is whole and a failure leaves
+        nothing behind. A link is followed (the file it names is replaced,
+        the link stays); a folder, a FIFO or a device is left alone. */
     juce::Result saveDocument (const juce::File& file) override;
+    /** The system's error number of the last save that failed (0 after one
+        that succeeded, or when the failure had none). */
+    int getLastSaveError() const noexcept { return lastSaveError; }
     juce::File getLastDocumentOpened() override;
     void setLastDocumentOpened (const juce::File&) override {}
 
@@ -49,6 +57,7 @@ private:
     std::unique_ptr<juce::XmlElement> root;
     int kind = unknownKind;
     bool readOnly = false;
+    int lastSaveError = 0;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XmlControllerDocument)
 };

@@ -261,6 +261,52 @@ juce::String realPathOf (const juce::String& path)
     return resolved != nullptr ? juce::String::fromUTF8 (resolved.get()) : juce::String();
 }
 
+bool isSameFile (const juce::File& a, const juce::File& b)
+{
+    struct stat one {}, other {};
+    const bool hasOne = ::stat (a.getFullPathName().toRawUTF8(), &one) == 0;
+    const bool hasOther = ::stat (b.getFullPathName().toRawUTF8(), &other) == 0;
+    if (hasOne && hasOther)
+        return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+    if (hasOne != hasOther)
+        return false;
+    // Neither is there: the same place once their folders' links are taken out.
+    const auto placeOf = [] (const juce::File& file)
+    {
+        const auto folder = realPathOf (file.getParentDirectory().getFullPathName());
+        return folder.isNotEmpty() ? juce::File (folder).getChildFile (file.getFileName()).getFullPathName()
+                                   : lexicallyNormalPath (file.getFullPathName());
+    };
+    return placeOf (followLinks (a)) == placeOf (followLinks (b));
+}
+
+juce::File followLinks (const juce::File& file)
+{
+    auto at = file;
+    // A loop of links ends somewhere: the kernel's own bound.
+    for (int hops = 0; hops < 40 && at.isSymbolicLink(); ++hops)
+        at = at.getLinkedTarget();
+    return at;
+}
+
+juce::String describeWriteError (int error)
+{
+    switch (error)
+    {
+        case 0: return {};
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return TRANS ("The disk is full");
+        case EROFS:
+        case EACCES:
+        case EPERM: return TRANS ("The folder cannot be written to");
+        case ENOENT:
+        case ENOTDIR: return TRANS ("The folder is missing");
+        case EISDIR: return TRANS ("The name is taken by a folder");
+        default: return TRANS ("The disk could not be written") + " (" + juce::String (std::strerror (error)) + ")";
+    }
+}
+
 bool liesInSystemTree (const juce::String& path)
 {
     if (! path.startsWithChar ('/'))

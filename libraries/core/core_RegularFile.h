@@ -110,6 +110,21 @@ juce::String lexicallyNormalPath (const juce::String& path);
     something on the way is missing. */
 juce::String realPathOf (const juce::String& path);
 
+/** True when the two paths name one file, however they are spelt (links,
+    "..", a bind mount): the same device and inode. Where either is missing,
+    the paths with their links resolved as far as they exist are compared. */
+bool isSameFile (const juce::File& a, const juce::File& b);
+
+/** Where a new file written at the path lands: a symbolic link is followed
+    to its final target (a dangling one to where it points), anything else
+    is the path itself. */
+juce::File followLinks (const juce::File& file);
+
+/** The DJ's words for a write the system refused with this errno: "The disk
+    is full", "The folder cannot be written to", "The disk could not be
+    written"; empty for 0. */
+juce::String describeWriteError (int error);
+
 /** True when the full path lies in the kernel's trees (/proc, /sys, /dev),
     after its "." and ".." are taken out. */
 bool liesInSystemTree (const juce::String& path);

@@ -2,6 +2,7 @@
 
 #include <control/control_ControllerFactory.h>
 #include <control/control_ControllerInfoWindow.h>
+#include <core/core_RegularFile.h>
 
 #include <memory>
 
@@ -151,11 +152,16 @@ struct ControllerToolbarExportButton : ControllerToolbarButton
             return;
         const int id = document->getId();
         document->setId (list->makeIdUnique (factory->newControllerId (document->getKind())));
-        const auto result = file.deleteFile() ? document->saveDocument (file) : juce::Result::fail ("the file could not be replaced");
+        // An existing file stays as it was until the new one is whole.
+        const auto result = document->saveDocument (file);
         document->setId (id);
         if (result.failed())
-            ControllerEditorDialogs::current().tell (TRANS ("Export Mapping"), TRANS ("The mapping could not be written:") + "\n"
-                                                                                    + file.getFullPathName());
+        {
+            auto message = TRANS ("The mapping could not be written:") + "\n" + file.getFullPathName();
+            if (const auto cause = core::describeWriteError (document->getLastSaveError()); cause.isNotEmpty())
+                message << "\n" << cause << ".";
+            ControllerEditorDialogs::current().tell (TRANS ("Export Mapping"), message);
+        }
     }
 };
 } // namespace

@@ -1,5 +1,8 @@
 #include "mapped_KeyboardEventMappingSet.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace control
 {
 namespace
@@ -25,13 +28,30 @@ KeyboardEventPool::~KeyboardEventPool()
 
 void KeyboardEventPool::emit (const juce::KeyPress& key)
 {
+    ++emitting;
     output->setEvent (KeyboardEvent (key));
+    --emitting;
+    // Releases seen while an event was on its way (a modal loop ran inside
+    // it) follow it, in their order: the circuit takes one event at a time.
+    while (emitting == 0 && ! deferred.empty())
+    {
+        const auto code = deferred.front();
+        deferred.erase (deferred.begin());
+        release (code);
+    }
 }
 
-bool KeyboardEventPool::keyPressed (const juce::KeyPress& key, juce::Component*)
+bool KeyboardEventPool::keyPressed (const juce::KeyPress& key, juce::Component* window)
 {
-    if (pressed.emplace (key.getKeyCode(), key).second)
-        emit (key);
+    const auto code = key.getKeyCode();
+    if (! pressed.emplace (code, Held { key, window, window != nullptr }).second)
+        return true;
+    emit (key);
+    // The press's work may have run a chooser or a box in a modal loop: the
+    // key's release went to that window. Up now, it is released now, else
+    // the next press would read as the framework's repeat of a held key.
+    if (const auto it = pressed.find (code); it != pressed.end() && ! KeyState::isKeyCodeDown (code))
+        release (code);
     return true;
 }
 
@@ -47,7 +67,7 @@ bool KeyboardEventPool::keyStateChanged (bool, juce::Component*)
             ++it;
             continue;
         }
-        const auto key = it->second;
+        const auto key = it->second.key;
         it = pressed.erase (it);
         emit (key);
         released = true;
@@ -55,24 +75,57 @@ bool KeyboardEventPool::keyStateChanged (bool, juce::Component*)
     return released;
 }
 
+void KeyboardEventPool::release (int keyCode)
+{
+    const auto it = pressed.find (keyCode);
+    if (it == pressed.end())
+        return;
+    if (emitting > 0)
+    {
+        if (std::find (deferred.begin(), deferred.end(), keyCode) == deferred.end())
+            deferred.push_back (keyCode);
+        return;
+    }
+    const auto key = it->second.key;
+    pressed.erase (it);
+    // The framework missed the key going up: it reads as up while its
+    // release is sent.
+    KeyState::setForcedUp (keyCode);
+    emit (key);
+    KeyState::setForcedUp (0);
+}
+
 void KeyboardEventPool::releaseAll()
 {
-    while (! pressed.empty())
-    {
-        const auto key = pressed.begin()->second;
-        pressed.erase (pressed.begin());
-        // The framework missed the key going up: it reads as up while its
-        // release is sent.
-        KeyState::setForcedUp (key.getKeyCode());
-        emit (key);
-        KeyState::setForcedUp (0);
-    }
+    std::vector<int> codes;
+    for (const auto& held : pressed)
+        codes.push_back (held.first);
+    for (const auto code : codes)
+        release (code);
 }
 
 void KeyboardEventPool::globalFocusChanged (juce::Component* focused)
 {
-    if (focused == nullptr)
-        releaseAll();
+    std::vector<int> unheard;
+    for (const auto& [code, held] : pressed)
+    {
+        if (focused == nullptr)
+        {
+            unheard.push_back (code);
+            continue;
+        }
+        if (! held.hasWindow)
+            continue;
+        // The key's window is gone, has lost the focus to another window (a
+        // chooser, a box), or a modal component takes its keys: the key's
+        // release will not come to it.
+        auto* window = held.window.getComponent();
+        if (window == nullptr || (window != focused && ! window->isParentOf (focused))
+            || window->isCurrentlyBlockedByAnotherModalComponent())
+            unheard.push_back (code);
+    }
+    for (const auto code : unheard)
+        release (code);
 }
 
 //==============================================================================

@@ -10,11 +10,15 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <map>
+#include <vector>
 
 namespace control
 {
 /** Its "output" pin carries one event when a key goes down and the same event
-    when it comes up; the framework's repeats of a held key give nothing. */
+    when it comes up; the framework's repeats of a held key give nothing.
+    A key's release that its window cannot hear (a chooser or box took the
+    keys meanwhile) is sent when that is seen, so the next press of the key
+    acts again. */
 class KeyboardEventPool : public mapping::Chip, public juce::KeyListener, private juce::FocusChangeListener
 {
 public:
@@ -24,8 +28,10 @@ public:
     KeyboardEventPin* getOutputPin() const noexcept { return output; }
     void inputChanged (mapping::ChipPin&) override {}
 
-    /** Sends the press unless its key is held already; always consumes it. */
-    bool keyPressed (const juce::KeyPress& key, juce::Component*) override;
+    /** Sends the press unless its key is held already; always consumes it.
+        When the press's work ran a modal loop and the key went up meanwhile,
+        its release is sent as the press returns. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* window) override;
     /** Sends the release of every stored key that is up, in ascending key-code
         order; true when there was one. */
     bool keyStateChanged (bool isKeyDown, juce::Component*) override;
@@ -36,11 +42,27 @@ public:
     int getNumKeysDown() const noexcept { return (int) pressed.size(); }
 
 private:
+    /** A key held and the window whose listener heard it go down (none when
+        the caller named none). */
+    struct Held
+    {
+        juce::KeyPress key;
+        juce::Component::SafePointer<juce::Component> window;
+        bool hasWindow = false;
+    };
+
+    /** Every stored key whose window no longer hears the keys (the focus is
+        elsewhere, or a modal component takes them) goes up. */
     void globalFocusChanged (juce::Component* focused) override;
     void emit (const juce::KeyPress& key);
+    /** Takes the key out and sends its release, the key reading as up; while
+        an event is on its way, once that one has arrived. */
+    void release (int keyCode);
 
     KeyboardEventPin* const output;
-    std::map<int, juce::KeyPress> pressed;
+    std::map<int, Held> pressed;
+    int emitting = 0;
+    std::vector<int> deferred;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (KeyboardEventPool)
 };

@@ -32,7 +32,9 @@ bool writeAll (int descriptor, const char* data, size_t size)
     return true;
 }
 
-void syncFolder (const juce::File& folder)
+} // namespace
+
+void FileWriter::syncFolder (const juce::File& folder)
 {
     // The rename itself reaches the disk with the folder's entry.
     const int descriptor = ::open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -42,7 +44,6 @@ void syncFolder (const juce::File& folder)
         ::close (descriptor);
     }
 }
-} // namespace
 
 juce::Result FileWriter::writeWhole (const juce::File& target, const void* data, size_t size, int* errorOut)
 {

@@ -51,6 +51,9 @@ public:
         failure the target is as it was and the temporary file is gone, and
         error (when given) holds the system's error number, or 0. */
     static juce::Result writeWhole (const juce::File& target, const void* data, size_t size, int* error = nullptr);
+    /** Flushes the folder's entries to the disk (a rename into it reaches
+        the disk with them). */
+    static void syncFolder (const juce::File& folder);
     /** Removes the temporary files an interrupted write left beside the
         target (its own and the framework's "<name>_temp<hex><ext>"); returns
         how many were removed. */

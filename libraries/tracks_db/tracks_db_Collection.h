@@ -17,6 +17,7 @@
 
 #include <core/core_Notifier.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -197,10 +198,61 @@ public:
 
     /** "VACUUM;" on the collection file. */
     bool optimize();
+    /** What a copy of the collection came to. */
+    struct CopyOutcome
+    {
+        enum Kind
+        {
+            made,     ///< the target holds the whole copy
+            sameFile, ///< the target is the collection's own file (however spelt): nothing was done
+            notOpen,  ///< no database is open
+            notAFile, ///< the target is a folder, a FIFO or a device: left as it is
+            failed,   ///< the disk refused the copy: the target is as it was
+            ready     ///< prepareCopyTo only: the job makes the copy
+        };
+        Kind kind = failed;
+        int error = 0;       ///< the system's error number, when there is one
+        juce::String cause;  ///< the DJ's words for why it was not made
+
+        explicit operator bool() const noexcept { return kind == made; }
+    };
+
     /** Writes the pending record updates, then copies the whole database
-        into the file with SQLite's online backup (the file is replaced).
-        False, with no file left behind, when the copy failed. */
-    bool saveCopyTo (const juce::File& target);
+        with SQLite's online backup into a temporary file beside the target
+        ("<name>.copying-<hex>"), checks it reads back whole, flushes it to
+        the disk and renames it over the target: a failure, or a program
+        killed meanwhile, leaves the target as it was (the old file whole, or
+        none) and nothing of the try beside it. A target that is a link is
+        followed: the file it points to is replaced, the link stays. The
+        leftovers of an earlier try at the same name go first. */
+    CopyOutcome saveCopyTo (const juce::File& target);
+
+    /** A copy whose target was checked: run() makes it on any thread. */
+    class CopyJob
+    {
+    public:
+        /** Builds the temporary file and backs the database up into it in
+            steps: the connection is held for one step at a time, so the
+            program goes on using the collection, and what it writes
+            meanwhile goes into the copy as well. Then the copy is checked,
+            flushed and renamed over the target, as saveCopyTo says. The
+            progress (0 to 1) is told after each step. */
+        CopyOutcome run (const std::function<void (double)>& progress = {});
+
+    private:
+        friend class Collection;
+        core::Ref<CollectionRepository> repository;
+        juce::File destination;
+        int mode = 0666;
+        bool exists = false;
+    };
+    /** saveCopyTo's checks of the target and its writing of the pending
+        record updates (message thread): kind `ready` when the job is to make
+        the copy, else why none is made. */
+    CopyOutcome prepareCopyTo (const juce::File& target, CopyJob& job);
+    /** Removes what a copy to the target cut short left beside it; how many
+        files went. */
+    static int removeCopyLeftovers (const juce::File& target);
 
     void addListener (CollectionListener* l) { listeners.add (l); }
     void removeListener (CollectionListener* l) { listeners.remove (l); }

@@ -5,6 +5,7 @@
 #include "gorvi_MissingTracksEditor.h"
 
 #include <core/core_MessageThread.h>
+#include <core/core_RegularFile.h>
 #include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/deck/druvo_GorviPlayer.h>
@@ -13,6 +14,7 @@
 #include <settings/settings_RecentlyOpenedSessionsSettings.h>
 #include <settings/settings_SettingsFile.h>
 #include <settings/settings_SettingsManager.h>
+#include <skarn/skarn_SkarnThreadWithProgressWindow.h>
 #include <stuff/stuff_NodeCommands.h>
 #include <stuff/stuff_RepositoryRegistry.h>
 #include <stuff/stuff_RowsCommandProvider.h>
@@ -537,6 +539,26 @@ bool openDatabase (const juce::File& file)
     return true;
 }
 
+// Names the target of a "Save collection as" while its copy is made.
+juce::File copyRecordFile() { return MigrationRecord::getRecordFile().getSiblingFile ("collection-copy.running"); }
+
+// What a copy the program was killed in left beside its target goes.
+void removeInterruptedCopy()
+{
+    const auto record = copyRecordFile();
+    if (! record.existsAsFile())
+        return;
+    // A record is one path; anything far larger is not one.
+    const auto path = record.getSize() < 64 * 1024 ? record.loadFileAsString().trim() : juce::String();
+    if (juce::File::isAbsolutePath (path))
+    {
+        const juce::File target (path);
+        if (const int removed = tracks_db::Collection::removeCopyLeftovers (core::followLinks (target)); removed > 0)
+            juce::Logger::writeToLog ("The copy of the collection to " + path + " was cut short; what it left was removed");
+    }
+    record.deleteFile();
+}
+
 // Below this much free space a failed write is taken for a full disk.
 constexpr juce::int64 fullDiskBytes = 1024 * 1024;
 
@@ -621,12 +643,12 @@ void tellWhatWasLeftOut (const juce::File& legacyFile, const MigrationSummary& s
 // left beside it is rolled back first), for the working file.
 bool copyCollection (const juce::File& from, const juce::File& to)
 {
-    if (auto* open = openCollection(); open != nullptr && open->getFile() == from)
-        return open->saveCopyTo (to);
+    if (auto* open = openCollection(); open != nullptr && core::isSameFile (open->getFile(), from))
+        return static_cast<bool> (open->saveCopyTo (to));
     auto other = tracks_db::Collection::create (from, documentSettings);
     if (other == nullptr)
         return false;
-    const bool copied = other->saveCopyTo (to);
+    const bool copied = static_cast<bool> (other->saveCopyTo (to));
     other->close();
     return copied;
 }
@@ -692,22 +714,24 @@ bool migrateInto (const MigrationRecord& run)
     if (written.state != tracks_db::CollectionFileReport::sound || written.totalTracks < summary.migrated)
         return fail (TRANS ("The migrated collection could not be written whole") + ": " + working.getFullPathName());
 
-    // The open collection lets go of its file when it is the one replaced.
-    const bool replacingOpen = openCollection() != nullptr && openCollection()->getFile() == target;
+    // The open collection lets go of its file when it is the one replaced,
+    // however the target's path is spelt.
+    const auto openedFile = openCollection() != nullptr ? openCollection()->getFile() : juce::File();
+    const bool replacingOpen = openedFile != juce::File() && core::isSameFile (openedFile, target);
     if (replacingOpen)
     {
         druvo::getCollectionPort().setReference (nullptr);
         // Someone still holding it keeps the file open: renamed over, its
         // writes would go to a file nobody opens again.
-        const bool stillOpen = [&target]
+        const bool stillOpen = [&openedFile]
         {
-            auto held = stuff::RepositoryRegistry::getRepository (tracks_db::databaseTracksKey (target.getFullPathName()), false);
+            auto held = stuff::RepositoryRegistry::getRepository (tracks_db::databaseTracksKey (openedFile.getFullPathName()), false);
             return held != nullptr && held->isOpen();
         }();
         if (stillOpen)
         {
             fail (TRANS ("The collection is still in use") + ": " + target.getFullPathName());
-            openDatabase (target);
+            openDatabase (openedFile);
             return false;
         }
     }
@@ -716,7 +740,7 @@ bool migrateInto (const MigrationRecord& run)
         fail (TRANS ("The migrated collection could not take its name") + ": " + target.getFullPathName());
         // The collection let go of is opened again as it was.
         if (replacingOpen)
-            openDatabase (target);
+            openDatabase (openedFile);
         return false;
     }
     MigrationRecord::clear();
@@ -739,8 +763,10 @@ bool migrateAndOpen (const juce::File& legacyFile)
                                               CollectionDocument::suggestMigrationTarget (legacyFile), CollectionDocument::pattern, false);
     if (chosen == juce::File())
         return false;
-    chosen = chosen.withFileExtension (CollectionDocument::extension);
-    if (chosen.exists() && ! chosen.existsAsFile())
+    // Through a link the file it names is the target (the link stays); a
+    // folder, FIFO or device under the name is no target.
+    chosen = core::followLinks (chosen.withFileExtension (CollectionDocument::extension));
+    if (chosen.exists() && core::checkRegularFile (chosen) != core::FileOpening::opened)
         return false;
     const bool merge = chosen.existsAsFile() && dialogs().askOverwriteChoice() != 2;
     return migrateInto ({ legacyFile, chosen, merge });
@@ -899,6 +925,7 @@ bool CollectionDocument::openAtStartup (settings::SettingsManager* manager, cons
         });
         return false;
     }
+    removeInterruptedCopy();
     offerInterruptedMigration();
     return openCollection() != nullptr;
 }
@@ -955,6 +982,32 @@ bool CollectionDocument::createNew()
     }
 }
 
+namespace
+{
+// The copy of "Save collection as" runs on a worker while the progress
+// window shows; the window answers, and the decks play, meanwhile. It has no
+// Cancel: a copy cut short leaves the target as it was anyway.
+class CollectionCopyWindow : public skarn::SkarnThreadWithProgressWindow
+{
+public:
+    CollectionCopyWindow (tracks_db::Collection::CopyJob& copyJob, const juce::File& target)
+        : SkarnThreadWithProgressWindow (TRANS ("Save collection as") + "...", false, -1), job (copyJob)
+    {
+        setStatusMessage (TRANS ("Copying the collection to") + " " + target.getFullPathName());
+        setProgress (0.0);
+    }
+    ~CollectionCopyWindow() override { stopWorker (-1); }
+
+    /** Read once runThread has returned: the worker has ended then. */
+    tracks_db::Collection::CopyOutcome outcome;
+
+private:
+    void run() override { outcome = job.run ([this] (double done) { setProgress (done); }); }
+
+    tracks_db::Collection::CopyJob& job;
+};
+} // namespace
+
 bool CollectionDocument::saveAs()
 {
     auto* current = openCollection();
@@ -962,11 +1015,36 @@ bool CollectionDocument::saveAs()
     if (chosen == juce::File() || current == nullptr)
         return true;
     chosen = withCollectionExtension (chosen);
-    if (chosen == current->getFile())
+    // The open collection's own file, however its path is spelt.
+    if (core::isSameFile (core::followLinks (chosen), current->getFile()))
         return true;
     if (! decksMayBeEmptied (chosen))
         return true;
-    if (current->saveCopyTo (chosen) && chosen.existsAsFile())
+    // A copy a kill cut short is found at the next start by this record.
+    const auto record = copyRecordFile();
+    record.getParentDirectory().createDirectory();
+    const bool recorded = record.replaceWithText (chosen.getFullPathName());
+    tracks_db::Collection::CopyJob job;
+    auto outcome = current->prepareCopyTo (chosen, job);
+    if (outcome.kind == tracks_db::Collection::CopyOutcome::ready)
+    {
+        CollectionCopyWindow window (job, chosen);
+        window.runThread();
+        outcome = window.outcome;
+    }
+    if (recorded)
+        record.deleteFile();
+    if (outcome.kind == tracks_db::Collection::CopyOutcome::sameFile)
+        return true;
+    if (! outcome)
+    {
+        juce::Logger::writeToLog ("Save collection as " + chosen.getFullPathName() + " failed: " + outcome.cause);
+        dialogs().showWarning (TRANS ("Save collection as"),
+                               TRANS ("The collection could not be saved as") + " " + chosen.getFullPathName() + ".\n"
+                                   + outcome.cause + ".\n" + TRANS ("The open collection is unchanged."));
+        return true;
+    }
+    if (chosen.existsAsFile())
         openFile (chosen, true);
     return true;
 }

@@ -1,6 +1,7 @@
 #include "gorvi_MigrationRecord.h"
 
 #include <program/program_Program.h>
+#include <tracks_db/tracks_db_Collection.h>
 
 #include <cstdio>
 
@@ -41,6 +42,8 @@ juce::Array<juce::File> MigrationRecord::sideFilesOf (const juce::File& file)
 bool MigrationRecord::removeWorkingFiles (const juce::File& target)
 {
     const auto working = workingFileOf (target);
+    // The copy of a collection merged into, when it was cut short.
+    tracks_db::Collection::removeCopyLeftovers (working);
     bool removed = ! working.isDirectory() && working.deleteFile();
     for (const auto& side : sideFilesOf (working))
         removed = ! side.isDirectory() && side.deleteFile() && removed;

@@ -70,6 +70,16 @@ bool runTimersDueWithin (int periodMs, int timeoutMs)
     return runMessageLoopUntil ([&] { return barrier.fired; }, periodMs + timeoutMs) && runPendingMessages();
 }
 
+juce::StringArray namesIn (const juce::File& folder)
+{
+    juce::StringArray names;
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+        if (entry.getFile().getFileName() != ".filler")
+            names.add (entry.getFile().getFileName());
+    names.sort (false);
+    return names;
+}
+
 void runMessageLoopFor (int milliseconds)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);

@@ -44,6 +44,10 @@ private:
     JUCE_DECLARE_NON_COPYABLE (TempFolder)
 };
 
+/** The names of the folder's entries (files, folders, hidden ones too), sorted;
+    a small disk's own filler (".filler") left out. */
+juce::StringArray namesIn (const juce::File& folder);
+
 /** Collects what is logged through juce::Logger while it exists (any thread),
     and puts the logger that was there before back. */
 class ScopedLogCapture : private juce::Logger

@@ -3,9 +3,12 @@
 #include <control/control_KeyboardEvent.h>
 
 #include "CaseTable.h"
+#include "SmallDisk.h"
 #include "TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 using namespace control;
 
@@ -408,4 +411,121 @@ TEST (KeyboardEvent, KeysOrderAndPrettyTexts)
     other.setAttribute ("keys", "A");
     EXPECT_FALSE (e.fromXml (&other));
     EXPECT_EQ (e.getDescription (false), "Q");
+}
+
+namespace
+{
+// A document of some 20 KB: more than a nearly full disk takes.
+std::unique_ptr<XmlControllerDocument> largeDocument (int id)
+{
+    juce::String mappings;
+    for (int i = 0; i < 400; ++i)
+        mappings << "<mapping control=\"control number " << i << "\"/>";
+    auto d = std::make_unique<XmlControllerDocument> (0);
+    EXPECT_TRUE (d->parse ("<main><version/><controller kind=\"keyboard\"><id ID=\"" + juce::String (id)
+                           + "\"/><properties Model=\"M\"/><icon/><mappings><input-mappings>" + mappings
+                           + "</input-mappings><output-mappings/></mappings></controller></main>"));
+    return d;
+}
+
+} // namespace
+
+TEST (ControllerDocument, ASaveReplacesTheFileWholeOrLeavesItAsItWas)
+{
+    TempFolder temp;
+    tandro::test::SmallDisk disk (temp.folder.getChildFile ("Small"), 256 * 1024);
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    enum class Place { roomy, fullDisk, readOnlyDisk };
+    const struct Case
+    {
+        const char* name;
+        Place place;
+        bool existing;
+        int error;
+    } cases[] = {
+        { "a new name with room", Place::roomy, false, 0 },
+        { "over a file with room", Place::roomy, true, 0 },
+        { "a new name on a full disk", Place::fullDisk, false, ENOSPC },
+        { "over a file on a full disk", Place::fullDisk, true, ENOSPC },
+        { "a new name on a read-only disk", Place::readOnlyDisk, false, EROFS },
+        { "over a file on a read-only disk", Place::readOnlyDisk, true, EROFS },
+    };
+    const auto d = largeDocument (42);
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        const auto place = c.place == Place::roomy ? temp.folder.getChildFile ("Roomy") : disk.getFolder();
+        place.createDirectory();
+        const auto target = place.getChildFile ("out" + juce::String ((int) tandro::test::rowOf (cases, c)) + ".mappings");
+        if (c.existing)
+            writeDocument (target, 7, "keyboard");
+        const auto old = target.loadFileAsString();
+        const auto before = tandro::test::namesIn (place);
+        if (c.place == Place::fullDisk)
+        {
+            ASSERT_TRUE (disk.fillLeaving (4096));
+        }
+        if (c.place == Place::readOnlyDisk)
+        {
+            ASSERT_TRUE (disk.setReadOnly (true));
+        }
+        const auto result = d->saveDocument (target);
+        disk.setReadOnly (false);
+        disk.empty();
+
+        EXPECT_EQ (d->getLastSaveError(), c.error);
+        if (c.error == 0)
+        {
+            EXPECT_TRUE (result.wasOk()) << result.getErrorMessage();
+            EXPECT_TRUE (target.loadFileAsString().contains ("ID=\"42\""));
+            auto expected = before;
+            expected.addIfNotAlreadyThere (target.getFileName());
+            expected.sort (false);
+            EXPECT_EQ (tandro::test::namesIn (place), expected);
+        }
+        else
+        {
+            EXPECT_EQ (result.getErrorMessage(), "Saving Failed");
+            EXPECT_EQ (target.existsAsFile(), c.existing) << "no empty file is made";
+            EXPECT_EQ (target.loadFileAsString(), old) << "the old file stays whole";
+            EXPECT_EQ (tandro::test::namesIn (place), before) << "nothing of the try is left";
+        }
+    }
+}
+
+TEST (ControllerDocument, ASaveFollowsALinkAndLeavesWhatIsNoFileAlone)
+{
+    TempFolder temp;
+    const auto d = largeDocument (5);
+    const auto real = temp.folder.getChildFile ("Shared/real.mappings");
+    real.getParentDirectory().createDirectory();
+    writeDocument (real, 7, "keyboard");
+    const auto link = temp.folder.getChildFile ("link.mappings");
+    ASSERT_TRUE (real.createSymbolicLink (link, true));
+    EXPECT_TRUE (d->saveDocument (link).wasOk());
+    EXPECT_TRUE (link.isSymbolicLink()) << "the link stays";
+    EXPECT_TRUE (real.loadFileAsString().contains ("ID=\"5\""));
+
+    const auto fifo = temp.folder.getChildFile ("fifo.mappings");
+    ASSERT_EQ (::mkfifo (fifo.getFullPathName().toRawUTF8(), 0600), 0);
+    const auto folder = temp.folder.getChildFile ("folder.mappings");
+    folder.createDirectory();
+    for (const auto& target : { fifo, folder })
+    {
+        SCOPED_TRACE (target.getFullPathName());
+        EXPECT_EQ (d->saveDocument (target).getErrorMessage(), "File could not be created");
+    }
+    struct stat s {};
+    ASSERT_EQ (::lstat (fifo.getFullPathName().toRawUTF8(), &s), 0);
+    EXPECT_TRUE (S_ISFIFO (s.st_mode));
+    EXPECT_TRUE (folder.isDirectory());
+
+    // What a save cut short left beside the file goes with the next save.
+    const auto target = temp.folder.getChildFile ("out.mappings");
+    temp.folder.getChildFile ("out.mappings.part-1a2b3c4d").replaceWithText ("<main");
+    temp.folder.getChildFile ("out_temp1a2b3c4d.mappings").replaceWithText ("<main");
+    EXPECT_TRUE (d->saveDocument (target).wasOk());
+    EXPECT_EQ (tandro::test::namesIn (temp.folder), juce::StringArray ({ "Shared", "fifo.mappings", "folder.mappings", "link.mappings", "out.mappings" }));
 }

@@ -11,6 +11,7 @@
 
 #include "CaseTable.h"
 #include "KeyboardPresetsForTests.h"
+#include "SmallDisk.h"
 #include "GuiTestSupport.h"
 #include "TestSupport.h"
 
@@ -538,6 +539,39 @@ TEST_F (EditorTest, ExportWritesACopyWithAnotherIdAndTheDocumentStaysBound)
     button (editor, exportIndex).triggerClick(); // cancelled: nothing
     tandro::test::runPendingMessages();
     EXPECT_TRUE (dialogs.told.isEmpty());
+}
+
+TEST_F (EditorTest, AnExportOverAFileOnAFullDiskKeepsTheFileAndSaysWhy)
+{
+    tandro::test::SmallDisk disk (folder.getChildFile ("Small"), 256 * 1024);
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    juce::String many;
+    for (int i = 0; i < 300; ++i)
+        many << keyMapping ("X", "@ctl[1][1][0][2]");
+    auto mine = addCustom ("Mine", many);
+    ControllerMappingEditor editor (&list);
+    editor.setEdited (mapping);
+    mapping->setController (mine);
+    ScopedDialogs dialogs;
+    const auto existing = disk.getFolder().getChildFile ("existing.mappings");
+    ASSERT_TRUE (existing.replaceWithText ("the DJ's older mapping"));
+    const auto fresh = disk.getFolder().getChildFile ("fresh.mappings");
+    ASSERT_TRUE (disk.fillLeaving (4096));
+    for (const auto& target : { existing, fresh })
+    {
+        SCOPED_TRACE (target.getFullPathName());
+        dialogs.told.clear();
+        dialogs.exportFile = target;
+        button (editor, exportIndex).triggerClick();
+        tandro::test::runPendingMessages();
+        EXPECT_EQ (dialogs.told, juce::StringArray ("Export Mapping|The mapping could not be written:\n" + target.getFullPathName()
+                                                    + "\nThe disk is full."));
+    }
+    disk.empty();
+    EXPECT_EQ (existing.loadFileAsString(), "the DJ's older mapping");
+    EXPECT_FALSE (fresh.exists()) << "no empty file is left";
+    EXPECT_EQ (disk.getFolder().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
 }
 
 //==============================================================================

@@ -34,7 +34,14 @@ bool keyCodeHeld (int code) { return heldKeys.count (code) != 0; }
 
 struct KeyLogic : LogicValueControl
 {
-    void setLogic (bool b) override { value = b; ++writes; }
+    void setLogic (bool b) override
+    {
+        value = b;
+        ++writes;
+        if (onSet)
+            onSet (b);
+    }
+    std::function<void (bool)> onSet;
     bool getLogic() override { return value; }
     bool value = false;
     int writes = 0;
@@ -199,6 +206,102 @@ TEST_F (KeyboardMappingTest, ReleasesEveryKeyFoundUpAndAllOnFocusLoss)
     pool->releaseAll();
     EXPECT_FALSE (deck.cue->value);
     EXPECT_EQ (pool->getNumKeysDown(), 0);
+}
+
+namespace
+{
+// A window that takes the keys, as the main window does, with a focusable
+// part inside.
+struct KeyWindow : juce::Component
+{
+    KeyWindow (const char* name, int x)
+    {
+        setName (name);
+        inside.setWantsKeyboardFocus (true);
+        addAndMakeVisible (inside);
+        setBounds (x, 40, 200, 150);
+        inside.setBounds (getLocalBounds());
+        addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        setVisible (true);
+    }
+    bool takeFocus()
+    {
+        toFront (true);
+        inside.grabKeyboardFocus();
+        return tandro::test::runMessageLoopUntil ([this] { inside.grabKeyboardFocus(); return inside.hasKeyboardFocus (false); });
+    }
+    juce::Component inside;
+};
+} // namespace
+
+TEST_F (KeyboardMappingTest, APressAfterABoxThatTookTheKeysReleaseActsAgain)
+{
+    set().load (*keyInputMappings (keyMappingXml ("ctrl + shift + S", "fam(Player)[0x1].Cue", "Holder Button", keyInvertOff)), aliases);
+    const juce::ModifierKeys ctrlShift (juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier);
+    const juce::KeyPress save ('S', ctrlShift, 0);
+    KeyWindow main ("main", 40);
+    main.addKeyListener (mapping->getEventPool());
+    ASSERT_TRUE (main.takeFocus());
+
+    // The box as a chooser or "File already exists" question runs it: modal,
+    // with the keys; the key goes up in it, and the main window has the keys
+    // back when it closes.
+    bool boxDone = false;
+    auto runBox = [&]
+    {
+        KeyWindow box ("box", 300);
+        box.enterModalState (false);
+        EXPECT_TRUE (box.takeFocus());
+        tandro::test::runPendingMessages();
+        heldKeys.erase ('S');
+        box.getPeer()->handleKeyUpOrDown (false);
+        tandro::test::runPendingMessages();
+        box.exitModalState (0);
+        EXPECT_TRUE (main.takeFocus());
+        boxDone = true;
+    };
+    auto pressInMain = [&]
+    {
+        heldKeys['S'] = ctrlShift.getRawFlags();
+        main.getPeer()->handleKeyUpOrDown (true);
+        main.getPeer()->handleKeyPress (save);
+    };
+
+    struct Case { const char* name; bool insideThePress; };
+    for (const auto& c : { Case { "the box runs inside the press", true }, Case { "the box runs after the press", false } })
+    {
+        SCOPED_TRACE (c.name);
+        deck.cue->value = false;
+        deck.cue->writes = 0;
+        boxDone = false;
+        bool first = true;
+        deck.cue->onSet = [&] (bool down)
+        {
+            if (! down || ! std::exchange (first, false))
+                return;
+            if (c.insideThePress)
+                runBox();
+            else
+                juce::MessageManager::callAsync (runBox);
+        };
+        pressInMain();
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return boxDone; }));
+        tandro::test::runPendingMessages();
+        EXPECT_FALSE (deck.cue->value) << "the release the box took is sent";
+        EXPECT_EQ (mapping->getEventPool()->getNumKeysDown(), 0);
+
+        // The next press acts once, and its release through the main window
+        // ends it.
+        pressInMain();
+        EXPECT_TRUE (deck.cue->value) << "the next press is lost";
+        EXPECT_EQ (deck.cue->writes, 3);
+        heldKeys.clear();
+        main.getPeer()->handleKeyUpOrDown (false);
+        EXPECT_FALSE (deck.cue->value);
+        EXPECT_EQ (deck.cue->writes, 4);
+    }
+    deck.cue->onSet = nullptr;
+    main.removeKeyListener (mapping->getEventPool());
 }
 
 TEST_F (KeyboardMappingTest, BadMappingsAreDroppedAndUnknownControlsWaitOnce)

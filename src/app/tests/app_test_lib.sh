@@ -227,6 +227,21 @@ feed_timecode_tone() {
   done
 }
 
+# open_desktop_layout_copy: Preferences (ctrl + ,) > Keyboard, then "x2"
+# and OK: "PC Desktop Keyboard (1)" shows in the list, selected.
+open_desktop_layout_copy() {
+  local title="Tandro DJ Kv Preferences"
+  press_key ctrl+comma
+  wait_until 30 is_id_shown "window:${title// /_}" || fail "ctrl + , opened no window \"$title\""
+  wait_for_id part:Keyboard 30 || fail "the preferences show no \"Keyboard\" button"
+  click_id part:Keyboard
+  wait_for_id part:Controllers 30 || fail "the Keyboard page shows no \"Controllers\" list"
+  click_id part:x2
+  wait_until 30 has_window_named "Controller Info" || fail "\"x2\" opened no \"Controller Info\" window"
+  answer_window "Controller Info" Return
+  wait_for_id text:PC_Desktop_Keyboard_\(1\) 30 || fail "no \"PC Desktop Keyboard (1)\" after \"x2\" and OK"
+}
+
 # find_play_pause_row: on the Keyboard page, "play pause" typed into the
 # search and the tree's nodes opened one by one until the current deck's
 # "Play / Pause" row shows its Return mapping (that node's number in
@@ -377,6 +392,31 @@ open_skin_with_chooser() {
     wait_until 10 skin_chooser_closed && break
   done
   skin_chooser_closed || fail "the chooser did not take \"$1\""
+}
+
+# chooser_saves_to title path: in the framework's save chooser of that
+# title (open and drawn), the path typed into its file box along the bottom:
+# Return goes to the path's folder and takes the name, a second Return
+# saves; an existing file's "File already exists" question is answered
+# "Overwrite" (Return). Fails when the chooser stays.
+chooser_saves_to() {
+  local title=$1 path=$2 fx fy fw fh id
+  read -r fx fy <<<"$(window_origin "$title")"
+  read -r fw fh <<<"$(window_size "$title")"
+  id=$(window_line "$title" | awk '{print $1}')
+  chooser_window=$id
+  click $((fx + fw / 2)) $((fy + fh - 62)) 1
+  wait_until 10 has_focus_named "$title" || fail "the \"$title\" chooser did not take the focus"
+  press_key ctrl+a
+  type_text "$path"
+  press_key Return
+  settle
+  press_key Return
+  if [ -e "$path" ]; then
+    wait_until 30 has_window_named "File already exists" || fail "no \"File already exists\" question for $path"
+    answer_until_gone "File already exists" Return 30 || fail "\"Overwrite\" did not close the question"
+  fi
+  wait_until 30 window_gone "$id" || fail "the \"$title\" chooser stayed"
 }
 
 # chooser_takes_path title path: types the path into the framework's file

@@ -18,8 +18,6 @@ set_window_geometry 0 0 1280 720
 mkdir -p "$home/Music"
 write_tone "$home/Music/tone.wav" 440 120
 
-title="Tandro DJ Kv Preferences"
-probe_id="window:${title// /_}"
 dialog=$learn_dialog
 controllers="$XDG_CONFIG_HOME/Quorvel/Tandro DJ Kv/Controllers/Keyboard"
 
@@ -36,16 +34,8 @@ start_program
 wait_for_layout || fail "the skin did not fill the window"
 drop_and_see_loaded A "$home/Music/tone.wav"
 
-press_key ctrl+comma
-wait_until 30 is_id_shown "$probe_id" || fail "ctrl + , opened no window \"$title\""
-click_id part:Keyboard
-wait_for_id part:Controllers 30 || fail "the Keyboard page shows no \"Controllers\" list"
-
 # A copy of the desktop layout to learn in.
-click_id part:x2
-wait_until 30 has_window_named "Controller Info" || fail "\"x2\" opened no \"Controller Info\" window"
-answer_window "Controller Info" Return
-wait_for_id text:PC_Desktop_Keyboard_\(1\) 30 || fail "no \"PC Desktop Keyboard (1)\" after \"x2\" and OK"
+open_desktop_layout_copy
 copy_file() { find "$controllers" -maxdepth 1 -regextype posix-extended -regex '.*/-?[0-9]+\.mappings' | head -n 1; }
 mappings_in() { grep -o '<mapping ' "$1" | wc -l; }
 holds() { local f; f=$(copy_file) && [ -n "$f" ] && [ "$(mappings_in "$f")" = "$1" ]; }

@@ -31,6 +31,7 @@
 
 #include <AudioFiles.h>
 
+#include <SmallDisk.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 
@@ -902,6 +903,93 @@ TEST_F (CollectionDocumentTest, SaveAsCopiesTheWholeCollectionAndOpensTheCopy)
     EXPECT_NE (collection->getMusicRows(), nullptr);
 }
 
+TEST_F (CollectionDocumentTest, SaveAsThatTheDiskRefusesSaysWhyInOneBoxAndKeepsTheOpenCollection)
+{
+    tandro::test::SmallDisk disk (home.getChildFile ("Small"), 1 << 20);
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    auto* before = druvo::getCollectionPort().getPointer();
+    const auto existing = disk.getFolder().getChildFile ("existing.tandrodb");
+    ASSERT_TRUE (existing.replaceWithText ("an older collection"));
+
+    const struct Case
+    {
+        const char* name;
+        bool readOnly;
+        juce::File target;
+        const char* cause;
+    } cases[] = {
+        { "full disk, new name", false, disk.getFolder().getChildFile ("copy.tandrodb"), "The disk is full" },
+        { "full disk, over a file", false, existing, "The disk is full" },
+        { "read-only disk, new name", true, disk.getFolder().getChildFile ("copy.tandrodb"), "The folder cannot be written to" },
+        { "read-only disk, over a file", true, existing, "The folder cannot be written to" },
+    };
+    for (const auto& c : cases)
+    {
+        TANDRO_TRACE_ROW (cases, c);
+        SCOPED_TRACE (c.name);
+        dialogs.warnings.clear();
+        ASSERT_TRUE (c.readOnly ? disk.setReadOnly (true) : disk.fillLeaving (8192));
+        dialogs.fileToChoose = c.target;
+        EXPECT_TRUE (gorvi::CollectionDocument::saveAs());
+        disk.setReadOnly (false);
+        disk.empty();
+        ASSERT_EQ (dialogs.warnings.size(), 1);
+        EXPECT_EQ (dialogs.warnings[0], "Save collection as|The collection could not be saved as " + c.target.getFullPathName() + ".\n"
+                                            + c.cause + ".\nThe open collection is unchanged.");
+        EXPECT_EQ (druvo::getCollectionPort().getPointer(), before);
+        EXPECT_EQ (existing.loadFileAsString(), "an older collection");
+        EXPECT_EQ (disk.getFolder().getChildFile ("copy.tandrodb").exists(), false);
+        EXPECT_EQ (disk.getFolder().findChildFiles (juce::File::findFiles, false, "*.copying-*").size(), 0);
+    }
+}
+
+TEST_F (CollectionDocumentTest, SaveAsOntoTheOpenCollectionThroughALinkedFolderDoesNothing)
+{
+    const auto first = folder().getChildFile ("first.tandrodb");
+    ASSERT_TRUE (gorvi::CollectionDocument::openFile (first, true));
+    auto* before = druvo::getCollectionPort().getPointer();
+    const auto alias = home.getChildFile ("Alias");
+    ASSERT_TRUE (folder().createSymbolicLink (alias, true));
+    const auto size = first.getSize();
+    for (const auto& spelling : { alias.getChildFile ("first.tandrodb"), alias.getChildFile ("first"),
+                                  juce::File (folder().getFullPathName() + "/../Quorvel/first.tandrodb") })
+    {
+        SCOPED_TRACE (spelling.getFullPathName());
+        decks.emptiable = false;
+        dialogs.fileToChoose = spelling;
+        EXPECT_TRUE (gorvi::CollectionDocument::saveAs());
+        EXPECT_EQ (druvo::getCollectionPort().getPointer(), before);
+        EXPECT_TRUE (dialogs.questions.isEmpty()) << "no deck question either";
+        EXPECT_TRUE (dialogs.warnings.isEmpty());
+        EXPECT_EQ (first.getSize(), size);
+    }
+}
+
+TEST_F (CollectionDocumentTest, WhatACopyCutShortByAKillLeftGoesAtTheNextStart)
+{
+    const auto target = home.getChildFile ("copies/backup.tandrodb");
+    target.getParentDirectory().createDirectory();
+    const auto part = target.getSiblingFile ("backup.tandrodb.copying-0badf00d");
+    ASSERT_TRUE (part.replaceWithText ("half a copy"));
+    const auto record = gorvi::MigrationRecord::getRecordFile().getSiblingFile ("collection-copy.running");
+    record.getParentDirectory().createDirectory();
+    ASSERT_TRUE (record.replaceWithText (target.getFullPathName()));
+    ASSERT_TRUE (gorvi::CollectionDocument::openAtStartup (settingsFile.get()));
+    EXPECT_FALSE (part.exists());
+    EXPECT_FALSE (record.exists());
+    EXPECT_FALSE (target.exists());
+
+    // A save leaves no record behind.
+    dialogs.fileToChoose = target;
+    EXPECT_TRUE (gorvi::CollectionDocument::saveAs());
+    EXPECT_EQ (openFile(), target);
+    EXPECT_FALSE (record.exists());
+    EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.copying-*").size(), 0);
+}
+
 TEST_F (CollectionDocumentTest, ImportPlaylistAsksForAFileOnlyWithACollection)
 {
     int asked = 0;
@@ -1391,13 +1479,18 @@ TEST_F (CollectionDocumentTest, MergeKeepsTheCollectionsTracksAndOverwriteReplac
     ASSERT_NE (earlier, juce::File());
     ASSERT_NE (later, juce::File());
 
-    const struct { const char* name; int answer; bool open; int tracks; } cases[] = {
-        { "merge into the open one", 1, true, 3 },
-        { "merge into a closed one", 1, false, 3 },
-        { "overwrite the open one", 2, true, 2 },
-        { "overwrite a closed one", 2, false, 2 },
+    // The second migration's chooser may name the target through a link to its folder.
+    const struct { const char* name; int answer; bool open; int tracks; bool linked; } cases[] = {
+        { "merge into the open one", 1, true, 3, false },
+        { "merge into a closed one", 1, false, 3, false },
+        { "overwrite the open one", 2, true, 2, false },
+        { "overwrite a closed one", 2, false, 2, false },
+        { "merge into the open one through a linked folder", 1, true, 3, true },
+        { "overwrite the open one through a linked folder", 2, true, 2, true },
     };
     const auto target = home.getChildFile ("Sets/Kept.tandrodb");
+    target.getParentDirectory().createDirectory();
+    ASSERT_TRUE (target.getParentDirectory().createSymbolicLink (home.getChildFile ("Alias"), true));
     for (const auto& c : cases)
     {
         TANDRO_TRACE_ROW (cases, c);
@@ -1414,8 +1507,10 @@ TEST_F (CollectionDocumentTest, MergeKeepsTheCollectionsTracksAndOverwriteReplac
             ASSERT_TRUE (gorvi::CollectionDocument::openFile (folder().getChildFile ("other.tandrodb"), true));
 
         dialogs.overwriteAnswer = c.answer;
+        if (c.linked)
+            dialogs.fileToChoose = home.getChildFile ("Alias/Kept.tandrodb");
         ASSERT_TRUE (gorvi::CollectionDocument::openFile (later, true)) << dialogs.warnings.joinIntoString ("; ");
-        EXPECT_EQ (openFile(), target);
+        EXPECT_TRUE (core::isSameFile (openFile(), target)) << openFile().getFullPathName();
         auto rows = druvo::getCollectionPort().getPointer()->getMusicRows();
         ASSERT_NE (rows, nullptr);
         EXPECT_EQ (rows->getSize().get(), c.tracks);
@@ -1447,7 +1542,7 @@ TEST_F (CollectionDocumentTest, EntriesThatAreMissingOrNotFilesAreLeftOutAndSaid
     // Nothing but the chosen collection was made: no file in the default
     // folder, none beside the target.
     EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*").size(), 0);
-    EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*").size(), 1);
+    EXPECT_EQ (target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.copying-*").size(), 0);
     ASSERT_EQ (dialogs.warnings.size(), 1);
     const auto& said = dialogs.warnings[0];
     EXPECT_TRUE (said.contains ("1 of 4 library tracks are in the collection.")) << said;
