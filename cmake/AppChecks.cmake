@@ -50,7 +50,8 @@ function(tandro_app_check name script)
     set(check_TIMEOUT 300)
   endif()
   set(labels app ${check_LABELS})
-  set(environment ${TANDRO_APP_TEST_ENVIRONMENT} ${check_ENVIRONMENT})
+  # The harness has the program write its threads' stacks before CTest's bound ends the check.
+  set(environment ${TANDRO_APP_TEST_ENVIRONMENT} ${check_ENVIRONMENT} TANDRO_APP_CHECK_TIMEOUT=${check_TIMEOUT})
   add_test(NAME ${name} COMMAND "${script}" "$<TARGET_FILE:${check_PROGRAM}>" ${check_ARGS})
   set_tests_properties(${name} PROPERTIES LABELS "${labels}" TIMEOUT ${check_TIMEOUT} ENVIRONMENT "${environment}"
                        PROCESSORS ${TANDRO_APP_CHECK_PROCESSORS})

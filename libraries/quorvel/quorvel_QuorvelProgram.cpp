@@ -20,6 +20,7 @@
 #include <control/control_ControlCenter.h>
 #include <control/control_ControllerFactory.h>
 #include <crash/crash_CrashHandler.h>
+#include <crash/crash_StackDump.h>
 #include <druvo/controllers/druvo_CDJ2000.h>
 #include <druvo/controllers/druvo_CDJ2000Nexus.h>
 #include <druvo/controllers/druvo_CDJ350.h>
@@ -310,6 +311,8 @@ int QuorvelProgram::initialiseBeforeInterface()
     if (const auto reports = juce::SystemStats::getEnvironmentVariable ("TANDRO_CRASH_REPORTS", {}); reports.isNotEmpty())
         if (juce::File::isAbsolutePath (reports) && juce::File (reports).createDirectory())
             crash::Dumper::instance (juce::File (reports).getFullPathName().toRawUTF8());
+    // A program that seems to hang writes its threads' stacks on SIGQUIT.
+    crash::installStackDumpOnQuitSignal();
     traceStep (preInterfacePhase, 6, "signal-processing primitives");
     lunet::Library::initialise();
     traceStep (preInterfacePhase, 7, "job ordering");

@@ -8,6 +8,7 @@
 #include "TestSupport.h"
 
 #include <core/core_BrokenPipes.h>
+#include <crash/crash_StackDump.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -69,6 +70,9 @@ int main (int argc, char** argv)
     // connection) fails where it is made, with EPIPE, instead of ending the
     // test program by SIGPIPE.
     core::catchBrokenPipes();
+    // A test that ends a child outliving its time (waitForChild) asks it
+    // for its threads' stacks first when no debugger is installed.
+    crash::installStackDumpOnQuitSignal();
     ::testing::InitGoogleMock (&argc, argv);
     auto* assertions = new AssertionLogger;
     juce::Logger::setCurrentLogger (assertions);

@@ -10,7 +10,8 @@
 #
 #   problems         fail (and a check's on_failure), problem, fail_on_problems
 #   start and quit   start_program, quit_program, stop_program, wait_for_window, wait_for_no_splash,
-#                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks
+#                    window_id, geometry, wait_for_geometry; app_log, assert_log_lacks;
+#                    write_program_stacks (also before a quit's, a start's and CTest's bound ends)
 #   settings         set_setting, set_window_geometry, setting
 #   sound            start_dummy_jack, start_dummy_jack_or_skip, keep_dummy_jack, record_output,
 #                    start_recording, recording_mark, record_until, stop_recording,
@@ -61,9 +62,10 @@ crash_reports="$home/crash-reports"
 export TANDRO_CRASH_REPORTS="$crash_reports"
 # The output of the last start_program.
 app_log="$home/app.log"
-jack_pid="" recorder_pid="" pid=""
+jack_pid="" recorder_pid="" pid="" hang_watch_pid=""
 
 harness_cleanup() {
+  [ -n "$hang_watch_pid" ] && kill "$hang_watch_pid" 2>/dev/null
   [ -n "$recorder_pid" ] && kill "$recorder_pid" 2>/dev/null
   [ -n "$pid" ] && kill -KILL "$pid" 2>/dev/null
   if [ -n "$jack_pid" ]; then kill "$jack_pid" 2>/dev/null; wait "$jack_pid" 2>/dev/null; fi
@@ -119,6 +121,40 @@ wait_until() {
 #==============================================================================
 # Start and quit
 
+# write_program_stacks pid: every thread's stack of the running program into
+# the check's output, so that a program that hangs says where it stands: by
+# gdb where it is installed, else by the program's own SIGQUIT handler, which
+# writes them into its log (shown here). Nothing for a program that ended.
+write_program_stacks() {
+  kill -0 "$1" 2>/dev/null || return 0
+  echo "==== the program (process $1) still runs: its threads' stacks ===="
+  if command -v gdb >/dev/null 2>&1 \
+     && timeout 60 gdb -p "$1" -batch -nx -ex "set pagination off" -ex "thread apply all bt" </dev/null 2>&1; then
+    return 0
+  fi
+  echo "no stacks from gdb: the program is asked for them by SIGQUIT"
+  local before=0
+  [ -f "${app_log:-}" ] && before=$(wc -l <"$app_log")
+  kill -QUIT "$1" 2>/dev/null || return 0
+  # Each thread has a second to answer.
+  wait_until 30 grep -q "==== end of the stacks ====" "$app_log"
+  tail -n "+$((before + 1))" "$app_log" | sed -n '/==== every thread/,/==== end of the stacks ====/p'
+}
+
+# CTest ends a check that outlives its TIMEOUT without a word (CMake passes
+# it in TANDRO_APP_CHECK_TIMEOUT): 20 s before that, the program that the
+# last start_program started writes its threads' stacks into the output.
+program_pid_file="$home/program.pid"
+if [ "${TANDRO_APP_CHECK_TIMEOUT:-0}" -gt 40 ]; then
+  (
+    deadline=$((SECONDS + TANDRO_APP_CHECK_TIMEOUT - 20))
+    while [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done
+    echo "the check is about to outlive its ${TANDRO_APP_CHECK_TIMEOUT} s"
+    [ -f "$program_pid_file" ] && write_program_stacks "$(cat "$program_pid_file")"
+  ) &
+  hang_watch_pid=$!
+fi
+
 # window_id: the id of the program's main window, empty when there is none.
 # The main window's title ends with the version ("main - Tandro DJ Kv 2.3.0");
 # a message box of the program has the bare name. Beside the skin designers'
@@ -169,7 +205,11 @@ has_ended() { ! kill -0 "$1" 2>/dev/null; }   # pid
 
 quit_program() {     # pid: SIGTERM, then the exit code must be 0
   kill -TERM "$1" 2>/dev/null
-  if ! wait_until 120 has_ended "$1"; then kill -KILL "$1"; fail "program did not quit on SIGTERM"; fi
+  if ! wait_until 120 has_ended "$1"; then
+    write_program_stacks "$1"
+    kill -KILL "$1"
+    fail "program did not quit on SIGTERM"
+  fi
   wait "$1"
   local rc=$?
   [ "$1" = "$pid" ] && pid=""
@@ -187,7 +227,8 @@ start_program() {
   rm -f "$probe_file" "$probe_file.settle" "$probe_file.settled"
   "$app" "$@" >"$app_log" 2>&1 &
   pid=$!
-  wait_for_window "$pid" || { cat "$app_log"; fail "no main window"; }
+  echo "$pid" >"$program_pid_file"
+  wait_for_window "$pid" || { write_program_stacks "$pid"; cat "$app_log"; fail "no main window"; }
   wait_for_no_splash
 }
 has_no_splash() { [ -z "$(window_line SplashScreen)" ]; }

@@ -1,10 +1,12 @@
 #include "quorvel_EditionTestSupport.h"
 
 #include <AudioFiles.h>
+#include <ChildProcess.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <cmath>
+#include <cstdlib>
 
 #include <spawn.h>
 #include <sys/wait.h>
@@ -14,6 +16,18 @@ extern char** environ;
 
 namespace quorvel::test
 {
+namespace
+{
+// TANDRO_CHILD_TEST_SECONDS sets it (a check of the bound itself); 240 s by default.
+std::chrono::seconds childTimeLimit()
+{
+    if (const char* text = std::getenv ("TANDRO_CHILD_TEST_SECONDS"))
+        if (const int seconds = std::atoi (text); seconds > 0)
+            return std::chrono::seconds (seconds);
+    return std::chrono::seconds (240);
+}
+} // namespace
+
 int runTestInChildProcess (const juce::String& testName)
 {
     char self[4096] {};
@@ -36,8 +50,9 @@ int runTestInChildProcess (const juce::String& testName)
     pid_t pid = 0;
     if (::posix_spawn (&pid, self, nullptr, nullptr, argv, envp.data()) != 0)
         return -1;
-    int status = 0;
-    ::waitpid (pid, &status, 0);
+    // Under CTest's bound (300 s): a child that hangs writes its threads'
+    // stacks into the test's output before it is ended.
+    const auto status = tandro::test::waitForChild (pid, childTimeLimit(), ("the child " + testName.toStdString()).c_str());
     return WIFEXITED (status) ? WEXITSTATUS (status) : -1;
 }
 
