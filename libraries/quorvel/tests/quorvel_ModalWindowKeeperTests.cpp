@@ -12,6 +12,14 @@
 
 namespace
 {
+// The tests of where the keyboard goes look at the display's focus, which the
+// GUI tests on a shared display move: CTest runs them on a display of their
+// own (ModalWindowKeeper.TheKeyboardTestsOnADisplayOfTheirOwn, see the
+// library's CMakeLists.txt), where only the test's own windows are.
+bool onADisplayOfItsOwn() { return std::getenv ("TANDRO_DISPLAY_OF_ITS_OWN") != nullptr; }
+constexpr const char* sharedDisplay = "looks at the keyboard's focus: runs on a display of its own, as "
+                                      "ModalWindowKeeper.TheKeyboardTestsOnADisplayOfTheirOwn";
+
 void showMainWindow (juce::DocumentWindow& main)
 {
     main.setBounds (0, 0, 640, 400);
@@ -45,6 +53,8 @@ bool showAlertOverMain (AlertOverMain& scene)
 
 TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboard)
 {
+    if (! onADisplayOfItsOwn())
+        GTEST_SKIP() << sharedDisplay;
     juce::AlertWindow alert ("No device", "Couldn't open an output device!", juce::MessageBoxIconType::WarningIcon);
     alert.addButton ("OK", 1);
     alert.enterModalState (true);
@@ -59,12 +69,8 @@ TEST (ModalWindowKeeper, AnAlertStaysAboveAWindowMappedAfterItAndTakesTheKeyboar
     // Until the keeper acts, the main window covers the alert.
     EXPECT_FALSE (keeper.isAboveTheOtherWindows (alert));
 
-    // The keyboard goes to the alert, never to the main window; tests that
-    // run beside this one on the same display may hold it, and the keeper
-    // takes it from no other program.
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] {
-        return keeper.isAboveTheOtherWindows (alert) && (keeper.hasInputFocus (alert) || ! keeper.hasInputFocus (main));
-    }));
+    // The keyboard goes to the alert, never to the main window.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.isAboveTheOtherWindows (alert) && keeper.hasInputFocus (alert); }));
     EXPECT_FALSE (keeper.hasInputFocus (main));
     EXPECT_TRUE (alert.isCurrentlyModal());
 
@@ -104,26 +110,23 @@ TEST (ModalWindowKeeper, TheAlertsWindowIsKeptAsItIsSoThatAClickOnItStays)
 
 TEST (ModalWindowKeeper, TheKeyboardGoesBackToTheMainWindowWhenTheAlertHasGone)
 {
+    if (! onADisplayOfItsOwn())
+        GTEST_SKIP() << sharedDisplay;
     AlertOverMain scene;
     if (! showAlertOverMain (scene))
         GTEST_SKIP() << "a window manager focuses the windows here";
     auto& [main, keeperOwner, alert] = scene;
     auto& keeper = *keeperOwner;
-    // The keyboard goes to the alert (unless a test beside this one on the
-    // same display holds it).
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (*alert) || ! keeper.hasInputFocus (main); }));
-    const bool alertHadIt = keeper.hasInputFocus (*alert);
+    // The keyboard goes to the alert.
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (*alert); }));
+    EXPECT_FALSE (keeper.hasInputFocus (main));
 
     // Closed: the X server leaves the keyboard with the root window, where a
     // click on the main window only focuses it and keys are lost; the keeper
     // gives it back to the main window.
     alert->exitModalState (1);
     alert.reset();
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (main) || (! alertHadIt && ! keeper.isKeyboardWithNoWindow()); }));
-    if (alertHadIt)
-    {
-        EXPECT_TRUE (keeper.hasInputFocus (main));
-    }
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return keeper.hasInputFocus (main); }));
     EXPECT_FALSE (keeper.isKeyboardWithNoWindow());
 }
 
@@ -237,11 +240,8 @@ AfterTheOtherWindow holdTheKeyboardElsewhereThenClose()
 
 TEST (ModalWindowKeeper, AnotherProgramsWindowKeepsTheKeyboardAndWhenItClosesTheMainWindowTakesIt)
 {
-    // It holds the keyboard for seconds, which the GUI tests on a shared
-    // display disturb: CTest runs it on a display of its own (see the
-    // library's CMakeLists.txt).
-    if (std::getenv ("TANDRO_DISPLAY_OF_ITS_OWN") == nullptr)
-        GTEST_SKIP() << "runs on a display of its own, as ModalWindowKeeper.AnotherProgramsWindowOnADisplayOfItsOwn";
+    if (! onADisplayOfItsOwn())
+        GTEST_SKIP() << sharedDisplay;
     if (quorvel::ModalWindowKeeper().hasWindowManager())
         GTEST_SKIP() << "a window manager focuses the windows here";
     // On its own display nothing else moves the keyboard; an attempt that
