@@ -25,6 +25,48 @@ bool anyAlwaysOnTopWindowShowing()
 
     return false;
 }
+
+std::mutex testHoldsLock;
+juce::StringArray testHolds;
+juce::String testHeldAt;
+
+/** The file the program under its test probe reads its holds from; none otherwise. */
+juce::File testHoldFile()
+{
+    const auto probe = juce::SystemStats::getEnvironmentVariable ("TANDRO_TEST_PROBE", {});
+    const auto hold = juce::SystemStats::getEnvironmentVariable ("TANDRO_TEST_HOLD", {});
+    if (probe.isEmpty() || hold.isEmpty() || ! juce::File::isAbsolutePath (hold))
+        return {};
+    return juce::File (hold);
+}
+
+bool testHoldAsked (const juce::String& name)
+{
+    {
+        const std::scoped_lock held (testHoldsLock);
+        if (testHolds.contains (name))
+            return true;
+    }
+    const auto file = testHoldFile();
+    if (file == juce::File() || ! file.existsAsFile())
+        return false;
+    juce::StringArray lines;
+    lines.addLines (file.loadFileAsString());
+    lines.trim();
+    return lines.contains (name);
+}
+
+void tellTestHold (const juce::String& name)
+{
+    const auto file = testHoldFile();
+    if (file == juce::File())
+        return;
+    const auto told = file.getSiblingFile (file.getFileName() + ".held");
+    if (name.isEmpty())
+        told.deleteFile();
+    else
+        told.replaceWithText (name + "\n", false, false, "\n");
+}
 }
 
 //==============================================================================
@@ -60,6 +102,34 @@ bool SkarnThreadWithProgressWindow::stopWorker (int timeOutMs)
 }
 
 void SkarnThreadWithProgressWindow::cancelled() {}
+
+void SkarnThreadWithProgressWindow::setTestHolds (const juce::StringArray& names)
+{
+    const std::scoped_lock held (testHoldsLock);
+    testHolds = names;
+}
+
+juce::String SkarnThreadWithProgressWindow::getTestHeldAt()
+{
+    const std::scoped_lock held (testHoldsLock);
+    return testHeldAt;
+}
+
+void SkarnThreadWithProgressWindow::holdForTest (const juce::String& name)
+{
+    if (threadShouldExit() || ! testHoldAsked (name))
+        return;
+    {
+        const std::scoped_lock held (testHoldsLock);
+        testHeldAt = name;
+    }
+    tellTestHold (name);
+    while (! threadShouldExit())
+        wait (20);
+    tellTestHold ({});
+    const std::scoped_lock held (testHoldsLock);
+    testHeldAt = {};
+}
 
 bool SkarnThreadWithProgressWindow::runThread (juce::Thread::Priority priorityToUse)
 {
@@ -113,6 +183,9 @@ void SkarnThreadWithProgressWindow::cancelRequested()
     for (int i = 0; i < window->getNumButtons(); ++i)
         window->getButton (i)->setEnabled (false);
     window->setMessage (TRANS ("Cancelling..."));
+    // Modal still (the work ends behind it, the box after it), but gone.
+    if (goesAtCancel)
+        window->leaveScreen();
 }
 
 void SkarnThreadWithProgressWindow::setProgress (double newProgress)
@@ -241,6 +314,27 @@ SkarnThreadWithProgressWindow::ProgressWindow::~ProgressWindow()
 {
     for (auto* b : buttons)
         b->removeListener (this);
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::leaveScreen()
+{
+    leftScreen = true;
+    if (auto* peer = getPeer())
+        peer->setVisible (false);
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::visibilityChanged()
+{
+    // Hidden at the end of its run: the next run shows it.
+    if (! isVisible())
+        leftScreen = false;
+}
+
+void SkarnThreadWithProgressWindow::ProgressWindow::inputAttemptWhenModal()
+{
+    // Brought to the front it would come back on the screen.
+    if (! leftScreen)
+        juce::TopLevelWindow::inputAttemptWhenModal();
 }
 
 void SkarnThreadWithProgressWindow::ProgressWindow::setMessage (const juce::String& text)

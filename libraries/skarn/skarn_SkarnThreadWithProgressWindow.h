@@ -18,7 +18,10 @@ namespace skarn
     user cancels, cancelled() is called and the thread is asked to exit: the
     work must poll threadShouldExit(). The window stays, its Cancel disabled
     and "Cancelling..." shown, until the work has ended (a second press of
-    Cancel or Escape lands on it and does nothing).
+    Cancel or Escape lands on it and does nothing). A window told to
+    goAtCancel() leaves the screen at the Cancel instead: the program takes
+    no input until the work has ended (or the time-out passed), and then
+    runThread() returns.
 
     The thread is never killed: when it does not end within the stop time-out
     after a cancel, the window closes, runThread() returns (reporting the
@@ -58,16 +61,39 @@ public:
         called from the worker; then the closing is posted to the message thread. */
     void stopTimerAndHide();
 
+    /** The window; for the owner's layout tweaks and for tests. */
+    ProgressWindow& getWindow() noexcept { return *window; }
+
+    /** The window leaves the screen as soon as the user cancels, for work
+        that winds down at once (what it still does after the Cancel only
+        waits for a thread's turn): on a busy machine the turn can come
+        seconds later. Until the work has ended the window stays modal, off
+        the screen, so that no click starts anything new behind it. */
+    void goAtCancel() noexcept { goesAtCancel = true; }
+
     /** Whether the user cancelled the last run. */
     bool wasCancelled() const noexcept { return userCancelled; }
 
-    /** The window; for the owner's layout tweaks and for tests. */
-    ProgressWindow& getWindow() noexcept { return *window; }
+    /** The name of the hold a worker waits at for a test (see
+        setTestHolds); empty while none does. */
+    static juce::String getTestHeldAt();
+
+    /** For tests: the worker passing a hold named here waits at it until it
+        is asked to stop (a Cancel), so that a test acts in a phase it has
+        seen begin and that cannot end before its key arrives. Empty: none.
+        The program under its test probe (TANDRO_TEST_PROBE set) reads the
+        names, one a line, from the file TANDRO_TEST_HOLD names, and writes
+        the name of a hold it waits at into that file's ".held" sibling. */
+    static void setTestHolds (const juce::StringArray& names);
 
 protected:
     /** Called on the message thread when the user cancelled the window, before
         the thread is asked to exit. Empty by default. */
     virtual void cancelled();
+
+    /** On the worker: when a test asked for a hold of this name, waits
+        there until the thread is asked to exit; at once otherwise. */
+    void holdForTest (const juce::String& name);
 
     /** Asks the thread to exit and waits at most the given time (-1: no limit).
         Returns true when the thread is no longer running. */
@@ -88,6 +114,7 @@ private:
     const int stopTimeOut;
     double shownProgress = 0.0; // the window's copy; message thread only
     bool userCancelled = false;
+    bool goesAtCancel = false;
     juce::uint32 cancelledAt = 0;
     std::unique_ptr<ProgressWindow> window;
 
@@ -126,10 +153,17 @@ public:
     juce::Rectangle<int> getTextArea() const noexcept { return textArea; }
 
     bool keyPressed (const juce::KeyPress&) override;
+    /** A click elsewhere while the window is off the screen goes without a sound. */
+    void inputAttemptWhenModal() override;
 
     /** Called by the button of result 1 (Cancel) in place of ending the
         modal state, when set. */
     std::function<void()> onCancel;
+
+    /** Takes the window off the screen while it stays modal; the next
+        modal run shows it again. */
+    void leaveScreen();
+    bool hasLeftScreen() const noexcept { return leftScreen; }
 
 protected:
     void paint (juce::Graphics&) override;
@@ -137,6 +171,7 @@ protected:
     void mouseDown (const juce::MouseEvent&) override;
     void mouseDrag (const juce::MouseEvent&) override;
     void lookAndFeelChanged() override;
+    void visibilityChanged() override;
 
 private:
     void buttonClicked (juce::Button*) override;
@@ -152,6 +187,7 @@ private:
     juce::ComponentBoundsConstrainer constrainer;
     juce::Rectangle<int> titleArea, textArea;
     int layoutCount = 0;
+    bool leftScreen = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ProgressWindow)
 };

@@ -12,6 +12,8 @@
 
 #include <lube/objects/lube_Command.h>
 
+#include <utility>
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace tracks
@@ -85,11 +87,19 @@ void copyImportedTags (Track& imported, Track& collectionTrack)
 }
 
 //==============================================================================
+namespace
+{
+/** The entries of a phase's first slice, behind which a test can hold it. */
+constexpr int firstSliceSize = 16;
+} // namespace
+
 XmlImportProgressWindow::XmlImportProgressWindow (const stuff::Uri& tracksTarget, const stuff::Uri& playlistsTarget,
                                                   stuff::Node& sourceRoot, bool replace)
     : skarn::SkarnThreadWithProgressWindow (TRANS ("Importing Library"), true, 10000), tracksUri (tracksTarget),
       playlistsUri (playlistsTarget), root (sourceRoot), replaceExisting (replace)
 {
+    // After a Cancel the worker only waits for its turn to end.
+    goAtCancel();
 }
 
 void XmlImportProgressWindow::run()
@@ -128,6 +138,7 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
                                       }))
         return;
     const auto count = sourceRows->getSize().get();
+    bool firstSlice = true;
     // Slices of about 50 ms on the message thread, its loop turning between
     // two of them (the window's Cancel answers within a slice).
     int64_t next = 0;
@@ -140,7 +151,9 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
         const bool handed = skarn::handToMessageThread ([&]
                                                         {
                                                             const auto until = juce::Time::getMillisecondCounterHiRes() + 50.0;
-                                                            while (next < count && ! quitting && juce::Time::getMillisecondCounterHiRes() < until)
+                                                            // The first is short: a test's hold comes behind it.
+                                                            const auto most = firstSlice ? next + firstSliceSize : count;
+                                                            while (next < count && next < most && ! quitting && juce::Time::getMillisecondCounterHiRes() < until)
                                                             {
                                                                 if (auto row = sourceRows->getRow (lube::Index (next)))
                                                                     importTrackRow (*row, *rows, true);
@@ -154,6 +167,8 @@ void XmlImportProgressWindow::importTracks (stuff::Node& source, const stuff::Ur
                                                         });
         if (! handed || quitting || ! skarn::letMessageThreadTurn())
             break;
+        if (std::exchange (firstSlice, false))
+            holdForTest ("import tracks");
     }
     // The disks' sync of what the slices saved is made here, where it holds
     // nothing up: on a busy disk it takes seconds, and the message thread
@@ -509,19 +524,22 @@ XmlPlaylistsProgressWindow::XmlPlaylistsProgressWindow (XmlImportProgressWindow&
     : skarn::SkarnThreadWithProgressWindow (TRANS ("Importing Library"), true, 10000), phase (importPhase),
       pending { { core::Ref<stuff::Node> (&source), targetParent, name } }, total (countNodes (source))
 {
+    goAtCancel();
 }
 
 void XmlPlaylistsProgressWindow::run()
 {
     setStatusMessage (TRANS ("Importing playlists..."));
+    bool firstSlice = true;
     while (! threadShouldExit())
     {
         // The nodes and the collection are the message thread's: each slice
         // is made there, and the window's loop runs between two slices.
-        const bool handed = skarn::handToMessageThread ([this]
+        const bool handed = skarn::handToMessageThread ([this, firstSlice]
         {
             const auto until = juce::Time::getMillisecondCounterHiRes() + 50.0;
-            while (! pending.empty() && juce::Time::getMillisecondCounterHiRes() < until)
+            // The first is short: a test's hold comes behind it.
+            for (int n = 0; ! pending.empty() && (! firstSlice || n < firstSliceSize) && juce::Time::getMillisecondCounterHiRes() < until; ++n)
             {
                 if (! phase.importNextNode (pending))
                 {
@@ -535,6 +553,8 @@ void XmlPlaylistsProgressWindow::run()
         setProgress (total > 0 ? (double) done / (double) total : 1.0);
         if (! handed || finished || failed || ! skarn::letMessageThreadTurn())
             break;
+        if (std::exchange (firstSlice, false))
+            holdForTest ("import playlists");
     }
 }
 

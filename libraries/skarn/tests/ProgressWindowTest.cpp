@@ -34,6 +34,7 @@ public:
 
     // The worker's view of its own exit flag.
     bool shouldStop() const { return threadShouldExit(); }
+    void hold (const juce::String& name) { holdForTest (name); }
 
     std::function<void (FunctionWorker&)> work;
     std::atomic<int> cancelCalls { 0 };
@@ -158,6 +159,50 @@ TEST (ProgressWindow, ACancelledWindowStaysUntilTheWorkEndsAndTakesASecondPressF
                       [&] { window.getButton (0)->triggerClick(); release = true; } } });
     EXPECT_FALSE (worker.runThread());
     EXPECT_EQ (worker.cancelCalls.load(), 2);
+}
+
+// A window that goes at Cancel leaves the screen at once while the work
+// winds down (a test held it in its step until the key came); it stays
+// modal meanwhile, and runThread returns when the work has ended. The next
+// run shows it again.
+TEST (ProgressWindow, AWindowThatGoesAtCancelLeavesTheScreenAtOnceAndReturnsOnceTheWorkHasEnded)
+{
+    skarn::SkarnThreadWithProgressWindow::setTestHolds ({ "step" });
+    std::atomic<bool> release { false };
+    FunctionWorker worker (true, [&] (FunctionWorker& w) {
+        w.hold ("step");
+        // Until the checks below are made (then at most 5 s).
+        for (const auto start = juce::Time::getMillisecondCounter(); ! release && juce::Time::getMillisecondCounter() - start < 5000;)
+            juce::Thread::sleep (2);
+    });
+    worker.goAtCancel();
+    auto& window = worker.getWindow();
+    bool offScreenAndModal = false, endedFirst = true;
+    Driver driver ({ { [&] { return Window::getTestHeldAt() == "step" && window.isCurrentlyModal (false); },
+                       [&] { EXPECT_TRUE (window.keyPressed (juce::KeyPress (juce::KeyPress::escapeKey))); } },
+                     { [&] { return window.hasLeftScreen(); },
+                       [&] {
+                           offScreenAndModal = window.isCurrentlyModal (false);
+                           endedFirst = worker.workEnded.load();
+                           release = true;
+                       } } });
+    EXPECT_FALSE (worker.runThread());
+    skarn::SkarnThreadWithProgressWindow::setTestHolds ({});
+    EXPECT_TRUE (driver.allDone());
+    EXPECT_TRUE (offScreenAndModal);
+    EXPECT_FALSE (endedFirst);
+    EXPECT_TRUE (worker.workEnded.load());
+    EXPECT_TRUE (worker.wasCancelled());
+    EXPECT_EQ (Window::getTestHeldAt(), "");
+    EXPECT_FALSE (window.isVisible());
+
+    // Shown again on the next run.
+    bool shown = false;
+    Driver again ({ { [&] { return window.isCurrentlyModal (false); },
+                      [&] { shown = ! window.hasLeftScreen() && window.isShowing(); release = true; window.getButton (0)->triggerClick(); } } });
+    release = false;
+    EXPECT_FALSE (worker.runThread());
+    EXPECT_TRUE (shown);
 }
 
 TEST (ProgressWindow, AMenuStillOpenWhenTheWindowComesIsClosed)

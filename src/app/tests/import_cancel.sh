@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Cancel in File > "Import Third Party Database..." of a rekordbox XML of
-# 20,000 tracks and 2,000 playlists of 10 entries, and of another of 20,000
-# tracks and 20,000 playlists of 20 entries, in each phase:
+# 20,000 tracks and 2,000 playlists of 10 entries, and of another like it,
+# in each phase, the import held there by the program's test hold (behind
+# the phase's first entries) until the key or click has come:
 # - in the track phase, a click on the window's Cancel: the window goes
 #   within 1 s, one box says "The import was cancelled: N of the 20000
 #   tracks of a.xml were imported, no playlist.", and the collection file
@@ -16,10 +17,13 @@ start_dummy_jack
 set_window_geometry 0 0 1280 720
 
 lib="$home/Library" && mkdir -p "$lib"
-# The second library's playlist phase lasts some seconds even on a fast
-# machine (2,000 lists of 10 entries went in 0.4 s, before the Escape came).
 write_rekordbox_library "$lib/a.xml" 20000 2000 10 a || fail "the rekordbox file could not be written"
-write_rekordbox_library "$lib/b.xml" 20000 20000 20 b || fail "the rekordbox file could not be written"
+write_rekordbox_library "$lib/b.xml" 20000 2000 10 b || fail "the rekordbox file could not be written"
+# The phase the import waits in for the check (tests/support/app_probe.md).
+hold_file="$home/hold"
+export TANDRO_TEST_HOLD="$hold_file"
+hold_in() { printf '%s\n' "$1" >"$hold_file"; }
+held_in() { [ "$(cat "$hold_file.held" 2>/dev/null)" = "$1" ]; }
 
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" import_cancel_failure
@@ -47,13 +51,14 @@ wait_for_id collection || fail "no collection panel"
 wait_until 60 test -f "$collection_file" || fail "no collection file"
 
 # 1. Cancel clicked in the track phase.
+hold_in "import tracks"
 import_file "$lib/a.xml"
 wait_until 120 importing || fail "the import's window did not show"
+wait_until 120 held_in "import tracks" || fail "the import was never held in its track phase"
 wait_for_window_drawn "Importing Library" || fail "the import's window is not drawn"
 read -r ix iy <<<"$(window_origin "Importing Library")"
 read -r iw ih <<<"$(window_size "Importing Library")"
 screenshot "$home/tracks_phase.png" "$ix" "$iy" "$iw" "$ih" && keep_screenshot "$home/tracks_phase.png" import_cancel_track_phase
-[ "$(tracks_of a)" = 0 ] || fail "the track phase was over before Cancel could be pressed"
 clicked=$(date +%s%N)
 # Cancel: centred, its bottom at 95 % of the window's height.
 click $((ix + iw / 2)) $((iy + ih * 95 / 100 - 12)) 1
@@ -70,19 +75,17 @@ wait_until 20 not_cancelled_box a.xml || fail "the box did not close"
 
 # 2. Escape twice in the playlist phase of the second library: its tracks
 # are in the file while the window stays.
+hold_in "import playlists"
 import_file "$lib/b.xml"
 wait_until 120 importing || fail "the second import's window did not show"
-playlist_phase() { importing && [ "$(tracks_of b)" = 20000 ]; }
+playlist_phase() { importing && held_in "import playlists" && [ "$(tracks_of b)" = 20000 ]; }
 wait_until 240 playlist_phase || fail "the playlist phase never came: $(tracks_of b) tracks, window $(importing && echo up || echo gone)"
 wait_until 10 has_focus_named "Importing Library" || fail "the import's window does not have the keyboard"
 pressed=$(date +%s%N)
 xdotool key Escape Escape
 window_gone_in "$pressed"
 [ "$took" -le 1000 ] || fail "the window went ${took} ms after Escape in the playlist phase"
-wait_until 30 cancelled_box b.xml || {
-  [ "$(lists_in_file)" = 20001 ] && fail "the playlist phase was over before Escape was pressed"
-  fail "the box says: $(grep -o 'text:Import_Third_Party_Database[^ ]*' "$probe_file")"
-}
+wait_until 30 cancelled_box b.xml || fail "the box says: $(grep -o 'text:Import_Third_Party_Database[^ ]*' "$probe_file")"
 [ "$N" = 20000 ] || fail "the box says $N tracks of the second library came in, all 20,000 had"
 stays_for 1 cancelled_box b.xml || fail "the second Escape closed the box"
 [ "$(lists_in_file)" = 0 ] || fail "the lists made before Escape stayed: $(lists_in_file)"

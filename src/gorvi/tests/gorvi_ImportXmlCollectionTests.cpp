@@ -849,22 +849,26 @@ TEST_F (ImportXmlCollectionTest, ACancelInEitherPhaseKeepsWhatCameInTakesBackThe
     tracks::setImportXmlCollectionDialogs (dialogs);
 
     const auto folder = [this] { return node ("/Playlists/import-Rekordbox"); };
-    // Escape in the import's window once it shows the phase (in the playlist
-    // phase, once lists are made).
+    // Escape in the import's window once its worker is held in the phase,
+    // behind the phase's first entries: the phase cannot end before the key.
     struct Canceller : juce::Timer
     {
-        std::function<bool (skarn::SkarnThreadWithProgressWindow::ProgressWindow&)> ready;
+        juce::String hold;
         bool pressed = false;
         void timerCallback() override
         {
             auto* window = dynamic_cast<skarn::SkarnThreadWithProgressWindow::ProgressWindow*> (juce::Component::getCurrentlyModalComponent());
-            if (! pressed && window != nullptr && ready (*window))
+            if (! pressed && window != nullptr && skarn::SkarnThreadWithProgressWindow::getTestHeldAt() == hold)
                 pressed = window->keyPressed (juce::KeyPress (juce::KeyPress::escapeKey));
         }
     };
-    const struct { const char* name; const char* status; bool listsMade; } cases[] = {
-        { "track phase", "Importing tracks...", false },
-        { "playlist phase", "Importing playlists...", true },
+    const struct Unhold
+    {
+        ~Unhold() { skarn::SkarnThreadWithProgressWindow::setTestHolds ({}); }
+    } unhold;
+    const struct { const char* name; const char* hold; bool listsMade; } cases[] = {
+        { "track phase", "import tracks", false },
+        { "playlist phase", "import playlists", true },
     };
     auto& db = collection->getCollectionRepository()->getDatabase();
     for (const auto& c : cases)
@@ -872,13 +876,8 @@ TEST_F (ImportXmlCollectionTest, ACancelInEitherPhaseKeepsWhatCameInTakesBackThe
         TANDRO_TRACE_ROW (cases, c);
         warnings.clear();
         Canceller canceller;
-        canceller.ready = [&] (skarn::SkarnThreadWithProgressWindow::ProgressWindow& window)
-        {
-            if (window.getMessage() != c.status)
-                return false;
-            auto made = folder();
-            return ! c.listsMade || (made != nullptr && made->getNumChildren() > 0);
-        };
+        canceller.hold = c.hold;
+        skarn::SkarnThreadWithProgressWindow::setTestHolds ({ c.hold });
         canceller.startTimer (5);
         tracks::ImportXmlCollectionCommand command (collection->getMusicUri(), collection->getPlaylistsUri());
         const auto result = command.importFile (file);
