@@ -9,6 +9,7 @@
 #include <druvo/mixer/druvo_PluginManager.h>
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/base/druvo_SettingIds.h>
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <control/control_ControlCenter.h>
 #include <core/core_MessageThread.h>
 #include <core/core_ProgramSlots.h>
@@ -1007,7 +1008,8 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
 {
     auto fail = [&]
     {
-        loading = false;
+        // A file still being opened for an earlier load goes on.
+        loading = opening != nullptr;
         if (options.recordResult)
             lastLoadResult.store (false);
         return false;
@@ -1070,6 +1072,9 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
         if (processor->isActionPending())
             processor->flushPendingAction (false);
         processor->resetForLoad (false, false, false);
+        // The track the deck holds was asked for again: a file being opened
+        // for an earlier load is not wanted any more.
+        cancelOpening();
         loading = false;
         announceLoadingStateChanged (false, true);
         if (options.recordResult)
@@ -1077,12 +1082,85 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
         return true;
     }
 
+    OpeningLoad load { track, options, keptPosition, keptPlaying };
+    load.options.requester = requester;
+    auto* formats = MediaFormatManager::getInstance();
+
+    // A file no deck holds yet is opened on a thread of its own: a slow disk
+    // would hold the window for as long as it takes to read its header and
+    // find its length. The deck keeps what it holds meanwhile.
+    if (formats != nullptr && ! UiBehaviour::current().decksOpenFilesHere && formats->getCachedReader (path) == nullptr)
+    {
+        opening = std::make_unique<OpeningLoad> (std::move (load));
+        if (opener == nullptr)
+            opener = std::make_unique<TrackFileOpener>();
+        opener->open (formats->makeFileOpening (path), [this] (MediaFormatManager::OpenedFile opened) { fileOpened (std::move (opened)); });
+        announceLoadingStateChanged (true, processor->getMediaSource() != nullptr);
+        return true;
+    }
+
+    // Opened here: an earlier load's file still being opened is not wanted.
+    if (opening != nullptr)
+    {
+        opening.reset();
+        opener->cancel();
+    }
     int32_t error = 0;
     MediaSource* source = nullptr;
-    if (auto* formats = MediaFormatManager::getInstance())
+    if (formats != nullptr)
         source = formats->createMediaSource (path, error);
     else
         error = unspecified;
+    return completeLoad (load, source, error);
+}
+
+void Player::cancelOpening()
+{
+    if (opening == nullptr)
+        return;
+    opening.reset();
+    if (opener != nullptr)
+        opener->cancel();
+    loading = false;
+    announceLoadingStateChanged (false, processor != nullptr && processor->getMediaSource() != nullptr);
+}
+
+void Player::fileOpened (MediaFormatManager::OpenedFile opened)
+{
+    const auto load = std::move (opening);
+    auto* formats = MediaFormatManager::getInstance();
+    const bool quitting = juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                          && juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+    // The deck may have started playing meanwhile, with the security setting on.
+    if (load == nullptr || formats == nullptr || processor == nullptr || quitting || (! canLoad() && ! load->options.force))
+    {
+        MediaFormatManager::closeElsewhere (std::move (opened.reader));
+        loading = false;
+        if (load != nullptr && load->options.recordResult)
+            lastLoadResult.store (false);
+        announceLoadingStateChanged (false, processor != nullptr && processor->getMediaSource() != nullptr);
+        return;
+    }
+    int32_t error = 0;
+    auto* source = formats->createMediaSource (load->track->getFilePath(), std::move (opened), error);
+    completeLoad (*load, source, error);
+}
+
+bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t error)
+{
+    const auto& track = load.track;
+    const auto& options = load.options;
+    auto* requester = options.requester != nullptr ? options.requester : &manual;
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    const double keptPosition = load.keptPosition;
+    const bool keptPlaying = load.keptPlaying;
+    auto fail = [&]
+    {
+        loading = false;
+        if (options.recordResult)
+            lastLoadResult.store (false);
+        return false;
+    };
 
     if (source == nullptr)
     {
@@ -1199,6 +1277,9 @@ void Player::dropLoadedTrack()
 
 bool Player::unloadTrack (const UnloadOptions& options)
 {
+    // An unload asked for while a file is being opened gives that load up too.
+    if (! options.onlyWhenLoadable || canLoad())
+        cancelOpening();
     if (! trackLoaded || processor == nullptr || processor->getMediaSource() == nullptr || (options.onlyWhenLoadable && ! canLoad()))
         return false;
 

@@ -75,6 +75,15 @@ void InfoDisplay::trackChanged (Player* deck)
     update();
 }
 
+void InfoDisplay::loadingStateChanged (Player* deck, bool loading, bool)
+{
+    auto next = deck != nullptr && loading ? deck->getOpeningTrack() : core::Ref<tracks::Track>();
+    if (next.get() == opening.get())
+        return;
+    opening = next;
+    update();
+}
+
 void InfoDisplay::rowChanged (stuff::Row*, lube::Id, const lube::Value&)
 {
     // A collection edit may come from a worker thread; the texts are drawn
@@ -96,6 +105,17 @@ void InfoDisplay::showInvitation()
 void InfoDisplay::update()
 {
     juce::String texts[3];
+    if (opening != nullptr)
+    {
+        const auto titleText = infoTextOf (*opening, tracks::property::name);
+        setLineFont (title, 20.0f);
+        setLineFont (artist, 20.0f);
+        title.setJustification (deckA ? juce::Justification::centredRight : juce::Justification::centredLeft);
+        title.setText (TRANS ("Loading") + "...");
+        artist.setText (titleText);
+        repaint();
+        return;
+    }
     if (track != nullptr)
     {
         const auto titleText = infoTextOf (*track, tracks::property::name);

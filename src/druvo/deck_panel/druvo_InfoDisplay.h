@@ -2,7 +2,8 @@
 
 // The title and the artist of the track on one deck, each on a line of its
 // own that scrolls when the text is too wide; with no track, an invitation to
-// drop one. It follows the deck's track changes and the track's own edits
+// drop one; while the deck opens a file, "Loading" and the new track's title.
+// It follows the deck's track changes and the track's own edits
 // (a rename in the collection shows at once), and hands the texts to its deck
 // panel for the external control devices.
 
@@ -47,6 +48,9 @@ public:
 
     // The deck: a new track (or none) after every load and unload.
     void trackChanged (Player*) override;
+    /** While the deck opens a track's file: "Loading" and its title, in
+        place of the track the deck still holds. */
+    void loadingStateChanged (Player*, bool loading, bool loaded) override;
 
     void rowChanged (stuff::Row*, lube::Id, const lube::Value&) override;
     void languageChanged (babylon::Localisation&) override;
@@ -58,6 +62,7 @@ private:
 
     ScrollingTextDisplay title, artist;
     core::Ref<tracks::Track> track;
+    core::Ref<tracks::Track> opening;
     bool deckA;
     PlayerPanel* owner = nullptr;
 

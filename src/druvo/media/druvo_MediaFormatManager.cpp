@@ -18,6 +18,8 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
+#include <thread>
 
 namespace druvo
 {
@@ -223,7 +225,7 @@ MediaFormatManager* MediaFormatManager::getInstance() noexcept
 }
 
 MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
-    : mainFormats (std::make_unique<FormatList>()), previewFormats (std::make_unique<FormatList>()), settingsManager (settings)
+    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_unique<FormatList>()), settingsManager (settings)
 {
     if (settingsManager != nullptr)
     {
@@ -369,22 +371,108 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
         hit->second->retain();
         return hit->second;
     }
+    return shareOpenedFile (path, openFile (*mainFormats, path), error);
+}
 
-    const juce::File file (path);
-    juce::AudioFormat* madeBy = nullptr;
-    const auto opening = core::checkRegularFile (file);
-    std::unique_ptr<juce::AudioFormatReader> formatReader (opening == core::FileOpening::opened ? mainFormats->createReaderFor (file, &madeBy) : nullptr);
+MediaFormatManager::OpenedFile MediaFormatManager::openFile (FormatList& formats, const juce::String& path)
+{
+    OpenedFile opened;
+    if (path.isEmpty())
+    {
+        opened.error = invalidFile;
+        return opened;
+    }
+    try
+    {
+        const juce::File file (path);
+        const auto opening = core::checkRegularFile (file);
+        if (opening == core::FileOpening::opened)
+            opened.reader.reset (formats.createReaderFor (file, &opened.format));
+        if (opened.reader == nullptr)
+        {
+            // A folder is no track file to be found; a FIFO or a device is an invalid one.
+            if (opening == core::FileOpening::missing || file.isDirectory())
+                opened.error = fileNotFound;
+            else if (opening == core::FileOpening::notAFile)
+                opened.error = invalidFile;
+            else
+                opened.error = file.hasWriteAccess() ? unknownFormat : accessRestricted;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Cannot read " + path + ": " + e.what());
+        opened.reader.reset();
+        opened.error = invalidFile;
+    }
+    return opened;
+}
+
+std::function<MediaFormatManager::OpenedFile()> MediaFormatManager::makeFileOpening (const juce::String& path) const
+{
+    return [formats = mainFormats, path] { return openFile (*formats, path); };
+}
+
+void MediaFormatManager::closeElsewhere (std::unique_ptr<juce::AudioFormatReader> reader)
+{
+    if (reader == nullptr)
+        return;
+    try
+    {
+        std::thread ([r = std::move (reader)]() mutable { r.reset(); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: closed here after all.
+        reader.reset();
+    }
+}
+
+MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, OpenedFile opened, int32_t& error)
+{
+    error = noError;
+    ExtendedAudioFormatReader* shared = nullptr;
+    if (const auto hit = readerCache.find (path); hit != readerCache.end())
+    {
+        closeElsewhere (std::move (opened.reader));
+        hit->second->retain();
+        shared = hit->second;
+    }
+    else
+    {
+        try
+        {
+            shared = shareOpenedFile (path, std::move (opened), error);
+        }
+        catch (const std::exception& e)
+        {
+            juce::Logger::writeToLog ("Cannot read " + path + ": " + e.what());
+            error = invalidFile;
+            return nullptr;
+        }
+    }
+    if (shared == nullptr)
+        return nullptr;
+    auto* source = new (std::nothrow) MediaSource (shared, this);
+    if (source == nullptr)
+    {
+        releaseReader (shared);
+        error = unspecifiedError;
+    }
+    return source;
+}
+
+ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error)
+{
+    error = opened.error;
+    std::unique_ptr<juce::AudioFormatReader> formatReader (std::move (opened.reader));
     if (formatReader == nullptr)
     {
-        // A folder is no track file to be found; a FIFO or a device is an invalid one.
-        if (opening == core::FileOpening::missing || file.isDirectory())
-            error = fileNotFound;
-        else if (opening == core::FileOpening::notAFile)
+        if (error == noError)
             error = invalidFile;
-        else
-            error = file.hasWriteAccess() ? unknownFormat : accessRestricted;
         return nullptr;
     }
+    auto* madeBy = opened.format;
 
     const bool supported = isSupportedFormat (madeBy);
     std::unique_ptr<ExtendedAudioFormatReader> result;

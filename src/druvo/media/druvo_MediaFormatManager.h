@@ -129,6 +129,30 @@ public:
         with the error code set. The caller owns the source. */
     MediaSource* createMediaSource (const juce::String& path, int32_t& error);
 
+    /** What opening a file found: the format's reader, its header read and its
+        real length found, or the error code. */
+    struct OpenedFile
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::AudioFormat* format = nullptr;
+        int32_t error = noError;
+    };
+
+    /** The work of opening the path, for any thread: it looks at the file,
+        reads its header and its length (all a slow disk makes wait), and
+        touches neither the cache nor the manager (it may outlive it). */
+    std::function<OpenedFile()> makeFileOpening (const juce::String& path) const;
+
+    /** A new source over what makeFileOpening's work gave (message thread),
+        or null with the error code set: the cached reader of the path when
+        another load filed one meanwhile, the opened file then closed on a
+        thread of its own. The caller owns the source. */
+    MediaSource* createMediaSource (const juce::String& path, OpenedFile opened, int32_t& error);
+
+    /** Closes a format's reader on a thread of its own: a file on a slow disk
+        may take its time to close. */
+    static void closeElsewhere (std::unique_ptr<juce::AudioFormatReader> reader);
+
     /** A sample memory of a range of the reader (start and count in its
         samples), at the rate given (0: the reader's, at most 44100), transposed
         by semitones; filed under a "SampleMemory_" key, one reference for the
@@ -167,10 +191,13 @@ public:
     juce::StringArray getFormatNames() const;
 
 private:
-    ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
-
     class FormatList;
-    std::unique_ptr<FormatList> mainFormats, previewFormats;
+    ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
+    static OpenedFile openFile (FormatList& formats, const juce::String& path);
+    ExtendedAudioFormatReader* shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error);
+
+    std::shared_ptr<FormatList> mainFormats;
+    std::unique_ptr<FormatList> previewFormats;
     std::map<juce::String, ExtendedAudioFormatReader*> readerCache;
     PitchShifterFactory pitchShifters;
     settings::SettingsManager* settingsManager = nullptr;

@@ -13,6 +13,7 @@
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_TrackFileOpener.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_QuietPlayerListener.h>
@@ -48,6 +49,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace tandro::test
@@ -1277,6 +1280,212 @@ TEST_F (DeckFixture, TheDeckPanelPublishesItsDeckToTheAnswersAsTheDeckReports)
     // A deleted panel's deck answers nothing any more.
     panel.setAnswers (nullptr);
     EXPECT_EQ (answers.outputTrackText (1), "");
+}
+
+//==============================================================================
+// Loads from a disk that answers when the test says so.
+
+/** A WAV file under the ".slow" extension whose opening waits until the
+    test lets it open or makes it fail: the disk of a stick waking up, or one
+    that gives up. */
+class GatedWavFormat : public juce::AudioFormat
+{
+public:
+    GatedWavFormat() : juce::AudioFormat ("Gated WAV", ".slow") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        bool fail = false;
+        {
+            std::unique_lock<std::mutex> held (lock);
+            ++waiting;
+            changed.notify_all();
+            changed.wait (held, [this] { return opens > 0 || failing; });
+            --waiting;
+            fail = opens == 0;
+            if (! fail)
+                --opens;
+        }
+        if (fail)
+        {
+            if (deleteStreamIfOpeningFails)
+                delete in;
+            return nullptr;
+        }
+        return wav.createReaderFor (in, deleteStreamIfOpeningFails);
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    /** Lets the next waiting (or coming) open read its file. */
+    void letOneOpen()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        ++opens;
+        changed.notify_all();
+    }
+
+    /** Every open from now on fails, as on a disk that gave up. */
+    void failEveryOpen()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        failing = true;
+        changed.notify_all();
+    }
+
+    int getWaiting()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return waiting;
+    }
+
+private:
+    juce::WavAudioFormat wav;
+    std::mutex lock;
+    std::condition_variable changed;
+    int waiting = 0, opens = 0;
+    bool failing = false;
+};
+
+/** The decks open their files on threads of their own, as in the program,
+    over the gated disk; every open is let go before the format goes. */
+struct BackgroundLoadFixture : DeckFixture
+{
+    BackgroundLoadFixture()
+    {
+        behaviour->decksOpenFilesHere = false;
+        MediaFormatManager::getInstance()->registerFormat (&gate);
+        // Tracks that fit go into memory, as by default.
+        MediaFormatManager::setAudioCacheLimit (50);
+    }
+
+    ~BackgroundLoadFixture() override
+    {
+        gate.failEveryOpen();
+        EXPECT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+        tandro::test::runPendingMessages();
+        MediaFormatManager::getInstance()->unregisterFormat (&gate);
+        MediaFormatManager::setAudioCacheLimit (cacheLimit);
+    }
+
+    core::Ref<tracks::Track> slow (const juce::String& name) { return add (writeSine (folder.getChildFile (name + ".slow"), 3.0)); }
+
+    bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
+
+    GatedWavFormat gate;
+    const int32_t cacheLimit = MediaFormatManager::getAudioCacheLimit();
+};
+
+TEST_F (BackgroundLoadFixture, ALoadFromAStalledDiskReturnsAtOnceShowsThatItLoadsAndPlaysOnceTheFileOpens)
+{
+    std::vector<juce::String> shared;
+    DeckLog view (&shared, "view");
+    deckA->addListener (&view);
+    auto track = slow ("stalled");
+
+    // The file's disk does not answer: the load returns all the same.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    ASSERT_TRUE (waitForOpenToWait());
+    EXPECT_TRUE (deckA->isLoading());
+    EXPECT_FALSE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getOpeningTrack().get(), track.get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return view.log.contains ("loadingStateChanged 10"); }));
+
+    // The window's own messages go on meanwhile.
+    bool answered = false;
+    juce::MessageManager::callAsync ([&] { answered = true; });
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return answered; }));
+    EXPECT_FALSE (deckA->isTrackLoaded());
+
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000))
+        << shownErrors.joinIntoString ("\n") << " loading " << (int) deckA->isLoading();
+    EXPECT_EQ (deckA->getTrack().get(), track.get());
+    EXPECT_FALSE (deckA->isLoading());
+    EXPECT_EQ (deckA->getOpeningTrack(), nullptr);
+    EXPECT_NEAR (deckA->getTrackLengthMs(), 3000.0, 1.0);
+    EXPECT_TRUE (Player::getLastLoadResult());
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+
+    deckA->play();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckPeak (processorOf (0), 4) > 0.1f; }, 20000));
+    deckA->removeListener (&view);
+}
+
+TEST_F (BackgroundLoadFixture, ANewerLoadSupersedesOneWhoseDiskStallsAndTheStalledFileIsClosedWhenItsDiskAnswers)
+{
+    auto stalled = slow ("stalled");
+    auto local = sine ("local.wav");
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (stalled));
+    ASSERT_TRUE (waitForOpenToWait());
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (local));
+    EXPECT_EQ (deckA->getOpeningTrack().get(), local.get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    EXPECT_EQ (deckA->getTrack().get(), local.get());
+    EXPECT_FALSE (deckA->isLoading());
+
+    // The stalled disk answers at last: its file is closed, nothing replaces the local track.
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (deckA->getTrack().get(), local.get());
+    EXPECT_FALSE (deckA->isLoading());
+    EXPECT_EQ (MediaFormatManager::getInstance()->getCachedReader (stalled->getFilePath()), nullptr);
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+}
+
+TEST_F (BackgroundLoadFixture, AFileItsDiskRefusesIsSaidAndTheDeckKeepsItsTrack)
+{
+    auto held = sine ("held.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (held));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+
+    auto refused = slow ("refused");
+    ASSERT_TRUE (deckA->loadTrack (refused, { .force = true, .recordResult = true }));
+    ASSERT_TRUE (waitForOpenToWait());
+    gate.failEveryOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! deckA->isLoading(); }, 20000));
+    EXPECT_EQ (shownErrors.size(), 1) << shownErrors.joinIntoString ("\n");
+    EXPECT_EQ (deckA->getTrack().get(), held.get());
+    EXPECT_FALSE (Player::getLastLoadResult());
+}
+
+TEST_F (BackgroundLoadFixture, AnUnloadWhileTheFileOpensGivesTheLoadUp)
+{
+    auto held = sine ("held.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (held));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (slow ("stalled")));
+    ASSERT_TRUE (waitForOpenToWait());
+
+    EXPECT_TRUE (deckA->unloadTrack (nullptr));
+    EXPECT_FALSE (deckA->isLoading());
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_FALSE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getTrack(), nullptr);
+}
+
+TEST_F (BackgroundLoadFixture, ATrackAnotherDeckHoldsInMemoryLoadsAtOnce)
+{
+    auto track = sine ("shared.wav");
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (track));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckB->isTrackLoaded(); }, 20000));
+    ASSERT_NE (MediaFormatManager::getInstance()->getCachedReader (track->getFilePath()), nullptr);
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    EXPECT_TRUE (deckA->isTrackLoaded());
+    EXPECT_FALSE (deckA->isLoading());
 }
 } // namespace
 } // namespace druvo

@@ -1,0 +1,51 @@
+#pragma once
+
+// Opens a deck's track files away from the message thread. Each open runs on
+// a thread of its own, so that a file on a slow or stalled disk holds up
+// nothing else (no other deck's load, no analysis), and its result comes back
+// on the message thread. The newest open of an opener supersedes the ones
+// before it: their files are closed where they were opened and their results
+// never delivered, however long their disk takes to answer.
+
+#include <druvo/media/druvo_MediaFormatManager.h>
+
+#include <functional>
+#include <memory>
+
+namespace druvo
+{
+class TrackFileOpener
+{
+public:
+    using Opening = std::function<MediaFormatManager::OpenedFile()>;
+    using Delivery = std::function<void (MediaFormatManager::OpenedFile)>;
+
+    TrackFileOpener();
+    /** Drops the open in progress (its file is closed when its disk answers). */
+    ~TrackFileOpener();
+
+    /** Runs the opening on a thread of its own and hands its result to the
+        delivery on the message thread, unless another open or cancel came
+        first. Message thread. */
+    void open (Opening opening, Delivery delivery);
+
+    /** Drops the open in progress: its result is never delivered. */
+    void cancel();
+
+    /** Whether an open waits for its result. */
+    bool isOpening() const noexcept { return opening; }
+
+    /** Opens whose thread has not ended yet, process-wide (tests). */
+    static int getNumRunningOpens() noexcept;
+
+private:
+    struct Shared;
+    void delivered (unsigned long long ticket, MediaFormatManager::OpenedFile result);
+
+    std::shared_ptr<Shared> shared;
+    Delivery pending;
+    bool opening = false;
+
+    JUCE_DECLARE_NON_COPYABLE (TrackFileOpener)
+};
+} // namespace druvo
