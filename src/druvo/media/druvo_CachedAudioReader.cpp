@@ -193,7 +193,7 @@ void SharedCachableLoadingThread::remove (Cachable* item)
 
 int SharedChunkThread::getNumItems() const
 {
-    const juce::ScopedLock sl (listLock);
+    const std::lock_guard<std::mutex> sl (listLock);
     return (int) items.size();
 }
 
@@ -202,7 +202,7 @@ void SharedChunkThread::addItem (Cachable* item)
     const juce::ScopedLock held (runLock);
     bool added = false;
     {
-        const juce::ScopedLock sl (listLock);
+        const std::lock_guard<std::mutex> sl (listLock);
         if (std::find (items.begin(), items.end(), item) == items.end())
         {
             items.push_back (item);
@@ -234,9 +234,10 @@ void SharedChunkThread::removeLocked (Cachable* item)
 
 void SharedChunkThread::removeItem (Cachable* item)
 {
-    const juce::ScopedLock sl (listLock);
+    std::unique_lock<std::mutex> sl (listLock);
     if (std::find (items.begin(), items.end(), item) != items.end())
         removeLocked (item);
+    stepEnded.wait (sl, [&] { return stepping != item; });
 }
 
 void SharedChunkThread::run()
@@ -254,14 +255,26 @@ void SharedChunkThread::run()
         {
             if (threadShouldExit())
                 return;
-            const juce::ScopedLock sl (listLock);
-            if (i >= (int) items.size())
-                continue;
-            auto* item = items[(size_t) i];
-            if (step (*item))
-                didWork = true;
-            else
-                removeLocked (item);
+            Cachable* item = nullptr;
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                if (i >= (int) items.size())
+                    continue;
+                item = items[(size_t) i];
+                stepping = item;
+            }
+            // The step reads its file with the list free: another object's
+            // add or removal goes on meanwhile, its own removal waits.
+            const bool more = step (*item);
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                stepping = nullptr;
+                if (more)
+                    didWork = true;
+                else
+                    removeLocked (item);
+            }
+            stepEnded.notify_all();
         }
         if (didWork)
             juce::Thread::sleep (1);

@@ -219,13 +219,88 @@ private:
 };
 
 //==============================================================================
+// The threads that delete readers whose file was still being decoded; the
+// manager waits for them when it goes (the decoding thread outlives it).
+class MediaFormatManager::Closers
+{
+public:
+    ~Closers()
+    {
+        for (auto& closing : running)
+            closing.thread.join();
+    }
+
+    /** False when no thread could be had. */
+    bool close (ExtendedAudioFormatReader* reader)
+    {
+        joinEnded();
+        auto ended = std::make_shared<std::atomic<bool>> (false);
+        try
+        {
+            running.push_back ({ std::thread ([reader, ended]
+                                              {
+                                                  delete reader;
+                                                  ended->store (true);
+                                              }),
+                                 ended });
+            return true;
+        }
+        catch (const std::system_error&)
+        {
+            return false;
+        }
+    }
+
+    int getNumRunning()
+    {
+        joinEnded();
+        return (int) running.size();
+    }
+
+private:
+    struct Closing
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
+    void joinEnded()
+    {
+        for (auto it = running.begin(); it != running.end();)
+        {
+            if (it->ended->load())
+            {
+                it->thread.join();
+                it = running.erase (it);
+            }
+            else
+                ++it;
+        }
+    }
+
+    std::vector<Closing> running;
+};
+
+void MediaFormatManager::dispose (ExtendedAudioFormatReader* reader)
+{
+    auto* cached = dynamic_cast<ExtendedCachedAudioFormatReader*> (reader);
+    const bool decoding = cached != nullptr && cached->getCachedReader().getSamplesLoaded() < cached->getCachedReader().lengthInSamples;
+    if (decoding && closers->close (reader))
+        return;
+    delete reader;
+}
+
+int MediaFormatManager::getNumReadersClosing() const { return closers->getNumRunning(); }
+
+//==============================================================================
 MediaFormatManager* MediaFormatManager::getInstance() noexcept
 {
     return EngineSlot<MediaFormatManager>::get();
 }
 
 MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
-    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_unique<FormatList>()), settingsManager (settings)
+    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_unique<FormatList>()), closers (std::make_unique<Closers>()),
+      settingsManager (settings)
 {
     if (settingsManager != nullptr)
     {
@@ -535,7 +610,7 @@ void MediaFormatManager::releaseReader (ExtendedAudioFormatReader* reader)
             if (reader->releaseReference())
             {
                 readerCache.erase (it);
-                delete reader;
+                dispose (reader);
             }
             return;
         }

@@ -188,6 +188,9 @@ public:
     static void setAudioCacheLimit (int32_t percent) noexcept;
 
     int getNumCachedReaders() const { return (int) readerCache.size(); }
+    /** Readers let go while their file was still being decoded whose
+        deletion has not ended yet. */
+    int getNumReadersClosing() const;
     juce::StringArray getFormatNames() const;
 
 private:
@@ -196,8 +199,15 @@ private:
     static OpenedFile openFile (FormatList& formats, const juce::String& path);
     ExtendedAudioFormatReader* shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error);
 
+    /** Deletes a reader nobody holds any more: a file still being decoded
+        into memory on a thread of its own, as the decoder's step in progress
+        may be long on a slow disk; any other at once. */
+    void dispose (ExtendedAudioFormatReader* reader);
+
+    class Closers;
     std::shared_ptr<FormatList> mainFormats;
     std::unique_ptr<FormatList> previewFormats;
+    std::unique_ptr<Closers> closers;
     std::map<juce::String, ExtendedAudioFormatReader*> readerCache;
     PitchShifterFactory pitchShifters;
     settings::SettingsManager* settingsManager = nullptr;

@@ -679,7 +679,7 @@ TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
     EXPECT_TRUE (file.existsAsFile());
 }
 
-TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
+TEST (SessionComponent, ADeckHasATrackLoadedWithoutItsAnalysisAnalysedBesideTheWindow)
 {
     SessionCollection music;
     auto track = music.add ("beats.wav", 12.0);
@@ -691,8 +691,9 @@ TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
         const StartedSession started (f, music);
         auto* deck = SessionComponent::getPlayer (0);
         ASSERT_TRUE (deck->loadTrackWithDefaults (core::Ref<tracks::Track> (track.get())));
-        // Analysed on the spot, before the load returned.
-        EXPECT_EQ (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
+        // Analysed on the task pool, the message thread free meanwhile.
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return track->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing; },
+                                                        30000));
         ASSERT_NE (track->getAnalysisResult(), nullptr);
         EXPECT_TRUE (track->getAnalysisResult()->hasPeaks());
         deck->unloadTrack ({ .silent = true, .announce = false });
@@ -795,6 +796,11 @@ TEST (SessionComponent, SyncOnDeckBLocksItsTempoAndBeatsToDeckA)
     // analyses end.
     ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (slow.get())));
     ASSERT_TRUE (deckB->loadTrackWithDefaults (core::Ref<tracks::Track> (fast.get())));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
+    {
+        return slow->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing
+               && fast->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing;
+    }, 30000));
     tandro::test::runPendingMessages();
     auto& device = music.audio.device();
     deckA->play();
