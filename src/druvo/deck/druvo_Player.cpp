@@ -828,6 +828,8 @@ void Player::refresh (double)
         const bool alarm = length - position < endOfTrackAlarmMs.load() && (proc->isPlaying() || proc->isCueing());
 
         auto* source = proc->getMediaSource();
+        if (source != nullptr && source != toldUnreadable)
+            tellUnreadable (*source);
         if (position != lastPosition || source != lastMediaSource)
         {
             lastPosition = position;
@@ -1114,6 +1116,22 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     return completeLoad (load, source, error);
 }
 
+void Player::tellUnreadable (MediaSource& source)
+{
+    auto* reader = source.getReader();
+    const auto from = reader != nullptr ? reader->getUnreadableFrom() : -1;
+    if (from < 0 || reader->sampleRate <= 0.0)
+        return;
+    toldUnreadable = &source;
+    const auto seconds = (int) ((double) from / reader->sampleRate);
+    const auto title = loadedTrack != nullptr ? textOf (*loadedTrack, prop::name) : juce::String();
+    const auto shown = title.isNotEmpty() ? title : juce::File (loadedTrack != nullptr ? loadedTrack->getFilePath() : juce::String()).getFileName();
+    tellTrackTrouble (TRANS ("The disk of \"%s\" could not be read to the end: deck %c holds its first %t.")
+                          .replace ("%s", shown)
+                          .replace ("%c", juce::String::charToString (getDeckNumber() == 1 ? 'A' : 'B'))
+                          .replace ("%t", juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2)));
+}
+
 void Player::cancelOpening()
 {
     if (opening == nullptr)
@@ -1211,6 +1229,7 @@ bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t
     }
 
     trackLoaded = true;
+    toldUnreadable = nullptr;
     resetForNewTrack (true, options.force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
     announceTrackChanged();
 

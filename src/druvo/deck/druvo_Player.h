@@ -662,6 +662,9 @@ private:
         bool keptPlaying = false;
     };
     std::unique_ptr<OpeningLoad> opening;
+    /** The source whose unreadable disk was said (once a source). */
+    MediaSource* toldUnreadable = nullptr;
+    void tellUnreadable (MediaSource& source);
     std::unique_ptr<TrackFileOpener> opener;
     bool completeLoad (const OpeningLoad& load, MediaSource* source, int32_t error);
     void fileOpened (MediaFormatManager::OpenedFile opened);

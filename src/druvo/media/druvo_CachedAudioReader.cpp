@@ -18,6 +18,39 @@ std::int32_t memoryLengthFor (const juce::AudioFormatReader* source)
 }
 } // namespace
 
+// The stream a decoder reads, passed through: a read that gives fewer bytes
+// than asked before the end of the file (its size at the first read) means
+// the disk gave out. The decoders that keep their own pointer to the stream
+// (MP3, Ogg) read past it, unwatched.
+class CachedAudioReader::WatchedStream : public juce::InputStream
+{
+public:
+    explicit WatchedStream (juce::InputStream* wrapped) : in (wrapped) {}
+
+    bool gaveOut() const noexcept { return failed.load (std::memory_order_acquire); }
+
+    juce::int64 getTotalLength() override { return in->getTotalLength(); }
+    bool isExhausted() override { return in->isExhausted(); }
+    juce::int64 getPosition() override { return in->getPosition(); }
+    bool setPosition (juce::int64 p) override { return in->setPosition (p); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        if (size < 0)
+            size = in->getTotalLength();
+        const auto at = in->getPosition();
+        const int n = in->read (destination, maxBytes);
+        if (maxBytes > 0 && n < maxBytes && at + juce::jmax (0, n) < size)
+            failed.store (true, std::memory_order_release);
+        return n;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> in;
+    juce::int64 size = -1;
+    std::atomic<bool> failed { false };
+};
+
 CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
     : juce::AudioFormatReader (nullptr, "Cached"),
       source (sourceReader),
@@ -37,6 +70,12 @@ CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
     metadataValues = source->metadataValues;
     bitsPerSample = 32;
     usesFloatingPointData = true;
+    // The decoder's reads go through a watch that sees a disk giving out.
+    if (source->input != nullptr)
+    {
+        watched = new WatchedStream (source->input);
+        source->input = watched;
+    }
     registered = true;
     SharedCachableLoadingThread::add (this);
 }
@@ -68,6 +107,15 @@ bool CachedAudioReader::loadNextChunk()
     // A failed decode leaves zeros in memory; the file still counts as loaded
     // so that readers are not held up for ever.
     memory.fillFromReader (*source, request);
+    // The disk gave nothing more before the end of the file (a read that
+    // failed, a stick pulled out): what was read stays, the rest is silence.
+    if (watched != nullptr && watched->gaveOut())
+    {
+        unreadableFrom.store (loaded, std::memory_order_release);
+        memory.releaseScratch();
+        samplesLoaded.store (lengthInSamples, std::memory_order_release);
+        return false;
+    }
     if (loaded + n >= lengthInSamples)
         memory.releaseScratch();
     samplesLoaded.store (loaded + n, std::memory_order_release);

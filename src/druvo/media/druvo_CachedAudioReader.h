@@ -58,6 +58,11 @@ public:
     /** Frames in memory so far (published after the samples are written). */
     juce::int64 getSamplesLoaded() const noexcept { return samplesLoaded.load (std::memory_order_acquire); }
 
+    /** The first frame the file's disk did not give (a read that failed, a
+        stick pulled out while the file was decoded), or -1: from there on
+        the memory holds silence, and the file counts as loaded. */
+    juce::int64 getUnreadableFrom() const noexcept { return unreadableFrom.load (std::memory_order_acquire); }
+
     /** Samples of the file that were no finite number, kept as 0. */
     juce::int64 getNonFiniteSamples() const noexcept { return memory.getNonFiniteSamples(); }
 
@@ -73,6 +78,9 @@ private:
     std::unique_ptr<juce::AudioFormatReader> source;
     CachedAudioSampleBuffer memory;
     std::atomic<juce::int64> samplesLoaded { 0 };
+    std::atomic<juce::int64> unreadableFrom { -1 };
+    class WatchedStream;
+    WatchedStream* watched = nullptr; // the source's stream (owned by the source)
     LoadedRange loadedRange;
     bool registered = false;
 

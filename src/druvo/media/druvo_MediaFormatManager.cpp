@@ -91,6 +91,11 @@ juce::int64 ExtendedCachedAudioFormatReader::getNonFiniteSamples() const
     return getCachedReader().getNonFiniteSamples();
 }
 
+juce::int64 ExtendedCachedAudioFormatReader::getUnreadableFrom() const
+{
+    return getCachedReader().getUnreadableFrom();
+}
+
 juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 {
     return getCachedReader().releaseSource();

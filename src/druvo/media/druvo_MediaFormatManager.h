@@ -56,6 +56,9 @@ public:
         infinity in a float file): they play as 0. Any thread; nothing is
         logged where they are met. */
     virtual juce::int64 getNonFiniteSamples() const = 0;
+    /** The first frame of a file decoded into memory that its disk did not
+        give, or -1 (CachedAudioReader::getUnreadableFrom). Any thread. */
+    virtual juce::int64 getUnreadableFrom() const { return -1; }
 
     bool isMemoryResident() const noexcept { return memoryResident != 0; }
     int getReferenceCount() const noexcept { return referenceCount; }
@@ -84,6 +87,7 @@ public:
     juce::int64 getMemoryLength() override;
     CachedAudioReader& getCachedReader() const noexcept;
     juce::int64 getNonFiniteSamples() const override;
+    juce::int64 getUnreadableFrom() const override;
     /** Gives the format's reader back (the memory could not be set up). */
     juce::AudioFormatReader* releaseFormatReader();
 };

@@ -49,6 +49,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -1355,6 +1356,59 @@ private:
     bool failing = false;
 };
 
+/** A WAV file under the ".gone" extension on a disk that gives nothing more
+    from a third of its sound on: reads there give no byte (a stick pulled out
+    while the deck decodes the file). */
+class GivingOutWavFormat : public juce::AudioFormat
+{
+public:
+    GivingOutWavFormat() : juce::AudioFormat ("Giving-out WAV", ".gone") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        juce::MemoryBlock bytes;
+        in->readIntoMemoryBlock (bytes);
+        if (deleteStreamIfOpeningFails)
+            delete in;
+        return wav.createReaderFor (new GivingOutStream (std::move (bytes)), true);
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+private:
+    struct GivingOutStream : juce::InputStream
+    {
+        explicit GivingOutStream (juce::MemoryBlock b) : data (std::move (b)), limit ((juce::int64) data.getSize() / 3) {}
+        juce::int64 getTotalLength() override { return (juce::int64) data.getSize(); }
+        bool isExhausted() override { return position >= getTotalLength(); }
+        juce::int64 getPosition() override { return position; }
+        bool setPosition (juce::int64 p) override
+        {
+            position = juce::jlimit ((juce::int64) 0, getTotalLength(), p);
+            return true;
+        }
+        int read (void* destination, int maxBytes) override
+        {
+            const auto n = (int) juce::jmax ((juce::int64) 0, juce::jmin ((juce::int64) maxBytes, limit - position));
+            std::memcpy (destination, static_cast<const char*> (data.getData()) + position, (size_t) n);
+            position += n;
+            return n;
+        }
+        juce::MemoryBlock data;
+        juce::int64 limit, position = 0;
+    };
+
+    juce::WavAudioFormat wav;
+};
+
 /** The decks open their files on threads of their own, as in the program,
     over the gated disk; every open is let go before the format goes. */
 struct BackgroundLoadFixture : DeckFixture
@@ -1363,6 +1417,7 @@ struct BackgroundLoadFixture : DeckFixture
     {
         behaviour->decksOpenFilesHere = false;
         MediaFormatManager::getInstance()->registerFormat (&gate);
+        MediaFormatManager::getInstance()->registerFormat (&givingOut);
         // Tracks that fit go into memory, as by default.
         MediaFormatManager::setAudioCacheLimit (50);
     }
@@ -1373,6 +1428,7 @@ struct BackgroundLoadFixture : DeckFixture
         EXPECT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
         tandro::test::runPendingMessages();
         MediaFormatManager::getInstance()->unregisterFormat (&gate);
+        MediaFormatManager::getInstance()->unregisterFormat (&givingOut);
         MediaFormatManager::setAudioCacheLimit (cacheLimit);
     }
 
@@ -1381,6 +1437,7 @@ struct BackgroundLoadFixture : DeckFixture
     bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
 
     GatedWavFormat gate;
+    GivingOutWavFormat givingOut;
     const int32_t cacheLimit = MediaFormatManager::getAudioCacheLimit();
 };
 
@@ -1474,6 +1531,27 @@ TEST_F (BackgroundLoadFixture, AnUnloadWhileTheFileOpensGivesTheLoadUp)
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_FALSE (deckA->isTrackLoaded());
     EXPECT_EQ (deckA->getTrack(), nullptr);
+}
+
+TEST_F (BackgroundLoadFixture, ADiskThatGivesOutWhileTheLoadDecodesTheFileIsSaidOnce)
+{
+    auto track = add (writeSine (folder.getChildFile ("pulled.gone"), 12.0));
+    ASSERT_TRUE (deckA->loadTrack (track, { .force = true }));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
+    {
+        deckA->refresh (0.0);
+        return ! shownErrors.isEmpty();
+    }, 20000));
+    EXPECT_TRUE (shownErrors[0].contains ("could not be read to the end: deck A holds its first 0:0")) << shownErrors[0];
+    EXPECT_TRUE (shownErrors[0].contains ("\"Song\"")) << shownErrors[0];
+    for (int i = 0; i < 10; ++i)
+        deckA->refresh (0.0);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (shownErrors.size(), 1);
+    // What was read plays.
+    deckA->play();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckPeak (processorOf (0), 4) > 0.1f; }, 20000));
 }
 
 TEST_F (BackgroundLoadFixture, ATrackAnotherDeckHoldsInMemoryLoadsAtOnce)
