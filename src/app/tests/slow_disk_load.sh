@@ -5,7 +5,8 @@
 # or a stick waking up. "Load in Player A" of a 2 MB FLAC there: the deck
 # shows that it loads, and while it does, a click on "File" in the menu bar
 # every 1.5 s opens the menu within 1 s; once its file is open the deck holds
-# the track and plays it. Then the disk stops answering altogether while a
+# the track and plays it. A WAV and an MP3 from there load onto deck B the
+# same way. Then the disk stops answering altogether while a
 # second track from it loads onto deck B: the deck shows that it loads, the
 # window answers, and a local track loaded onto deck B takes its place at
 # once; when the disk answers again, deck B keeps the local track. The disk
@@ -37,7 +38,13 @@ write_beat_wav "$home/second.wav" 126 20 660
 flac -s -f -o "$slow/second.flac" "$home/second.wav" || fail "flac could not write the second track"
 rm -f "$home/slow.wav" "$home/second.wav"
 write_beat_wav "$home/Music/local.wav" 98 20 440
-for row in "Slow Tune|Artist One|$slow/slow.flac" "Second Slow Tune|Artist Two|$slow/second.flac" "Local Tune|Artist Three|$home/Music/local.wav"; do
+# A WAV and an MP3 there too.
+write_beat_wav "$slow/slow.wav" 110 30 550
+write_beat_wav "$home/short.wav" 100 5 330
+lame --quiet -b 128 "$home/short.wav" "$slow/slow.mp3" || fail "lame could not write the slow disk's MP3"
+rm -f "$home/short.wav"
+for row in "Slow Tune|Artist One|$slow/slow.flac" "Second Slow Tune|Artist Two|$slow/second.flac" "Local Tune|Artist Three|$home/Music/local.wav" \
+           "Slow Wave|Artist Four|$slow/slow.wav" "Slow Layer|Artist Five|$slow/slow.mp3"; do
   IFS='|' read -r name artist path <<<"$row"
   sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('$name', '$artist', '$path', '$(basename "$path")');" \
     || fail "the track $name could not be put into the collection"
@@ -142,19 +149,31 @@ clicks_answer_until "deck A loaded its track from the slow disk" time_shown A
 play A
 screenshot_id timeA "$home/timeA_playing.png" && keep_screenshot "$home/timeA_playing.png" slow_disk_load_timeA_playing
 
+# A WAV and an MP3 from the slow disk onto deck B, each in turn.
+for row in 4 5; do
+  screenshot_id timeB "$home/timeB_before.png"
+  time_changed() { screenshot_id timeB "$home/timeB.png" && differs "$home/timeB_before.png" "$home/timeB.png"; }
+  menu_choose $row Load_in_Player_B
+  clicks_answer_until "deck B loaded row $row from the slow disk" time_changed
+done
+
 # The disk stops answering while its second track loads onto deck B.
 touch "$slow/.stall"
+screenshot_id infoSlotB "$home/infoB_held.png"
+info_changed() { screenshot_id infoSlotB "$home/infoB.png" && differs "$home/infoB_held.png" "$home/infoB.png"; }
 menu_choose 2 Load_in_Player_B
-wait_until 10 shows_info B || fail "deck B does not show that it loads while the disk does not answer"
+wait_until 10 info_changed || fail "deck B does not show that it loads while the disk does not answer"
 screenshot_id infoSlotB "$home/infoB_loading.png"
+screenshot_id timeB "$home/timeB_stalled.png"
 keep_screenshot "$home/infoB_loading.png" slow_disk_load_infoSlotB_stalled
-time_shown B && fail "deck B holds a track from a disk that does not answer"
+# Deck B keeps the MP3 it holds meanwhile.
 stall_clicks() { [ "$menus" -ge 4 ]; }
 menus=0
 clicks_answer_until "deck B waited for a disk that does not answer" stall_clicks
 # A local track takes its place at once.
 menu_choose 3 Load_in_Player_B
-wait_until 30 time_shown B || fail "deck B did not take the local track while the slow disk's load hung"
+local_in() { screenshot_id timeB "$home/timeB.png" && differs "$home/timeB_stalled.png" "$home/timeB.png"; }
+wait_until 30 local_in || fail "deck B did not take the local track while the slow disk's load hung"
 screenshot_id infoSlotB "$home/infoB_local.png"
 rm -f "$slow/.stall"
 # The hung open ends once the disk answers; the deck keeps the local track.

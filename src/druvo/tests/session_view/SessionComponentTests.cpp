@@ -949,6 +949,9 @@ TEST_F (SessionDecks, TheBeatMatcherAndTheOverviewDrawWhatTheDeckShows)
 {
     auto* deckA = SessionComponent::getPlayer (0);
     ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (first.get())));
+    // The load's analysis runs on the task pool; the deck takes its result.
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return first->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing; },
+                                                    30000));
     tandro::test::runPendingMessages();
     ASSERT_TRUE (music.audio.device().renderBlocks (8));
     tandro::test::runPendingMessages();
