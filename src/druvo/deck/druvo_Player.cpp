@@ -1280,6 +1280,8 @@ bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t
         if (keptPlaying)
             play();
     }
+    else if (load.playWhenLoaded)
+        play();
     return true;
 }
 

@@ -660,6 +660,8 @@ private:
         LoadOptions options;
         double keptPosition = -1.0;
         bool keptPlaying = false;
+        /** Play was asked for while the file was opened. */
+        bool playWhenLoaded = false;
     };
     std::unique_ptr<OpeningLoad> opening;
     /** The source whose unreadable disk was said (once a source). */

@@ -1554,6 +1554,24 @@ TEST_F (BackgroundLoadFixture, ADiskThatGivesOutWhileTheLoadDecodesTheFileIsSaid
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckPeak (processorOf (0), 4) > 0.1f; }, 20000));
 }
 
+TEST_F (BackgroundLoadFixture, PlayAskedForWhileTheFileOpensPlaysTheNewTrackOnceItIsIn)
+{
+    auto held = sine ("held.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (held));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    auto next = slow ("next");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (next));
+    ASSERT_TRUE (waitForOpenToWait());
+
+    // As autoplay does: play at once after the load. The track the deck still holds stays still.
+    deckA->play();
+    render (4);
+    EXPECT_FALSE (deckA->isPlaying());
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->getTrack().get() == next.get(); }, 20000));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return deckA->isPlaying(); }, 20000));
+}
+
 TEST_F (BackgroundLoadFixture, ATrackAnotherDeckHoldsInMemoryLoadsAtOnce)
 {
     auto track = sine ("shared.wav");
