@@ -531,6 +531,11 @@ MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, Op
             return nullptr;
         }
     }
+    return sourceOver (shared, error);
+}
+
+MediaSource* MediaFormatManager::sourceOver (ExtendedAudioFormatReader* shared, int32_t& error)
+{
     if (shared == nullptr)
         return nullptr;
     auto* source = new (std::nothrow) MediaSource (shared, this);
@@ -630,16 +635,7 @@ void MediaFormatManager::releaseReader (ExtendedAudioFormatReader* reader)
 
 MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, int32_t& error)
 {
-    auto* shared = openReader (path, error);
-    if (shared == nullptr)
-        return nullptr;
-    auto* source = new (std::nothrow) MediaSource (shared, this);
-    if (source == nullptr)
-    {
-        releaseReader (shared);
-        error = unspecifiedError;
-    }
-    return source;
+    return sourceOver (openReader (path, error), error);
 }
 
 ExtendedSampleMemoryReadWriter* MediaFormatManager::createSampleMemory (ExtendedAudioFormatReader* reader, int32_t startSample,

@@ -202,6 +202,8 @@ private:
     ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
     static OpenedFile openFile (FormatList& formats, const juce::String& path);
     ExtendedAudioFormatReader* shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error);
+    /** A new source over the shared reader (null: none, the error kept). */
+    MediaSource* sourceOver (ExtendedAudioFormatReader* shared, int32_t& error);
 
     /** Deletes a reader nobody holds any more: a file still being decoded
         into memory on a thread of its own, as the decoder's step in progress

@@ -3,6 +3,7 @@
 
 #include "DeckLogs.h"
 #include "EngineTestSupport.h"
+#include "MediaTestSupport.h"
 #include "ScopedEngine.h"
 #include <TracksTestItems.h>
 #include <TracksDbTestSupport.h>
@@ -1375,7 +1376,8 @@ public:
         in->readIntoMemoryBlock (bytes);
         if (deleteStreamIfOpeningFails)
             delete in;
-        return wav.createReaderFor (new GivingOutStream (std::move (bytes)), true);
+        const auto third = (juce::int64) bytes.getSize() / 3;
+        return wav.createReaderFor (new test::GivingOutStream (std::move (bytes), third), true);
     }
 
     juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
@@ -1384,28 +1386,6 @@ public:
     }
 
 private:
-    struct GivingOutStream : juce::InputStream
-    {
-        explicit GivingOutStream (juce::MemoryBlock b) : data (std::move (b)), limit ((juce::int64) data.getSize() / 3) {}
-        juce::int64 getTotalLength() override { return (juce::int64) data.getSize(); }
-        bool isExhausted() override { return position >= getTotalLength(); }
-        juce::int64 getPosition() override { return position; }
-        bool setPosition (juce::int64 p) override
-        {
-            position = juce::jlimit ((juce::int64) 0, getTotalLength(), p);
-            return true;
-        }
-        int read (void* destination, int maxBytes) override
-        {
-            const auto n = (int) juce::jmax ((juce::int64) 0, juce::jmin ((juce::int64) maxBytes, limit - position));
-            std::memcpy (destination, static_cast<const char*> (data.getData()) + position, (size_t) n);
-            position += n;
-            return n;
-        }
-        juce::MemoryBlock data;
-        juce::int64 limit, position = 0;
-    };
-
     juce::WavAudioFormat wav;
 };
 
@@ -1418,8 +1398,6 @@ struct BackgroundLoadFixture : DeckFixture
         behaviour->decksOpenFilesHere = false;
         MediaFormatManager::getInstance()->registerFormat (&gate);
         MediaFormatManager::getInstance()->registerFormat (&givingOut);
-        // Tracks that fit go into memory, as by default.
-        MediaFormatManager::setAudioCacheLimit (50);
     }
 
     ~BackgroundLoadFixture() override
@@ -1429,7 +1407,6 @@ struct BackgroundLoadFixture : DeckFixture
         tandro::test::runPendingMessages();
         MediaFormatManager::getInstance()->unregisterFormat (&gate);
         MediaFormatManager::getInstance()->unregisterFormat (&givingOut);
-        MediaFormatManager::setAudioCacheLimit (cacheLimit);
     }
 
     core::Ref<tracks::Track> slow (const juce::String& name) { return add (writeSine (folder.getChildFile (name + ".slow"), 3.0)); }
@@ -1438,7 +1415,8 @@ struct BackgroundLoadFixture : DeckFixture
 
     GatedWavFormat gate;
     GivingOutWavFormat givingOut;
-    const int32_t cacheLimit = MediaFormatManager::getAudioCacheLimit();
+    // Tracks that fit go into memory, as by default.
+    test::CacheLimit cacheLimit { 50 };
 };
 
 TEST_F (BackgroundLoadFixture, ALoadFromAStalledDiskReturnsAtOnceShowsThatItLoadsAndPlaysOnceTheFileOpens)
