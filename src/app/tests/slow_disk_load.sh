@@ -75,14 +75,8 @@ read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
 for id in infoSlotA infoSlotB timeA timeB waveformZoneA waveformZoneB; do
   wait_for_id "$id" || fail "the skin shows no \"$id\""
 done
-read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-row_x=$((cx + 900))
-row_y() { echo $((cy + 57 + 19 * ($1 - 1))); }
-rows_shown() {
-  screenshot "$home/rows.png" $((row_x - 20)) $(($(row_y 1) - 8)) 60 48 \
-    && [ "$(convert "$home/rows.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-wait_until 60 rows_shown || fail "the tracks' rows did not show"
+# The music list shows at start, under the decks.
+track_rows
 for d in A B; do empty_displays $d; done
 
 # menu_choose row entry: the entry (the probe's name, spaces as "_") of the row's menu.
