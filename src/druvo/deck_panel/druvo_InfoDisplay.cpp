@@ -45,6 +45,7 @@ InfoDisplay::InfoDisplay (juce::Colour textColour, bool isDeckA)
 
 InfoDisplay::~InfoDisplay()
 {
+    stopTimer();
     cancelPendingUpdate();
     attach (nullptr);
     removeAllChildren();
@@ -81,6 +82,18 @@ void InfoDisplay::loadingStateChanged (Player* deck, bool loading, bool)
     if (next.get() == opening.get())
         return;
     opening = next;
+    slowOpen = false;
+    if (opening != nullptr)
+        startTimer (slowOpenMs);
+    else
+        stopTimer();
+    update();
+}
+
+void InfoDisplay::timerCallback()
+{
+    stopTimer();
+    slowOpen = opening != nullptr;
     update();
 }
 
@@ -111,7 +124,7 @@ void InfoDisplay::update()
         setLineFont (title, 20.0f);
         setLineFont (artist, 20.0f);
         title.setJustification (deckA ? juce::Justification::centredRight : juce::Justification::centredLeft);
-        title.setText (TRANS ("Loading") + "...");
+        title.setText (slowOpen ? TRANS ("Waiting for the disk") + "..." : TRANS ("Loading") + "...");
         artist.setText (titleText);
         repaint();
         return;

@@ -25,7 +25,8 @@ class InfoDisplay : public ExtendedComponent<>,
                     public TrackChangeListener,
                     public babylon::LocalisationListener,
                     public stuff::RowListener,
-                    private juce::AsyncUpdater
+                    private juce::AsyncUpdater,
+                    private juce::Timer
 {
 public:
     InfoDisplay (juce::Colour textColour, bool isDeckA);
@@ -44,12 +45,15 @@ public:
     /** "Drop a track here...", translated. */
     static juce::String getInvitation();
 
+    static constexpr int slowOpenMs = 5000;
+
     void resized() override;
 
     // The deck: a new track (or none) after every load and unload.
     void trackChanged (Player*) override;
-    /** While the deck opens a track's file: "Loading" and its title, in
-        place of the track the deck still holds. */
+    /** While the deck opens a track's file: "Loading..." and its title, in
+        place of the track the deck still holds; "Waiting for the disk..."
+        once that has taken longer than slowOpenMs. */
     void loadingStateChanged (Player*, bool loading, bool loaded) override;
 
     void rowChanged (stuff::Row*, lube::Id, const lube::Value&) override;
@@ -57,12 +61,14 @@ public:
 
 private:
     void handleAsyncUpdate() override { update(); }
+    void timerCallback() override;
     void attach (tracks::Track* newTrack);
     void showInvitation();
 
     ScrollingTextDisplay title, artist;
     core::Ref<tracks::Track> track;
     core::Ref<tracks::Track> opening;
+    bool slowOpen = false;
     bool deckA;
     PlayerPanel* owner = nullptr;
 

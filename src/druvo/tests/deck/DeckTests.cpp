@@ -19,6 +19,7 @@
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_QuietPlayerListener.h>
 #include <druvo/deck_panel/druvo_DeckAnswers.h>
+#include <druvo/deck_panel/druvo_InfoDisplay.h>
 #include <druvo/deck_panel/druvo_PlayerPanel.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
@@ -1453,6 +1454,22 @@ TEST_F (BackgroundLoadFixture, ALoadFromAStalledDiskReturnsAtOnceShowsThatItLoad
     deckA->play();
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckPeak (processorOf (0), 4) > 0.1f; }, 20000));
     deckA->removeListener (&view);
+}
+
+TEST_F (BackgroundLoadFixture, TheTitleDisplayShowsTheLoadAndThenThatTheDiskIsAwaited)
+{
+    InfoDisplay info (juce::Colours::white, true);
+    deckA->addListener (&info);
+    auto track = slow ("stalled");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    ASSERT_TRUE (waitForOpenToWait());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return info.getTitleLine().getText() == "Loading..."; }));
+    EXPECT_EQ (info.getArtistLine().getText(), "Song");
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return info.getTitleLine().getText() == "Waiting for the disk..."; },
+                                                    InfoDisplay::slowOpenMs + 20000));
+    gate.letOneOpen();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return info.getTitleLine().getText() == "Song"; }, 20000));
+    deckA->removeListener (&info);
 }
 
 TEST_F (BackgroundLoadFixture, ANewerLoadSupersedesOneWhoseDiskStallsAndTheStalledFileIsClosedWhenItsDiskAnswers)
