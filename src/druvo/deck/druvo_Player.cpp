@@ -1093,10 +1093,18 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     // find its length. The deck keeps what it holds meanwhile.
     if (formats != nullptr && ! UiBehaviour::current().decksOpenFilesHere && formats->getCachedReader (path) == nullptr)
     {
-        opening = std::make_unique<OpeningLoad> (std::move (load));
         if (opener == nullptr)
             opener = std::make_unique<TrackFileOpener>();
-        opener->open (formats->makeFileOpening (path), [this] (MediaFormatManager::OpenedFile opened) { fileOpened (std::move (opened)); });
+        // A disk that answers at once loads the track before the call
+        // returns, as it always did; a slower one loads it later.
+        auto quick = opener->open (formats->makeFileOpening (path), [this] (MediaFormatManager::OpenedFile opened) { fileOpened (std::move (opened)); },
+                                   quickOpenMs);
+        if (quick.has_value())
+        {
+            opening.reset();
+            return takeOpenedFile (std::make_unique<OpeningLoad> (std::move (load)), std::move (*quick));
+        }
+        opening = std::make_unique<OpeningLoad> (std::move (load));
         announceLoadingStateChanged (true, processor->getMediaSource() != nullptr);
         return true;
     }
@@ -1145,7 +1153,11 @@ void Player::cancelOpening()
 
 void Player::fileOpened (MediaFormatManager::OpenedFile opened)
 {
-    const auto load = std::move (opening);
+    takeOpenedFile (std::move (opening), std::move (opened));
+}
+
+bool Player::takeOpenedFile (std::unique_ptr<OpeningLoad> load, MediaFormatManager::OpenedFile opened)
+{
     auto* formats = MediaFormatManager::getInstance();
     const bool quitting = juce::MessageManager::getInstanceWithoutCreating() != nullptr
                           && juce::MessageManager::getInstance()->hasStopMessageBeenSent();
@@ -1157,11 +1169,11 @@ void Player::fileOpened (MediaFormatManager::OpenedFile opened)
         if (load != nullptr && load->options.recordResult)
             lastLoadResult.store (false);
         announceLoadingStateChanged (false, processor != nullptr && processor->getMediaSource() != nullptr);
-        return;
+        return false;
     }
     int32_t error = 0;
     auto* source = formats->createMediaSource (load->track->getFilePath(), std::move (opened), error);
-    completeLoad (*load, source, error);
+    return completeLoad (*load, source, error);
 }
 
 bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t error)

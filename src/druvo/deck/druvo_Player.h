@@ -179,13 +179,16 @@ public:
         const gorvi::PlayerController* requester = nullptr;
     };
     /** True when the track is loaded, or when its file is being opened on a
-        thread of its own (a file no deck holds yet): the deck then shows that
-        it loads and takes the track when the file is open, unless a newer
-        load or an unload came first; a file that cannot be opened is said as
-        any refused load is. */
+        thread of its own (a file no deck holds yet, whose disk did not answer
+        within quickOpenMs): the deck then shows that it loads and takes the
+        track when the file is open, unless a newer load or an unload came
+        first; a file that cannot be opened is said as any refused load is. */
     bool loadTrack (core::Ref<tracks::Track> track, const LoadOptions& options);
     /** loadTrack by the manual controller, forced, silent and recorded. */
     bool loadTrackWithDefaults (core::Ref<tracks::Track> track);
+    /** How long a load waits for a file's disk before it goes on in the
+        background (a local disk opens a track well within it). */
+    static constexpr int quickOpenMs = 200;
 
     /** How unloadTrack unloads. */
     struct UnloadOptions
@@ -670,6 +673,7 @@ private:
     std::unique_ptr<TrackFileOpener> opener;
     bool completeLoad (const OpeningLoad& load, MediaSource* source, int32_t error);
     void fileOpened (MediaFormatManager::OpenedFile opened);
+    bool takeOpenedFile (std::unique_ptr<OpeningLoad> load, MediaFormatManager::OpenedFile opened);
     void cancelOpening();
     std::atomic<bool> dirty { false };
     std::atomic<DisplayHook> displayHook { nullptr };

@@ -1,7 +1,9 @@
 #include <druvo/media/druvo_TrackFileOpener.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -13,18 +15,35 @@ std::atomic<int> runningOpens { 0 };
 }
 
 // What the opener and its threads share: the ticket of the open that counts
-// (0: none), and the opener while it lives.
+// (0: none), the opener while it lives, and the result an open left for it.
 struct TrackFileOpener::Shared
 {
     std::mutex lock;
+    std::condition_variable resultCame;
     unsigned long long current = 0;
     unsigned long long lastTicket = 0;
     TrackFileOpener* owner = nullptr;
+    std::optional<MediaFormatManager::OpenedFile> result;
+    unsigned long long resultTicket = 0;
 
-    bool counts (unsigned long long ticket)
+    /** The result left for a ticket that no longer counts (lock held). */
+    std::unique_ptr<juce::AudioFormatReader> takeStale()
     {
-        const std::lock_guard<std::mutex> held (lock);
-        return owner != nullptr && current == ticket;
+        if (! result.has_value() || resultTicket == current)
+            return {};
+        auto reader = std::move (result->reader);
+        result.reset();
+        return reader;
+    }
+
+    /** The ticket's result, taken (lock held). */
+    std::optional<MediaFormatManager::OpenedFile> take (unsigned long long ticket)
+    {
+        if (! result.has_value() || resultTicket != ticket)
+            return std::nullopt;
+        auto taken = std::move (result);
+        result.reset();
+        return taken;
     }
 };
 
@@ -35,59 +54,79 @@ TrackFileOpener::TrackFileOpener() : shared (std::make_shared<Shared>())
 
 TrackFileOpener::~TrackFileOpener()
 {
-    const std::lock_guard<std::mutex> held (shared->lock);
-    shared->owner = nullptr;
-    shared->current = 0;
+    std::unique_ptr<juce::AudioFormatReader> stale;
+    {
+        const std::lock_guard<std::mutex> held (shared->lock);
+        shared->owner = nullptr;
+        shared->current = 0;
+        stale = shared->takeStale();
+    }
+    MediaFormatManager::closeElsewhere (std::move (stale));
 }
 
 int TrackFileOpener::getNumRunningOpens() noexcept { return runningOpens.load(); }
 
 void TrackFileOpener::cancel()
 {
+    std::unique_ptr<juce::AudioFormatReader> stale;
     {
         const std::lock_guard<std::mutex> held (shared->lock);
         shared->current = 0;
+        stale = shared->takeStale();
     }
+    MediaFormatManager::closeElsewhere (std::move (stale));
     pending = nullptr;
     opening = false;
 }
 
-void TrackFileOpener::open (Opening work, Delivery delivery)
+std::optional<MediaFormatManager::OpenedFile> TrackFileOpener::open (Opening work, Delivery delivery, int waitMs)
 {
     unsigned long long ticket = 0;
+    std::unique_ptr<juce::AudioFormatReader> stale;
     {
         const std::lock_guard<std::mutex> held (shared->lock);
         ticket = ++shared->lastTicket;
         shared->current = ticket;
+        stale = shared->takeStale();
     }
+    MediaFormatManager::closeElsewhere (std::move (stale));
     pending = std::move (delivery);
     opening = true;
 
     auto run = [state = shared, ticket, work = std::move (work)]
     {
-        auto result = std::make_shared<MediaFormatManager::OpenedFile> (work());
-        // A superseded open closes its file here, where it was opened.
-        if (! state->counts (ticket))
+        auto result = work();
         {
-            result->reader.reset();
-            --runningOpens;
-            return;
-        }
-        const bool posted = juce::MessageManager::callAsync ([state, ticket, result]
-        {
-            TrackFileOpener* owner = nullptr;
+            std::unique_lock<std::mutex> held (state->lock);
+            if (state->owner != nullptr && state->current == ticket)
             {
-                const std::lock_guard<std::mutex> held (state->lock);
-                if (state->current == ticket)
-                    owner = state->owner;
+                state->result = std::move (result);
+                state->resultTicket = ticket;
+                held.unlock();
+                state->resultCame.notify_all();
+                juce::MessageManager::callAsync ([state, ticket]
+                {
+                    TrackFileOpener* owner = nullptr;
+                    std::optional<MediaFormatManager::OpenedFile> taken;
+                    std::unique_ptr<juce::AudioFormatReader> left;
+                    {
+                        const std::lock_guard<std::mutex> lockedHere (state->lock);
+                        if (state->owner != nullptr && state->current == ticket)
+                        {
+                            owner = state->owner;
+                            taken = state->take (ticket);
+                        }
+                        else
+                            left = state->takeStale();
+                    }
+                    MediaFormatManager::closeElsewhere (std::move (left));
+                    if (owner != nullptr && taken.has_value())
+                        owner->delivered (ticket, std::move (*taken));
+                });
             }
-            if (owner != nullptr)
-                owner->delivered (ticket, std::move (*result));
-            else
-                MediaFormatManager::closeElsewhere (std::move (result->reader));
-        });
-        if (! posted)
-            result->reader.reset();
+        }
+        // A superseded open closes its file here, where it was opened.
+        result.reader.reset();
         --runningOpens;
     };
 
@@ -100,10 +139,28 @@ void TrackFileOpener::open (Opening work, Delivery delivery)
     {
         // No thread to be had: the load fails as any other that found nothing.
         --runningOpens;
+        {
+            const std::lock_guard<std::mutex> held (shared->lock);
+            shared->current = 0;
+        }
+        pending = nullptr;
+        opening = false;
         MediaFormatManager::OpenedFile none;
         none.error = unspecifiedError;
-        delivered (ticket, std::move (none));
+        return none;
     }
+
+    // A disk that answers at once (the usual case) is not waited for long.
+    std::unique_lock<std::mutex> held (shared->lock);
+    if (! shared->resultCame.wait_for (held, std::chrono::milliseconds (juce::jmax (0, waitMs)),
+                                       [&] { return shared->result.has_value() && shared->resultTicket == ticket; }))
+        return std::nullopt;
+    auto taken = shared->take (ticket);
+    shared->current = 0;
+    held.unlock();
+    pending = nullptr;
+    opening = false;
+    return taken;
 }
 
 void TrackFileOpener::delivered (unsigned long long ticket, MediaFormatManager::OpenedFile result)
@@ -111,7 +168,10 @@ void TrackFileOpener::delivered (unsigned long long ticket, MediaFormatManager::
     {
         const std::lock_guard<std::mutex> held (shared->lock);
         if (shared->current != ticket)
+        {
+            MediaFormatManager::closeElsewhere (std::move (result.reader));
             return;
+        }
         shared->current = 0;
     }
     auto delivery = std::move (pending);

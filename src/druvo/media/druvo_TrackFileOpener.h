@@ -3,7 +3,8 @@
 // Opens a deck's track files away from the message thread. Each open runs on
 // a thread of its own, so that a file on a slow or stalled disk holds up
 // nothing else (no other deck's load, no analysis), and its result comes back
-// on the message thread. The newest open of an opener supersedes the ones
+// on the message thread; the caller waits for it a moment, so that a disk
+// that answers at once loads as it always did. The newest open of an opener supersedes the ones
 // before it: their files are closed where they were opened and their results
 // never delivered, however long their disk takes to answer.
 
@@ -11,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace druvo
 {
@@ -24,10 +26,11 @@ public:
     /** Drops the open in progress (its file is closed when its disk answers). */
     ~TrackFileOpener();
 
-    /** Runs the opening on a thread of its own and hands its result to the
-        delivery on the message thread, unless another open or cancel came
-        first. Message thread. */
-    void open (Opening opening, Delivery delivery);
+    /** Runs the opening on a thread of its own. Its result, when it comes
+        within waitMs (a disk that answers at once), is returned; otherwise
+        it is handed to the delivery on the message thread later, unless
+        another open or a cancel came first. Message thread. */
+    std::optional<MediaFormatManager::OpenedFile> open (Opening opening, Delivery delivery, int waitMs = 0);
 
     /** Drops the open in progress: its result is never delivered. */
     void cancel();

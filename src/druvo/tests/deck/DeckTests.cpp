@@ -1480,7 +1480,8 @@ TEST_F (BackgroundLoadFixture, ANewerLoadSupersedesOneWhoseDiskStallsAndTheStall
     ASSERT_TRUE (deckA->loadTrackWithDefaults (stalled));
     ASSERT_TRUE (waitForOpenToWait());
     ASSERT_TRUE (deckA->loadTrackWithDefaults (local));
-    EXPECT_EQ (deckA->getOpeningTrack().get(), local.get());
+    // A local disk answers at once: the track is in, or comes in a moment.
+    EXPECT_TRUE (deckA->isTrackLoaded() || deckA->getOpeningTrack().get() == local.get());
     ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
     EXPECT_EQ (deckA->getTrack().get(), local.get());
     EXPECT_FALSE (deckA->isLoading());
