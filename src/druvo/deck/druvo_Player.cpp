@@ -1104,6 +1104,7 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
             opening.reset();
             return takeOpenedFile (std::make_unique<OpeningLoad> (std::move (load)), std::move (*quick));
         }
+        load.inBackground = true;
         opening = std::make_unique<OpeningLoad> (std::move (load));
         announceLoadingStateChanged (true, processor->getMediaSource() != nullptr);
         return true;
@@ -1242,6 +1243,7 @@ bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t
 
     trackLoaded = true;
     toldUnreadable = nullptr;
+    lastLoadInBackground = load.inBackground;
     resetForNewTrack (true, options.force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
     announceTrackChanged();
 

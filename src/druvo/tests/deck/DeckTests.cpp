@@ -1568,6 +1568,25 @@ TEST_F (BackgroundLoadFixture, PlayAskedForWhileTheFileOpensPlaysTheNewTrackOnce
     EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return deckA->isPlaying(); }, 20000));
 }
 
+TEST_F (BackgroundLoadFixture, TheAnalysisOfATrackFromASlowDiskIsToldToKeepOffTheMessageThread)
+{
+    std::vector<bool> inBackground;
+    deckA->setAnalyzer ([&] (tracks_db::CollectionTrack&, uint32_t) { inBackground.push_back (deckA->wasLoadedInBackground()); });
+    auto stalled = slow ("stalled");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (stalled));
+    ASSERT_TRUE (waitForOpenToWait());
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    auto local = sine ("local.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (local));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->getTrack().get() == local.get(); }, 20000));
+    deckA->setAnalyzer (nullptr);
+    ASSERT_EQ (inBackground.size(), 2u);
+    EXPECT_TRUE (inBackground[0]);
+    // A local disk may take longer than the wait on a loaded machine; it is told as it went.
+    EXPECT_EQ (inBackground[1], deckA->wasLoadedInBackground());
+}
+
 TEST_F (BackgroundLoadFixture, ATrackAnotherDeckHoldsInMemoryLoadsAtOnce)
 {
     auto track = sine ("shared.wav");

@@ -679,7 +679,7 @@ TEST (SessionComponent, SnapshotOfTheMainWindowWithDeckBFocused)
     EXPECT_TRUE (file.existsAsFile());
 }
 
-TEST (SessionComponent, ADeckHasATrackLoadedWithoutItsAnalysisAnalysedBesideTheWindow)
+TEST (SessionComponent, ADeckAnalysesATrackLoadedWithoutItsAnalysis)
 {
     SessionCollection music;
     auto track = music.add ("beats.wav", 12.0);
@@ -691,9 +691,8 @@ TEST (SessionComponent, ADeckHasATrackLoadedWithoutItsAnalysisAnalysedBesideTheW
         const StartedSession started (f, music);
         auto* deck = SessionComponent::getPlayer (0);
         ASSERT_TRUE (deck->loadTrackWithDefaults (core::Ref<tracks::Track> (track.get())));
-        // Analysed on the task pool, the message thread free meanwhile.
-        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return track->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing; },
-                                                        30000));
+        // Analysed on the spot, before the load returned.
+        EXPECT_EQ (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::existing);
         ASSERT_NE (track->getAnalysisResult(), nullptr);
         EXPECT_TRUE (track->getAnalysisResult()->hasPeaks());
         deck->unloadTrack ({ .silent = true, .announce = false });
@@ -796,11 +795,6 @@ TEST (SessionComponent, SyncOnDeckBLocksItsTempoAndBeatsToDeckA)
     // analyses end.
     ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (slow.get())));
     ASSERT_TRUE (deckB->loadTrackWithDefaults (core::Ref<tracks::Track> (fast.get())));
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
-    {
-        return slow->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing
-               && fast->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing;
-    }, 30000));
     tandro::test::runPendingMessages();
     auto& device = music.audio.device();
     deckA->play();
@@ -949,9 +943,6 @@ TEST_F (SessionDecks, TheBeatMatcherAndTheOverviewDrawWhatTheDeckShows)
 {
     auto* deckA = SessionComponent::getPlayer (0);
     ASSERT_TRUE (deckA->loadTrackWithDefaults (core::Ref<tracks::Track> (first.get())));
-    // The load's analysis runs on the task pool; the deck takes its result.
-    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return first->getAnalysisStatusKind() == tracks_db::AnalysisStatus::existing; },
-                                                    30000));
     tandro::test::runPendingMessages();
     ASSERT_TRUE (music.audio.device().renderBlocks (8));
     tandro::test::runPendingMessages();
