@@ -38,6 +38,7 @@
 #include <core/core_ProgramSlots.h>
 
 #include <EngineTestSupport.h>
+#include <TestSupport.h>
 #include <ScopedBehaviour.h>
 #include <TracksDbTestSupport.h>
 #include "quorvel_EditionTestSupport.h"
@@ -174,6 +175,8 @@ TEST (ProgramWiringChild, EverySlotThatABuiltPieceReadsIsFilled)
     auto* deckA = druvo::SessionComponent::getPlayer (0);
     ASSERT_NE (deckA, nullptr);
     ASSERT_TRUE (deckA->loadTrackWithDefaults (tone.track));
+    // The deck opens the file on a thread of its own.
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 30000));
     deckA->play();
     ASSERT_FALSE (deckA->canUnload());
     auto* autoplay = gorvi::AutoPlayController::instance();
@@ -229,7 +232,10 @@ TEST (ProgramWiringChild, TheLoadCommandOfTheTrackMenuLoadsTheSessionsDeck)
     ASSERT_NE (load, nullptr);
     EXPECT_EQ (load->getDeckIndex(), 0);
     EXPECT_TRUE (lube::succeeded (load->execute().get()));
-    EXPECT_EQ (druvo::SessionComponent::getPlayer (0)->getLoadedTrack().get(), tone.track.get());
+    // The deck shows that it loads while it opens the file on a thread of its own.
+    auto* deck = druvo::SessionComponent::getPlayer (0);
+    EXPECT_TRUE (deck->isTrackLoaded() || deck->getOpeningTrack().get() == tone.track.get());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deck->getLoadedTrack().get() == tone.track.get(); }, 30000));
 }
 
 TEST (ProgramWiringChild, TheEditorsEndTakesBackTheCreatorsItInstalled)

@@ -776,7 +776,8 @@ type_in_field() {
 
 # click_menu_bar window...: one click on "File" in the menu bar (its bounds
 # in bx by bh, from skin_bounds menuBar), as a DJ tries it while long work
-# runs. It sets answered to "menu" when the menu opened within 1.5 s (see
+# runs. It sets answered to "menu" when the menu opened within 1.5 s (or
+# answer_bound_ms, when the check sets it; see
 # close_menu_bar_menu), to "held" when one of the named windows (a
 # modal window of the work) holds the program and the program's message
 # loop shows within that time that it goes on (the probe, written whenever
@@ -791,7 +792,7 @@ click_answered_or_late() {
     if [ -z "$asked" ]; then before=$(settle_count) written=$(probe_written); : >"$probe_file.settle"; asked=1; fi
     if settled_past "$before" || [ "$(probe_written)" != "$written" ]; then answered=held; return 0; fi
   fi
-  [ $(( ($(date +%s%N) - started) / 1000000 )) -ge 1500 ]
+  [ $(( ($(date +%s%N) - started) / 1000000 )) -ge "${answer_bound_ms:-1500}" ]
 }
 menu_closed() { ! has_window_named menu; }
 click_menu_bar() {

@@ -2,6 +2,8 @@
 # them (sync.sh, key_lock.sh, deck_load.sh, cue.sh, first_mix.sh,
 # deck_transport.sh), sourced after app_test_lib.sh:
 #
+#   track_rows                 the track table's rows once they show: row_x,
+#                              row_y n (the n-th row's height), rows_shown
 #   load_row y entry display   a track table row into a deck through its menu
 #   load_on_deck_a             the collection's first row into deck A through its menu
 #   drag_row_onto_deck y letter  a row dragged onto the deck's waveform
@@ -80,6 +82,20 @@ load_row() {
     wait_until 60 shows_tempo "$3" && return 0
   done
   fail "\"$2\" of the row at $1 showed no tempo on $3"
+}
+
+# track_rows: the music list under the decks, its rows 19 px high, the first
+# a header and a column-title line below the panel's top: cx, cy (the
+# panel's corner) and row_x set, then waits until the first rows show.
+row_y() { echo $((cy + 57 + 19 * ($1 - 1))); }
+rows_shown() {
+  screenshot "$home/rows.png" $((row_x - 20)) $(($(row_y 1) - 8)) 60 48 \
+    && [ "$(convert "$home/rows.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+}
+track_rows() {
+  read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+  row_x=$((cx + 900))
+  wait_until 60 rows_shown || fail "the tracks' rows did not show"
 }
 
 # load_rows_on_decks letter...: once the skin is laid out, the collection's

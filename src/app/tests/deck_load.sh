@@ -39,16 +39,8 @@ for id in infoSlotA infoSlotB timeA timeB bpmDisplayA bpmDisplayB waveformZoneA 
   wait_for_id "$id" || fail "the skin shows no \"$id\""
 done
 
-# The music list shows at start, under the decks; its rows are 19 px high, the
-# first a header and a column-title line below the panel's top.
-read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
-row_x=$((cx + 900))
-row_y() { echo $((cy + 57 + 19 * ($1 - 1))); }
-rows_shown() {
-  screenshot "$home/rows.png" $((row_x - 20)) $(($(row_y 1) - 8)) 60 48 \
-    && [ "$(convert "$home/rows.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-}
-wait_until 60 rows_shown || fail "the tracks' rows did not show"
+# The music list shows at start, under the decks.
+track_rows
 
 # error_shown: the "Track Loading Error" window is on the screen (the
 # program keeps it, hidden, once it has shown).

@@ -81,6 +81,23 @@ static task::Task* innerTask (task::Task* handle)
     return handle;
 }
 
+void AnalysisTaskOwner::queueAnalysisForLoad (tracks_db::CollectionTrack* track, uint32_t parts)
+{
+    if (track == nullptr)
+        return;
+    if (hasTask (track))
+    {
+        if (isTaskStarted (track))
+            return;
+        track->clearTask();
+        removeTask (track);
+    }
+    // The deck has just opened the file: it is not looked for again here.
+    core::Ref<task::Task> handle (startThreadedTask (track, new AnalysisTask (db, track, parts), 0.5f));
+    track->setTask (handle.get());
+    handle->execute (getTaskManager());
+}
+
 bool AnalysisTaskOwner::isTaskStarted (const tracks_db::CollectionTrack* track) const
 {
     auto* t = innerTask (getTask (track));

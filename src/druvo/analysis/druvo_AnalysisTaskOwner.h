@@ -47,6 +47,10 @@ public:
 
     /** On the pool (priority 0.1), unless the track has a task already. */
     void queueAnalysis (tracks_db::CollectionTrack* track, uint32_t parts);
+    /** On the pool ahead of the queued batch (priority 0.5): a track just
+        loaded. A queued analysis of the track not started yet is taken
+        forward; a running one goes on. Returns at once. */
+    void queueAnalysisForLoad (tracks_db::CollectionTrack* track, uint32_t parts);
     /** At once on the calling thread (priority 0.5); returns when it ended,
         or at once when the track's analysis is running on the pool. */
     void analyzeForLoad (tracks_db::CollectionTrack* track, uint32_t parts);

@@ -158,6 +158,10 @@ public:
         the file's path under it, and the deck keeps what it has. Message thread. */
     void refuseFile (const juce::File& file, int code);
 
+    /** Shows what went wrong with the deck's track in the load error window
+        (a disk that gave out while the track was being read). Message thread. */
+    void tellTrackTrouble (const juce::String& message) { showErrorWindow (message); }
+
     /** Shows a pending load error. */
     void handleAsyncUpdate() override;
     /** Hides the error window when it is up but not in its modal loop. */

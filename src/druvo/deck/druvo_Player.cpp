@@ -848,6 +848,8 @@ void Player::refresh (double)
         const bool alarm = length - position < endOfTrackAlarmMs.load() && (proc->isPlaying() || proc->isCueing());
 
         auto* source = proc->getMediaSource();
+        if (source != nullptr && source != toldUnreadable)
+            tellUnreadable (*source);
         if (position != lastPosition || source != lastMediaSource)
         {
             lastPosition = position;
@@ -1050,7 +1052,8 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
 {
     auto fail = [&]
     {
-        loading = false;
+        // A file still being opened for an earlier load goes on.
+        loading = opening != nullptr;
         if (options.recordResult)
             lastLoadResult.store (false);
         return false;
@@ -1113,6 +1116,9 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
         if (processor->isActionPending())
             processor->flushPendingAction (false);
         processor->resetForLoad (false, false, false);
+        // The track the deck holds was asked for again: a file being opened
+        // for an earlier load is not wanted any more.
+        cancelOpening();
         loading = false;
         announceLoadingStateChanged (false, true);
         if (options.recordResult)
@@ -1120,12 +1126,114 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
         return true;
     }
 
+    OpeningLoad load { track, options, keptPosition, keptPlaying };
+    load.options.requester = requester;
+    auto* formats = MediaFormatManager::getInstance();
+
+    // A file no deck holds yet is opened on a thread of its own: a slow disk
+    // would hold the window for as long as it takes to read its header and
+    // find its length. The deck keeps what it holds meanwhile.
+    if (formats != nullptr && ! UiBehaviour::current().decksOpenFilesHere && formats->getCachedReader (path) == nullptr)
+    {
+        if (opener == nullptr)
+            opener = std::make_unique<TrackFileOpener>();
+        // A disk that answers at once loads the track before the call
+        // returns, as it always did; a slower one loads it later.
+        auto quick = opener->open (formats->makeFileOpening (path), [this] (MediaFormatManager::OpenedFile opened) { fileOpened (std::move (opened)); },
+                                   quickOpenMs);
+        if (quick.has_value())
+        {
+            opening.reset();
+            return takeOpenedFile (std::make_unique<OpeningLoad> (std::move (load)), std::move (*quick));
+        }
+        load.inBackground = true;
+        opening = std::make_unique<OpeningLoad> (std::move (load));
+        announceLoadingStateChanged (true, processor->getMediaSource() != nullptr);
+        return true;
+    }
+
+    // Opened here: an earlier load's file still being opened is not wanted.
+    if (opening != nullptr)
+    {
+        opening.reset();
+        opener->cancel();
+    }
     int32_t error = 0;
     MediaSource* source = nullptr;
-    if (auto* formats = MediaFormatManager::getInstance())
+    if (formats != nullptr)
         source = formats->createMediaSource (path, error);
     else
         error = unspecified;
+    return completeLoad (load, source, error);
+}
+
+void Player::tellUnreadable (MediaSource& source)
+{
+    auto* reader = source.getReader();
+    const auto from = reader != nullptr ? reader->getUnreadableFrom() : -1;
+    if (from < 0 || reader->sampleRate <= 0.0)
+        return;
+    toldUnreadable = &source;
+    const auto seconds = (int) ((double) from / reader->sampleRate);
+    const auto title = loadedTrack != nullptr ? textOf (*loadedTrack, prop::name) : juce::String();
+    const auto shown = title.isNotEmpty() ? title : juce::File (loadedTrack != nullptr ? loadedTrack->getFilePath() : juce::String()).getFileName();
+    tellTrackTrouble (TRANS ("The disk of \"%s\" could not be read to the end: deck %c holds its first %t.")
+                          .replace ("%s", shown)
+                          .replace ("%c", juce::String::charToString (getDeckNumber() == 1 ? 'A' : 'B'))
+                          .replace ("%t", juce::String (seconds / 60) + ":" + juce::String (seconds % 60).paddedLeft ('0', 2)));
+}
+
+void Player::cancelOpening()
+{
+    if (opening == nullptr)
+        return;
+    opening.reset();
+    if (opener != nullptr)
+        opener->cancel();
+    loading = false;
+    announceLoadingStateChanged (false, processor != nullptr && processor->getMediaSource() != nullptr);
+}
+
+void Player::fileOpened (MediaFormatManager::OpenedFile opened)
+{
+    takeOpenedFile (std::move (opening), std::move (opened));
+}
+
+bool Player::takeOpenedFile (std::unique_ptr<OpeningLoad> load, MediaFormatManager::OpenedFile opened)
+{
+    auto* formats = MediaFormatManager::getInstance();
+    const bool quitting = juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                          && juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+    // The deck may have started playing meanwhile, with the security setting on.
+    if (load == nullptr || formats == nullptr || processor == nullptr || quitting || (! canLoad() && ! load->options.force))
+    {
+        MediaFormatManager::closeElsewhere (std::move (opened.reader));
+        loading = false;
+        if (load != nullptr && load->options.recordResult)
+            lastLoadResult.store (false);
+        announceLoadingStateChanged (false, processor != nullptr && processor->getMediaSource() != nullptr);
+        return false;
+    }
+    int32_t error = 0;
+    auto* source = formats->createMediaSource (load->track->getFilePath(), std::move (opened), error);
+    return completeLoad (*load, source, error);
+}
+
+bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t error)
+{
+    const auto& track = load.track;
+    const auto& options = load.options;
+    auto* requester = options.requester != nullptr ? options.requester : &manual;
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    const double keptPosition = load.keptPosition;
+    const bool keptPlaying = load.keptPlaying;
+    auto fail = [&]
+    {
+        loading = false;
+        if (options.recordResult)
+            lastLoadResult.store (false);
+        return false;
+    };
 
     if (source == nullptr)
     {
@@ -1176,6 +1284,8 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
     }
 
     trackLoaded = true;
+    toldUnreadable = nullptr;
+    lastLoadInBackground = load.inBackground;
     resetForNewTrack (true, options.force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
     announceTrackChanged();
 
@@ -1226,6 +1336,8 @@ bool Player::loadTrack (core::Ref<tracks::Track> track, const LoadOptions& optio
         if (keptPlaying)
             play();
     }
+    else if (load.playWhenLoaded)
+        play();
     return true;
 }
 
@@ -1242,6 +1354,9 @@ void Player::dropLoadedTrack()
 
 bool Player::unloadTrack (const UnloadOptions& options)
 {
+    // An unload asked for while a file is being opened gives that load up too.
+    if (! options.onlyWhenLoadable || canLoad())
+        cancelOpening();
     if (! trackLoaded || processor == nullptr || processor->getMediaSource() == nullptr || (options.onlyWhenLoadable && ! canLoad()))
         return false;
 

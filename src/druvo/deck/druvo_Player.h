@@ -13,6 +13,7 @@
 #include <druvo/deck/druvo_PlayerListener.h>
 #include <druvo/widgets/druvo_Refreshable.h>
 #include <druvo/deck/druvo_TempoTapper.h>
+#include <druvo/media/druvo_TrackFileOpener.h>
 #include <pipes/pipes_PortHolder.h>
 #include <settings/settings_SettingsManager.h>
 #include <stuff/stuff_Row.h>
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace nolva { class Module; }
@@ -179,9 +181,20 @@ public:
         /** Who asked (null: the deck's own manual controller). */
         const gorvi::PlayerController* requester = nullptr;
     };
+    /** True when the track is loaded, or when its file is being opened on a
+        thread of its own (a file no deck holds yet, whose disk did not answer
+        within quickOpenMs): the deck then shows that it loads and takes the
+        track when the file is open, unless a newer load or an unload came
+        first; a file that cannot be opened is said as any refused load is. */
     bool loadTrack (core::Ref<tracks::Track> track, const LoadOptions& options);
     /** loadTrack by the manual controller, forced, silent and recorded. */
     bool loadTrackWithDefaults (core::Ref<tracks::Track> track);
+    /** How long a load waits for a file's disk before it goes on in the
+        background (a local disk opens a track well within it). */
+    static constexpr int quickOpenMs = 200;
+    /** Whether the loaded track's file took longer than quickOpenMs to open
+        (its disk is slow: nothing more of it is read on the message thread). */
+    bool wasLoadedInBackground() const noexcept { return lastLoadInBackground; }
 
     /** How unloadTrack unloads. */
     struct UnloadOptions
@@ -200,7 +213,11 @@ public:
     bool unloadTrack (const UnloadOptions& options);
     void resetForNewTrack (bool clearLocators, bool option, bool resetLoop, bool resetBeatGrid, bool resetPitch);
     bool isTrackLoaded() const noexcept { return trackLoaded; }
+    /** From a load's start until the deck holds its track or gave it up:
+        the file of a track being opened on its own thread too. */
     bool isLoading() const noexcept { return loading; }
+    /** The track whose file is being opened (null when none). */
+    core::Ref<tracks::Track> getOpeningTrack() const { return opening != nullptr ? opening->track : core::Ref<tracks::Track>(); }
     const core::Ref<tracks_db::CollectionTrack>& getLoadedTrack() const noexcept { return loadedTrack; }
     /** The result of the last load that recorded it, for all decks. */
     static bool getLastLoadResult() noexcept;
@@ -645,6 +662,28 @@ private:
     settings::SettingsManager* settings = nullptr;
     Player* otherDeck = nullptr;
     Analyzer analyzer;
+    /** A load whose file is being opened on its own thread. */
+    struct OpeningLoad
+    {
+        core::Ref<tracks::Track> track;
+        LoadOptions options;
+        double keptPosition = -1.0;
+        bool keptPlaying = false;
+        /** Play was asked for while the file was opened. */
+        bool playWhenLoaded = false;
+        /** The file's disk did not answer within quickOpenMs. */
+        bool inBackground = false;
+    };
+    bool lastLoadInBackground = false;
+    std::unique_ptr<OpeningLoad> opening;
+    /** The source whose unreadable disk was said (once a source). */
+    MediaSource* toldUnreadable = nullptr;
+    void tellUnreadable (MediaSource& source);
+    std::unique_ptr<TrackFileOpener> opener;
+    bool completeLoad (const OpeningLoad& load, MediaSource* source, int32_t error);
+    void fileOpened (MediaFormatManager::OpenedFile opened);
+    bool takeOpenedFile (std::unique_ptr<OpeningLoad> load, MediaFormatManager::OpenedFile opened);
+    void cancelOpening();
     std::atomic<bool> dirty { false };
     std::atomic<DisplayHook> displayHook { nullptr };
     std::atomic<void*> displayHookContext { nullptr };

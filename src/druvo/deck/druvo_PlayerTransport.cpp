@@ -40,6 +40,14 @@ void Player::play (bool restart, bool instant)
 {
     if (processor == nullptr)
         return;
+    // A deck opening a track's file plays that track once it is in (an
+    // autoplay's next track, a DJ who presses play at once), not the one it
+    // still holds.
+    if (opening != nullptr)
+    {
+        opening->playWhenLoaded = true;
+        return;
+    }
     if (restart)
         processor->requestRestart();
     if (requestSyncWithSamplerClock())
@@ -84,6 +92,11 @@ void Player::togglePlayPause()
 {
     if (processor == nullptr)
         return;
+    if (opening != nullptr)
+    {
+        opening->playWhenLoaded = ! opening->playWhenLoaded;
+        return;
+    }
     if (isStuttering() || ! isPlaying())
         play (false);
     else
@@ -92,6 +105,8 @@ void Player::togglePlayPause()
 
 void Player::pause()
 {
+    if (opening != nullptr)
+        opening->playWhenLoaded = false;
     // Through the parameter, as a controller pauses: a paused deck arms its
     // cue button, whose next press sets the cue point there.
     if (processor != nullptr)

@@ -45,6 +45,7 @@ InfoDisplay::InfoDisplay (juce::Colour textColour, bool isDeckA)
 
 InfoDisplay::~InfoDisplay()
 {
+    stopTimer();
     cancelPendingUpdate();
     attach (nullptr);
     removeAllChildren();
@@ -75,6 +76,27 @@ void InfoDisplay::trackChanged (Player* deck)
     update();
 }
 
+void InfoDisplay::loadingStateChanged (Player* deck, bool loading, bool)
+{
+    auto next = deck != nullptr && loading ? deck->getOpeningTrack() : core::Ref<tracks::Track>();
+    if (next.get() == opening.get())
+        return;
+    opening = next;
+    slowOpen = false;
+    if (opening != nullptr)
+        startTimer (slowOpenMs);
+    else
+        stopTimer();
+    update();
+}
+
+void InfoDisplay::timerCallback()
+{
+    stopTimer();
+    slowOpen = opening != nullptr;
+    update();
+}
+
 void InfoDisplay::rowChanged (stuff::Row*, lube::Id, const lube::Value&)
 {
     // A collection edit may come from a worker thread; the texts are drawn
@@ -96,6 +118,17 @@ void InfoDisplay::showInvitation()
 void InfoDisplay::update()
 {
     juce::String texts[3];
+    if (opening != nullptr)
+    {
+        const auto titleText = infoTextOf (*opening, tracks::property::name);
+        setLineFont (title, 20.0f);
+        setLineFont (artist, 20.0f);
+        title.setJustification (deckA ? juce::Justification::centredRight : juce::Justification::centredLeft);
+        title.setText (slowOpen ? TRANS ("Waiting for the disk") + "..." : TRANS ("Loading") + "...");
+        artist.setText (titleText);
+        repaint();
+        return;
+    }
     if (track != nullptr)
     {
         const auto titleText = infoTextOf (*track, tracks::property::name);

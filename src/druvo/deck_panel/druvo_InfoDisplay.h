@@ -2,7 +2,8 @@
 
 // The title and the artist of the track on one deck, each on a line of its
 // own that scrolls when the text is too wide; with no track, an invitation to
-// drop one. It follows the deck's track changes and the track's own edits
+// drop one; while the deck opens a file, "Loading" and the new track's title.
+// It follows the deck's track changes and the track's own edits
 // (a rename in the collection shows at once), and hands the texts to its deck
 // panel for the external control devices.
 
@@ -24,7 +25,8 @@ class InfoDisplay : public ExtendedComponent<>,
                     public TrackChangeListener,
                     public babylon::LocalisationListener,
                     public stuff::RowListener,
-                    private juce::AsyncUpdater
+                    private juce::AsyncUpdater,
+                    private juce::Timer
 {
 public:
     InfoDisplay (juce::Colour textColour, bool isDeckA);
@@ -43,21 +45,30 @@ public:
     /** "Drop a track here...", translated. */
     static juce::String getInvitation();
 
+    static constexpr int slowOpenMs = 5000;
+
     void resized() override;
 
     // The deck: a new track (or none) after every load and unload.
     void trackChanged (Player*) override;
+    /** While the deck opens a track's file: "Loading..." and its title, in
+        place of the track the deck still holds; "Waiting for the disk..."
+        once that has taken longer than slowOpenMs. */
+    void loadingStateChanged (Player*, bool loading, bool loaded) override;
 
     void rowChanged (stuff::Row*, lube::Id, const lube::Value&) override;
     void languageChanged (babylon::Localisation&) override;
 
 private:
     void handleAsyncUpdate() override { update(); }
+    void timerCallback() override;
     void attach (tracks::Track* newTrack);
     void showInvitation();
 
     ScrollingTextDisplay title, artist;
     core::Ref<tracks::Track> track;
+    core::Ref<tracks::Track> opening;
+    bool slowOpen = false;
     bool deckA;
     PlayerPanel* owner = nullptr;
 

@@ -18,6 +18,39 @@ std::int32_t memoryLengthFor (const juce::AudioFormatReader* source)
 }
 } // namespace
 
+// The stream a decoder reads, passed through: a read that gives fewer bytes
+// than asked before the end of the file (its size at the first read) means
+// the disk gave out. The decoders that keep their own pointer to the stream
+// (MP3, Ogg) read past it, unwatched.
+class CachedAudioReader::WatchedStream : public juce::InputStream
+{
+public:
+    explicit WatchedStream (juce::InputStream* wrapped) : in (wrapped) {}
+
+    bool gaveOut() const noexcept { return failed.load (std::memory_order_acquire); }
+
+    juce::int64 getTotalLength() override { return in->getTotalLength(); }
+    bool isExhausted() override { return in->isExhausted(); }
+    juce::int64 getPosition() override { return in->getPosition(); }
+    bool setPosition (juce::int64 p) override { return in->setPosition (p); }
+
+    int read (void* destination, int maxBytes) override
+    {
+        if (size < 0)
+            size = in->getTotalLength();
+        const auto at = in->getPosition();
+        const int n = in->read (destination, maxBytes);
+        if (maxBytes > 0 && n < maxBytes && at + juce::jmax (0, n) < size)
+            failed.store (true, std::memory_order_release);
+        return n;
+    }
+
+private:
+    std::unique_ptr<juce::InputStream> in;
+    juce::int64 size = -1;
+    std::atomic<bool> failed { false };
+};
+
 CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
     : juce::AudioFormatReader (nullptr, "Cached"),
       source (sourceReader),
@@ -37,6 +70,12 @@ CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
     metadataValues = source->metadataValues;
     bitsPerSample = 32;
     usesFloatingPointData = true;
+    // The decoder's reads go through a watch that sees a disk giving out.
+    if (source->input != nullptr)
+    {
+        watched = new WatchedStream (source->input);
+        source->input = watched;
+    }
     registered = true;
     SharedCachableLoadingThread::add (this);
 }
@@ -68,6 +107,15 @@ bool CachedAudioReader::loadNextChunk()
     // A failed decode leaves zeros in memory; the file still counts as loaded
     // so that readers are not held up for ever.
     memory.fillFromReader (*source, request);
+    // The disk gave nothing more before the end of the file (a read that
+    // failed, a stick pulled out): what was read stays, the rest is silence.
+    if (watched != nullptr && watched->gaveOut())
+    {
+        unreadableFrom.store (loaded, std::memory_order_release);
+        memory.releaseScratch();
+        samplesLoaded.store (lengthInSamples, std::memory_order_release);
+        return false;
+    }
     if (loaded + n >= lengthInSamples)
         memory.releaseScratch();
     samplesLoaded.store (loaded + n, std::memory_order_release);
@@ -193,7 +241,7 @@ void SharedCachableLoadingThread::remove (Cachable* item)
 
 int SharedChunkThread::getNumItems() const
 {
-    const juce::ScopedLock sl (listLock);
+    const std::lock_guard<std::mutex> sl (listLock);
     return (int) items.size();
 }
 
@@ -202,7 +250,7 @@ void SharedChunkThread::addItem (Cachable* item)
     const juce::ScopedLock held (runLock);
     bool added = false;
     {
-        const juce::ScopedLock sl (listLock);
+        const std::lock_guard<std::mutex> sl (listLock);
         if (std::find (items.begin(), items.end(), item) == items.end())
         {
             items.push_back (item);
@@ -234,9 +282,10 @@ void SharedChunkThread::removeLocked (Cachable* item)
 
 void SharedChunkThread::removeItem (Cachable* item)
 {
-    const juce::ScopedLock sl (listLock);
+    std::unique_lock<std::mutex> sl (listLock);
     if (std::find (items.begin(), items.end(), item) != items.end())
         removeLocked (item);
+    stepEnded.wait (sl, [&] { return stepping != item; });
 }
 
 void SharedChunkThread::run()
@@ -254,14 +303,26 @@ void SharedChunkThread::run()
         {
             if (threadShouldExit())
                 return;
-            const juce::ScopedLock sl (listLock);
-            if (i >= (int) items.size())
-                continue;
-            auto* item = items[(size_t) i];
-            if (step (*item))
-                didWork = true;
-            else
-                removeLocked (item);
+            Cachable* item = nullptr;
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                if (i >= (int) items.size())
+                    continue;
+                item = items[(size_t) i];
+                stepping = item;
+            }
+            // The step reads its file with the list free: another object's
+            // add or removal goes on meanwhile, its own removal waits.
+            const bool more = step (*item);
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                stepping = nullptr;
+                if (more)
+                    didWork = true;
+                else
+                    removeLocked (item);
+            }
+            stepEnded.notify_all();
         }
         if (didWork)
             juce::Thread::sleep (1);

@@ -10,6 +10,8 @@
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <vector>
 
 namespace druvo
@@ -56,6 +58,11 @@ public:
     /** Frames in memory so far (published after the samples are written). */
     juce::int64 getSamplesLoaded() const noexcept { return samplesLoaded.load (std::memory_order_acquire); }
 
+    /** The first frame the file's disk did not give (a read that failed, a
+        stick pulled out while the file was decoded), or -1: from there on
+        the memory holds silence, and the file counts as loaded. */
+    juce::int64 getUnreadableFrom() const noexcept { return unreadableFrom.load (std::memory_order_acquire); }
+
     /** Samples of the file that were no finite number, kept as 0. */
     juce::int64 getNonFiniteSamples() const noexcept { return memory.getNonFiniteSamples(); }
 
@@ -71,13 +78,17 @@ private:
     std::unique_ptr<juce::AudioFormatReader> source;
     CachedAudioSampleBuffer memory;
     std::atomic<juce::int64> samplesLoaded { 0 };
+    std::atomic<juce::int64> unreadableFrom { -1 };
+    class WatchedStream;
+    WatchedStream* watched = nullptr; // the source's stream (owned by the source)
     LoadedRange loadedRange;
     bool registered = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (CachedAudioReader)
 };
 
-/** A shared thread that gives each listed object one bounded step per pass:
+/** A shared thread that gives each listed object one bounded step per pass
+    (the list not held while it runs):
     1 ms sleep after a pass with work, a wait otherwise. Its thread runs while
     it has work: started by the first add, it stops on the message thread 5 s
     after its list became empty and starts again at a later add; the object
@@ -101,7 +112,9 @@ protected:
     virtual bool step (Cachable& item) = 0;
     /** Appends the object unless it is listed, and wakes the thread (starting it when it stopped). */
     void addItem (Cachable* item);
-    /** Removes the object; waits for a step of it in progress. */
+    /** Removes the object; waits for a step of it in progress (only of it:
+        the steps run without the list held, so that an add, or the removal
+        of another object, never waits for a slow disk's step). */
     void removeItem (Cachable* item);
     /** Ends the thread; each subclass calls it in its destructor, before the
         step it overrides goes. */
@@ -115,7 +128,9 @@ private:
     void stopLoading();
 
     std::vector<Cachable*> items;
-    juce::CriticalSection listLock;
+    mutable std::mutex listLock;
+    std::condition_variable stepEnded;
+    Cachable* stepping = nullptr; // the object whose step runs (listLock)
     // Held while the thread starts or stops, so that an add never counts on a
     // thread that the idle stop is ending. Taken before listLock.
     juce::CriticalSection runLock;

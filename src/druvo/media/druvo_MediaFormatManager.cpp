@@ -18,6 +18,8 @@
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
+#include <system_error>
+#include <thread>
 
 namespace druvo
 {
@@ -87,6 +89,11 @@ juce::int64 ExtendedCachedAudioFormatReader::getMemoryLength()
 juce::int64 ExtendedCachedAudioFormatReader::getNonFiniteSamples() const
 {
     return getCachedReader().getNonFiniteSamples();
+}
+
+juce::int64 ExtendedCachedAudioFormatReader::getUnreadableFrom() const
+{
+    return getCachedReader().getUnreadableFrom();
 }
 
 juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
@@ -252,13 +259,88 @@ private:
 };
 
 //==============================================================================
+// The threads that delete readers whose file was still being decoded; the
+// manager waits for them when it goes (the decoding thread outlives it).
+class MediaFormatManager::Closers
+{
+public:
+    ~Closers()
+    {
+        for (auto& closing : running)
+            closing.thread.join();
+    }
+
+    /** False when no thread could be had. */
+    bool close (ExtendedAudioFormatReader* reader)
+    {
+        joinEnded();
+        auto ended = std::make_shared<std::atomic<bool>> (false);
+        try
+        {
+            running.push_back ({ std::thread ([reader, ended]
+                                              {
+                                                  delete reader;
+                                                  ended->store (true);
+                                              }),
+                                 ended });
+            return true;
+        }
+        catch (const std::system_error&)
+        {
+            return false;
+        }
+    }
+
+    int getNumRunning()
+    {
+        joinEnded();
+        return (int) running.size();
+    }
+
+private:
+    struct Closing
+    {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> ended;
+    };
+
+    void joinEnded()
+    {
+        for (auto it = running.begin(); it != running.end();)
+        {
+            if (it->ended->load())
+            {
+                it->thread.join();
+                it = running.erase (it);
+            }
+            else
+                ++it;
+        }
+    }
+
+    std::vector<Closing> running;
+};
+
+void MediaFormatManager::dispose (ExtendedAudioFormatReader* reader)
+{
+    auto* cached = dynamic_cast<ExtendedCachedAudioFormatReader*> (reader);
+    const bool decoding = cached != nullptr && cached->getCachedReader().getSamplesLoaded() < cached->getCachedReader().lengthInSamples;
+    if (decoding && closers->close (reader))
+        return;
+    delete reader;
+}
+
+int MediaFormatManager::getNumReadersClosing() const { return closers->getNumRunning(); }
+
+//==============================================================================
 MediaFormatManager* MediaFormatManager::getInstance() noexcept
 {
     return EngineSlot<MediaFormatManager>::get();
 }
 
 MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
-    : mainFormats (std::make_unique<FormatList>()), previewFormats (std::make_unique<FormatList>()), settingsManager (settings)
+    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_unique<FormatList>()), closers (std::make_unique<Closers>()),
+      settingsManager (settings)
 {
     if (settingsManager != nullptr)
     {
@@ -406,24 +488,116 @@ ExtendedAudioFormatReader* MediaFormatManager::openReaderOrThrow (const juce::St
         hit->second->retain();
         return hit->second;
     }
+    return shareOpenedFile (path, openFile (*mainFormats, path), error);
+}
 
+MediaFormatManager::OpenedFile MediaFormatManager::openFile (FormatList& formats, const juce::String& path)
+{
+    OpenedFile opened;
+    if (path.isEmpty())
+    {
+        opened.error = invalidFile;
+        return opened;
+    }
+    try
+    {
+        const juce::File file (path);
+        const auto opening = core::checkRegularFile (file);
+        opened.health = std::make_shared<core::StreamHealth>();
+        if (opening == core::FileOpening::opened)
+            opened.reader.reset (formats.createReaderFor (file, &opened.format, opened.health));
+        if (opened.reader == nullptr)
+        {
+            // A folder is no track file to be found; a FIFO or a device is an invalid one.
+            if (opening == core::FileOpening::missing || file.isDirectory())
+                opened.error = fileNotFound;
+            else if (opening == core::FileOpening::notAFile)
+                opened.error = invalidFile;
+            else
+                opened.error = file.hasWriteAccess() ? unknownFormat : accessRestricted;
+        }
+    }
+    catch (const std::exception& e)
+    {
+        juce::Logger::writeToLog ("Cannot read " + path + ": " + e.what());
+        opened.reader.reset();
+        opened.error = invalidFile;
+    }
+    return opened;
+}
+
+std::function<MediaFormatManager::OpenedFile()> MediaFormatManager::makeFileOpening (const juce::String& path) const
+{
+    return [formats = mainFormats, path] { return openFile (*formats, path); };
+}
+
+void MediaFormatManager::closeElsewhere (std::unique_ptr<juce::AudioFormatReader> reader)
+{
+    if (reader == nullptr)
+        return;
+    try
+    {
+        std::thread ([r = std::move (reader)]() mutable { r.reset(); }).detach();
+    }
+    catch (const std::system_error&)
+    {
+        // No thread to be had: closed here after all.
+        reader.reset();
+    }
+}
+
+MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, OpenedFile opened, int32_t& error)
+{
+    error = noError;
+    ExtendedAudioFormatReader* shared = nullptr;
+    if (const auto hit = readerCache.find (path); hit != readerCache.end())
+    {
+        closeElsewhere (std::move (opened.reader));
+        hit->second->retain();
+        shared = hit->second;
+    }
+    else
+    {
+        try
+        {
+            shared = shareOpenedFile (path, std::move (opened), error);
+        }
+        catch (const std::exception& e)
+        {
+            juce::Logger::writeToLog ("Cannot read " + path + ": " + e.what());
+            error = invalidFile;
+            return nullptr;
+        }
+    }
+    return sourceOver (shared, error);
+}
+
+MediaSource* MediaFormatManager::sourceOver (ExtendedAudioFormatReader* shared, int32_t& error)
+{
+    if (shared == nullptr)
+        return nullptr;
+    auto* source = new (std::nothrow) MediaSource (shared, this);
+    if (source == nullptr)
+    {
+        releaseReader (shared);
+        error = unspecifiedError;
+    }
+    return source;
+}
+
+ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error)
+{
+    error = opened.error;
     const juce::File file (path);
-    juce::AudioFormat* madeBy = nullptr;
-    const auto opening = core::checkRegularFile (file);
-    auto health = std::make_shared<core::StreamHealth>();
-    std::unique_ptr<juce::AudioFormatReader> formatReader (opening == core::FileOpening::opened ? mainFormats->createReaderFor (file, &madeBy, health)
-                                                                                              : nullptr);
+    const auto health = opened.health;
+    std::unique_ptr<juce::AudioFormatReader> formatReader (std::move (opened.reader));
     if (formatReader == nullptr)
     {
-        // A folder is no track file to be found; a FIFO or a device is an invalid one.
-        if (opening == core::FileOpening::missing || file.isDirectory())
-            error = fileNotFound;
-        else if (opening == core::FileOpening::notAFile)
+        if (error == noError)
             error = invalidFile;
-        else
-            error = file.hasWriteAccess() ? unknownFormat : accessRestricted;
         return nullptr;
     }
+    auto* madeBy = opened.format;
 
     const bool supported = isSupportedFormat (madeBy);
     std::unique_ptr<ExtendedAudioFormatReader> result;
@@ -486,7 +660,7 @@ void MediaFormatManager::releaseReader (ExtendedAudioFormatReader* reader)
             if (reader->releaseReference())
             {
                 readerCache.erase (it);
-                delete reader;
+                dispose (reader);
             }
             return;
         }
@@ -501,16 +675,7 @@ void MediaFormatManager::releaseReader (ExtendedAudioFormatReader* reader)
 
 MediaSource* MediaFormatManager::createMediaSource (const juce::String& path, int32_t& error)
 {
-    auto* shared = openReader (path, error);
-    if (shared == nullptr)
-        return nullptr;
-    auto* source = new (std::nothrow) MediaSource (shared, this);
-    if (source == nullptr)
-    {
-        releaseReader (shared);
-        error = unspecifiedError;
-    }
-    return source;
+    return sourceOver (openReader (path, error), error);
 }
 
 ExtendedSampleMemoryReadWriter* MediaFormatManager::createSampleMemory (ExtendedAudioFormatReader* reader, int32_t startSample,

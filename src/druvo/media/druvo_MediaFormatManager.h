@@ -57,6 +57,9 @@ public:
         infinity in a float file): they play as 0. Any thread; nothing is
         logged where they are met. */
     virtual juce::int64 getNonFiniteSamples() const = 0;
+    /** The first frame of a file decoded into memory that its disk did not
+        give, or -1 (CachedAudioReader::getUnreadableFrom). Any thread. */
+    virtual juce::int64 getUnreadableFrom() const { return -1; }
 
     bool isMemoryResident() const noexcept { return memoryResident != 0; }
     int getReferenceCount() const noexcept { return referenceCount; }
@@ -85,6 +88,7 @@ public:
     juce::int64 getMemoryLength() override;
     CachedAudioReader& getCachedReader() const noexcept;
     juce::int64 getNonFiniteSamples() const override;
+    juce::int64 getUnreadableFrom() const override;
     /** Gives the format's reader back (the memory could not be set up). */
     juce::AudioFormatReader* releaseFormatReader();
 };
@@ -140,6 +144,32 @@ public:
         with the error code set. The caller owns the source. */
     MediaSource* createMediaSource (const juce::String& path, int32_t& error);
 
+    /** What opening a file found: the format's reader, its header read and its
+        real length found, or the error code. */
+    struct OpenedFile
+    {
+        std::unique_ptr<juce::AudioFormatReader> reader;
+        juce::AudioFormat* format = nullptr;
+        int32_t error = noError;
+        /** What the file's stream notes of refused reads. */
+        std::shared_ptr<core::StreamHealth> health;
+    };
+
+    /** The work of opening the path, for any thread: it looks at the file,
+        reads its header and its length (all a slow disk makes wait), and
+        touches neither the cache nor the manager (it may outlive it). */
+    std::function<OpenedFile()> makeFileOpening (const juce::String& path) const;
+
+    /** A new source over what makeFileOpening's work gave (message thread),
+        or null with the error code set: the cached reader of the path when
+        another load filed one meanwhile, the opened file then closed on a
+        thread of its own. The caller owns the source. */
+    MediaSource* createMediaSource (const juce::String& path, OpenedFile opened, int32_t& error);
+
+    /** Closes a format's reader on a thread of its own: a file on a slow disk
+        may take its time to close. */
+    static void closeElsewhere (std::unique_ptr<juce::AudioFormatReader> reader);
+
     /** A sample memory of a range of the reader (start and count in its
         samples), at the rate given (0: the reader's, at most 44100), transposed
         by semitones; filed under a "SampleMemory_" key, one reference for the
@@ -175,13 +205,28 @@ public:
     static void setAudioCacheLimit (int32_t percent) noexcept;
 
     int getNumCachedReaders() const { return (int) readerCache.size(); }
+    /** Readers let go while their file was still being decoded whose
+        deletion has not ended yet. */
+    int getNumReadersClosing() const;
     juce::StringArray getFormatNames() const;
 
 private:
-    ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
-
     class FormatList;
-    std::unique_ptr<FormatList> mainFormats, previewFormats;
+    ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
+    static OpenedFile openFile (FormatList& formats, const juce::String& path);
+    ExtendedAudioFormatReader* shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error);
+    /** A new source over the shared reader (null: none, the error kept). */
+    MediaSource* sourceOver (ExtendedAudioFormatReader* shared, int32_t& error);
+
+    /** Deletes a reader nobody holds any more: a file still being decoded
+        into memory on a thread of its own, as the decoder's step in progress
+        may be long on a slow disk; any other at once. */
+    void dispose (ExtendedAudioFormatReader* reader);
+
+    class Closers;
+    std::shared_ptr<FormatList> mainFormats;
+    std::unique_ptr<FormatList> previewFormats;
+    std::unique_ptr<Closers> closers;
     std::map<juce::String, ExtendedAudioFormatReader*> readerCache;
     PitchShifterFactory pitchShifters;
     settings::SettingsManager* settingsManager = nullptr;

@@ -156,11 +156,20 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         auto* deck = new Player (k + 1, options.settings);
         if (liveRecorder != nullptr)
             deck->addListener (liveRecorder);
-        // A loaded track without its analysis is analysed before it plays.
-        deck->setAnalyzer ([] (tracks_db::CollectionTrack& track, uint32_t parts)
+        // A loaded track without its analysis is analysed before it plays;
+        // one from a slow disk (its file took long to open) on the pool ahead
+        // of the queued ones, as a whole file read here would hold the window
+        // for as long as its disk takes: the deck takes the grid and the peaks
+        // when they come.
+        deck->setAnalyzer ([deck] (tracks_db::CollectionTrack& track, uint32_t parts)
         {
             if (auto* owner = AnalysisTaskOwner::getInstance())
-                owner->analyzeForLoad (&track, parts);
+            {
+                if (deck->wasLoadedInBackground())
+                    owner->queueAnalysisForLoad (&track, parts);
+                else
+                    owner->analyzeForLoad (&track, parts);
+            }
         });
         decks.push_back (deck);
         if (auto* registry = getPlayerRegistry())

@@ -12,6 +12,7 @@
 #include <mpg123.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace druvo::test
@@ -27,6 +28,34 @@ struct CacheLimit
 };
 
 using TempFolder = tandro::test::TempFolder;
+
+/** A file's bytes whose disk gives nothing from a byte on (a pulled stick):
+    reads there give 0 bytes, the file keeps its size. */
+class GivingOutStream : public juce::InputStream
+{
+public:
+    GivingOutStream (juce::MemoryBlock bytes, juce::int64 givesOutAt) : data (std::move (bytes)), limit (givesOutAt) {}
+
+    juce::int64 getTotalLength() override { return (juce::int64) data.getSize(); }
+    bool isExhausted() override { return position >= getTotalLength(); }
+    juce::int64 getPosition() override { return position; }
+    bool setPosition (juce::int64 p) override
+    {
+        position = juce::jlimit ((juce::int64) 0, getTotalLength(), p);
+        return true;
+    }
+    int read (void* destination, int maxBytes) override
+    {
+        const auto n = (int) juce::jmax ((juce::int64) 0, juce::jmin ((juce::int64) maxBytes, limit - position));
+        std::memcpy (destination, static_cast<const char*> (data.getData()) + position, (size_t) n);
+        position += n;
+        return n;
+    }
+
+private:
+    juce::MemoryBlock data;
+    juce::int64 limit, position = 0;
+};
 
 inline juce::File mediaFixture (const juce::String& name)
 {

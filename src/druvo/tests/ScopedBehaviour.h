@@ -21,7 +21,8 @@
 namespace druvo::test
 {
 /** A load's error window is written to the log, not shown; the analysis
-    questions are answered no; everything else does the real thing. */
+    questions are answered no; a deck opens its track's file before its load
+    returns; everything else does the real thing. */
 inline UiBehaviour testBehaviour()
 {
     UiBehaviour b;
@@ -29,6 +30,7 @@ inline UiBehaviour testBehaviour()
     { juce::Logger::writeToLog ("test: a load's error window, not shown: " + message); };
     b.confirmAnalysis = [] { return false; };
     b.confirmAnalysisLaunch = [] { return false; };
+    b.decksOpenFilesHere = true;
     return b;
 }
 

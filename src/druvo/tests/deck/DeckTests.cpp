@@ -3,6 +3,7 @@
 
 #include "DeckLogs.h"
 #include "EngineTestSupport.h"
+#include "MediaTestSupport.h"
 #include "ScopedEngine.h"
 #include <TracksTestItems.h>
 #include <TracksDbTestSupport.h>
@@ -13,10 +14,12 @@
 #include <druvo/deck_engine/druvo_ControlMediaManager.h>
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_TrackFileOpener.h>
 #include <druvo/analysis/druvo_AnalysisTaskOwner.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/deck/druvo_QuietPlayerListener.h>
 #include <druvo/deck_panel/druvo_DeckAnswers.h>
+#include <druvo/deck_panel/druvo_InfoDisplay.h>
 #include <druvo/deck_panel/druvo_PlayerPanel.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
@@ -48,6 +51,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstring>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace tandro::test
@@ -1277,6 +1283,320 @@ TEST_F (DeckFixture, TheDeckPanelPublishesItsDeckToTheAnswersAsTheDeckReports)
     // A deleted panel's deck answers nothing any more.
     panel.setAnswers (nullptr);
     EXPECT_EQ (answers.outputTrackText (1), "");
+}
+
+//==============================================================================
+// Loads from a disk that answers when the test says so.
+
+/** A WAV file under the ".slow" extension whose opening waits until the
+    test lets it open or makes it fail: the disk of a stick waking up, or one
+    that gives up. */
+class GatedWavFormat : public juce::AudioFormat
+{
+public:
+    GatedWavFormat() : juce::AudioFormat ("Gated WAV", ".slow") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        bool fail = false;
+        {
+            std::unique_lock<std::mutex> held (lock);
+            ++waiting;
+            changed.notify_all();
+            changed.wait (held, [this] { return opens > 0 || failing; });
+            --waiting;
+            fail = opens == 0;
+            if (! fail)
+                --opens;
+        }
+        if (fail)
+        {
+            if (deleteStreamIfOpeningFails)
+                delete in;
+            return nullptr;
+        }
+        return wav.createReaderFor (in, deleteStreamIfOpeningFails);
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+    /** Lets the next waiting (or coming) open read its file. */
+    void letOneOpen()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        ++opens;
+        changed.notify_all();
+    }
+
+    /** Every open from now on fails, as on a disk that gave up. */
+    void failEveryOpen()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        failing = true;
+        changed.notify_all();
+    }
+
+    int getWaiting()
+    {
+        const std::lock_guard<std::mutex> held (lock);
+        return waiting;
+    }
+
+private:
+    juce::WavAudioFormat wav;
+    std::mutex lock;
+    std::condition_variable changed;
+    int waiting = 0, opens = 0;
+    bool failing = false;
+};
+
+/** A WAV file under the ".gone" extension on a disk that gives nothing more
+    from a third of its sound on: reads there give no byte (a stick pulled out
+    while the deck decodes the file). */
+class GivingOutWavFormat : public juce::AudioFormat
+{
+public:
+    GivingOutWavFormat() : juce::AudioFormat ("Giving-out WAV", ".gone") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        juce::MemoryBlock bytes;
+        in->readIntoMemoryBlock (bytes);
+        if (deleteStreamIfOpeningFails)
+            delete in;
+        const auto third = (juce::int64) bytes.getSize() / 3;
+        return wav.createReaderFor (new test::GivingOutStream (std::move (bytes), third), true);
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+private:
+    juce::WavAudioFormat wav;
+};
+
+/** The decks open their files on threads of their own, as in the program,
+    over the gated disk; every open is let go before the format goes. */
+struct BackgroundLoadFixture : DeckFixture
+{
+    BackgroundLoadFixture()
+    {
+        behaviour->decksOpenFilesHere = false;
+        MediaFormatManager::getInstance()->registerFormat (&gate);
+        MediaFormatManager::getInstance()->registerFormat (&givingOut);
+    }
+
+    ~BackgroundLoadFixture() override
+    {
+        gate.failEveryOpen();
+        EXPECT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+        tandro::test::runPendingMessages();
+        MediaFormatManager::getInstance()->unregisterFormat (&gate);
+        MediaFormatManager::getInstance()->unregisterFormat (&givingOut);
+    }
+
+    core::Ref<tracks::Track> slow (const juce::String& name) { return add (writeSine (folder.getChildFile (name + ".slow"), 3.0)); }
+
+    bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
+
+    GatedWavFormat gate;
+    GivingOutWavFormat givingOut;
+    // Tracks that fit go into memory, as by default.
+    test::CacheLimit cacheLimit { 50 };
+};
+
+TEST_F (BackgroundLoadFixture, ALoadFromAStalledDiskReturnsAtOnceShowsThatItLoadsAndPlaysOnceTheFileOpens)
+{
+    std::vector<juce::String> shared;
+    DeckLog view (&shared, "view");
+    deckA->addListener (&view);
+    auto track = slow ("stalled");
+
+    // The file's disk does not answer: the load returns all the same.
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    ASSERT_TRUE (waitForOpenToWait());
+    EXPECT_TRUE (deckA->isLoading());
+    EXPECT_FALSE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getOpeningTrack().get(), track.get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return view.log.contains ("loadingStateChanged 10"); }));
+
+    // The window's own messages go on meanwhile.
+    bool answered = false;
+    juce::MessageManager::callAsync ([&] { answered = true; });
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return answered; }));
+    EXPECT_FALSE (deckA->isTrackLoaded());
+
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000))
+        << shownErrors.joinIntoString ("\n") << " loading " << (int) deckA->isLoading();
+    EXPECT_EQ (deckA->getTrack().get(), track.get());
+    EXPECT_FALSE (deckA->isLoading());
+    EXPECT_EQ (deckA->getOpeningTrack(), nullptr);
+    EXPECT_NEAR (deckA->getTrackLengthMs(), 3000.0, 1.0);
+    EXPECT_TRUE (Player::getLastLoadResult());
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+
+    deckA->play();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckPeak (processorOf (0), 4) > 0.1f; }, 20000));
+    deckA->removeListener (&view);
+}
+
+TEST_F (BackgroundLoadFixture, TheTitleDisplayShowsTheLoadAndThenThatTheDiskIsAwaited)
+{
+    InfoDisplay info (juce::Colours::white, true);
+    deckA->addListener (&info);
+    auto track = slow ("stalled");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    ASSERT_TRUE (waitForOpenToWait());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return info.getTitleLine().getText() == "Loading..."; }));
+    EXPECT_EQ (info.getArtistLine().getText(), "Song");
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return info.getTitleLine().getText() == "Waiting for the disk..."; },
+                                                    InfoDisplay::slowOpenMs + 20000));
+    gate.letOneOpen();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return info.getTitleLine().getText() == "Song"; }, 20000));
+    deckA->removeListener (&info);
+}
+
+TEST_F (BackgroundLoadFixture, ANewerLoadSupersedesOneWhoseDiskStallsAndTheStalledFileIsClosedWhenItsDiskAnswers)
+{
+    auto stalled = slow ("stalled");
+    auto local = sine ("local.wav");
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (stalled));
+    ASSERT_TRUE (waitForOpenToWait());
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (local));
+    // A local disk answers at once: the track is in, or comes in a moment.
+    EXPECT_TRUE (deckA->isTrackLoaded() || deckA->getOpeningTrack().get() == local.get());
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    EXPECT_EQ (deckA->getTrack().get(), local.get());
+    EXPECT_FALSE (deckA->isLoading());
+
+    // The stalled disk answers at last: its file is closed, nothing replaces the local track.
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (deckA->getTrack().get(), local.get());
+    EXPECT_FALSE (deckA->isLoading());
+    EXPECT_EQ (MediaFormatManager::getInstance()->getCachedReader (stalled->getFilePath()), nullptr);
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+}
+
+TEST_F (BackgroundLoadFixture, AFileItsDiskRefusesIsSaidAndTheDeckKeepsItsTrack)
+{
+    auto held = sine ("held.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (held));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+
+    auto refused = slow ("refused");
+    ASSERT_TRUE (deckA->loadTrack (refused, { .force = true, .recordResult = true }));
+    ASSERT_TRUE (waitForOpenToWait());
+    gate.failEveryOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! deckA->isLoading(); }, 20000));
+    EXPECT_EQ (shownErrors.size(), 1) << shownErrors.joinIntoString ("\n");
+    EXPECT_EQ (deckA->getTrack().get(), held.get());
+    EXPECT_FALSE (Player::getLastLoadResult());
+}
+
+TEST_F (BackgroundLoadFixture, AnUnloadWhileTheFileOpensGivesTheLoadUp)
+{
+    auto held = sine ("held.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (held));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (slow ("stalled")));
+    ASSERT_TRUE (waitForOpenToWait());
+
+    EXPECT_TRUE (deckA->unloadTrack (nullptr));
+    EXPECT_FALSE (deckA->isLoading());
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_FALSE (deckA->isTrackLoaded());
+    EXPECT_EQ (deckA->getTrack(), nullptr);
+}
+
+TEST_F (BackgroundLoadFixture, ADiskThatGivesOutWhileTheLoadDecodesTheFileIsSaidOnce)
+{
+    auto track = add (writeSine (folder.getChildFile ("pulled.gone"), 12.0));
+    ASSERT_TRUE (deckA->loadTrack (track, { .force = true }));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
+    {
+        deckA->refresh (0.0);
+        return ! shownErrors.isEmpty();
+    }, 20000));
+    EXPECT_TRUE (shownErrors[0].contains ("could not be read to the end: deck A holds its first 0:0")) << shownErrors[0];
+    EXPECT_TRUE (shownErrors[0].contains ("\"Song\"")) << shownErrors[0];
+    for (int i = 0; i < 10; ++i)
+        deckA->refresh (0.0);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (shownErrors.size(), 1);
+    // What was read plays.
+    deckA->play();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckPeak (processorOf (0), 4) > 0.1f; }, 20000));
+}
+
+TEST_F (BackgroundLoadFixture, PlayAskedForWhileTheFileOpensPlaysTheNewTrackOnceItIsIn)
+{
+    auto held = sine ("held.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (held));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    auto next = slow ("next");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (next));
+    ASSERT_TRUE (waitForOpenToWait());
+
+    // As autoplay does: play at once after the load. The track the deck still holds stays still.
+    deckA->play();
+    render (4);
+    EXPECT_FALSE (deckA->isPlaying());
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->getTrack().get() == next.get(); }, 20000));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { render(); return deckA->isPlaying(); }, 20000));
+}
+
+TEST_F (BackgroundLoadFixture, TheAnalysisOfATrackFromASlowDiskIsToldToKeepOffTheMessageThread)
+{
+    std::vector<bool> inBackground;
+    deckA->setAnalyzer ([&] (tracks_db::CollectionTrack&, uint32_t) { inBackground.push_back (deckA->wasLoadedInBackground()); });
+    auto stalled = slow ("stalled");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (stalled));
+    ASSERT_TRUE (waitForOpenToWait());
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000));
+    auto local = sine ("local.wav");
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (local));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->getTrack().get() == local.get(); }, 20000));
+    deckA->setAnalyzer (nullptr);
+    ASSERT_EQ (inBackground.size(), 2u);
+    EXPECT_TRUE (inBackground[0]);
+    // A local disk may take longer than the wait on a loaded machine; it is told as it went.
+    EXPECT_EQ (inBackground[1], deckA->wasLoadedInBackground());
+}
+
+TEST_F (BackgroundLoadFixture, ATrackAnotherDeckHoldsInMemoryLoadsAtOnce)
+{
+    auto track = sine ("shared.wav");
+    ASSERT_TRUE (deckB->loadTrackWithDefaults (track));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckB->isTrackLoaded(); }, 20000));
+    ASSERT_NE (MediaFormatManager::getInstance()->getCachedReader (track->getFilePath()), nullptr);
+
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    EXPECT_TRUE (deckA->isTrackLoaded());
+    EXPECT_FALSE (deckA->isLoading());
 }
 } // namespace
 } // namespace druvo

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <limits>
 #include <thread>
 
@@ -201,6 +202,69 @@ TEST (CachedAudioReader, AMemoryResidentReadIsRealtimeSafe)
     for (int block = 0; block < 100; ++block)
         async.readSamples (dest, 2, 0, block * 256, 256);
     EXPECT_TRUE (check.realtimeSafe()) << check.summary();
+}
+
+TEST (SharedCachableLoadingThread, AFileWhoseDiskStallsHoldsUpNoOtherFilesAddNorRemoval)
+{
+    druvo::test::ScopedEngine engine;
+    // The first file's disk stalls within its second chunk.
+    const auto chunk = (juce::int64) druvo::CachedAudioReader::chunkFrames;
+    auto* stalled = new SignalReader (4 * chunk, 2);
+    stalled->heldFrom = chunk;
+    auto held = std::make_unique<druvo::CachedAudioReader> (stalled);
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return stalled->reads.load() >= 2; }, 20000));
+
+    // Another file comes and goes at once meanwhile.
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    {
+        druvo::CachedAudioReader other (new SignalReader (3 * chunk, 2));
+        EXPECT_EQ (other.getMemoryLength(), 3 * chunk);
+    }
+    EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 5000.0) << "the add or the removal waited for the stalled step";
+
+    stalled->released.signal();
+    ASSERT_TRUE (waitForLoad (*held));
+    EXPECT_EQ (held->getUnreadableFrom(), -1);
+}
+
+TEST (CachedAudioReader, ADiskThatGivesOutWhileTheFileDecodesIsToldWithWhereItStopped)
+{
+    druvo::test::ScopedEngine engine;
+    const int frames = 10 * druvo::CachedAudioReader::chunkFrames;
+    juce::AudioBuffer<float> signal (2, frames);
+    for (int i = 0; i < frames; ++i)
+        for (int c = 0; c < 2; ++c)
+            signal.setSample (c, i, testSignal (i, c));
+    juce::MemoryBlock bytes;
+    {
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::MemoryOutputStream (bytes, false), 44100.0, 2, 16, {}, 0));
+        ASSERT_NE (writer, nullptr);
+        ASSERT_TRUE (writer->writeFromAudioSampleBuffer (signal, 0, frames));
+    }
+    struct Case
+    {
+        const char* what;
+        juce::int64 givesOutAtFrame;
+        juce::int64 unreadableFrom;
+    };
+    const auto chunk = (juce::int64) druvo::CachedAudioReader::chunkFrames;
+    for (const Case& c : { Case { "a disk that gives out in the fourth chunk", 3 * chunk + 100, 3 * chunk },
+                           Case { "a disk that holds", frames, -1 } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto header = (juce::int64) bytes.getSize() - (juce::int64) frames * 4;
+        juce::WavAudioFormat wav;
+        auto* source = wav.createReaderFor (new druvo::test::GivingOutStream (bytes, header + c.givesOutAtFrame * 4), true);
+        ASSERT_NE (source, nullptr);
+        druvo::CachedAudioReader reader (source);
+        ASSERT_TRUE (waitForLoad (reader));
+        EXPECT_EQ (reader.getUnreadableFrom(), c.unreadableFrom);
+        // What was read plays as it was.
+        auto r = readFrom (reader, 1000, 10);
+        EXPECT_TRUE (r.ok);
+        EXPECT_NEAR (r.buffer.getSample (0, 0), stored16 (1000, 0), 1.5f / 32768.0f);
+    }
 }
 
 TEST (SharedCachableLoadingThread, GoesAwayWhenIdleAndComesBack)
