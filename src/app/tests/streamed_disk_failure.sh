@@ -8,7 +8,9 @@
 # at its level and without a click while deck A's FLAC, WAV and MP3 fail and
 # while its disk stalls. Deck A plays what it holds, then stops with its time
 # stopped and says so once ("The disk of "Gone FLAC" cannot be read: deck A
-# stopped."); once the disk is back, the track loads and plays again.
+# stopped.") in a notice above the window that blocks nothing: deck B takes
+# a click while it shows, and a click on the notice takes it away. Once the
+# disk is back, the track loads and plays again.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 kept_prefix=streamed_disk_failure
@@ -93,9 +95,41 @@ sys.exit(0 if median > -40 and low > median - 3 and steep <= allowed else 1)
 PY
 }
 
-# deck_a_says title: the deck's word on a refused read, once.
-says_stopped() { box_says "Track Reading Error" "The disk of \"$1\" cannot be read: deck A stopped."; }
-reading_boxes() { window_count_named "Track Reading Error"; }
+# says_stopped title: the deck's word on a refused read, in a notice window
+# that blocks nothing; reading_notices: how many such notices show.
+says_stopped() {
+  grep -qF -- "$(printf '%s' "text:The disk of \"$1\" cannot be read: deck A stopped." | tr ' ' '_') " "$probe_file" 2>/dev/null
+}
+reading_notices() { grep -c '^window:Track_Reading_Error ' "$probe_file" 2>/dev/null; }
+no_notice() { [ "$(reading_notices)" = 0 ]; }
+
+# other_deck_answers: one click on deck B's play button while deck A's notice
+# shows pauses deck B (its button changes and its time stands still), and
+# deck B plays on again after.
+other_deck_answers() {
+  local x y w h
+  read -r x y w h _ <<<"$(skin_bounds playPauseSlotB)"
+  xdotool mousemove $((x + w / 2)) $((y + h / 2))
+  settle
+  screenshot_id playPauseSlotB "$home/b_button_before.png"
+  b_button_changed() {
+    screenshot_id playPauseSlotB "$home/b_button_now.png"
+    differs "$home/b_button_before.png" "$home/b_button_now.png"
+  }
+  xdotool click 1
+  wait_until 15 b_button_changed || return 1
+  wait_until 15 stands_still B || return 1
+  play B
+}
+
+# close_notice: one click on the notice takes it away.
+close_notice() {
+  local x y w h
+  read -r _ x y w h _ <<<"$(grep '^window:Track_Reading_Error ' "$probe_file" | head -n 1)"
+  [ -n "$h" ] || return 1
+  click $((x + w / 2)) $((y + h / 2))
+  wait_until 20 no_notice
+}
 
 # failing_round title error: deck A plays the track from the stick, the stick
 # fails; deck B is heard unbroken, deck A stops and says so once; the stick
@@ -109,7 +143,7 @@ failing_round() {
   record_until 2
   echo "$error" >"$disk_state"
   wait_until 60 says_stopped "$title" || step_failed "$name" "deck A did not say that its disk cannot be read: $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
-  [ "$(reading_boxes)" = 1 ] || problem "$title: $(reading_boxes) boxes said the failure"
+  [ "$(reading_notices)" = 1 ] || problem "$title: $(reading_notices) notices said the failure"
   record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
   stop_recording
   analyse "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
@@ -117,7 +151,10 @@ failing_round() {
   settle
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "$name"
   wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its disk failed"
-  answer_until_gone "Track Reading Error" Return || problem "$title: the box stayed"
+  says_stopped "$title" || problem "$title: the notice went before it was clicked"
+  other_deck_answers || step_failed "$name" "deck B took no click while deck A's notice showed"
+  says_stopped "$title" || problem "$title: a click on deck B took deck A's notice away"
+  close_notice || problem "$title: a click on the notice did not take it away"
   # The stick is back: the track loads and plays again.
   : >"$disk_state"
   load_title "$title" A

@@ -72,7 +72,8 @@ struct UiBehaviour
     std::function<void (const juce::String& title, const juce::String& message)> showBankAlert;
 
     /** A deck's word that needs no answer (its streamed track's disk failed
-        and it stopped). Empty: an asynchronous warning box. */
+        and it stopped). Empty: a notice window above the main window that
+        blocks nothing and shows until it is clicked. */
     std::function<void (const juce::String& title, const juce::String& message)> showDeckNotice;
 
     /** The autoplay's alert. Empty: an asynchronous warning box. */

@@ -10,6 +10,7 @@
 #include <druvo/base/druvo_BeatClock.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/base/druvo_UiBehaviour.h>
+#include <druvo/widgets/druvo_DeckNoticeWindow.h>
 #include <control/control_ControlCenter.h>
 #include <core/core_MessageThread.h>
 #include <core/core_ProgramSlots.h>
@@ -896,7 +897,7 @@ void Player::refresh (double)
                 if (auto& show = UiBehaviour::current().showDeckNotice)
                     show (title, text);
                 else
-                    juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, text);
+                    showDeckNoticeWindow (title, text);
             }
         }
 

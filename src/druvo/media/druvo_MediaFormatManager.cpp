@@ -56,7 +56,9 @@ ExtendedAudioFormatReader::ExtendedAudioFormatReader (juce::AudioFormatReader* s
                                                                      sparse || ownsSource, memoryResidentReader),
                                   true),
       memoryResident (memoryResidentReader ? 1 : 0),
-      source (sourceReader)
+      // A streamed file's format reader may be replaced by one opened anew
+      // (and closed): its source is the sparse reader, which stays.
+      source (sparse ? reader->getWrappedReader() : sourceReader)
 {
 }
 

@@ -83,8 +83,12 @@ void SparseAudioFormatReader::recover()
         if (fresh != nullptr && fresh->sampleRate == reader->sampleRate && fresh->numChannels == reader->numChannels)
         {
             fresh->lengthInSamples = reader->lengthInSamples;
-            retired.emplace_back (reader);
+            // The old reader is this reader's alone, and this is the reading
+            // thread (never the audio thread): it is closed here.
+            std::unique_ptr<juce::AudioFormatReader> old (reader);
             reader = fresh.release();
+            ++reopens;
+            old.reset();
         }
         return;
     }

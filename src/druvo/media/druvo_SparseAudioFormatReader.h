@@ -47,7 +47,7 @@ public:
     using Reopener = std::function<juce::AudioFormatReader*()>;
     void setReopener (Reopener opener) { reopen = std::move (opener); }
     /** Readers opened anew so far. */
-    int getReopens() const noexcept { return (int) retired.size(); }
+    int getReopens() const noexcept { return reopens; }
 
     int getBlockSize() const noexcept { return blockSize; }
     int getNumResidentBlocks() const noexcept { return (int) heap.size(); }
@@ -71,9 +71,8 @@ private:
     std::shared_ptr<const core::StreamHealth> health;
     juce::AudioBuffer<float> probe { 2, 1 };
     Reopener reopen;
-    // Readers replaced by one opened anew; kept, as others may hold them (the
-    // shared reader's source).
-    std::vector<std::unique_ptr<juce::AudioFormatReader>> retired;
+    // Readers replaced by one opened anew so far (each old one is closed at once).
+    int reopens = 0;
 
     /** After a refused read: a reader opened anew, or the old one made to seek. */
     void recover();

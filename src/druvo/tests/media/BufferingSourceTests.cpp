@@ -4,6 +4,7 @@
 // or holds back its reads.
 
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
+#include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 #include <druvo/media/druvo_ReversibleAudioSourceAdapter.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
@@ -440,4 +441,63 @@ TEST (BidirectionalBufferingAudioSource, AStalledReadHoldsBackItsOwnWindowOnly)
     EXPECT_GT (slow.disk->getReadsWaiting(), 0);
     EXPECT_FALSE (slow.window->hasRunDry()); // a wait is no failure
     slow.disk->heal();
+}
+
+namespace
+{
+/** A format reader that counts the readers of its kind still open. */
+struct CountedReader final : druvo::AudioFormatReaderDecorator<juce::AudioFormatReader>
+{
+    CountedReader (juce::AudioFormatReader* wrapped, std::atomic<int>& open)
+        : AudioFormatReaderDecorator (wrapped, true), live (open)
+    {
+        ++live;
+    }
+    ~CountedReader() override { --live; }
+    bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int n) override
+    {
+        return reader->readSamples (dest, numDest, offset, start, n);
+    }
+    std::atomic<int>& live;
+};
+} // namespace
+
+TEST (SparseAudioFormatReader, AReaderOpenedAnewAfterARefusedReadClosesTheOneItReplaces)
+{
+    juce::AudioBuffer<float> ramp (2, 200000);
+    for (int i = 0; i < ramp.getNumSamples(); ++i)
+    {
+        ramp.setSample (0, i, frameValue (i));
+        ramp.setSample (1, i, -frameValue (i));
+    }
+    const auto bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+    auto disk = std::make_shared<tandro::test::FaultyDisk>();
+    auto health = std::make_shared<core::StreamHealth>();
+    std::atomic<int> open { 0 };
+    const auto openReader = [&]() -> juce::AudioFormatReader*
+    {
+        juce::WavAudioFormat wav;
+        auto* format = wav.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
+        return format != nullptr ? new CountedReader (format, open) : nullptr;
+    };
+    {
+        druvo::SparseAudioFormatReader sparse (openReader());
+        sparse.setStreamHealth (health);
+        sparse.setReopener (openReader);
+        juce::AudioBuffer<float> into (2, 512);
+        // The disk fails and comes back again and again (a loose cable).
+        const int rounds = 5;
+        for (int round = 0; round < rounds; ++round)
+        {
+            disk->failWith (EIO);
+            const auto start = (juce::int64) round * 40000;
+            EXPECT_FALSE (sparse.read (&into, 0, 512, start, true, true)) << round;
+            disk->heal();
+            EXPECT_TRUE (sparse.read (&into, 0, 512, start, true, true)) << round;
+            EXPECT_EQ (into.getSample (0, 0), frameValue (start)) << round;
+            EXPECT_EQ (open.load(), 1) << "after " << round + 1 << " reopens";
+        }
+        EXPECT_EQ (sparse.getReopens(), rounds);
+    }
+    EXPECT_EQ (open.load(), 0);
 }
