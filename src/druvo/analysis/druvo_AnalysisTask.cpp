@@ -146,6 +146,7 @@ bool AnalysisSlot::prepare (AnalysisTask& task)
         return false;
     position = 0;
     result->clear();
+    owner = &task;
     task.slot = this;
     return true;
 }
