@@ -5,10 +5,10 @@
 # ID3v2 tag without padding, so that the tempo's write makes a new file
 # beside each), are dropped on "Music" while the disk is quick; then the disk
 # turns slow and "Analyze All" is chosen. While the analysis and its tag
-# writes go on, a click on "File" every 2 s opens its menu within 1.5 s. The
-# quit that follows ends (exit code 0, within 60 s: the analysis's cancel
-# waits for the read under way on the slow disk) whatever the writes were
-# doing; nothing half-written is left beside a track; every track the
+# writes go on, a click on "File" every 2 s opens its menu within 1.5 s, and
+# a track of the local disk dropped on deck A loads within 10 s. The quit
+# that follows ends (exit code 0, within 10 s: the analysis gives up at its
+# read under way on the slow disk) whatever the writes were doing; nothing half-written is left beside a track; every track the
 # collection holds as analysed has the tempo in its file or its write marked
 # for the next start; once the disk is quick again, the next start makes
 # the marked writes. Then the disk fails (EIO) and a title is typed into a
@@ -58,13 +58,20 @@ while [ $(( ($(date +%s%N) - began) / 1000000 )) -lt 30000 ]; do
   sleep 2
 done
 echo "while the analysis wrote into the slow disk's files: $menus clicks on \"File\" answered, the slowest in $worst ms; $(analysed) of 9 analysed"
+
+# A local track loads at once beside the analysis on the slow disk.
+load_began=$(date +%s%N)
+drop_and_see_loaded A "$local_crate/local.mp3"
+load_ms=$(( ($(date +%s%N) - load_began) / 1000000 ))
+[ "$load_ms" -le 10000 ] || fail "the local track took $load_ms ms to load while the analysis read the slow disk"
+echo "a local track loaded on deck A in $load_ms ms; $(analysed) of 9 analysed"
 screenshot_window "$home/during.png" && keep_screenshot "$home/during.png" tag_writes_slow_disk
 
 # The quit, writes under way or not.
 quit_began=$(date +%s%N)
 stop_program
 quit_ms=$(( ($(date +%s%N) - quit_began) / 1000000 ))
-[ "$quit_ms" -le 60000 ] || fail "the quit took $quit_ms ms"
+[ "$quit_ms" -le 10000 ] || fail "the quit took $quit_ms ms"
 failing_disk ok
 [ -z "$(left_tag_copies "$files")" ] || fail "the quit left files beside the tracks: $(left_tag_copies "$files")"
 marked() { collection_query "SELECT count(*) FROM PendingTagWrites p JOIN Music m ON m.id = p.trackID WHERE p.property = 10 AND m.fullpath = '$1'"; }

@@ -102,12 +102,12 @@ AnalysisSlot::AnalysisSlot() : sampleBuffer (2, bufferSize), result (new tracks_
 
 AnalysisSlot::~AnalysisSlot() { release(); }
 
-bool AnalysisSlot::open (const juce::String& path, uint32_t parts)
+bool AnalysisSlot::open (const juce::String& path, uint32_t parts, const std::function<bool()>& cutShort)
 {
     file = juce::File (path);
     auto* manager = MediaFormatManager::getInstance();
     std::unique_ptr<juce::AudioFormatReader> newReader (manager != nullptr && file.existsAsFile()
-                                                            ? manager->createReaderFor (file)
+                                                            ? manager->createReaderFor (file, cutShort)
                                                             : nullptr);
     if (newReader == nullptr || newReader->sampleRate <= 0.0 || newReader->numChannels <= 0)
         return false;
@@ -139,7 +139,10 @@ bool AnalysisSlot::open (const juce::String& path, uint32_t parts)
 
 bool AnalysisSlot::prepare (AnalysisTask& task)
 {
-    if (! open (task.getFilePath(), task.getParts()))
+    // The reader lives in this slot, which the task lets go of before it
+    // goes: a read asks the task itself whether it was called off.
+    auto* asking = &task;
+    if (! open (task.getFilePath(), task.getParts(), [asking] { return asking->isCalledOff(); }))
         return false;
     position = 0;
     result->clear();
@@ -182,6 +185,15 @@ AnalysisTask::AnalysisTask (sqlite_wrapper::Database* db, tracks_db::CollectionT
 }
 
 AnalysisTask::~AnalysisTask() { releaseSlot(); }
+
+void AnalysisTask::stopRequestedHook (bool paused)
+{
+    // A pause keeps the reader where it is, for the run that goes on later;
+    // a stop for good cuts its reads (it is never undone: a task called off
+    // does not run again).
+    if (! paused)
+        calledOff.store (true);
+}
 
 void AnalysisTask::releaseSlot()
 {
@@ -337,12 +349,26 @@ bool AnalysisTask::run()
 
     if (slot == nullptr)
     {
-        const juce::ScopedLock held (getAnalysisQueueLock());
-        auto* taken = acquireAnalysisSlot();
-        taken->gainKind = 1;
+        AnalysisSlot* taken = nullptr;
+        {
+            // Only the taking of a slot is under the lock: the file is opened
+            // outside it, so that a track on a slow disk holds up no other
+            // analysis (a deck's load of a local track among them).
+            const juce::ScopedLock held (getAnalysisQueueLock());
+            taken = acquireAnalysisSlot();
+            taken->owner = this;
+            taken->gainKind = 1;
+        }
         if (! taken->prepare (*this))
         {
+            {
+                const juce::ScopedLock held (getAnalysisQueueLock());
+                taken->owner = nullptr;
+            }
             slot = nullptr;
+            // Called off while the file opened: cut short, "ST" stays.
+            if (isCalledOff() || ! shouldContinue())
+                return false;
             // No reader opens the file: marked crashing, not left "started".
             writeStatus (Status::codeOf (Status::crashing));
             return true;

@@ -16,6 +16,7 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -48,11 +49,13 @@ public:
     ~AnalysisSlot();
 
     /** Opens the task's file for its parts; on success the slot is cleared
-        and owned by the task. Call with the queue lock held. */
+        and owned by the task. The slot is taken under the queue lock; the file
+        is opened outside it, so that a slow disk holds no other analysis. */
     bool prepare (AnalysisTask& task);
     /** A reader for the path and the analysers the parts ask for; false
-        (and nothing changed) when no reader opens the file. */
-    bool open (const juce::String& path, uint32_t parts);
+        (and nothing changed) when no reader opens the file. With cutShort,
+        each read of the file asks it first (see MediaFormatManager). */
+    bool open (const juce::String& path, uint32_t parts, const std::function<bool()>& cutShort = {});
     /** Lets go of the reader and of the owner. */
     void release();
 
@@ -106,6 +109,10 @@ public:
 
     bool run() override;
 
+    /** True once the analysis was called off for good (not only paused): its
+        reads of the file then give up at once. Any thread. */
+    bool isCalledOff() const noexcept { return calledOff.load(); }
+
     const juce::String& getFilePath() const noexcept { return filePath; }
     uint32_t getParts() const noexcept { return parts; }
     int64_t getTrackId() const noexcept { return trackId; }
@@ -117,8 +124,13 @@ public:
     /** "Analysis '<file name without extension>'". */
     static juce::String statusTextFor (const juce::String& path);
 
+protected:
+    void stopRequestedHook (bool paused) override;
+
 private:
     friend class AnalysisSlot;
+
+    std::atomic<bool> calledOff { false };
 
     void findTrackId();
     /** Drops the track's edits of these columns that wait for the record

@@ -211,6 +211,12 @@ void AnalysisTaskOwner::markCutShortTracksMissing()
 void AnalysisTaskOwner::cancelEverything (bool deliverPending)
 {
     auto* manager = getTaskManager();
+    // Each analysis is called off before the pool is paused: a reader on a
+    // slow disk then gives up at its read under way (a pause alone would let
+    // it read on to the end of its block, or of the file's opening).
+    for (auto* track : getKeys())
+        if (auto* handle = getTask (track))
+            handle->cancel();
     if (manager != nullptr)
         manager->suspend (-1);
     markCutShortTracksMissing();

@@ -15,6 +15,7 @@
 
 #include <atomic>
 #include <exception>
+#include <functional>
 #include <cmath>
 #include <mutex>
 #include <shared_mutex>
@@ -153,6 +154,29 @@ const LoadedRange& ExtendedStreamedAudioFormatReader::getLoadedRange()
 }
 
 //==============================================================================
+// A file stream that gives up at once when its owner's work is called off:
+// every read asks first, so a reader on a slow or stalled disk stops after the
+// read under way instead of decoding on to its next block.
+class CutShortInputStream final : public juce::InputStream
+{
+public:
+    CutShortInputStream (std::unique_ptr<juce::InputStream> source, std::function<bool()> cutShort)
+        : in (std::move (source)), isCut (std::move (cutShort))
+    {
+    }
+
+    juce::int64 getTotalLength() override { return in->getTotalLength(); }
+    bool isExhausted() override { return isCut() || in->isExhausted(); }
+    int read (void* dest, int numBytes) override { return isCut() ? 0 : in->read (dest, numBytes); }
+    juce::int64 getPosition() override { return in->getPosition(); }
+    bool setPosition (juce::int64 pos) override { return ! isCut() && in->setPosition (pos); }
+
+private:
+    std::unique_ptr<juce::InputStream> in;
+    std::function<bool()> isCut;
+};
+
+//==============================================================================
 // A format list searched from the front, where registration inserts. Built-in
 // formats are owned; registered ones stay their owner's. The lock lets the
 // analysis thread look readers up while the message thread registers.
@@ -189,9 +213,11 @@ public:
     }
 
     /** The first reader, wrapping the file in a 4096-byte buffered stream;
-        the stream notes its refused reads in the record given. */
+        the stream notes its refused reads in the record given, and reads
+        nothing more once cutShort answers true. */
     juce::AudioFormatReader* createReaderFor (const juce::File& file, juce::AudioFormat** madeBy,
-                                              const std::shared_ptr<core::StreamHealth>& health = {})
+                                              const std::shared_ptr<core::StreamHealth>& health = {},
+                                              const std::function<bool()>& cutShort = {})
     {
         if (madeBy != nullptr)
             *madeBy = nullptr;
@@ -205,6 +231,8 @@ public:
             auto in = core::openRegularFileStream (file, nullptr, health);
             if (in == nullptr)
                 continue;
+            if (cutShort)
+                in = std::make_unique<CutShortInputStream> (std::move (in), cutShort);
             if (auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true))
             {
                 // A header with a nonsensical channel count, rate or sample type
@@ -385,11 +413,11 @@ juce::StringArray MediaFormatManager::getFormatNames() const
 
 // A file whose claims a reader cannot meet (memory for a length no file has)
 // is one the program cannot read: nothing a reader throws goes further.
-juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& file)
+juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& file, const std::function<bool()>& cutShort)
 {
     try
     {
-        return mainFormats->createReaderFor (file, nullptr);
+        return mainFormats->createReaderFor (file, nullptr, {}, cutShort);
     }
     catch (const std::exception& e)
     {

@@ -130,8 +130,10 @@ public:
     /** Removes the format's first occurrence from both lists without deleting it. */
     void unregisterFormat (juce::AudioFormat* format);
 
-    /** The first format in list order that accepts the file and opens it; the caller owns the reader. */
-    juce::AudioFormatReader* createReaderFor (const juce::File& file);
+    /** The first format in list order that accepts the file and opens it; the caller owns the reader.
+        With cutShort, every read of the file asks it first and reads nothing once it says so
+        (the work was called off): the reader then ends at the read under way. */
+    juce::AudioFormatReader* createReaderFor (const juce::File& file, const std::function<bool()>& cutShort = {});
     /** The same over the preview list, wrapped for streaming; not cached. */
     std::unique_ptr<ExtendedStreamedAudioFormatReader> createStreamedReader (const juce::File& file);
 
