@@ -147,8 +147,9 @@ write_program_stacks() {
 program_pid_file="$home/program.pid"
 if [ "${TANDRO_APP_CHECK_TIMEOUT:-0}" -gt 40 ]; then
   (
-    deadline=$((SECONDS + TANDRO_APP_CHECK_TIMEOUT - 20))
-    while [ "$SECONDS" -lt "$deadline" ]; do sleep 1; done
+    # Waits for the check to end; still running 20 s before its bound, it
+    # has the program say where it stands.
+    timeout "$((TANDRO_APP_CHECK_TIMEOUT - 20))" tail --pid=$$ -f /dev/null >/dev/null 2>&1 && exit 0
     echo "the check is about to outlive its ${TANDRO_APP_CHECK_TIMEOUT} s"
     [ -f "$program_pid_file" ] && write_program_stacks "$(cat "$program_pid_file")"
   ) &

@@ -128,9 +128,6 @@ clicks_answer_until() {
 
 # The slow FLAC onto deck A.
 rm -f "$slow/.fast"
-if [ -n "${SLOW_DISK_SAMPLE:-}" ]; then
-  ( for i in $(seq 1 80); do gdb -p "$pid" -batch -ex "thread 1" -ex bt 2>/dev/null | grep '^#' ; echo ====; sleep 0.5; done >"$SLOW_DISK_SAMPLE" ) &
-fi
 menu_choose 1 Load_in_Player_A
 wait_until 10 shows_info A || fail "deck A does not show that it loads"
 if ! time_shown A; then

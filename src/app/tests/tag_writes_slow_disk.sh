@@ -55,7 +55,7 @@ while [ $(( ($(date +%s%N) - began) / 1000000 )) -lt 30000 ]; do
   click_menu_bar
   [ "$answered" = menu ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) while the analysis wrote into the slow disk's files ($(analysed) analysed)"
   count_menu_bar_answer
-  sleep 2
+  let_run 2
 done
 echo "while the analysis wrote into the slow disk's files: $menus clicks on \"File\" answered, the slowest in $worst ms; $(analysed) of 9 analysed"
 

@@ -64,7 +64,7 @@ TrackFileOpener::~TrackFileOpener()
     MediaFormatManager::closeElsewhere (std::move (stale));
 }
 
-int TrackFileOpener::getNumRunningOpens() noexcept { return runningOpens.load(); }
+int runningTrackFileOpens() noexcept { return runningOpens.load(); }
 
 void TrackFileOpener::cancel()
 {

@@ -38,9 +38,6 @@ public:
     /** Whether an open waits for its result. */
     bool isOpening() const noexcept { return opening; }
 
-    /** Opens whose thread has not ended yet, process-wide (tests). */
-    static int getNumRunningOpens() noexcept;
-
 private:
     struct Shared;
     void delivered (unsigned long long ticket, MediaFormatManager::OpenedFile result);
@@ -51,4 +48,8 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (TrackFileOpener)
 };
+
+/** The track file opens whose thread has not ended yet, of every opener
+    (a test waits for them before its files go). */
+int runningTrackFileOpens() noexcept;
 } // namespace druvo

@@ -1404,7 +1404,7 @@ struct BackgroundLoadFixture : DeckFixture
     ~BackgroundLoadFixture() override
     {
         gate.failEveryOpen();
-        EXPECT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+        EXPECT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
         tandro::test::runPendingMessages();
         MediaFormatManager::getInstance()->unregisterFormat (&gate);
         MediaFormatManager::getInstance()->unregisterFormat (&givingOut);
@@ -1488,7 +1488,7 @@ TEST_F (BackgroundLoadFixture, ANewerLoadSupersedesOneWhoseDiskStallsAndTheStall
 
     // The stalled disk answers at last: its file is closed, nothing replaces the local track.
     gate.letOneOpen();
-    ASSERT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+    ASSERT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (deckA->getTrack().get(), local.get());
     EXPECT_FALSE (deckA->isLoading());
@@ -1523,7 +1523,7 @@ TEST_F (BackgroundLoadFixture, AnUnloadWhileTheFileOpensGivesTheLoadUp)
     EXPECT_TRUE (deckA->unloadTrack (nullptr));
     EXPECT_FALSE (deckA->isLoading());
     gate.letOneOpen();
-    ASSERT_TRUE (tandro::test::waitUntil ([] { return TrackFileOpener::getNumRunningOpens() == 0; }, 20000));
+    ASSERT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
     ASSERT_TRUE (tandro::test::runPendingMessages());
     EXPECT_FALSE (deckA->isTrackLoaded());
     EXPECT_EQ (deckA->getTrack(), nullptr);
