@@ -1105,8 +1105,10 @@ void RecordUpdateThread::noteOutcome (bool refused)
             juce::Logger::writeToLog ("The waiting track edits were written");
         return;
     }
-    // The close's last pass is said by the close itself, in one word.
-    if (! refused || quitSaid || closing || told.exchange (true))
+    // The close's last pass is said by the close itself, in one word. A
+    // collection opened read-only said at its opening that nothing of it is
+    // written: its edits are not told again.
+    if (! refused || quitSaid || closing || database.isReadOnly() || told.exchange (true))
         return;
     // Told on the message thread, which reads the tracks' labels; the
     // thread object may be gone by then, so the words are made here from
@@ -1218,7 +1220,7 @@ juce::String RecordUpdateThread::wordsBeforeQuit (int timeoutMs)
     std::vector<core::Ref<CollectionTrack>> tracks;
     {
         const std::lock_guard<std::mutex> held (pendingLock);
-        if (pending.empty() && waitingDocuments.empty() && inFlight == 0)
+        if ((pending.empty() && waitingDocuments.empty() && inFlight == 0) || database.isReadOnly())
             return {};
         cause = causeWords();
         tracks = waitingTracks();
@@ -1255,7 +1257,7 @@ void RecordUpdateThread::stopAndFlush()
         lost.swap (pending);
         lostDocuments.swap (waitingDocuments);
     }
-    if (tracks.empty())
+    if (tracks.empty() || database.isReadOnly())
         return;
     // The collection closes: what it refused to the end is not dropped
     // without a word.
