@@ -56,10 +56,9 @@ on_failure() {
   rm -f "$slow/.stall"
 }
 
-# The load's own work is checked here: the play count and date the history
-# writes into the track's tags at a load are a tag write of their own (its
-# reading of the file is not the load's), kept off.
-set_setting "Write in files tags" 0
+# The play count and date the history writes into the track's tags at a
+# load go on as by default: that write is made on its own thread, which the
+# window does not wait for either.
 
 # The disk is fast until the load (the start reads nothing of it a DJ waits
 # for); from then on each open and read there takes 1 s.
