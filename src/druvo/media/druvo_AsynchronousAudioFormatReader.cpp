@@ -94,11 +94,6 @@ bool AsynchronousAudioFormatReader::readNextChunk (Request& request)
     auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance();
     if (thread == nullptr)
         return false;
-    // The thread serves every reader: one whose file another thread is reading
-    // (a deck's read-ahead waiting on a slow disk) is passed over this time.
-    const juce::ScopedTryLock busy (readLock);
-    if (! lockFree && ! busy.isLocked())
-        return false;
     auto* buffer = thread->acquire();
     const int n = juce::jmin (SharedAsynchronousAudioFormatReaderThread::bufferFrames, request.length - request.samplesRead);
     buffer->clear();

@@ -6,9 +6,7 @@
 // it), and it answers asynchronous requests: the shared thread
 // "AsynchronousAudioReader" reads each request in chunks of at most 32768
 // frames into pooled buffers, and every chunk is delivered on the message
-// thread to the requester's callback. That thread serves every reader, so it
-// only tries a reader's lock: a reader busy on another thread (a read-ahead
-// waiting for a slow disk) is passed over until a later pass.
+// thread to the requester's callback.
 
 #include <core/core_ThreadRunEnd.h>
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>

@@ -503,37 +503,3 @@ TEST (AsynchronousAudioFormatReader, AReaderBuiltWhereTheLastOneWasIsServed)
         ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
     }
 }
-
-TEST (AsynchronousAudioFormatReader, AReaderBusyOnAnotherThreadIsPassedOver)
-{
-    // A reader whose reads wait until let go (a disk that stalls).
-    struct StalledReader : SignalReader
-    {
-        StalledReader() : SignalReader (100000, 2) {}
-        bool readSamples (int* const* d, int n, int o, juce::int64 s, int c) override
-        {
-            entered.signal();
-            go.wait (20000);
-            return SignalReader::readSamples (d, n, o, s, c);
-        }
-        juce::WaitableEvent entered, go { true };
-    };
-    druvo::test::ScopedEngine engine;
-    auto* stalled = new StalledReader();
-    druvo::AsynchronousAudioFormatReader slow (stalled, true), sound (new SignalReader (100000, 2), true);
-    std::thread deck ([&] {
-        juce::AudioBuffer<float> block (2, 512);
-        slow.read (&block, 0, 512, 0, true, true);
-    });
-    ASSERT_TRUE (stalled->entered.wait (20000));
-
-    // The shared thread serves the sound reader while the slow one's read waits.
-    ReadRecorder slowRecorder, soundRecorder;
-    slow.addRequest (&slowRecorder, 0, 1000);
-    sound.addRequest (&soundRecorder, 0, 1000);
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! soundRecorder.finished.empty(); }, 20000));
-    EXPECT_TRUE (slowRecorder.finished.empty());
-    stalled->go.signal();
-    deck.join();
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! slowRecorder.finished.empty(); }, 20000));
-}
