@@ -394,7 +394,7 @@ start_recording() {
   rm -f "$home/recorder.log"
   "$TANDRO_JACK_RECORD" record --ports "${2:-^TandroDeck:out_}" "$1" >"$home/recorder.log" 2>&1 &
   recorder_pid=$!
-  wait_until 60 grep -q '^recording' "$home/recorder.log" || { cat "$home/recorder.log"; fail "the recorder did not connect"; }
+  wait_until 60 grep -qs '^recording' "$home/recorder.log" || { cat "$home/recorder.log"; fail "the recorder did not connect"; }
 }
 # recording_mark: how far the recording has come at this moment, in seconds
 # of its own (the frames the recorder has taken): where something just done

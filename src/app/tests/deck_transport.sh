@@ -139,12 +139,17 @@ stop_recording
 kicks "$home/second.wav" >/dev/null
 target=$(beat_of "$cue2")
 # The kicks before the click come from the track's start; then the beat of
-# hot cue 2 and the two after it, 500 ms apart.
+# hot cue 2 and the two after it, 500 ms apart. A jump that falls inside a
+# kick's tag (30 ms of every 500, on a loaded machine now and then) cuts it:
+# its tag reads as neither the start's next beat nor hot cue 2's, and the
+# two after it are hot cue 2's next ones.
 awk -v b="$target" -v k="$cycle" '
   { t[NR] = $2; tag[NR] = $4 }
-  END { for (i = 2; i + 2 <= NR; i++)
-          if (tag[i] == b && tag[i - 1] < 8 && tag[i + 1] == (b + 1) % k && tag[i + 2] == (b + 2) % k \
-              && t[i + 1] - t[i] > 0.49 && t[i + 1] - t[i] < 0.51) exit 0
+  END { for (i = 2; i + 2 <= NR; i++) {
+          cut = tag[i] != (tag[i - 1] + 1) % k && tag[i] != b
+          if ((tag[i] == b || cut) && tag[i - 1] < 8 && tag[i + 1] == (b + 1) % k && tag[i + 2] == (b + 2) % k \
+              && t[i + 1] - t[i] > 0.49 && t[i + 1] - t[i] < 0.51 && t[i + 2] - t[i + 1] > 0.49 && t[i + 2] - t[i + 1] < 0.51) exit 0
+        }
         exit 1 }' "$home/second.wav.kicks" \
   || { keep_recording "$home/second.wav"; fail "after the restart \"locator2-A\" did not take the deck to beat $target (hot cue 2)"; }
 stop_program
