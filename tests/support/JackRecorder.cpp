@@ -10,7 +10,13 @@
 //         Prints "recording <ports>" on stdout once connected, and on each
 //         SIGUSR1 "mark <frames> <rate>": the frames recorded so far, which
 //         place a moment in the recording also when the server runs behind
-//         the clock (a busy machine).
+//         the clock (a busy machine). Prints "period <frames>" once connected
+//         and "xrun <frames> <rate>" (the frames recorded when the server
+//         told of it) for each overrun of the server: a client, this one or
+//         the one recorded, that did not finish its cycle in time. A busy
+//         machine's overrun repeats or skips a cycle of the recording at a
+//         period's edge, where a check can tell it from the program's own
+//         click.
 //     tandro_jack_record tone [--name client] [--frequency hz] [--amplitude a] [--channels c] [--phase degrees]
 //         A client (default "tandro_tone") with outputs out_1.. playing a sine
 //         wave (441 Hz, 0.5, two channels unless told) until SIGINT/SIGTERM;
@@ -108,7 +114,21 @@ struct Recording
     size_t capacityFrames = 0;
     std::atomic<size_t> frames { 0 };
     std::atomic<bool> running { false };
+    // The server's overruns, told on its notification thread: the frames
+    // recorded at each, in a ring the main loop prints from.
+    static constexpr int xrunSlots = 256;
+    std::atomic<size_t> xrunFrames[xrunSlots] {};
+    std::atomic<int> xruns { 0 };
 };
+
+int onXrun (void* arg)
+{
+    auto& r = *static_cast<Recording*> (arg);
+    const int n = r.xruns.load (std::memory_order_relaxed);
+    r.xrunFrames[n % Recording::xrunSlots].store (r.frames.load (std::memory_order_acquire), std::memory_order_relaxed);
+    r.xruns.store (n + 1, std::memory_order_release);
+    return 0;
+}
 
 int recordCallback (jack_nframes_t n, void* arg)
 {
@@ -195,6 +215,7 @@ int record (const std::string& pattern, double waitSeconds, double seconds, cons
         r.inputs.push_back (jack_port_register (client, ("in_" + std::to_string (i + 1)).c_str(), JACK_DEFAULT_AUDIO_TYPE,
                                                 JackPortIsInput, 0));
     jack_set_process_callback (client, recordCallback, &r);
+    jack_set_xrun_callback (client, onXrun, &r);
     if (jack_activate (client) != 0)
     {
         std::fprintf (stderr, "tandro_jack_record: cannot activate the client\n");
@@ -210,10 +231,17 @@ int record (const std::string& pattern, double waitSeconds, double seconds, cons
     }
     std::signal (SIGUSR1, onMarkSignal);
     r.running.store (true, std::memory_order_release);
-    std::printf ("recording %s\n", names.c_str());
+    std::printf ("recording %s\nperiod %u\n", names.c_str(), (unsigned) jack_get_buffer_size (client));
     std::fflush (stdout);
 
-    int marked = 0;
+    int marked = 0, toldXruns = 0;
+    const auto tellXruns = [&] {
+        for (const int seen = r.xruns.load (std::memory_order_acquire); toldXruns < seen; ++toldXruns)
+            if (seen - toldXruns <= Recording::xrunSlots)
+                std::printf ("xrun %zu %u\n", r.xrunFrames[toldXruns % Recording::xrunSlots].load (std::memory_order_relaxed),
+                             (unsigned) rate);
+        std::fflush (stdout);
+    };
     while (! stopRequested.load() && r.frames.load (std::memory_order_acquire) < r.capacityFrames)
     {
         if (const int asked = marksRequested.load(); asked != marked)
@@ -222,10 +250,13 @@ int record (const std::string& pattern, double waitSeconds, double seconds, cons
             std::printf ("mark %zu %u\n", r.frames.load (std::memory_order_acquire), (unsigned) rate);
             std::fflush (stdout);
         }
+        if (r.xruns.load (std::memory_order_acquire) != toldXruns)
+            tellXruns();
         std::this_thread::sleep_for (std::chrono::milliseconds (5));
     }
     r.running.store (false, std::memory_order_release);
     jack_deactivate (client);
+    tellXruns();
     const size_t frames = r.frames.load();
     jack_client_close (client);
 

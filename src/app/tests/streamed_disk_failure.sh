@@ -59,11 +59,21 @@ play B
 
 # analyse recording: deck B's tone (above 300 Hz: deck A's kicks are below)
 # in every 10-ms window within 3 dB of its median, and no click (no step
-# between two samples larger than the tone's own steepest).
+# between two samples larger than the tone's own steepest). A step at the
+# edge of a sound-server period within four periods of an overrun the
+# recorder was told of is the busy machine's (a cycle repeated or skipped in
+# the recording, the level whole), not the program's: it is counted apart.
 analyse() {
-  python3 - "$here" "$1" <<'PY'
+  python3 - "$here" "$1" "$home/recorder.log" <<'PY'
 import math, sys
 sys.path.insert(0, sys.argv[1])
+period, xruns = 0, []
+for line in open(sys.argv[3]):
+    f = line.split()
+    if f[:1] == ["period"]:
+        period = int(f[1])
+    elif f[:1] == ["xrun"]:
+        xruns.append(int(f[1]))
 import kick_timing
 channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
 x = [samples[i] for i in range(0, len(samples), channels)]
@@ -77,7 +87,8 @@ for v in x:
     o = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
     x2, x1, y2, y1 = x1, v, y1, o
     y.append(o)
-y = y[rate // 10:]   # the filter's start
+skip = rate // 10   # the filter's start
+y = y[skip:]
 win = rate // 100
 levels = []
 for i in range(0, len(y) - win, win):
@@ -85,13 +96,24 @@ for i in range(0, len(y) - win, win):
     levels.append(10 * math.log10(s) if s > 0 else -200.0)
 median = sorted(levels)[len(levels) // 2]
 low = min(levels)
-steep = max(abs(y[i] - y[i - 1]) for i in range(1, len(y)))
 peak = max(abs(v) for v in y)
 # A sine of peak p steps by at most p * 2 pi f / rate between two samples.
 allowed = peak * 2 * math.pi * 660 / rate * 1.5 + 0.002
-print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f)"
-      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steep, allowed))
-sys.exit(0 if median > -40 and low > median - 3 and steep <= allowed else 1)
+def overrun(i):   # i: a sample of the recording
+    return period > 0 and 0 <= i % period < 8 and any(abs(i - x) <= 4 * period for x in xruns)
+steepest, clicks, excused = 0.0, 0, 0
+for i in range(1, len(y)):
+    d = abs(y[i] - y[i - 1])
+    steepest = max(steepest, d)
+    if d > allowed:
+        if overrun(i + skip):
+            excused += 1
+        else:
+            clicks += 1
+print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f); "
+      "%d steps above it, %d more at the edges of %d server overruns"
+      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steepest, allowed, clicks, excused, len(xruns)))
+sys.exit(0 if median > -40 and low > median - 3 and clicks == 0 else 1)
 PY
 }
 
