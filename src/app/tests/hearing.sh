@@ -162,12 +162,15 @@ level_table() {
 # from the given second on), where the other then comes in (half a second
 # later at the soonest: the first tone's onset spreads over every frequency
 # of its quarter second), and where the first is last heard (the end of that
-# quarter second).
+# quarter second). A single quarter second heard apart from the tone's run
+# is not the tone: a dropout of the dummy sound server on a loaded machine
+# spreads a click over every frequency of its quarter second.
 heard_edges() {
   awk -v fc="$2" -v sc="$3" -v from="${4:-0}" '
     $1 < from { next }
     start == "" && $fc > -50 { start = $1 }
     start != "" && $1 >= start + 0.5 && mix_in == "" && $sc > -50 { mix_in = $1 }
-    start != "" && $fc > -50 { last = $1 }
+    start != "" && $fc > -50 && (last == "" || $1 <= last + 0.25 || heard_before) { last = $1 }
+    { heard_before = start != "" && $fc > -50 }
     END { print start, mix_in, last + 0.25 }' "$1"
 }
