@@ -311,9 +311,16 @@ try_dummy_jack() {
   # A client gets 10 s to answer (500 ms by default): on a busy machine the
   # program's first cycles came late, the server dropped it, and its device
   # was gone ("No such device: system").
-  jackd -n "$JACK_DEFAULT_SERVER" --no-realtime -t 10000 -d dummy "${options[@]}" >"$home/jackd.log" 2>&1 &
+  jackd -n "$JACK_DEFAULT_SERVER" $(jack_scheduling) -t 10000 -d dummy "${options[@]}" >"$home/jackd.log" 2>&1 &
   jack_pid=$!
   jack_started
+}
+# jack_scheduling: the server's and its clients' audio threads run under the
+# real-time scheduler where this user may use it (as a DJ's JACK does), so
+# that a busy machine's other work takes no cycle from the program's sound;
+# elsewhere under the normal scheduler.
+jack_scheduling() {
+  if [ "${TANDRO_JACK_REALTIME:-1}" = 1 ] && chrt -f 10 true 2>/dev/null; then echo "-R -P 20"; else echo "--no-realtime"; fi
 }
 # A server that was killed outright leaves its name in JACK's registry,
 # where it holds one of the eight places for good; a server started under
