@@ -76,9 +76,14 @@ bool TaskManager::removeJob (ThreadPoolTaskJob* job, bool interrupt, int timeOut
 
 void TaskManager::removeAllJobs()
 {
+    const auto before = pool->getGivenUpJobNames();
     if (pool->removeAllJobs (true, suspendWaitMs))
         return;
-    for (const auto& name : pool->getGivenUpJobNames())
+    auto now = pool->getGivenUpJobNames();
+    // Those given up on before were said then.
+    for (const auto& name : before)
+        now.removeString (name);
+    for (const auto& name : now)
         juce::Logger::writeToLog ("Task pool: the job \"" + name + "\" did not stop within " + juce::String (suspendWaitMs)
                                   + " ms of its removal; going on beside it");
 }

@@ -319,7 +319,9 @@ void TaskManagerThreadPool::jobReturned (TaskManagerThreadPoolThread& thread, Th
 
     job->active = false;
 
-    if (result == ThreadPoolTaskJob::kept)
+    // A job asked to stop for good leaves, even when a suspension asked it
+    // to keep its place too: it never runs again.
+    if (result == ThreadPoolTaskJob::kept && ! job->cancelled)
     {
         job->hasStopped = true;
 

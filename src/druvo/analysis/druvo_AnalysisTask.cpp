@@ -69,6 +69,18 @@ AnalysisSlot* acquireAnalysisSlot()
     return queue.back();
 }
 
+namespace
+{
+/** The slots in use when the queue went: their tasks' reads have not
+    returned. Never destroyed, so that such a task, whenever its read
+    returns, finds its reader, its analysers and its buffer. */
+std::vector<AnalysisSlot*>& slotsLeftToTheirTasks()
+{
+    static auto* left = new std::vector<AnalysisSlot*>();
+    return *left;
+}
+} // namespace
+
 void destroyAnalysisQueue()
 {
     const juce::ScopedLock held (getAnalysisQueueLock());
@@ -76,11 +88,22 @@ void destroyAnalysisQueue()
         return;
     for (auto* slot : *analysisQueue)
     {
+        if (slot->owner.load() != nullptr)
+        {
+            slotsLeftToTheirTasks().push_back (slot);
+            continue;
+        }
         slot->release();
         delete slot;
     }
     delete analysisQueue;
     analysisQueue = nullptr;
+}
+
+int getNumSlotsLeftToTheirTasks()
+{
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    return (int) slotsLeftToTheirTasks().size();
 }
 
 void setAnalysisPluginHooks (AnalysisPluginHooks hooks) { pluginHooks() = std::move (hooks); }
@@ -146,8 +169,11 @@ bool AnalysisSlot::prepare (AnalysisTask& task)
         return false;
     position = 0;
     result->clear();
-    owner = &task;
-    task.slot = this;
+    {
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        owner = &task;
+        task.slot = this;
+    }
     return true;
 }
 
@@ -159,11 +185,11 @@ void AnalysisSlot::release()
         source.reset();
         reader = nullptr;
     }
-    if (owner != nullptr)
-    {
-        owner->slot = nullptr;
-        owner = nullptr;
-    }
+    // Let go of under the queue lock: destroyAnalysisQueue tells a slot in
+    // use from a free one by its owner.
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    if (auto* task = owner.exchange (nullptr))
+        task->slot = nullptr;
 }
 
 //==============================================================================
@@ -327,6 +353,10 @@ bool AnalysisTask::run()
 {
     using Status = tracks_db::AnalysisStatus;
 
+    // Called off for good before it began: it touches nothing.
+    if (isCalledOff())
+        return false;
+
     // The row of the path, and (on the message thread) the track's missing mark.
     findTrackId();
     if (track != nullptr && core::isMessageThread())
@@ -337,7 +367,13 @@ bool AnalysisTask::run()
 
     // A missing file (or a folder named like a track) is not analysed.
     const juce::File audio (filePath);
-    if (filePath.isEmpty() || ! juce::File::isAbsolutePath (filePath) || ! audio.exists())
+    const bool found = filePath.isNotEmpty() && juce::File::isAbsolutePath (filePath) && audio.exists();
+    // Called off while its disk took its time to answer (the quit may have
+    // given up on it and closed the collection meanwhile): nothing more is
+    // touched, here and after each call on the file below.
+    if (isCalledOff())
+        return false;
+    if (! found)
     {
         writeStatus (Status::codeOf (Status::missing));
         setProperty (tracks_db::analysisTaskProperties::fileMissing(), lube::Value (true), true);
@@ -440,6 +476,13 @@ bool AnalysisTask::run()
             publishResult();
         }
         slot->position += n;
+    }
+
+    // The last block's read returned after the analysis was called off.
+    if (isCalledOff())
+    {
+        slot->release();
+        return false;
     }
 
     if (slot->bpmAnalyser != nullptr)

@@ -73,7 +73,8 @@ public:
     juce::AudioFormatReader* reader = nullptr;
     juce::File file;
     uint32_t gainKind = 1;
-    AnalysisTask* owner = nullptr;
+    /** The task that uses the slot; set under the queue lock. */
+    std::atomic<AnalysisTask*> owner { nullptr };
 };
 
 /** The process-wide queue of slots and its lock. */
@@ -82,8 +83,12 @@ juce::CriticalSection& getAnalysisQueueLock();
 /** The first free slot, moved to the back; a new one when all are owned.
     Call with the queue lock held. */
 AnalysisSlot* acquireAnalysisSlot();
-/** Module shutdown: every slot released and deleted. */
+/** Module shutdown: every free slot released and deleted. A slot a task
+    still uses (an analysis left to a read that never returns) is not touched:
+    it is kept, never deleted, for that task to the process's end. */
 void destroyAnalysisQueue();
+/** How many slots destroyAnalysisQueue left to their tasks. */
+int getNumSlotsLeftToTheirTasks();
 
 /** The video plug-in's share of an analysis: whether it is loaded, and
     handing it a file (path, task, progress start, progress end). None is
