@@ -90,6 +90,7 @@ void destroyAnalysisQueue()
     {
         if (slot->owner.load() != nullptr)
         {
+            slot->leftToItsTask = true;
             slotsLeftToTheirTasks().push_back (slot);
             continue;
         }
@@ -179,15 +180,17 @@ bool AnalysisSlot::prepare (AnalysisTask& task)
 
 void AnalysisSlot::release()
 {
-    if (source != nullptr)
+    // Let go of under the queue lock: destroyAnalysisQueue tells a slot in
+    // use from a free one by its owner.
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    // A slot left to its task at the module's end keeps its reader: the
+    // formats it came from may be gone by the time the read returns.
+    if (source != nullptr && ! leftToItsTask)
     {
         source->releaseResources();
         source.reset();
         reader = nullptr;
     }
-    // Let go of under the queue lock: destroyAnalysisQueue tells a slot in
-    // use from a free one by its owner.
-    const juce::ScopedLock held (getAnalysisQueueLock());
     if (auto* task = owner.exchange (nullptr))
         task->slot = nullptr;
 }
@@ -456,6 +459,14 @@ bool AnalysisTask::run()
         const int n = (int) juce::jmin ((int64_t) slot->length - slot->position, (int64_t) AnalysisSlot::bufferSize);
         const juce::AudioSourceChannelInfo block (&slot->sampleBuffer, 0, n);
         slot->source->getNextAudioBlock (block);
+        // A read that returned after the analysis was called off (the quit
+        // may have gone on meanwhile, and the libraries the analysers and the
+        // published result use with it): nothing more is done.
+        if (isCalledOff())
+        {
+            slot->release();
+            return false;
+        }
 
         if (slot->bpmAnalyser != nullptr)
             slot->bpmAnalyser->process (block);

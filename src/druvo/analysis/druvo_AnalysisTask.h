@@ -75,6 +75,8 @@ public:
     uint32_t gainKind = 1;
     /** The task that uses the slot; set under the queue lock. */
     std::atomic<AnalysisTask*> owner { nullptr };
+    /** Kept for its task by destroyAnalysisQueue (under the queue lock). */
+    bool leftToItsTask = false;
 };
 
 /** The process-wide queue of slots and its lock. */
