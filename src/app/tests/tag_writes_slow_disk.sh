@@ -194,7 +194,7 @@ screenshot_window "$home/stalled.png" && keep_screenshot "$home/stalled.png" tag
 quit_began=$(date +%s%N)
 stop_program
 quit_ms=$(( ($(date +%s%N) - quit_began) / 1000000 ))
-grep -F "did not pause within" "$app_log" | head -n 3
+grep -E "did not (pause|stop) within|Tag writes not made" "$app_log" | head -n 4
 [ "$quit_ms" -le 15000 ] || fail "the quit took $quit_ms ms while the disk did not answer"
 rm -f "$markers/.stall"
 rmdir "$markers/.stalled"

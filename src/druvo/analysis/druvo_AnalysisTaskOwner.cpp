@@ -129,9 +129,11 @@ void AnalysisTaskOwner::analyseNow (tracks_db::CollectionTrack* track, uint32_t 
     track->clearTask();
     removeTask (track);
 
+    // A bounded pause: an analysis held by a disk that stopped answering
+    // goes on beside this one rather than holding the calling thread.
     auto* manager = getTaskManager();
     if (suspendPool && manager != nullptr)
-        manager->suspend (-1);
+        manager->suspendBounded ("an analysis runs at once");
 
     if (! track->checkFileExists())
     {
