@@ -552,6 +552,14 @@ struct AnalysisFixture : ::testing::Test
         return file;
     }
 
+    /** A track of a two-second pattern of its own. */
+    tracks_db::CollectionTrack* shortTrack (const juce::String& name)
+    {
+        PatternSpec spec;
+        spec.seconds = 2.0;
+        return add (pattern (name, spec).getFullPathName());
+    }
+
     juce::String column (tracks_db::CollectionTrack* track, const juce::String& name)
     {
         auto& db = rows->getDatabase();
@@ -1108,10 +1116,8 @@ TEST_F (AnalysisFixture, AnAnalysisWhoseDiskStopsAnsweringHoldsNoWaitAndKeepsWha
 
 TEST_F (AnalysisFixture, CancellingAllSparesAnAnalysisThatWroteItsResult)
 {
-    PatternSpec spec;
-    spec.seconds = 2.0;
-    auto* done = add (pattern ("done.wav", spec).getFullPathName());
-    auto* waiting = add (pattern ("waiting.wav", spec).getFullPathName());
+    auto* done = shortTrack ("done.wav");
+    auto* waiting = shortTrack ("waiting.wav");
 
     // The first analysis ran to its end on the pool; its end is not yet heard
     // here (no message has run) when everything is called off.
@@ -1130,9 +1136,7 @@ TEST_F (AnalysisFixture, CancellingAllSparesAnAnalysisThatWroteItsResult)
 
 TEST_F (AnalysisFixture, CrashedTracksAreQueuedOnlyWhenConfirmed)
 {
-    PatternSpec spec;
-    spec.seconds = 2.0;
-    auto* track = add (pattern ("crashed.wav", spec).getFullPathName());
+    auto* track = shortTrack ("crashed.wav");
     track->setAnalysisStatusKind (tracks_db::AnalysisStatus::crashing);
     // The edit is written by the record thread; written now, so that it cannot
     // land after the bulk "QU" below.
