@@ -107,6 +107,31 @@ int getNumSlotsLeftToTheirTasks()
     return (int) slotsLeftToTheirTasks().size();
 }
 
+int releaseSlotsLeftToTheirTasks()
+{
+    std::vector<std::unique_ptr<AnalysisSlot>> letGo;
+    int kept = 0;
+    {
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        auto& left = slotsLeftToTheirTasks();
+        for (auto it = left.begin(); it != left.end();)
+        {
+            if ((*it)->owner.load() == nullptr)
+            {
+                (*it)->leftToItsTask = false;
+                letGo.emplace_back (*it);
+                it = left.erase (it);
+            }
+            else
+                ++it;
+        }
+        kept = (int) left.size();
+    }
+    // Deleted outside the lock (each lets go of its reader).
+    letGo.clear();
+    return kept;
+}
+
 void setAnalysisPluginHooks (AnalysisPluginHooks hooks) { pluginHooks() = std::move (hooks); }
 AnalysisPluginHooks getAnalysisPluginHooks() { return pluginHooks(); }
 

@@ -91,6 +91,10 @@ AnalysisSlot* acquireAnalysisSlot();
 void destroyAnalysisQueue();
 /** How many slots destroyAnalysisQueue left to their tasks. */
 int getNumSlotsLeftToTheirTasks();
+/** Deletes the slots left to tasks that have let go of them since, readers
+    and all; returns how many are still kept. Only while the media formats
+    their readers came from are there (tests, a module started again). */
+int releaseSlotsLeftToTheirTasks();
 
 /** The video plug-in's share of an analysis: whether it is loaded, and
     handing it a file (path, task, progress start, progress end). None is

@@ -1112,6 +1112,8 @@ TEST_F (AnalysisFixture, AnAnalysisWhoseDiskStopsAnsweringHoldsNoWaitAndKeepsWha
     tandro::test::runPendingMessages();
     EXPECT_EQ (column (track, "analysisStatus"), "MI");
     EXPECT_EQ (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::missing);
+    // It let go of its slot: the slot can go now.
+    EXPECT_EQ (releaseSlotsLeftToTheirTasks(), 0);
 }
 
 TEST_F (AnalysisFixture, CancellingAllSparesAnAnalysisThatWroteItsResult)
