@@ -161,10 +161,14 @@ bool AnalysisSlot::open (const juce::String& path, uint32_t parts, const std::fu
     if (newReader == nullptr || newReader->sampleRate <= 0.0 || newReader->numChannels <= 0)
         return false;
 
-    if (source != nullptr)
-        source->releaseResources();
-    reader = newReader.get();
-    source = std::make_unique<juce::AudioFormatReaderSource> (newReader.release(), true);
+    {
+        // Changed under the queue lock, as release() changes them.
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        if (source != nullptr)
+            source->releaseResources();
+        reader = newReader.get();
+        source = std::make_unique<juce::AudioFormatReaderSource> (newReader.release(), true);
+    }
     // The analysis counts in 32 bits: a longer file is analysed up to 2^31 - 1 samples.
     length = (int32_t) juce::jlimit ((juce::int64) 0, (juce::int64) INT32_MAX, lengthOf (file, *reader));
 

@@ -59,6 +59,7 @@ public:
     /** Lets go of the reader and of the owner. */
     void release();
 
+    /** From another thread: under the queue lock. */
     juce::AudioFormatReader* getReader() const noexcept { return reader; }
     AnalysisTask* getOwner() const noexcept { return owner; }
 
