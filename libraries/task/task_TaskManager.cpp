@@ -1,5 +1,8 @@
 #include <task/task_TaskManager.h>
 
+#include <mutex>
+#include <vector>
+
 namespace task
 {
 TaskManager::TaskManager (int threadCount, int idleStopTimeMs)
@@ -7,9 +10,61 @@ TaskManager::TaskManager (int threadCount, int idleStopTimeMs)
 {
 }
 
+namespace
+{
+/** The pools a manager could not stop in time, with the lock that guards the
+    list. Never destroyed: their threads still use them as the process ends. */
+struct LeftPools
+{
+    std::mutex lock;
+    std::vector<std::unique_ptr<TaskManagerThreadPool>> pools;
+};
+
+LeftPools& leftPools()
+{
+    static auto* instance = new LeftPools();
+    return *instance;
+}
+} // namespace
+
 TaskManager::~TaskManager()
 {
-    pool.reset();
+    releaseLeftPools();
+    if (pool->stopWithin (suspendWaitMs))
+    {
+        pool.reset();
+        return;
+    }
+    for (const auto& name : pool->getGivenUpJobNames())
+        juce::Logger::writeToLog ("Task pool: the job \"" + name + "\" did not stop within " + juce::String (suspendWaitMs)
+                                  + " ms of the pool's end; left to run until the process ends");
+    auto& left = leftPools();
+    const std::lock_guard<std::mutex> held (left.lock);
+    left.pools.push_back (std::move (pool));
+}
+
+int TaskManager::releaseLeftPools()
+{
+    std::vector<std::unique_ptr<TaskManagerThreadPool>> ended;
+    int kept = 0;
+    {
+        auto& left = leftPools();
+        const std::lock_guard<std::mutex> held (left.lock);
+        for (auto it = left.pools.begin(); it != left.pools.end();)
+        {
+            if ((*it)->haveAllThreadsEnded())
+            {
+                ended.push_back (std::move (*it));
+                it = left.pools.erase (it);
+            }
+            else
+                ++it;
+        }
+        kept = (int) left.pools.size();
+    }
+    // Deleted outside the list's lock.
+    ended.clear();
+    return kept;
 }
 
 bool TaskManager::addJob (ThreadPoolTaskJob* job) { return pool->addJob (job); }
@@ -19,7 +74,19 @@ bool TaskManager::removeJob (ThreadPoolTaskJob* job, bool interrupt, int timeOut
     return pool->removeJob (job, interrupt, timeOutMs);
 }
 
-void TaskManager::removeAllJobs() { pool->removeAllJobs (true, -1); }
+void TaskManager::removeAllJobs()
+{
+    const auto before = pool->getGivenUpJobNames();
+    if (pool->removeAllJobs (true, suspendWaitMs))
+        return;
+    auto now = pool->getGivenUpJobNames();
+    // Those given up on before were said then.
+    for (const auto& name : before)
+        now.removeString (name);
+    for (const auto& name : now)
+        juce::Logger::writeToLog ("Task pool: the job \"" + name + "\" did not stop within " + juce::String (suspendWaitMs)
+                                  + " ms of its removal; going on beside it");
+}
 
 bool TaskManager::suspend (int timeOutMs) { return pool->suspend (timeOutMs); }
 

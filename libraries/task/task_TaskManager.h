@@ -14,12 +14,23 @@ public:
     /** threadCount worker threads (the program uses 2), started on demand and
         stopped after idleStopTimeMs without work. */
     explicit TaskManager (int threadCount, int idleStopTimeMs = 5000);
+    /** Stops the pool within the suspend wait. A job that does not stop by
+        then (a read of a disk that never answers) is written to the log and
+        left to run: its pool, which its thread still uses, is kept among the
+        left pools (releaseLeftPools) instead of being deleted. */
     ~TaskManager();
+
+    /** Deletes the left pools whose threads have all ended; returns how many
+        are still kept. Any thread but a pool's own. */
+    static int releaseLeftPools();
 
     bool addJob (ThreadPoolTaskJob* job);
     bool removeJob (ThreadPoolTaskJob* job, bool interrupt, int timeOutMs);
 
-    /** Removes every job, interrupting running ones, waiting without limit. */
+    /** Removes every job, interrupting running ones, waiting at most the
+        suspend wait: a job still running then (a read of a disk that never
+        answers) is written to the log and given up on (see
+        TaskManagerThreadPool); the caller goes on beside it. */
     void removeAllJobs();
 
     bool suspend (int timeOutMs);
@@ -32,8 +43,9 @@ public:
 
     /** Suspends the pool, waiting at most the suspend wait. Every running job
         that has not paused by then is written to the log by name, with the
-        reason; the caller goes on beside it. The pool stays suspended until
-        resume() in either case. True when every running job paused. */
+        reason; the caller goes on beside it (one asked to stop for good is
+        given up on: no later wait waits for it). The pool stays suspended
+        until resume() in either case. True when every running job paused. */
     bool suspendBounded (const juce::String& reason);
     void deferNewJobs();
     void releaseDeferredJobs();

@@ -58,11 +58,36 @@ TaskManagerThreadPool::TaskManagerThreadPool (int threadCount, int idleStopTimeM
 
 TaskManagerThreadPool::~TaskManagerThreadPool()
 {
-    removeAllJobs (true, destructionRemoveTimeOutMs);
+    bool stoppedAlready;
+    {
+        const juce::ScopedLock sl (lock);
+        stoppedAlready = stopped;
+    }
+    if (! stoppedAlready)
+        stopWithin (destructionRemoveTimeOutMs);
+
+    // A task that ignores the stop request delays the end, but no thread is
+    // ever killed: killing leaves locks and the task's state broken.
+    for (auto* t : threads)
+        t->waitForThreadToExit (-1);
+}
+
+bool TaskManagerThreadPool::stopWithin (int timeOutMs)
+{
+    const auto start = now();
+    const auto left = [&]
+    {
+        if (timeOutMs < 0)
+            return -1;
+        return (int) juce::jmax ((juce::int64) 0, (juce::int64) timeOutMs - (juce::int64) (now() - start));
+    };
+
+    removeAllJobs (true, timeOutMs);
 
     {
         const juce::ScopedLock sl (lock);
         shuttingDown = true;
+        stopped = true;
     }
 
     for (int i = threads.size(); --i >= 0;)
@@ -71,10 +96,28 @@ TaskManagerThreadPool::~TaskManagerThreadPool()
         threads[i]->notify();
     }
 
-    // A task that ignores the stop request delays the end, but no thread is
-    // ever killed: killing leaves locks and the task's state broken.
+    bool allEnded = true;
     for (auto* t : threads)
-        t->waitForThreadToExit (-1);
+    {
+        bool inGivenUpJob;
+        {
+            const juce::ScopedLock sl (lock);
+            inGivenUpJob = t->current != nullptr && t->current->givenUp;
+        }
+        // A thread in a job given up on (a read that never returns) is not
+        // waited for again: it ends whenever its run returns.
+        if (inGivenUpJob ? t->isThreadRunning() : ! t->waitForThreadToExit (left()))
+            allEnded = false;
+    }
+    return allEnded;
+}
+
+bool TaskManagerThreadPool::haveAllThreadsEnded() const
+{
+    for (auto* t : threads)
+        if (t->isThreadRunning())
+            return false;
+    return true;
 }
 
 bool TaskManagerThreadPool::jobOrder (const ThreadPoolTaskJob* a, const ThreadPoolTaskJob* b) noexcept
@@ -135,6 +178,8 @@ bool TaskManagerThreadPool::addJob (ThreadPoolTaskJob* job)
         job->shouldStop = false;
         job->active = false;
         job->hasStopped = false;
+        job->cancelled = false;
+        job->givenUp = false;
 
         if (deferCount != -1)
         {
@@ -229,13 +274,14 @@ void TaskManagerThreadPool::runWorker (TaskManagerThreadPoolThread& thread)
 
             if (suspendCount == -1 && deferCount == -1)
                 job = takeJobLocked (thread.lane);
+            thread.current = job;
         }
 
         if (job != nullptr)
         {
             const int result = job->runJob();
             lastJobEnd = now();
-            jobReturned (job, result);
+            jobReturned (thread, job, result);
             continue;
         }
 
@@ -261,16 +307,21 @@ void TaskManagerThreadPool::runWorker (TaskManagerThreadPoolThread& thread)
     thread.retiring = false;
 }
 
-void TaskManagerThreadPool::jobReturned (ThreadPoolTaskJob* job, int result)
+void TaskManagerThreadPool::jobReturned (TaskManagerThreadPoolThread& thread, ThreadPoolTaskJob* job, int result)
 {
     const juce::ScopedLock sl (lock);
+    thread.current = nullptr;
 
     if (members.count (job) == 0)
         return;
 
+    job->givenUp = false;
+
     job->active = false;
 
-    if (result == ThreadPoolTaskJob::kept)
+    // A job asked to stop for good leaves, even when a suspension asked it
+    // to keep its place too: it never runs again.
+    if (result == ThreadPoolTaskJob::kept && ! job->cancelled)
     {
         job->hasStopped = true;
 
@@ -340,20 +391,36 @@ bool TaskManagerThreadPool::removeJob (ThreadPoolTaskJob* job, bool interrupt, i
         if (interrupt)
         {
             job->shouldStop = true;
+            job->cancelled = true;
             if (job->task != nullptr)
                 job->task->requestCancel();
         }
     }
 
-    return waitUntil ([this, job, interrupt]
-                      {
-                          if (members.count (job) == 0)
-                              return true;
-                          if (interrupt)
-                              repeatStopLocked (job);
-                          return false;
-                      },
-                      timeOutMs);
+    if (waitUntil ([this, job, interrupt]
+                   {
+                       if (members.count (job) == 0)
+                           return true;
+                       if (interrupt)
+                           repeatStopLocked (job);
+                       return false;
+                   },
+                   timeOutMs))
+        return true;
+
+    if (timeOutMs > 0)
+    {
+        const juce::ScopedLock sl (lock);
+        if (members.count (job) != 0)
+            giveUpLocked (job);
+    }
+    return false;
+}
+
+void TaskManagerThreadPool::giveUpLocked (ThreadPoolTaskJob* job)
+{
+    if (job->active && job->cancelled)
+        job->givenUp = true;
 }
 
 void TaskManagerThreadPool::repeatStopLocked (ThreadPoolTaskJob* job)
@@ -385,6 +452,7 @@ bool TaskManagerThreadPool::removeAllJobs (bool interrupt, int timeOutMs)
             else if (interrupt)
             {
                 job->shouldStop = true;
+                job->cancelled = true;
                 if (job->task != nullptr)
                     job->task->requestCancel();
             }
@@ -397,14 +465,23 @@ bool TaskManagerThreadPool::removeAllJobs (bool interrupt, int timeOutMs)
         }
     }
 
-    return waitUntil ([this, interrupt]
-                      {
-                          if (interrupt)
-                              for (auto* job : jobs)
-                                  repeatStopLocked (job);
-                          return jobs.empty();
-                      },
-                      timeOutMs);
+    const bool onlyGivenUpLeft = waitUntil ([this, interrupt]
+                                            {
+                                                if (interrupt)
+                                                    for (auto* job : jobs)
+                                                        repeatStopLocked (job);
+                                                for (auto* job : jobs)
+                                                    if (! job->givenUp)
+                                                        return false;
+                                                return true;
+                                            },
+                                            timeOutMs);
+
+    const juce::ScopedLock sl (lock);
+    if (! onlyGivenUpLeft && timeOutMs > 0)
+        for (auto* job : jobs)
+            giveUpLocked (job);
+    return jobs.empty();
 }
 
 bool TaskManagerThreadPool::suspend (int timeOutMs)
@@ -433,14 +510,24 @@ bool TaskManagerThreadPool::suspend (int timeOutMs)
         return true;
 
     // A job that left the set may already be deleted: test membership by address first.
-    return waitUntil ([this, &running]
-                      {
-                          for (auto* job : running)
-                              if (members.count (job) != 0 && ! job->hasStopped)
-                                  return false;
-                          return true;
-                      },
-                      timeOutMs);
+    if (waitUntil ([this, &running]
+                   {
+                       for (auto* job : running)
+                           if (members.count (job) != 0 && ! job->hasStopped && ! job->givenUp)
+                               return false;
+                       return true;
+                   },
+                   timeOutMs))
+        return true;
+
+    if (timeOutMs > 0)
+    {
+        const juce::ScopedLock sl (lock);
+        for (auto* job : running)
+            if (members.count (job) != 0 && ! job->hasStopped)
+                giveUpLocked (job);
+    }
+    return false;
 }
 
 void TaskManagerThreadPool::resume()
@@ -474,6 +561,16 @@ juce::StringArray TaskManagerThreadPool::getUnpausedJobNames() const
         return names;
     for (auto* job : jobs)
         if (job->active && job->shouldStop && ! job->hasStopped)
+            names.add (job->getJobName());
+    return names;
+}
+
+juce::StringArray TaskManagerThreadPool::getGivenUpJobNames() const
+{
+    juce::StringArray names;
+    const juce::ScopedLock sl (lock);
+    for (auto* job : jobs)
+        if (job->givenUp)
             names.add (job->getJobName());
     return names;
 }

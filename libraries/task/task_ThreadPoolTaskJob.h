@@ -66,6 +66,8 @@ private:
     bool shouldStop = false;
     bool active = false;
     bool hasStopped = false;
+    bool cancelled = false; // asked to stop for good (a removal that interrupts)
+    bool givenUp = false;   // cancelled, and still running when a bounded wait ended: waited for no more
     const float priority;
     const int lane;
     Task* const task;

@@ -1107,15 +1107,13 @@ void CollectionComponent::loadDragPayloadInPlayer (int deckIndex, const juce::St
     if (music == nullptr)
         return;
 
-    auto* tasks = program::getTaskManager();
-    if (tasks != nullptr)
-        tasks->suspend (-1);
+    // The pool pauses for the load, a bounded time: an analysis held by a
+    // disk that stopped answering does not hold the window.
+    const task::TaskManager::ScopedBoundedSuspend paused (program::getTaskManager(), "a drop on a deck");
     if (payload.getRoot() == collection->getDatabaseKey())
         decks.loadSelection (payload, deckIndex, { false, true, withVideo });
     else if (provider != nullptr)
         runAndDiscard (provider->getDropCommand (music.get(), payloadKey, 128, -1));
-    if (tasks != nullptr)
-        tasks->resume();
 }
 
 void CollectionComponent::loadSelectionInSampler (int samplerIndex, int padNumber)

@@ -10,6 +10,9 @@
 //     writes-eio    writes (write, create, truncate, rename, unlink, ...)
 //                   fail with EIO, reads pass
 //     slow MS       every call passes after MS milliseconds
+//     stall         every call waits until the word changes (a disk that
+//                   stopped answering); while one waits, the file FILE.stalled
+//                   exists
 // Reads go to the daemon each time (direct I/O), so a failure reaches a file
 // opened before it. Runs in the foreground until unmounted or signalled; the
 // mount needs the right to mount (root, in a mount namespace of the test's
@@ -23,6 +26,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <chrono>
@@ -45,8 +49,7 @@ std::string real (const char* path)
     return sourceFolder + path;
 }
 
-/** What the control file asks for this call: 0 to pass, else the error. */
-int fault (bool writing)
+std::string controlWord()
 {
     char word[64] = {};
     if (FILE* control = std::fopen (controlFile.c_str(), "r"))
@@ -55,7 +58,39 @@ int fault (bool writing)
         word[got] = 0;
         std::fclose (control);
     }
-    const std::string said (word);
+    return word;
+}
+
+std::mutex stallLock;
+int stalledCalls = 0;
+
+/** Waits while the control file says "stall"; the marker beside it shows
+    that a call waits. */
+void waitWhileStalled()
+{
+    const auto marker = controlFile + ".stalled";
+    {
+        const std::lock_guard<std::mutex> held (stallLock);
+        if (stalledCalls++ == 0)
+            if (FILE* made = std::fopen (marker.c_str(), "w"))
+                std::fclose (made);
+    }
+    while (controlWord().rfind ("stall", 0) == 0)
+        std::this_thread::sleep_for (std::chrono::milliseconds (20));
+    const std::lock_guard<std::mutex> held (stallLock);
+    if (--stalledCalls == 0)
+        std::remove (marker.c_str());
+}
+
+/** What the control file asks for this call: 0 to pass, else the error. */
+int fault (bool writing)
+{
+    auto said = controlWord();
+    if (said.rfind ("stall", 0) == 0)
+    {
+        waitWhileStalled();
+        said = controlWord();
+    }
     if (said.rfind ("slow", 0) == 0)
     {
         std::this_thread::sleep_for (std::chrono::milliseconds (std::atoi (said.c_str() + 4)));

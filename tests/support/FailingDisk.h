@@ -9,6 +9,7 @@
 //     tandro::test::FailingDisk disk (folder.getChildFile ("files"), folder.getChildFile ("disk"), failingDiskToolPath());
 //     if (! disk.isMounted()) GTEST_SKIP() << disk.whyNot();
 //     disk.set ("eio");   // every call fails: "enxio", "enodev", "writes-eio", "slow 300", "ok"
+//     disk.set ("stall"); // every call waits until the next set (hasStalledCall: one waits now)
 //
 // Only the calling thread (and processes it starts) sees the mount: a test
 // whose work runs on another thread runs it on its own there.
@@ -93,6 +94,7 @@ public:
             ::waitpid (daemon, &status, 0);
         }
         control.deleteFile();
+        control.getSiblingFile (control.getFileName() + ".stalled").deleteFile();
     }
 
     FailingDisk (const FailingDisk&) = delete;
@@ -107,6 +109,8 @@ public:
 
     /** What every call does from now on (see FailingDisk.cpp). */
     bool set (const juce::String& mode) { return control.replaceWithText (mode); }
+    /** While "stall" is set: whether a call waits in the disk now. */
+    bool hasStalledCall() const { return control.getSiblingFile (control.getFileName() + ".stalled").existsAsFile(); }
 
 private:
     juce::File files, mount, control;

@@ -6,7 +6,11 @@
    the folder is read at full speed. While the file TANDRO_SLOW_DISK_DIR/.fast
    exists, the folder is fast (the check's own set-up); while the file
    TANDRO_SLOW_DISK_DIR/.stall exists, every such call waits until it goes
-   (a disk that stopped answering). */
+   (a disk that stopped answering), and the first call that waits makes the
+   folder .stalled beside it (for the check to see; never removed here).
+   TANDRO_SLOW_DISK_MARKERS names another folder for the three (a slow
+   folder that is itself a disk of the check's, whose every look-up is
+   slow). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -41,16 +45,26 @@ static int underSlowFolder (const char* path)
     return strncmp (path, folder, n) == 0 && (path[n] == '/' || path[n] == '\0');
 }
 
+static const char* markerFolder (void)
+{
+    const char* folder = getenv ("TANDRO_SLOW_DISK_MARKERS");
+    return folder != NULL && folder[0] != '\0' ? folder : slowFolder();
+}
+
+static void markerPath (char* path, size_t size, const char* name)
+{
+    snprintf (path, size, "%s/%s", markerFolder(), name);
+}
+
 static int markerExists (const char* name)
 {
     static int (*realAccess) (const char*, int);
     if (realAccess == NULL)
         realAccess = (int (*) (const char*, int)) dlsym (RTLD_NEXT, "access");
-    const char* folder = slowFolder();
-    if (folder == NULL || realAccess == NULL)
+    if (markerFolder() == NULL || realAccess == NULL)
         return 0;
     char path[4096];
-    snprintf (path, sizeof (path), "%s/%s", folder, name);
+    markerPath (path, sizeof (path), name);
     const int saved = errno;
     const int exists = realAccess (path, F_OK) == 0;
     errno = saved;
@@ -76,6 +90,14 @@ static void stall (void)
     if (ms > 0)
         sleepMs (ms);
     /* A disk that stopped answering: every call waits until it comes back. */
+    if (markerExists (".stall"))
+    {
+        char stalled[4096];
+        markerPath (stalled, sizeof (stalled), ".stalled");
+        const int saved = errno;
+        mkdir (stalled, 0755);
+        errno = saved;
+    }
     while (markerExists (".stall"))
         sleepMs (20);
 }

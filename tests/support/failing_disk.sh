@@ -6,7 +6,8 @@
 # right to mount or without /dev/fuse skips the check (exit code 77).
 #
 #   mount_failing_disk files mountpoint   mounts (the control file beside files)
-#   failing_disk mode                     ok, eio, enxio, enodev, writes-eio, slow MS
+#   failing_disk mode                     ok, eio, enxio, enodev, writes-eio, slow MS, stall
+#   failing_disk_stalled                  true while a call waits on a stalled disk
 #   unmount_failing_disk                  (also at the check's end)
 
 if [ -z "${TANDRO_IN_OWN_MOUNTS:-}" ]; then
@@ -33,6 +34,7 @@ mount_failing_disk() {
   return 1
 }
 failing_disk() { echo "$*" >"$failing_disk_control"; }
+failing_disk_stalled() { [ -e "$failing_disk_control.stalled" ]; }
 unmount_failing_disk() {
   [ -n "$failing_disk_control" ] && echo ok >"$failing_disk_control"
   [ -n "$failing_disk_mount" ] && umount -l "$failing_disk_mount" 2>/dev/null

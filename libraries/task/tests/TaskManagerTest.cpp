@@ -486,3 +486,76 @@ TEST (TaskManager, ABoundedSuspendOfPausingJobsLogsNothing)
     { task::TaskManager::ScopedBoundedSuspend none (nullptr, "no manager"); EXPECT_TRUE (none.allPaused()); }
 }
 }
+
+namespace
+{
+// A job whose run never returns while the test holds it (a read of a disk
+// that stopped answering): the quit's waits are bounded, and what the job
+// uses stays alive until its run returns.
+TEST (TaskManager, AJobThatNeverStopsIsGivenUpOnOnceAndThePoolOutlivesItsManager)
+{
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false }, ended { false };
+    Work stuck ("never answers", 0.5f, 0, [&] (FunctionTask&) {
+        entered = true;
+        while (! release)
+            juce::Thread::sleep (1);
+        ended = true;
+        return false;
+    }, &recorder);
+
+    auto manager = std::make_unique<task::TaskManager> (1);
+    manager->setSuspendWaitMs (200);
+    manager->addJob (stuck.job.get());
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
+
+    tandro::test::ScopedLogCapture log;
+    // The first wait gives up on it after its bound ...
+    manager->removeAllJobs();
+    EXPECT_TRUE (log.contains ("\"never answers\" did not stop within 200 ms of its removal"));
+    EXPECT_EQ (manager->getPool().getGivenUpJobNames(), juce::StringArray ("never answers"));
+
+    // ... and no later wait waits for it again: a suspension, a removal, the
+    // manager's end each return at once (far below their bound).
+    manager->setSuspendWaitMs (60000);
+    const auto started = juce::Time::getMillisecondCounter();
+    EXPECT_TRUE (manager->suspendBounded ("test"));
+    manager->resume();
+    manager->removeAllJobs();
+    manager.reset();
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 20000u);
+    EXPECT_FALSE (ended.load());
+    EXPECT_TRUE (log.contains ("\"never answers\" did not stop within 60000 ms of the pool's end; left to run until the process ends"));
+
+    // Its pool stayed for it: the run returns into it and leaves as a stopped job.
+    EXPECT_EQ (task::TaskManager::releaseLeftPools(), 1);
+    release = true;
+    EXPECT_TRUE (waitUntil ([&] { return recorder.stopped() == 1; }));
+    EXPECT_TRUE (ended.load());
+    EXPECT_TRUE (waitUntil ([] { return task::TaskManager::releaseLeftPools() == 0; }));
+}
+
+TEST (TaskManager, AJobThatIsOnlyPausedIsNeverGivenUpOn)
+{
+    task::TaskManager manager (1);
+    manager.setSuspendWaitMs (50);
+    JobRecorder recorder;
+    std::atomic<bool> entered { false }, release { false };
+    Work busy ("busy", 0.5f, 0, [&] (FunctionTask&) {
+        entered = true;
+        while (! release)
+            juce::Thread::sleep (1);
+        return true;
+    }, &recorder);
+    manager.addJob (busy.job.get());
+    ASSERT_TRUE (waitUntil ([&] { return entered.load(); }));
+
+    // A pause that times out is not a cancellation: the next removal waits for it again.
+    tandro::test::ScopedLogCapture log;
+    EXPECT_FALSE (manager.suspendBounded ("test"));
+    manager.resume();
+    EXPECT_TRUE (manager.getPool().getGivenUpJobNames().isEmpty());
+    release = true;
+    EXPECT_TRUE (waitUntil ([&] { return recorder.finished() == 1; }));
+}
+}

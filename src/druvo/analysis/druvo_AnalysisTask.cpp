@@ -69,6 +69,18 @@ AnalysisSlot* acquireAnalysisSlot()
     return queue.back();
 }
 
+namespace
+{
+/** The slots in use when the queue went: their tasks' reads have not
+    returned. Never destroyed, so that such a task, whenever its read
+    returns, finds its reader, its analysers and its buffer. */
+std::vector<AnalysisSlot*>& slotsLeftToTheirTasks()
+{
+    static auto* left = new std::vector<AnalysisSlot*>();
+    return *left;
+}
+} // namespace
+
 void destroyAnalysisQueue()
 {
     const juce::ScopedLock held (getAnalysisQueueLock());
@@ -76,11 +88,48 @@ void destroyAnalysisQueue()
         return;
     for (auto* slot : *analysisQueue)
     {
+        if (slot->owner.load() != nullptr)
+        {
+            slot->leftToItsTask = true;
+            slotsLeftToTheirTasks().push_back (slot);
+            continue;
+        }
         slot->release();
         delete slot;
     }
     delete analysisQueue;
     analysisQueue = nullptr;
+}
+
+int getNumSlotsLeftToTheirTasks()
+{
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    return (int) slotsLeftToTheirTasks().size();
+}
+
+int releaseSlotsLeftToTheirTasks()
+{
+    std::vector<std::unique_ptr<AnalysisSlot>> letGo;
+    int kept = 0;
+    {
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        auto& left = slotsLeftToTheirTasks();
+        for (auto it = left.begin(); it != left.end();)
+        {
+            if ((*it)->owner.load() == nullptr)
+            {
+                (*it)->leftToItsTask = false;
+                letGo.emplace_back (*it);
+                it = left.erase (it);
+            }
+            else
+                ++it;
+        }
+        kept = (int) left.size();
+    }
+    // Deleted outside the lock (each lets go of its reader).
+    letGo.clear();
+    return kept;
 }
 
 void setAnalysisPluginHooks (AnalysisPluginHooks hooks) { pluginHooks() = std::move (hooks); }
@@ -112,10 +161,14 @@ bool AnalysisSlot::open (const juce::String& path, uint32_t parts, const std::fu
     if (newReader == nullptr || newReader->sampleRate <= 0.0 || newReader->numChannels <= 0)
         return false;
 
-    if (source != nullptr)
-        source->releaseResources();
-    reader = newReader.get();
-    source = std::make_unique<juce::AudioFormatReaderSource> (newReader.release(), true);
+    {
+        // Changed under the queue lock, as release() changes them.
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        if (source != nullptr)
+            source->releaseResources();
+        reader = newReader.get();
+        source = std::make_unique<juce::AudioFormatReaderSource> (newReader.release(), true);
+    }
     // The analysis counts in 32 bits: a longer file is analysed up to 2^31 - 1 samples.
     length = (int32_t) juce::jlimit ((juce::int64) 0, (juce::int64) INT32_MAX, lengthOf (file, *reader));
 
@@ -146,24 +199,29 @@ bool AnalysisSlot::prepare (AnalysisTask& task)
         return false;
     position = 0;
     result->clear();
-    owner = &task;
-    task.slot = this;
+    {
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        owner = &task;
+        task.slot = this;
+    }
     return true;
 }
 
 void AnalysisSlot::release()
 {
-    if (source != nullptr)
+    // Let go of under the queue lock: destroyAnalysisQueue tells a slot in
+    // use from a free one by its owner.
+    const juce::ScopedLock held (getAnalysisQueueLock());
+    // A slot left to its task at the module's end keeps its reader: the
+    // formats it came from may be gone by the time the read returns.
+    if (source != nullptr && ! leftToItsTask)
     {
         source->releaseResources();
         source.reset();
         reader = nullptr;
     }
-    if (owner != nullptr)
-    {
-        owner->slot = nullptr;
-        owner = nullptr;
-    }
+    if (auto* task = owner.exchange (nullptr))
+        task->slot = nullptr;
 }
 
 //==============================================================================
@@ -327,6 +385,10 @@ bool AnalysisTask::run()
 {
     using Status = tracks_db::AnalysisStatus;
 
+    // Called off for good before it began: it touches nothing.
+    if (isCalledOff())
+        return false;
+
     // The row of the path, and (on the message thread) the track's missing mark.
     findTrackId();
     if (track != nullptr && core::isMessageThread())
@@ -337,7 +399,13 @@ bool AnalysisTask::run()
 
     // A missing file (or a folder named like a track) is not analysed.
     const juce::File audio (filePath);
-    if (filePath.isEmpty() || ! juce::File::isAbsolutePath (filePath) || ! audio.exists())
+    const bool found = filePath.isNotEmpty() && juce::File::isAbsolutePath (filePath) && audio.exists();
+    // Called off while its disk took its time to answer (the quit may have
+    // given up on it and closed the collection meanwhile): nothing more is
+    // touched, here and after each call on the file below.
+    if (isCalledOff())
+        return false;
+    if (! found)
     {
         writeStatus (Status::codeOf (Status::missing));
         setProperty (tracks_db::analysisTaskProperties::fileMissing(), lube::Value (true), true);
@@ -420,6 +488,14 @@ bool AnalysisTask::run()
         const int n = (int) juce::jmin ((int64_t) slot->length - slot->position, (int64_t) AnalysisSlot::bufferSize);
         const juce::AudioSourceChannelInfo block (&slot->sampleBuffer, 0, n);
         slot->source->getNextAudioBlock (block);
+        // A read that returned after the analysis was called off (the quit
+        // may have gone on meanwhile, and the libraries the analysers and the
+        // published result use with it): nothing more is done.
+        if (isCalledOff())
+        {
+            slot->release();
+            return false;
+        }
 
         if (slot->bpmAnalyser != nullptr)
             slot->bpmAnalyser->process (block);
@@ -440,6 +516,13 @@ bool AnalysisTask::run()
             publishResult();
         }
         slot->position += n;
+    }
+
+    // The last block's read returned after the analysis was called off.
+    if (isCalledOff())
+    {
+        slot->release();
+        return false;
     }
 
     if (slot->bpmAnalyser != nullptr)

@@ -59,6 +59,7 @@ public:
     /** Lets go of the reader and of the owner. */
     void release();
 
+    /** From another thread: under the queue lock. */
     juce::AudioFormatReader* getReader() const noexcept { return reader; }
     AnalysisTask* getOwner() const noexcept { return owner; }
 
@@ -73,7 +74,10 @@ public:
     juce::AudioFormatReader* reader = nullptr;
     juce::File file;
     uint32_t gainKind = 1;
-    AnalysisTask* owner = nullptr;
+    /** The task that uses the slot; set under the queue lock. */
+    std::atomic<AnalysisTask*> owner { nullptr };
+    /** Kept for its task by destroyAnalysisQueue (under the queue lock). */
+    bool leftToItsTask = false;
 };
 
 /** The process-wide queue of slots and its lock. */
@@ -82,8 +86,16 @@ juce::CriticalSection& getAnalysisQueueLock();
 /** The first free slot, moved to the back; a new one when all are owned.
     Call with the queue lock held. */
 AnalysisSlot* acquireAnalysisSlot();
-/** Module shutdown: every slot released and deleted. */
+/** Module shutdown: every free slot released and deleted. A slot a task
+    still uses (an analysis left to a read that never returns) is not touched:
+    it is kept, never deleted, for that task to the process's end. */
 void destroyAnalysisQueue();
+/** How many slots destroyAnalysisQueue left to their tasks. */
+int getNumSlotsLeftToTheirTasks();
+/** Deletes the slots left to tasks that have let go of them since, readers
+    and all; returns how many are still kept. Only while the media formats
+    their readers came from are there (tests, a module started again). */
+int releaseSlotsLeftToTheirTasks();
 
 /** The video plug-in's share of an analysis: whether it is loaded, and
     handing it a file (path, task, progress start, progress end). None is

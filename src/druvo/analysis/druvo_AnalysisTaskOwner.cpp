@@ -10,6 +10,8 @@
 #include <tracks/tracks_TrackProperties.h>
 
 #include <services/services_Services.h>
+
+#include <set>
 #include <stuff/stuff_RepositoryRegistry.h>
 
 namespace druvo
@@ -127,9 +129,11 @@ void AnalysisTaskOwner::analyseNow (tracks_db::CollectionTrack* track, uint32_t 
     track->clearTask();
     removeTask (track);
 
+    // A bounded pause: an analysis held by a disk that stopped answering
+    // goes on beside this one rather than holding the calling thread.
     auto* manager = getTaskManager();
     if (suspendPool && manager != nullptr)
-        manager->suspend (-1);
+        manager->suspendBounded ("an analysis runs at once");
 
     if (! track->checkFileExists())
     {
@@ -185,6 +189,20 @@ void AnalysisTaskOwner::markCutShortTracksMissing()
         insert.finalize();
     }
     ok = ok
+         && db->execute ("DELETE FROM " + table + " WHERE id IN (SELECT id FROM Music WHERE analysisStatus = '"
+                         + tracks_db::AnalysisStatus::codeOf (tracks_db::AnalysisStatus::existing) + "');");
+    // What stays were analyses cut short: an analysis that wrote its result
+    // (its end not yet heard on this thread) keeps it.
+    std::set<int64_t> cutShort;
+    if (ok)
+    {
+        sqlite_wrapper::Statement select (*db, "SELECT id FROM " + table + ";");
+        ok = db->prepare (select);
+        while (ok && select.step() && select.hasRow())
+            cutShort.insert (select.firstColumnInt64());
+        select.finalize();
+    }
+    ok = ok
          && db->execute ("UPDATE Music SET analysisStatus = '" + tracks_db::AnalysisStatus::codeOf (tracks_db::AnalysisStatus::missing)
                          + "' WHERE id IN (SELECT id FROM " + table + ");");
     ok = ok && db->execute ("DROP TABLE " + table);
@@ -204,7 +222,8 @@ void AnalysisTaskOwner::markCutShortTracksMissing()
 
     // The tracks in memory show what the database now holds.
     for (auto* track : keys)
-        track->setAndNotify (lube::Id (tracks::property::analysisStatus),
+        if (cutShort.count (track->getRowId()) != 0)
+            track->setAndNotify (lube::Id (tracks::property::analysisStatus),
                              tracks_db::makeAnalysisStatusValue (tracks_db::AnalysisStatus::ofKind (tracks_db::AnalysisStatus::missing)));
 }
 
@@ -213,12 +232,15 @@ void AnalysisTaskOwner::cancelEverything (bool deliverPending)
     auto* manager = getTaskManager();
     // Each analysis is called off before the pool is paused: a reader on a
     // slow disk then gives up at its read under way (a pause alone would let
-    // it read on to the end of its block, or of the file's opening).
+    // it read on to the end of its block, or of the file's opening). The
+    // pause waits a bounded time: an analysis whose read never returns (a
+    // disk that stopped answering) is left to it, called off for good; it
+    // writes nothing once the read returns.
     for (auto* track : getKeys())
         if (auto* handle = getTask (track))
             handle->cancel();
     if (manager != nullptr)
-        manager->suspend (-1);
+        manager->suspendBounded ("the analyses are called off");
     markCutShortTracksMissing();
     for (auto* track : getKeys())
         track->clearTask();

@@ -224,6 +224,10 @@ public:
         const std::shared_lock<std::shared_mutex> sl (lock);
         for (auto* format : order)
         {
+            // Work called off opens no further file (a slow disk's opening
+            // takes its time for each format tried).
+            if (cutShort && cutShort())
+                return nullptr;
             if (! format->canHandleFile (file))
                 continue;
             // Only a regular file is read: a FIFO would hold the loading
@@ -417,7 +421,10 @@ juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& 
 {
     try
     {
-        return mainFormats->createReaderFor (file, nullptr, {}, cutShort);
+        // Held for the call: an opening on a disk that stopped answering may
+        // return after the quit has deleted this manager.
+        const auto formats = mainFormats;
+        return formats->createReaderFor (file, nullptr, {}, cutShort);
     }
     catch (const std::exception& e)
     {

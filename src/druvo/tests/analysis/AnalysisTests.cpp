@@ -25,6 +25,7 @@
 #include <TestSupport.h>
 
 #include <AudioFiles.h>
+#include <FailingDisk.h>
 
 #include <CaseTable.h>
 #include <gtest/gtest.h>
@@ -551,6 +552,14 @@ struct AnalysisFixture : ::testing::Test
         return file;
     }
 
+    /** A track of a two-second pattern of its own. */
+    tracks_db::CollectionTrack* shortTrack (const juce::String& name)
+    {
+        PatternSpec spec;
+        spec.seconds = 2.0;
+        return add (pattern (name, spec).getFullPathName());
+    }
+
     juce::String column (tracks_db::CollectionTrack* track, const juce::String& name)
     {
         auto& db = rows->getDatabase();
@@ -1043,11 +1052,93 @@ TEST_F (AnalysisFixture, CancelAllMarksTheTracksMissingInOneTransaction)
     owner.setDatabase (&rows->getDatabase());
 }
 
+} // namespace
+
+namespace tandro::test
+{
+const char* failingDiskToolPath() noexcept;
+}
+
+namespace
+{
+// The disk of a track being analysed stops answering (a share gone, a stick
+// that hangs): the quit's calling off and the module's end wait a bounded
+// time, the track is marked as cut short, and the analysis keeps its slot
+// (reader, analysers, buffer) until its read returns, then lets go of it
+// without writing anything.
+TEST_F (AnalysisFixture, AnAnalysisWhoseDiskStopsAnsweringHoldsNoWaitAndKeepsWhatItUses)
+{
+    tandro::test::FailingDisk disk (folder.getChildFile ("files"), folder.getChildFile ("share"), tandro::test::failingDiskToolPath());
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    PatternSpec spec;
+    spec.seconds = 60.0;
+    ASSERT_TRUE (writePattern (disk.getFilesFolder().getChildFile ("stalled.wav"), spec));
+    auto* track = add (disk.getFolder().getChildFile ("stalled.wav").getFullPathName());
+    manager.setSuspendWaitMs (500);
+
+    // The analysis reads (every call of the disk a little slow), then the disk stops answering.
+    disk.set ("slow 20");
+    owner.queueAnalysis (track, AnalyseAll);
+    const auto reading = [&]
+    {
+        const juce::ScopedLock held (getAnalysisQueueLock());
+        for (auto* slot : getAnalysisQueue())
+            if (slot->getOwner() != nullptr && slot->getReader() != nullptr)
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (tandro::test::waitUntil (reading));
+    disk.set ("stall");
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return disk.hasStalledCall(); }));
+
+    const auto started = juce::Time::getMillisecondCounter();
+    owner.cancelAll();
+    EXPECT_EQ (owner.getNumTasks(), 0);
+    EXPECT_EQ (column (track, "analysisStatus"), "MI");
+    owner.shutdownTasks();
+    manager.removeAllJobs();
+    const int leftBefore = getNumSlotsLeftToTheirTasks();
+    destroyAnalysisQueue();
+    EXPECT_EQ (getNumSlotsLeftToTheirTasks(), leftBefore + 1);
+    // One bounded wait at most (the first), however busy the machine.
+    EXPECT_LT (juce::Time::getMillisecondCounter() - started, 10000u);
+    EXPECT_EQ (manager.getPool().getGivenUpJobNames(), juce::StringArray ("Analysis"));
+    EXPECT_TRUE (disk.hasStalledCall());
+
+    // The disk answers again: the analysis, called off, ends at once and writes nothing.
+    disk.set ("ok");
+    EXPECT_TRUE (tandro::test::waitUntil ([&] { return manager.getPool().getNumJobs() == 0; }));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (column (track, "analysisStatus"), "MI");
+    EXPECT_EQ (track->getAnalysisStatusKind(), tracks_db::AnalysisStatus::missing);
+    // It let go of its slot: the slot can go now.
+    EXPECT_EQ (releaseSlotsLeftToTheirTasks(), 0);
+}
+
+TEST_F (AnalysisFixture, CancellingAllSparesAnAnalysisThatWroteItsResult)
+{
+    auto* done = shortTrack ("done.wav");
+    auto* waiting = shortTrack ("waiting.wav");
+
+    // The first analysis ran to its end on the pool; its end is not yet heard
+    // here (no message has run) when everything is called off.
+    owner.queueAnalysis (done, AnalyseAll);
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return column (done, "analysisStatus") == "EX"; }));
+    manager.deferNewJobs();
+    owner.queueAnalysis (waiting, AnalyseAll);
+    EXPECT_EQ (owner.getNumTasks(), 2);
+    owner.cancelAll();
+    manager.releaseDeferredJobs();
+
+    EXPECT_EQ (column (done, "analysisStatus"), "EX");
+    EXPECT_EQ (column (waiting, "analysisStatus"), "MI");
+    EXPECT_EQ (waiting->getAnalysisStatusKind(), tracks_db::AnalysisStatus::missing);
+}
+
 TEST_F (AnalysisFixture, CrashedTracksAreQueuedOnlyWhenConfirmed)
 {
-    PatternSpec spec;
-    spec.seconds = 2.0;
-    auto* track = add (pattern ("crashed.wav", spec).getFullPathName());
+    auto* track = shortTrack ("crashed.wav");
     track->setAnalysisStatusKind (tracks_db::AnalysisStatus::crashing);
     // The edit is written by the record thread; written now, so that it cannot
     // land after the bulk "QU" below.
