@@ -1,6 +1,7 @@
 #include <tracks/tracks_XmlCollections.h>
 
 #include <core/core_MessageThread.h>
+#include <core/core_ReleaseInBackground.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <lube/types/lube_Int32Type.h>
@@ -568,7 +569,15 @@ bool XmlCollectionRepository::doOpen (const juce::String& authority)
 
 void XmlCollectionRepository::doClose()
 {
+    // The tree of a large library (its nodes and their tens of thousands of
+    // rows) goes in a turn of its own on the message thread, behind what
+    // waits there: the import that closes it ends its turn sooner.
+    if (auto root = getRootNode(); root != nullptr && core::isMessageThread())
+        juce::MessageManager::callAsync ([root] {});
     setRootNode (nullptr);
-    library.reset();
+    // Its models are plain data (the nodes hold those they name counted):
+    // tens of thousands of them are freed on the release thread, not on the
+    // message thread at the import's end.
+    core::releaseInBackground (std::move (library));
 }
 } // namespace tracks
