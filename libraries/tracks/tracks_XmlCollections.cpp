@@ -2,6 +2,7 @@
 
 #include <core/core_MessageThread.h>
 #include <core/core_ReleaseInBackground.h>
+#include <stuff/stuff_NodeRelease.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <lube/types/lube_Int32Type.h>
@@ -570,10 +571,10 @@ bool XmlCollectionRepository::doOpen (const juce::String& authority)
 void XmlCollectionRepository::doClose()
 {
     // The tree of a large library (its nodes and their tens of thousands of
-    // rows) goes in a turn of its own on the message thread, behind what
-    // waits there: the import that closes it ends its turn sooner.
-    if (auto root = getRootNode(); root != nullptr && core::isMessageThread())
-        juce::MessageManager::callAsync ([root] {});
+    // rows) is taken apart a slice a turn on the message thread, after the
+    // import that closes it has ended its turn.
+    if (core::isMessageThread())
+        stuff::releaseTreeInSlices (getRootNode());
     setRootNode (nullptr);
     // Its models are plain data (the nodes hold those they name counted):
     // tens of thousands of them are freed on the release thread, not on the
