@@ -148,7 +148,42 @@ TestProbe::TestProbe (juce::File file, std::function<maquillage::LayoutManager*(
 
 TestProbe::~TestProbe()
 {
+    juce::Desktop::getInstance().removeGlobalMouseListener (this);
     stopTimer();
+}
+
+void TestProbe::start()
+{
+    juce::Desktop::getInstance().addGlobalMouseListener (this);
+    startTimer (periodMs);
+}
+
+void TestProbe::mouseDown (const juce::MouseEvent& e)
+{
+    // Every press comes here; one the modal state kept from its component
+    // still has that component blocked when the listeners hear of it.
+    if (e.originalComponent == nullptr || ! e.originalComponent->isCurrentlyBlockedByAnotherModalComponent())
+        return;
+    ++blockedClicks;
+    blockedBy = {};
+    blockedByBounds = {};
+    if (auto* modal = juce::Component::getCurrentlyModalComponent())
+    {
+        auto* window = modal->getTopLevelComponent();
+        blockedBy = window->getName();
+        blockedByBounds = window->getScreenBounds();
+    }
+    update();
+}
+
+juce::String TestProbe::describeBlockedClicks() const
+{
+    if (blockedClicks == 0)
+        return {};
+    const auto& r = blockedByBounds;
+    const auto id = "blockedClick:" + juce::String (blockedClicks) + ":" + blockedBy;
+    return id.replaceCharacters (" \t\r\n", "____") + " " + juce::String (r.getX()) + " " + juce::String (r.getY()) + " "
+           + juce::String (r.getWidth()) + " " + juce::String (r.getHeight()) + " 0 1\n";
 }
 
 namespace
@@ -174,7 +209,8 @@ juce::String TestProbe::currentText() const
 {
     auto* layout = manager != nullptr ? manager() : nullptr;
     auto* main = layout != nullptr ? layout->getMainComponent() : nullptr;
-    return (layout != nullptr ? describe (*layout) : juce::String()) + describeOtherWindows (main) + describeOpenMenus();
+    return (layout != nullptr ? describe (*layout) : juce::String()) + describeOtherWindows (main) + describeOpenMenus()
+           + describeBlockedClicks();
 }
 
 bool TestProbe::update()

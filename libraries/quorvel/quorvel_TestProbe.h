@@ -43,6 +43,12 @@
 // reader that asked after reading the counter and then sees it advance knows
 // that everything the program was given before the question has run, and the
 // probe file shows the result (tests/support/app_probe.md).
+//
+// Last comes "blockedClick:<count>:<window name>" with that window's place
+// once a modal window has taken a click meant for another (a click on the
+// menu bar while a progress window holds the program): the count since the
+// start, the modal window that took the last one. A reader that clicked
+// sees there whether the program answered its click that way.
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -52,7 +58,7 @@ namespace maquillage { class LayoutManager; }
 
 namespace quorvel
 {
-class TestProbe : private juce::Timer, private juce::DeletedAtShutdown
+class TestProbe : private juce::Timer, private juce::MouseListener, private juce::DeletedAtShutdown
 {
 public:
     static constexpr const char* environmentVariable = "TANDRO_TEST_PROBE";
@@ -70,7 +76,9 @@ public:
     TestProbe (juce::File target, std::function<maquillage::LayoutManager*()> manager);
     ~TestProbe() override;
 
-    void start() { startTimer (periodMs); }
+    /** Starts looking, and counting the clicks a modal window keeps from
+        the window under the mouse. */
+    void start();
 
     /** Writes the file when the layout's text differs from the last one
         written (or nothing was written yet); true when it wrote. */
@@ -97,9 +105,16 @@ public:
     static juce::String describeOtherWindows (const juce::Component* mainLayout);
     /** The probe lines of the entries of the open popup menus. */
     static juce::String describeOpenMenus();
+    /** The probe line of the clicks a modal window took (see above); empty
+        before the first. */
+    juce::String describeBlockedClicks() const;
 
 private:
     void timerCallback() override;
+    /** A mouse button pressed over a window that a modal window holds: the
+        framework gives it to the modal window (brought to the front), not to
+        the component under the mouse. */
+    void mouseDown (const juce::MouseEvent&) override;
     juce::String currentText() const;
     /** One turn of settling: run from the message queue, behind what was queued before. */
     void settleTurn();
@@ -117,6 +132,9 @@ private:
     bool settling = false, waitingForAnimation = false;
     int settleTurns = 0, settleCount = 0;
     juce::String settleText;
+    int blockedClicks = 0;
+    juce::String blockedBy;
+    juce::Rectangle<int> blockedByBounds;
 
     JUCE_DECLARE_WEAK_REFERENCEABLE (TestProbe)
     JUCE_DECLARE_NON_COPYABLE (TestProbe)

@@ -1,6 +1,7 @@
 #include <tracks/tracks_ImportXmlCollection.h>
 
 #include <core/core_MessageThread.h>
+#include <core/core_ReleaseInBackground.h>
 #include <tracks/tracks_PlaylistCommands.h>
 #include <tracks/tracks_TrackCommands.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -100,6 +101,14 @@ XmlImportProgressWindow::XmlImportProgressWindow (const stuff::Uri& tracksTarget
 {
     // After a Cancel the worker only waits for its turn to end.
     goAtCancel();
+}
+
+XmlImportProgressWindow::~XmlImportProgressWindow()
+{
+    // The worker ends first (the base would wait for it as long): its run
+    // reads these members.
+    stopWorker (-1);
+    core::releaseInBackground ([judgedPaths = std::move (judged)] {});
 }
 
 void XmlImportProgressWindow::run()

@@ -48,6 +48,8 @@ class XmlImportProgressWindow : public skarn::SkarnThreadWithProgressWindow
 {
 public:
     XmlImportProgressWindow (const stuff::Uri& tracksTarget, const stuff::Uri& playlistsTarget, stuff::Node& sourceRoot, bool replace);
+    /** The map of every location met is freed on the release thread. */
+    ~XmlImportProgressWindow() override;
 
     void run() override;
     /** The tracks the collection holds already keep their tags, unasked. */

@@ -1,6 +1,8 @@
 #include <tracks/tracks_XmlCollections.h>
 
 #include <core/core_MessageThread.h>
+#include <core/core_ReleaseInBackground.h>
+#include <stuff/stuff_NodeRelease.h>
 #include <tracks/tracks_TrackProperties.h>
 
 #include <lube/types/lube_Int32Type.h>
@@ -568,7 +570,15 @@ bool XmlCollectionRepository::doOpen (const juce::String& authority)
 
 void XmlCollectionRepository::doClose()
 {
+    // The tree of a large library (its nodes and their tens of thousands of
+    // rows) is taken apart a slice a turn on the message thread, after the
+    // import that closes it has ended its turn.
+    if (core::isMessageThread())
+        stuff::releaseTreeInSlices (getRootNode());
     setRootNode (nullptr);
-    library.reset();
+    // Its models are plain data (the nodes hold those they name counted):
+    // tens of thousands of them are freed on the release thread, not on the
+    // message thread at the import's end.
+    core::releaseInBackground (std::move (library));
 }
 } // namespace tracks

@@ -260,3 +260,50 @@ TEST (TestProbe, AQuestionWhileSettlingIsAnsweredAfterWhatItFoundQueued)
     EXPECT_TRUE (tandro::test::runPendingMessages());
     EXPECT_EQ (probe.getSettleCount(), 1);
 }
+
+TEST (TestProbe, CountsTheClicksAModalWindowTookFromAnotherWindow)
+{
+    tandro::test::TempFolder temp;
+    const auto file = temp.getFile().getChildFile ("probe.txt");
+    quorvel::TestProbe probe (file, [] { return nullptr; });
+    probe.start();
+    juce::Component main ("main"), work ("Importing Library");
+    main.setBounds (40, 30, 300, 200);
+    main.addToDesktop (0);
+    main.setVisible (true);
+    work.setBounds (400, 300, 200, 100);
+    work.addToDesktop (0);
+    work.setVisible (true);
+    auto* peer = main.getPeer();
+    ASSERT_NE (peer, nullptr);
+    int64_t at = juce::Time::currentTimeMillis();
+    const auto press = [&] (juce::ComponentPeer& onto)
+    {
+        onto.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 20.0f, 20.0f }, juce::ModifierKeys::leftButtonModifier,
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++at);
+        onto.handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, { 20.0f, 20.0f }, juce::ModifierKeys(),
+                               juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation, ++at);
+    };
+
+    // Nothing modal: a press is its window's, and the probe has no line for it.
+    press (*peer);
+    EXPECT_EQ (probe.describeBlockedClicks(), "");
+
+    // While the work's window is modal, presses on the main window are
+    // counted with the window that took them; one on the modal window is its own.
+    work.enterModalState (false);
+    press (*peer);
+    press (*peer);
+    press (*work.getPeer());
+    EXPECT_EQ (probeLineOf (file.loadFileAsString(), "blockedClick:2:Importing_Library"), "blockedClick:2:Importing_Library 400 300 200 100 0 1")
+        << file.loadFileAsString();
+
+    // The window gone, its line stays: a reader that clicked as it went
+    // still sees where the click went. A press then is the main window's.
+    work.exitModalState (0);
+    work.removeFromDesktop();
+    press (*peer);
+    probe.update();
+    EXPECT_NE (probeLineOf (file.loadFileAsString(), "blockedClick:2:Importing_Library"), "") << file.loadFileAsString();
+    main.removeFromDesktop();
+}

@@ -777,28 +777,30 @@ type_in_field() {
 # click_menu_bar window...: one click on "File" in the menu bar (its bounds
 # in bx by bh, from skin_bounds menuBar), as a DJ tries it while long work
 # runs. It sets answered to "menu" when the menu opened within 1.5 s (or
-# answer_bound_ms, when the check sets it; see
-# close_menu_bar_menu), to "held" when one of the named windows (a
-# modal window of the work) holds the program and the program's message
-# loop shows within that time that it goes on (the probe, written whenever
-# what shows changes, is written anew, or it answers the probe's question),
-# and leaves it empty otherwise (a frozen message thread does neither);
-# took is the time in ms, started the click's time (ns).
-holding_window() { local w; for w in "$@"; do has_window_named "$w" && return 0; done; return 1; }
-probe_written() { stat -c %.9Y "$probe_file" 2>/dev/null; }
+# answer_bound_ms, when the check sets it; see close_menu_bar_menu), to
+# "held" when the probe shows within that time that one of the named windows
+# (a modal window of the work) took the click (its "blockedClick" line counts
+# one more, naming it: the program's message loop went on and gave the click
+# to the window that holds it, which may have gone since), and leaves it
+# empty otherwise (a frozen message thread does neither, and a click another
+# window took is no answer); took is the time in ms, started the click's time
+# (ns).
+blocked_clicks() { local n; n=$(awk -F'[: ]' '$1 == "blockedClick" { print $2 }' "$probe_file" 2>/dev/null); echo "${n:-0}"; }
+blocked_by() { awk '$1 ~ /^blockedClick:/ { n = split($1, f, ":"); t = f[3]; for (i = 4; i <= n; ++i) t = t ":" f[i]; gsub("_", " ", t); print t }' "$probe_file" 2>/dev/null; }
 click_answered_or_late() {
+  local w
   if has_window_named menu; then answered=menu; return 0; fi
-  if [ $# -gt 0 ] && holding_window "$@"; then
-    if [ -z "$asked" ]; then before=$(settle_count) written=$(probe_written); : >"$probe_file.settle"; asked=1; fi
-    if settled_past "$before" || [ "$(probe_written)" != "$written" ]; then answered=held; return 0; fi
+  if [ $# -gt 0 ] && [ "$(blocked_clicks)" -gt "$blocked_before" ]; then
+    for w in "$@"; do [ "$(blocked_by)" = "$w" ] && { answered=held; return 0; }; done
   fi
   [ $(( ($(date +%s%N) - started) / 1000000 )) -ge "${answer_bound_ms:-1500}" ]
 }
 menu_closed() { ! has_window_named menu; }
 click_menu_bar() {
+  blocked_before=$(blocked_clicks)
   started=$(date +%s%N)
   click $((bx + 15)) $((by + bh / 2))
-  answered="" asked=""
+  answered=""
   wait_until 10 click_answered_or_late "$@"
   took=$(( ($(date +%s%N) - started) / 1000000 ))
 }

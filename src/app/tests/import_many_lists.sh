@@ -4,8 +4,8 @@
 # with the browser's tree showing the collection's playlists. Every 2 s while
 # the import runs, a click on "File" in the menu bar: the menu opens within
 # 1.5 s (a second click closes it), or, while the import's own modal window holds
-# the program, its test probe shows within the same time that its message
-# loop goes on. The import ends with the
+# the program, its test probe shows within the same time that the window took
+# the click. The import ends with the
 # 1,000 lists under "import-Rekordbox" in the collection and in the tree.
 source "$(dirname "$0")/app_test_lib.sh"
 source "$(dirname "$0")/collection_checks.sh"
@@ -28,21 +28,14 @@ import_file "$lib/big.xml"
 
 # One click on "File" every 2 s until the lists are in. A menu that opens is
 # timed and closed; while an import's modal window holds the program, the
-# program must still show it goes on within the same 1.5 s (a frozen
-# message thread does neither).
+# program must show within the same 1.5 s that the window took the click
+# (a frozen message thread does neither), also when the window goes just
+# after it and the click meets the import's end.
 menus=0 held=0 worst=0
 deadline=$((SECONDS + 240))
 while [ "$(lists_in)" != 1000 ]; do
   [ "$SECONDS" -lt "$deadline" ] || fail "after 240 s the collection holds $(lists_in) of the 1000 lists"
   click_menu_bar "Importing Library" "Loading rekordbox Library..."
-  if [ -z "$answered" ] && [ "$(lists_in)" = 1000 ]; then
-    # The click met the import's end: its last turn (the tree's new folder,
-    # the table's rows) comes with the lists in, and the menu after it. On
-    # a loaded machine that turn took a moment past 1.5 s; the menu must
-    # still come.
-    wait_until 5 has_window_named menu && answered=menu
-    echo "the click at the import's end was answered in $(( ($(date +%s%N) - started) / 1000000 )) ms"
-  fi
   [ -n "$answered" ] || fail "a click on the menu bar was not answered within 1.5 s (${took} ms) during the import; the collection holds $(lists_in) lists"
   count_menu_bar_answer
   rest_until_next_click
