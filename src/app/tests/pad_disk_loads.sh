@@ -68,19 +68,8 @@ settle
 
 # load_to_pad title pad: "Load to Sampler C" > "Pad <pad>" from the row's menu.
 load_to_pad() {
-  local y lx ly lw lh ex ey ew eh
   wait_until 60 listed "$1" || fail "the probe lists no row of \"$1\""
-  y=$(row_of "$1")
-  open_menu "$row_x" "$y" 3 || fail "the menu of \"$1\" did not open"
-  wait_until 10 is_id_shown "menu:Load_to_Sampler_C" || fail "no \"Load to Sampler C\": $(menu_items | paste -sd '|')"
-  read -r lx ly lw lh _ <<<"$(skin_bounds "menu:Load_to_Sampler_C")"
-  xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2)); rest_pointer 0.5
-  xdotool mousemove $((lx + lw - 5)) $((ly + lh / 2)); rest_pointer 0.5
-  wait_until 10 is_id_shown "menu:Pad_$2" || fail "\"Load to Sampler C\" opened no pads: $(menu_items | paste -sd '|')"
-  read -r ex ey ew eh _ <<<"$(skin_bounds "menu:Pad_$2")"
-  xdotool mousemove $((ex + 10)) $((ey + eh / 2)); rest_pointer 0.5
-  xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)); rest_pointer 0.5
-  xdotool click 1
+  load_row_onto_pad "$(row_of "$1")" "$2"
   wait_until 10 menu_closed || press_key Escape
 }
 pad_shows() { [ "$(pad_name "S1P$1-Pad")" = "${2// /_}" ]; }

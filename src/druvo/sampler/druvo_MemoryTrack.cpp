@@ -224,7 +224,8 @@ bool MemoryTrack::saveToDisk (const juce::File& folder, SaveDone done)
         SaveStep step;
         if (! folder.createDirectory())
         {
-            step.error = refusal (errno);
+            const int why = errno;
+            step.error = folder.existsAsFile() ? TRANS ("A file has the folder's name") : refusal (why);
             return step;
         }
         step.file = skarn::getNonexistentFile (folder.getChildFile (fileName));
@@ -296,7 +297,7 @@ void MemoryTrack::saveEnded (const juce::String& error)
         return;
     auto ending = std::move (saving);
     if (error.isNotEmpty())
-        juce::Logger::writeToLog ("The capture " + outputFile.getFullPathName() + " was not saved: " + error);
+        juce::Logger::writeToLog ("A capture was not saved: " + error + ". " + ending->cannotWrite);
     if (ending->done)
         ending->done (error.isEmpty() ? juce::String() : error + (error.endsWithChar ('.') ? "\n" : ".\n") + ending->cannotWrite);
     // The opener's last delivery runs still: the save goes after it.

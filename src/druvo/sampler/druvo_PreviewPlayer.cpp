@@ -251,12 +251,7 @@ void PreviewPlayer::tellDiskTrouble (tracks::Track& track, const juce::String& t
     const auto shown = title.isDefined() && title.getPresentationText().isNotEmpty() ? title.getPresentationText()
                                                                                    : juce::File (track.getFilePath()).getFileName();
     const auto text = TRANS ("\"%s\" cannot be previewed: %w.").replace ("%s", shown).replace ("%w", trouble);
-    juce::Logger::writeToLog (text);
-    const auto heading = TRANS ("Preview");
-    if (auto& show = UiBehaviour::current().showDeckNotice)
-        show (heading, text);
-    else
-        showDeckNoticeWindow (heading, text);
+    tellDeckNotice (TRANS ("Preview"), text);
 }
 
 void PreviewPlayer::refresh (double)

@@ -895,12 +895,7 @@ void SamplePlayer::tellDiskTrouble (const tracks::Track& track, const juce::Stri
                           .replace ("%c", juce::String::charToString (getSamplerNumber() == 2 ? 'D' : 'C'))
                           .replace ("%s", shown)
                           .replace ("%w", trouble);
-    juce::Logger::writeToLog (text);
-    const auto heading = TRANS ("Track Loading Error");
-    if (auto& show = UiBehaviour::current().showDeckNotice)
-        show (heading, text);
-    else
-        showDeckNoticeWindow (heading, text);
+    tellDeckNotice (TRANS ("Track Loading Error"), text);
 }
 
 bool SamplePlayer::completeLoad (const PadLoad& load, MediaSource* source, int32_t error, const juce::String& trouble)

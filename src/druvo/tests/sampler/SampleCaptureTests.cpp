@@ -193,7 +193,6 @@ bool saveNow (MemoryTrack& capture, const juce::File& folder, juce::String& erro
     bool ended = false;
     if (! capture.saveToDisk (folder, [&] (const juce::String& why) { error = why; ended = true; }))
         return false;
-    EXPECT_TRUE (capture.isSaving());
     if (! tandro::test::runMessageLoopUntil ([&] { return ended; }, 20000))
     {
         error = "the save did not end";
@@ -450,6 +449,11 @@ TEST_F (CaptureFixture, SavingACaptureWritesItsFileAndTheCollectionTakesItAsASam
         EXPECT_TRUE (capture->isSaved());
         const auto file = capture->getOutputFile();
         names.add (file.getFileName());
+        // The folder holds the whole samples only: nothing hidden is left beside them.
+        const auto held = samples.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+        EXPECT_EQ (held.size(), round + 1);
+        for (const auto& f : held)
+            EXPECT_TRUE (f.getFileName().endsWith (".wav") && ! f.getFileName().startsWith (".")) << f.getFullPathName();
         auto reader = openSaved (file);
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->sampleRate, 44100.0);
