@@ -11,7 +11,11 @@
 # loop loaded onto pad 2 is refused in a notice that blocks nothing
 # ("Pad 2 of sampler C did not load "Stick Loop Two": the disk cannot be
 # read."), pad 1 and a local loop on pad 3 play on; a preview of a file there
-# says so too. The sampler and the window are kept as pictures.
+# says so too. A capture of deck B on sampler D's first pad, saved ("Save to
+# disk") into a samples folder on the failing stick, is refused with the
+# disk's words, leaves nothing in the folder and stays on its pad; once the
+# stick is back, the same capture is saved. The sampler and the window are
+# kept as pictures.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 kept_prefix=pad_disk_loads
@@ -41,6 +45,7 @@ for row in "Stick Loop One|$stick/loop1.wav" "Stick Loop Two|$stick/loop2.wav" "
     || fail "the track $name could not be put into the collection"
 done
 set_setting masterVolume 0.5
+set_setting "User Samples Directory" "$stick/Samples"
 
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" pad_disk_loads_failure
@@ -94,7 +99,8 @@ clicks_answer_until "pad 1 loaded its loop from the slow stick" pad_shows 1 "Sti
 pad_menus=$menus
 record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 1 }')"
 stop_recording
-tone_unbroken "$home/slow_pad.wav" || { keep_file "$home/slow_pad.wav" pad_disk_loads_slow_pad.wav; fail "deck B's tone broke while pad 1 loaded from the slow stick"; }
+# The rest is checked all the same: a broken tone fails the check at its end.
+tone_unbroken "$home/slow_pad.wav" || { keep_file "$home/slow_pad.wav" pad_disk_loads_slow_pad.wav; problem "deck B's tone broke while pad 1 loaded from the slow stick"; }
 has_window_named "Track Loading Error" && fail "the slow stick's loop was refused"
 
 # 2. The previewer from the slow stick.
@@ -166,6 +172,37 @@ click_menu_bar
 count_menu_bar_answer
 : >"$disk_state"
 
+# 6. A capture saved onto the failing stick is refused and kept, then saved.
+capture_named() { [[ "$(pad_name S2P1-Pad)" == Hot_* ]]; }
+click_id S2P1-Pad
+wait_until 30 capture_named || fail "sampler D's first pad did not capture deck B: \"$(pad_name S2P1-Pad)\""
+capture=$(pad_name S2P1-Pad)
+# pad_menu id: the pad's menu, opened with a click on its number.
+pad_menu() {
+  local x y w h
+  read -r x y w h _ <<<"$(skin_bounds "$1")"
+  open_menu $((x + 15)) $((y + (h - 20) / 2)) 1 && wait_until 10 is_id_shown "menu:Unload_Sample"
+}
+echo "EIO" >"$disk_state"
+pad_menu S2P1-Pad || fail "the capture's pad menu did not open"
+click_menu_entry "Save to disk"
+save_refused() { grep -q '^text:[^ ]*The_disk_could_not_be_written' "$probe_file" 2>/dev/null; }
+wait_until 30 save_refused || fail "the refused save of the capture was not said: $(grep -o '^text:[^ ]*' "$probe_file" | paste -sd ' ')"
+screenshot_window "$home/save_refused.png" && keep_screenshot "$home/save_refused.png" pad_disk_loads_save_refused
+[ -z "$(ls -A "$stick/Samples" 2>/dev/null)" ] || fail "the refused save left files on the stick: $(ls -A "$stick/Samples" | paste -sd ' ')"
+[ "$(pad_name S2P1-Pad)" = "$capture" ] || fail "the pad let its capture go after the refused save: \"$(pad_name S2P1-Pad)\""
+press_key Return
+alert_gone() { ! has_window_named "Save to disk"; }
+wait_until 10 alert_gone || fail "the refusal's box did not close at Return"
+: >"$disk_state"
+pad_menu S2P1-Pad || fail "the capture's pad menu did not open again"
+click_menu_entry "Save to disk"
+saved_on_stick() { ls "$stick/Samples"/*.wav >/dev/null 2>&1; }
+wait_until 30 saved_on_stick || fail "the capture was not saved once the stick was back"
+hidden=$(ls -A "$stick/Samples" | grep '^\.' || true)
+[ -z "$hidden" ] || fail "a hidden file was left beside the saved capture: $hidden"
+
 screenshot_window "$home/end.png" && keep_screenshot "$home/end.png" pad_disk_loads_end
+fail_on_problems
 stop_program
-echo "pad 1 loaded from the stick at 1 s a call with $pad_menus clicks answered, the previewer with $preview_menus (the slowest in ${worst} ms); deck B unbroken; a refused loop and preview said, the other pads played"
+echo "pad 1 loaded from the stick at 1 s a call with $pad_menus clicks answered, the previewer with $preview_menus (the slowest in ${worst} ms); deck B unbroken; a refused loop, preview and capture save said, the other pads played, the capture kept and saved later"

@@ -230,10 +230,12 @@ bool MemoryTrack::saveToDisk (const juce::File& folder, SaveDone done)
         }
         step.file = skarn::getNonexistentFile (folder.getChildFile (fileName));
         step.hidden = skarn::getNonexistentFile (folder.getChildFile ("." + step.file.getFileName() + ".part"));
+        errno = 0;
         step.stream = std::make_unique<juce::FileOutputStream> (step.hidden, 16384);
         if (step.stream->failedToOpen())
         {
-            step.error = step.stream->getStatus().getErrorMessage();
+            const int why = errno;
+            step.error = why != 0 ? refusal (why) : step.stream->getStatus().getErrorMessage();
             step.stream.reset();
             step.hidden.deleteFile();
         }
