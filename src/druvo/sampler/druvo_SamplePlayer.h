@@ -170,8 +170,9 @@ public:
     bool isOpeningFile() const noexcept { return openingLoad != nullptr; }
     /** Whether that open has waited longer than waitingForDiskMs. */
     bool isWaitingForDisk() const noexcept { return openingLoad != nullptr && toldWaiting; }
-    /** A disk that answers within this opens the pad's file before its load returns. */
-    static constexpr int quickOpenMs = 200;
+    /** A disk that answers within this opens the pad's file before its load
+        returns; short, as a bank loads its eight pads one after the other. */
+    static constexpr int quickOpenMs = 50;
     /** An open that waits longer shows that it waits for the disk. */
     static constexpr double waitingForDiskMs = 5000.0;
     bool getEndWarning() const noexcept { return endWarning; }
