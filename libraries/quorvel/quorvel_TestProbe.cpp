@@ -120,6 +120,8 @@ void describeProbeTree (const maquillage::LayoutComponent& c, juce::String& out)
                     for (auto* part : panel.getChildren())
                         if (part->getName().isNotEmpty())
                             describeProbeLine (part->getName(), *part, part->isEnabled() && panel.isEnabled(), out);
+                    auto& caption = panel.getCaption();
+                    describeProbeLine ("previewCaption:" + caption.getText(), caption, panel.isEnabled(), out);
                 }
         }
     }

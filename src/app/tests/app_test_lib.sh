@@ -487,6 +487,24 @@ show_players_view() {
 # pad_name id: the name the sample pad shows (the probe's line after the pad's).
 pad_name() { awk -v id="$1" 'found { if ($1 ~ /^padName:/) print substr($1, 9); exit } $1 == id { found = 1 }' "$probe_file"; }
 
+# load_row_onto_pad y pad: the track row at that height (row_x: a point
+# inside the rows) onto pad <pad> of sampler C from its menu: the pointer
+# rests on "Load to Sampler C" until its pads show, then goes along to
+# "Pad <pad>" and clicks it.
+load_row_onto_pad() {
+  local lx ly lw lh ex ey ew eh
+  open_menu "$row_x" "$1" 3 || fail "the row's menu did not open"
+  wait_until 10 is_id_shown "menu:Load_to_Sampler_C" || fail "no \"Load to Sampler C\": $(menu_items | paste -sd '|')"
+  read -r lx ly lw lh _ <<<"$(skin_bounds "menu:Load_to_Sampler_C")"
+  xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2)); rest_pointer 0.5
+  xdotool mousemove $((lx + lw - 5)) $((ly + lh / 2)); rest_pointer 0.5
+  wait_until 10 is_id_shown "menu:Pad_$2" || fail "\"Load to Sampler C\" opened no pads: $(menu_items | paste -sd '|')"
+  read -r ex ey ew eh _ <<<"$(skin_bounds "menu:Pad_$2")"
+  xdotool mousemove $((ex + 10)) $((ey + eh / 2)); rest_pointer 0.5
+  xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)); rest_pointer 0.5
+  xdotool click 1
+}
+
 # show_samplers pad-id: View > Samplers chosen from the menu bar unless the
 # pad with that id shows already; fails unless it shows within 60 s.
 show_samplers() {

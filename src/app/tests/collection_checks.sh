@@ -826,6 +826,23 @@ count_menu_bar_answer() {
   fi
   return 0
 }
+# clicks_answer_until what condition...: one click on "File" (bx, by, bh:
+# the menu bar's bounds) every 1.5 s until the condition holds (at most
+# 120 s); each must open the menu within answer_bound_ms (1 s unless told),
+# counted in menus and worst (count_menu_bar_answer).
+clicks_answer_until() {
+  local deadline=$((SECONDS + 120)) what=$1 answer_bound_ms=${answer_bound_ms:-1000}
+  shift
+  until "$@"; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "after 120 s $what"
+    click_menu_bar
+    [ "$answered" = menu ] || fail "a click on the menu bar was not answered within ${answer_bound_ms} ms (${took} ms) while $what"
+    count_menu_bar_answer
+    local rest=$(( 1500 - ($(date +%s%N) - started) / 1000000 ))
+    [ "$rest" -gt 0 ] && let_run "$(awk -v ms="$rest" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  done
+}
+
 # rest_until_next_click: the next click 2 s after the last one started, the
 # pace of a DJ trying the menu.
 rest_until_next_click() {

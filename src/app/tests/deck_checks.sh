@@ -334,3 +334,15 @@ check_segment() {
 # show_locators: the decks' locator lines shown (View > Players > Locators,
 # from the menu bar) unless they show already.
 show_locators() { show_players_view Locators locator1-A; }
+
+# row_of title: the y of the middle of the track table's row of that title
+# (empty while it is not listed); load_title title letter: that row loaded
+# onto the deck from its menu (row_x: a point inside the rows).
+row_of() {
+  awk -v t="${1// /_}" '$1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { print $3 + int($5 / 2); exit } }' "$probe_file" 2>/dev/null
+}
+listed() { [ -n "$(row_of "$1")" ]; }
+load_title() {
+  wait_until 60 listed "$1" || fail "the probe lists no row of \"$1\": $(grep '^trackRow:' "$probe_file" | paste -sd ' ')"
+  load_row "$(row_of "$1")" "Load_in_Player_$2" "bpmDisplay$2"
+}

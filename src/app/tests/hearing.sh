@@ -174,3 +174,64 @@ heard_edges() {
     { heard_before = start != "" && $fc > -50 }
     END { print start, mix_in, last + 0.25 }' "$1"
 }
+
+# tone_unbroken recording [recorder log]: a 660 Hz tone (above 300 Hz: kicks
+# are below, filtered out) in every 10-ms window within 3 dB of its median,
+# and no click (no step between two samples larger than the tone's own
+# steepest). A step at the edge of a sound-server period within four periods
+# of an overrun the recorder told of (its log, $home/recorder.log unless
+# given) is the busy machine's (a cycle repeated or skipped in the
+# recording, the level whole), not the program's: it is counted apart.
+tone_unbroken() {
+  python3 - "$here" "$1" "${2:-$home/recorder.log}" <<'PY'
+import math, os, sys
+sys.path.insert(0, sys.argv[1])
+period, xruns = 0, []
+for line in (open(sys.argv[3]) if os.path.exists(sys.argv[3]) else []):
+    f = line.split()
+    if f[:1] == ["period"]:
+        period = int(f[1])
+    elif f[:1] == ["xrun"]:
+        xruns.append(int(f[1]))
+import kick_timing
+channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
+x = [samples[i] for i in range(0, len(samples), channels)]
+# A second-order high-pass at 300 Hz (bilinear Butterworth).
+w = math.tan(math.pi * 300.0 / rate); q = 1 / math.sqrt(2)
+n = 1 / (1 + w / q + w * w)
+b0, b1, b2 = n, -2 * n, n
+a1, a2 = 2 * (w * w - 1) * n, (1 - w / q + w * w) * n
+y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+for v in x:
+    o = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+    x2, x1, y2, y1 = x1, v, y1, o
+    y.append(o)
+skip = rate // 10   # the filter's start
+y = y[skip:]
+win = rate // 100
+levels = []
+for i in range(0, len(y) - win, win):
+    s = sum(v * v for v in y[i:i + win]) / win
+    levels.append(10 * math.log10(s) if s > 0 else -200.0)
+median = sorted(levels)[len(levels) // 2]
+low = min(levels)
+peak = max(abs(v) for v in y)
+# A sine of peak p steps by at most p * 2 pi f / rate between two samples.
+allowed = peak * 2 * math.pi * 660 / rate * 1.5 + 0.002
+def overrun(i):   # i: a sample of the recording
+    return period > 0 and 0 <= i % period < 8 and any(abs(i - x) <= 4 * period for x in xruns)
+steepest, clicks, excused = 0.0, 0, 0
+for i in range(1, len(y)):
+    d = abs(y[i] - y[i - 1])
+    steepest = max(steepest, d)
+    if d > allowed:
+        if overrun(i + skip):
+            excused += 1
+        else:
+            clicks += 1
+print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f); "
+      "%d steps above it, %d more at the edges of %d server overruns"
+      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steepest, allowed, clicks, excused, len(xruns)))
+sys.exit(0 if median > -40 and low > median - 3 and clicks == 0 else 1)
+PY
+}

@@ -40,16 +40,7 @@ pad_changed() {   # compare answers 1 for images that differ
 # show, then goes along to "Pad 1" and clicks it.
 wait_for_id collection || fail "no collection panel"
 click "$row_x" "$row_y" 1
-open_menu "$row_x" "$row_y" 3 || fail "the row's menu did not open"
-wait_until 10 is_id_shown "menu:Load_to_Sampler_C" || fail "no \"Load to Sampler C\": $(menu_items | paste -sd '|')"
-read -r lx ly lw lh _ <<<"$(skin_bounds "menu:Load_to_Sampler_C")"
-xdotool mousemove $((lx + lw / 2)) $((ly + lh / 2)); rest_pointer 0.5
-xdotool mousemove $((lx + lw - 5)) $((ly + lh / 2)); rest_pointer 0.5
-wait_until 10 is_id_shown "menu:Pad_1" || fail "\"Load to Sampler C\" opened no pads: $(menu_items | paste -sd '|')"
-read -r ex ey ew eh _ <<<"$(skin_bounds "menu:Pad_1")"
-xdotool mousemove $((ex + 10)) $((ey + eh / 2)); rest_pointer 0.5
-xdotool mousemove $((ex + ew / 2)) $((ey + eh / 2)); rest_pointer 0.5
-xdotool click 1
+load_row_onto_pad "$row_y" 1
 wait_until 30 pad_changed || fail "the pad does not show the loaded sample"
 has_window_named "Track Loading Error" && fail "the pad refused the track"
 keep_screenshot "$home/pad.png" sample_pads_loaded

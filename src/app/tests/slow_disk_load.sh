@@ -108,22 +108,8 @@ menu_choose() {
 shows_info() { screenshot_id "infoSlot$1" "$home/info$1.png" && differs "$home/empty_infoSlot$1.png" "$home/info$1.png"; }
 time_shown() { screenshot_id "time$1" "$home/time$1.png" && differs "$home/empty_time$1.png" "$home/time$1.png"; }
 
-# clicks_answer_until what condition...: one click on "File" every 1.5 s
-# until the condition holds (at most 120 s); each must open the menu within 1 s.
-answer_bound_ms=${answer_bound_ms:-1000}
+# Each click on "File" must open the menu within 1 s (clicks_answer_until).
 menus=0 held=0 worst=0
-clicks_answer_until() {
-  local deadline=$((SECONDS + 120)) what=$1
-  shift
-  until "$@"; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "after 120 s $what"
-    click_menu_bar
-    [ "$answered" = menu ] || fail "a click on the menu bar was not answered within ${answer_bound_ms} ms (${took} ms) while $what"
-    count_menu_bar_answer
-    local rest=$(( 1500 - ($(date +%s%N) - started) / 1000000 ))
-    [ "$rest" -gt 0 ] && let_run "$(awk -v ms="$rest" 'BEGIN { printf "%.3f", ms / 1000 }')"
-  done
-}
 
 # The slow FLAC onto deck A.
 rm -f "$slow/.fast"

@@ -85,9 +85,10 @@ struct UiBehaviour
     /** The analysis tool's question before it starts. Empty: asks modally. */
     std::function<bool()> confirmAnalysisLaunch;
 
-    /** A deck opens a track's file on the message thread, loaded when its
-        load returns (tests that look at the deck at once). False: the file is
-        opened on a thread of its own and the deck loads when it is open. */
+    /** A deck, a sampler pad and the previewer open a track's file on the
+        message thread, loaded when their load returns (tests that look at
+        them at once). False: the file is opened on a thread of its own and
+        they load when it is open. */
     bool decksOpenFilesHere = false;
 
     /** The collection document's file dialogs (not owned). Null: the windows. */

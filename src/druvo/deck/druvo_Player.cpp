@@ -891,13 +891,7 @@ void Player::refresh (double)
             if (source != nullptr && ! readFailureSaid)
             {
                 readFailureSaid = true;
-                const auto text = readFailureText (proc->getReadFailureError());
-                juce::Logger::writeToLog (text);
-                const auto title = TRANS ("Track Reading Error");
-                if (auto& show = UiBehaviour::current().showDeckNotice)
-                    show (title, text);
-                else
-                    showDeckNoticeWindow (title, text);
+                tellDeckNotice (TRANS ("Track Reading Error"), readFailureText (proc->getReadFailureError()));
             }
         }
 

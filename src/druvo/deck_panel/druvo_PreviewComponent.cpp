@@ -364,6 +364,12 @@ void PreviewComponent::previewGainChanged (double gain)
     broadcast (gainControl, control::ControlValue::normal (gain));
 }
 
+void PreviewComponent::previewLoadingChanged (bool loading, bool waitingForDisk)
+{
+    caption.setText (! loading ? TRANS ("Preview") : waitingForDisk ? TRANS ("Waiting for the disk") + "..." : TRANS ("Loading") + "...",
+                     juce::dontSendNotification);
+}
+
 void PreviewComponent::buttonClicked (DruvoButton& button)
 {
     if (&button != &onOff || player == nullptr)

@@ -94,6 +94,8 @@ public:
     void previewPositionChanged (double position) override;
     void previewStateChanged (bool on, bool isPlaying) override;
     void previewGainChanged (double gain) override;
+    /** The caption says that the file loads, then that it waits for its disk. */
+    void previewLoadingChanged (bool loading, bool waitingForDisk) override;
 
     void buttonClicked (DruvoButton& button) override;
 

@@ -373,7 +373,7 @@ MediaFormatManager* MediaFormatManager::getInstance() noexcept
 }
 
 MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
-    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_unique<FormatList>()), closers (std::make_unique<Closers>()),
+    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_shared<FormatList>()), closers (std::make_unique<Closers>()),
       settingsManager (settings)
 {
     if (settingsManager != nullptr)
@@ -435,11 +435,21 @@ juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& 
 
 std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStreamedReader (const juce::File& file)
 {
+    return openStreamed (*previewFormats, file);
+}
+
+std::function<std::unique_ptr<ExtendedStreamedAudioFormatReader>()> MediaFormatManager::makeStreamedOpening (const juce::File& file) const
+{
+    return [formats = previewFormats, file] { return openStreamed (*formats, file); };
+}
+
+std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::openStreamed (FormatList& formats, const juce::File& file)
+{
     try
     {
         auto health = std::make_shared<core::StreamHealth>();
         juce::AudioFormat* madeBy = nullptr;
-        auto* reader = previewFormats->createReaderFor (file, &madeBy, health);
+        auto* reader = formats.createReaderFor (file, &madeBy, health);
         return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health, reopenerFor (file, madeBy, health)) : nullptr;
     }
     catch (const std::exception& e)

@@ -136,6 +136,9 @@ public:
     juce::AudioFormatReader* createReaderFor (const juce::File& file, const std::function<bool()>& cutShort = {});
     /** The same over the preview list, wrapped for streaming; not cached. */
     std::unique_ptr<ExtendedStreamedAudioFormatReader> createStreamedReader (const juce::File& file);
+    /** The work of createStreamedReader for any thread: it touches neither the
+        cache nor the manager (it may outlive it). */
+    std::function<std::unique_ptr<ExtendedStreamedAudioFormatReader>()> makeStreamedOpening (const juce::File& file) const;
 
     /** The shared reader of a path (one reference for the caller), or null with
         the error code set: memory-resident readers come from and go into the
@@ -216,6 +219,7 @@ private:
     class FormatList;
     ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
     static OpenedFile openFile (FormatList& formats, const juce::String& path);
+    static std::unique_ptr<ExtendedStreamedAudioFormatReader> openStreamed (FormatList& formats, const juce::File& file);
     ExtendedAudioFormatReader* shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error);
     /** A new source over the shared reader (null: none, the error kept). */
     MediaSource* sourceOver (ExtendedAudioFormatReader* shared, int32_t& error);
@@ -227,7 +231,7 @@ private:
 
     class Closers;
     std::shared_ptr<FormatList> mainFormats;
-    std::unique_ptr<FormatList> previewFormats;
+    std::shared_ptr<FormatList> previewFormats;
     std::unique_ptr<Closers> closers;
     std::map<juce::String, ExtendedAudioFormatReader*> readerCache;
     PitchShifterFactory pitchShifters;

@@ -4,6 +4,8 @@
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_SampleMemory.h>
 
+#include <core/core_RegularFile.h>
+
 #include <lube/types/lube_BytesType.h>
 #include <lube/types/lube_DateAndTimeType.h>
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
@@ -20,11 +22,60 @@
 #include <tracks/tracks_TrackValueTypes.h>
 #include <tracks_db/tracks_db_CollectionTrack.h>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <system_error>
+#include <thread>
+#include <unistd.h>
+
 namespace druvo
 {
 namespace
 {
 namespace p = tracks::property;
+
+/** Why the disk refused (errno), in the DJ's words. */
+juce::String refusal (int error)
+{
+    const auto words = core::describeWriteError (error);
+    return words.isNotEmpty() ? words : core::StreamHealth::describe (error);
+}
+
+/** Runs the work on a thread of its own (here when none is to be had). */
+void runElsewhere (std::function<void()> work)
+{
+    try
+    {
+        std::thread (work).detach();
+    }
+    catch (const std::system_error&)
+    {
+        work();
+    }
+}
+
+/** The hidden file is whole on the disk: flushed, at least the sound's size
+    (its size in size). */
+juce::String checkWhole (const juce::File& hidden, juce::int64 soundBytes, juce::int64& size)
+{
+    const int descriptor = ::open (hidden.getFullPathName().toRawUTF8(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return refusal (errno);
+    struct stat info {};
+    int error = 0;
+    if (::fsync (descriptor) != 0)
+        error = errno;
+    else if (::fstat (descriptor, &info) != 0)
+        error = errno;
+    ::close (descriptor);
+    if (error != 0)
+        return refusal (error);
+    size = (juce::int64) info.st_size;
+    if (size < soundBytes)
+        return TRANS ("The disk did not take the whole sample");
+    return {};
+}
 constexpr uint64_t ownKeys[] { p::name, p::fileType, p::bitrate, p::fullpath, p::dateCreated,
                                p::fileName, p::size, p::sampleRate, p::duration, p::bitdepth };
 } // namespace
@@ -142,48 +193,125 @@ core::Ref<tracks_db::AnalysisResult> MemoryTrack::getAnalysisResult() const
     return ownResult != nullptr ? ownResult : emptyResult();
 }
 
-bool MemoryTrack::saveToDisk (const juce::File& folder, juce::String& error)
+// A save in progress: the track kept alive, what the DJ hears at the end, and
+// the steps away from the message thread.
+struct MemoryTrack::Saving
 {
-    error.clear();
-    if (memory == nullptr || isSaved())
-        return false;
-    const auto cannotWrite = TRANS ("The sample could not be written into the folder \"<folder>\".")
-                                 .replace ("<folder>", folder.getFullPathName());
-    if (! folder.createDirectory())
-    {
-        error = cannotWrite;
-        return false;
-    }
-    const auto name = juce::File::createLegalFileName (getValue (lube::Id (p::name)).serialize());
-    outputFile = skarn::getNonexistentFile (folder.getChildFile ((name.isNotEmpty() ? name : juce::String ("Sample")) + ".wav"));
-    auto stream = std::make_unique<juce::FileOutputStream> (outputFile, 16384);
-    if (stream->failedToOpen())
-    {
-        error = cannotWrite;
-        return false;
-    }
-    // The writer signals the end of the file from its own thread; the
-    // memory's own completion (its new cache key) follows on this thread.
-    auto& sample = memory->getMemory();
-    if (! memory->saveToStream (std::move (stream), outputFile, 44100.0, 2, 16, {}))
-    {
-        outputFile.deleteFile();
-        error = cannotWrite;
-        return false;
-    }
-    sample.waitForWrite (-1);
-    if (sample.getWriteError().isNotEmpty())
-    {
-        // Nothing broken joins the collection.
-        outputFile.deleteFile();
-        error = sample.getWriteError() + "\n" + cannotWrite;
-        return false;
-    }
+    core::Ref<MemoryTrack> keep;
+    SaveDone done;
+    juce::String cannotWrite;
+    juce::File hidden;
+    juce::int64 soundBytes = 0;
+    BackgroundOpener<SaveStep> steps { [] { SaveStep none; none.error = TRANS ("No thread could write it"); return none; } };
+};
 
+bool MemoryTrack::saveToDisk (const juce::File& folder, SaveDone done)
+{
+    if (memory == nullptr || isSaved() || saving != nullptr)
+        return false;
+    saving = std::make_unique<Saving>();
+    saving->keep = core::Ref<MemoryTrack> (this);
+    saving->done = std::move (done);
+    saving->cannotWrite = TRANS ("The sample could not be written into the folder \"<folder>\".")
+                              .replace ("<folder>", folder.getFullPathName());
+    saving->soundBytes = memory->getMemory().lengthInSamples * 2 * 2;
+    const auto name = juce::File::createLegalFileName (getValue (lube::Id (p::name)).serialize());
+    const auto fileName = (name.isNotEmpty() ? name : juce::String ("Sample")) + ".wav";
+
+    // The folder, the names and the hidden file are made where a slow disk holds nothing.
+    auto opening = [folder, fileName]
+    {
+        SaveStep step;
+        if (! folder.createDirectory())
+        {
+            const int why = errno;
+            step.error = folder.existsAsFile() ? TRANS ("A file has the folder's name") : refusal (why);
+            return step;
+        }
+        step.file = skarn::getNonexistentFile (folder.getChildFile (fileName));
+        step.hidden = skarn::getNonexistentFile (folder.getChildFile ("." + step.file.getFileName() + ".part"));
+        errno = 0;
+        step.stream = std::make_unique<juce::FileOutputStream> (step.hidden, 16384);
+        if (step.stream->failedToOpen())
+        {
+            const int why = errno;
+            step.error = why != 0 ? refusal (why) : step.stream->getStatus().getErrorMessage();
+            step.stream.reset();
+            step.hidden.deleteFile();
+        }
+        return step;
+    };
+    auto opened = [this] (SaveStep step)
+    {
+        outputFile = step.file;
+        if (step.stream == nullptr)
+            return saveEnded (step.error.isNotEmpty() ? step.error : TRANS ("The file could not be made"));
+        auto hidden = step.hidden;
+        // The writing thread writes it; written hears the end here.
+        saving->hidden = hidden;
+        if (! memory->saveToStream (std::move (step.stream), step.file, 44100.0, 2, 16,
+                                    [this] (const juce::String& writeError) { written (writeError); }))
+        {
+            runElsewhere ([hidden] { hidden.deleteFile(); });
+            saveEnded (TRANS ("No thread could write it"));
+        }
+    };
+    if (auto now = saving->steps.open (opening, opened))
+        opened (std::move (*now));
+    return true;
+}
+
+void MemoryTrack::written (const juce::String& writeError)
+{
+    if (saving == nullptr)
+        return;
+    const auto hidden = saving->hidden;
+    const auto file = outputFile;
+    const auto bytes = saving->soundBytes;
+    // Only a whole file takes the sample's name; a broken one goes.
+    auto finishing = [hidden, file, bytes, writeError]
+    {
+        SaveStep step;
+        juce::int64 size = 0;
+        step.error = writeError.isNotEmpty() ? writeError : checkWhole (hidden, bytes, size);
+        if (step.error.isEmpty() && ::rename (hidden.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+            step.error = refusal (errno);
+        if (step.error.isNotEmpty())
+            hidden.deleteFile();
+        step.file = file;
+        step.size = size;
+        return step;
+    };
+    auto finished = [this] (SaveStep step)
+    {
+        if (step.error.isNotEmpty())
+            return saveEnded (step.error);
+        joinCollection (step.size);
+        saveEnded ({});
+    };
+    if (auto now = saving->steps.open (finishing, finished))
+        finished (std::move (*now));
+}
+
+void MemoryTrack::saveEnded (const juce::String& error)
+{
+    if (saving == nullptr)
+        return;
+    auto ending = std::move (saving);
+    if (error.isNotEmpty())
+        juce::Logger::writeToLog ("A capture was not saved: " + error + ". " + ending->cannotWrite);
+    if (ending->done)
+        ending->done (error.isEmpty() ? juce::String() : error + (error.endsWithChar ('.') ? "\n" : ".\n") + ending->cannotWrite);
+    // The opener's last delivery runs still: the save goes after it.
+    juce::MessageManager::callAsync ([ending = std::shared_ptr<Saving> (std::move (ending))] {});
+}
+
+void MemoryTrack::joinCollection (juce::int64 size)
+{
     own[(size_t) slotOf (p::name)] = lube::Value::of<lube::LimitedInsensitiveStringType> (outputFile.getFileNameWithoutExtension());
     own[(size_t) slotOf (p::fileName)] = lube::Value::of<lube::StringType> (outputFile.getFileName());
     own[(size_t) slotOf (p::fullpath)] = lube::Value::of<lube::StringType> (outputFile.getFullPathName());
-    own[(size_t) slotOf (p::size)] = lube::Value::of<lube::BytesType> ((int64_t) outputFile.getSize());
+    own[(size_t) slotOf (p::size)] = lube::Value::of<lube::BytesType> ((int64_t) size);
     own[(size_t) slotOf (p::dateCreated)] = lube::Value::of<lube::DateAndTimeType> (juce::Time::getCurrentTime().toMilliseconds());
     notifyChanged (lube::Id (p::fileName), own[(size_t) slotOf (p::fileName)]);
 
@@ -211,7 +339,6 @@ bool MemoryTrack::saveToDisk (const juce::File& folder, juce::String& error)
         }
     }
     notifyChanged (lube::Id (p::name), own[(size_t) slotOf (p::name)]);
-    return true;
 }
 
 //==============================================================================

@@ -6,12 +6,15 @@
 // track's. It holds the sample memory, its own copy of the analysis cut to
 // the captured range, and the file properties of the sample.
 
+#include <druvo/media/druvo_TrackFileOpener.h>
+
 #include <core/core_TimeRange.h>
 #include <stuff/stuff_Uri.h>
 #include <tracks/tracks_TrackListTrack.h>
 #include <tracks_db/tracks_db_AnalysisResult.h>
 
 #include <array>
+#include <functional>
 
 namespace druvo
 {
@@ -42,15 +45,25 @@ public:
     bool isSaved() const { return getValue (lube::Id (20)).isDefined(); }
     bool hasSampleMemory() const noexcept { return memory != nullptr; }
 
+    /** Hears the end of a save on the message thread: empty when the sample
+        was written and joined the collection, else why not. */
+    using SaveDone = std::function<void (const juce::String& error)>;
+
     /** Writes the sample into the folder (made when missing) as "<name>.wav"
         (the name made a legal file name; the next free name when taken),
-        44100 Hz, 2 channels, 16 bits, waiting for the write; then the file
-        joins the collection as a sample, which this track shows from now on
-        (with its analysis, cue point 0). False with the error text when the
-        folder or the file cannot be written: the track stays unsaved and a
-        file it made is deleted. Without memory or once saved: false, nothing
-        done. Message thread. */
-    bool saveToDisk (const juce::File& folder, juce::String& error);
+        44100 Hz, 2 channels, 16 bits; then the file joins the collection as a
+        sample, which this track shows from now on (with its analysis, cue
+        point 0). The folder and the file are made, written and checked away
+        from the message thread (a slow or failing disk holds nothing): the
+        sound goes into a hidden file beside the sample's, which takes the
+        sample's name only once the disk has all of it, so that the folder
+        never holds half a sample. When the folder or the file cannot be
+        written, done hears why (the disk's words), the hidden file is deleted
+        and the track stays unsaved, its sound kept. False, done never
+        called: without memory, once saved or while a save runs. The track
+        stays alive until done is told. Message thread. */
+    bool saveToDisk (const juce::File& folder, SaveDone done);
+    bool isSaving() const noexcept { return saving != nullptr; }
     /** The file the last save wrote (or tried). */
     const juce::File& getOutputFile() const noexcept { return outputFile; }
 
@@ -59,11 +72,24 @@ public:
 
 private:
     static int slotOf (uint64_t key) noexcept;
+    /** What a step of the save away from the message thread gave. */
+    struct SaveStep
+    {
+        std::unique_ptr<juce::FileOutputStream> stream;
+        juce::File file, hidden;
+        juce::String error;
+        juce::int64 size = 0;
+    };
+    struct Saving;
+    void written (const juce::String& writeError);
+    void saveEnded (const juce::String& error);
+    void joinCollection (juce::int64 size);
 
     ExtendedSampleMemoryReadWriter* memory = nullptr;
     core::Ref<tracks_db::AnalysisResult> ownResult;
     std::array<lube::Value, 10> own;
     juce::File outputFile;
+    std::unique_ptr<Saving> saving;
 };
 
 /** The in-memory list's row factory (registered at module start). */

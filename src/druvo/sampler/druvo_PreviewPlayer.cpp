@@ -1,6 +1,8 @@
 #include <druvo/sampler/druvo_PreviewPlayer.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
+#include <druvo/widgets/druvo_DeckNoticeWindow.h>
 
 #include <tracks/tracks_Track.h>
 #include <tracks/tracks_TrackProperties.h>
@@ -41,6 +43,7 @@ PreviewPlayer::PreviewPlayer (TrackPreviewerAudioProcessor& p, settings::Setting
 {
     previewer.addChangeListener (this);
     previewer.addListener (this);
+    previewer.setWhenOpened ([this] (bool loaded) { opened (loaded); });
     if (settings != nullptr)
     {
         settings->addListener (this);
@@ -52,6 +55,7 @@ PreviewPlayer::~PreviewPlayer()
 {
     cancelPendingUpdate();
     follow (nullptr, false);
+    previewer.setWhenOpened (nullptr);
     previewer.removeChangeListener (this);
     previewer.removeListener (this);
     if (settings != nullptr)
@@ -109,14 +113,32 @@ void PreviewPlayer::start()
         // nothing is loaded, so choosing any track again tries it afresh.
         if (previewer.loadTrack (pendingPath) && previewer.hasStream())
         {
+            if (isLoading())
+                tellLoading (false, false);
             loadedPath = pendingPath;
             previewer.setPosition (startPosition);
             previewer.start();
             lastPosition.store (startPosition, std::memory_order_relaxed);
         }
+        else if (previewer.isOpening())
+        {
+            // Previewing starts when the file is open.
+            loadedPath = {};
+            if (! isLoading())
+            {
+                loadingSince = juce::Time::getMillisecondCounterHiRes();
+                toldWaiting = false;
+                setRefreshInterval (refreshMilliseconds);
+                tellLoading (true, false);
+            }
+        }
         else
         {
+            if (isLoading())
+                tellLoading (false, false);
             loadedPath = {};
+            if (previewer.getLastDiskTrouble().isNotEmpty() && previewTrack != nullptr)
+                tellDiskTrouble (*previewTrack, previewer.getLastDiskTrouble());
         }
     }
     else
@@ -163,6 +185,8 @@ void PreviewPlayer::stopPreview()
 {
     follow (nullptr, false);
     previewer.stopAndRelease();
+    if (isLoading())
+        tellLoading (false, false);
 }
 
 void PreviewPlayer::addListener (PreviewPlayerListener* listener)
@@ -193,8 +217,50 @@ void PreviewPlayer::tellPosition()
     tellListeners ([position] (PreviewPlayerListener& l) { l.previewPositionChanged (position); });
 }
 
+void PreviewPlayer::tellLoading (bool loading, bool waiting)
+{
+    if (! loading)
+        loadingSince = 0.0;
+    tellListeners ([loading, waiting] (PreviewPlayerListener& l) { l.previewLoadingChanged (loading, waiting); });
+}
+
+void PreviewPlayer::opened (bool loaded)
+{
+    tellLoading (false, false);
+    if (! previewer.isPlaying())
+        setRefreshInterval (0);
+    if (! loaded)
+    {
+        loadedPath = {};
+        if (previewer.getLastDiskTrouble().isNotEmpty() && previewTrack != nullptr)
+            tellDiskTrouble (*previewTrack, previewer.getLastDiskTrouble());
+        tellListeners ([on = previewOn] (PreviewPlayerListener& l) { l.previewStateChanged (on, false); });
+        return;
+    }
+    // The open that came is the pending track's (a newer one supersedes it).
+    loadedPath = previewer.getLoadedPath();
+    previewer.setPosition (startPosition);
+    lastPosition.store (startPosition, std::memory_order_relaxed);
+    if (previewOn && loadedPath == pendingPath)
+        previewer.start();
+}
+
+void PreviewPlayer::tellDiskTrouble (tracks::Track& track, const juce::String& trouble)
+{
+    const auto& title = track.getValue (lube::Id (tracks::property::name));
+    const auto shown = title.isDefined() && title.getPresentationText().isNotEmpty() ? title.getPresentationText()
+                                                                                   : juce::File (track.getFilePath()).getFileName();
+    const auto text = TRANS ("\"%s\" cannot be previewed: %w.").replace ("%s", shown).replace ("%w", trouble);
+    tellDeckNotice (TRANS ("Preview"), text);
+}
+
 void PreviewPlayer::refresh (double)
 {
+    if (isLoading() && ! toldWaiting && juce::Time::getMillisecondCounterHiRes() - loadingSince >= waitingForDiskMs)
+    {
+        toldWaiting = true;
+        tellLoading (true, true);
+    }
     const double reported = previewer.getPosition();
     if (std::abs (reported - getLastPosition()) <= TrackPreviewerAudioProcessor::epsilon)
         return;
@@ -214,7 +280,8 @@ void PreviewPlayer::changeListenerCallback (juce::ChangeBroadcaster* source)
     }
     else
     {
-        setRefreshInterval (0);
+        // An open in progress keeps the refresh: it tells the wait for the disk.
+        setRefreshInterval (isLoading() ? refreshMilliseconds : 0);
         tellPosition();
     }
     const bool on = previewOn;

@@ -8,6 +8,10 @@
 // the track's stored gain and follows its edits, and tells its listeners the
 // position, the on/playing state and the gain.
 //
+// A file whose disk does not answer at once is opened on a thread of its own
+// (the previewer's); the panel is told that it loads, and previewing starts
+// when it is open. A file its disk refuses is said in a notice.
+//
 // Threads: the message thread, except the processor's position reports,
 // which come from the audio thread and only store a value and post an update.
 
@@ -37,6 +41,9 @@ public:
     virtual void previewStateChanged (bool previewOn, bool playing) = 0;
     /** The previewer's normalised user gain, 0 to 1. */
     virtual void previewGainChanged (double gain) = 0;
+    /** The file to preview is being opened (its disk did not answer at
+        once); waitingForDisk after waitingForDiskMs. */
+    virtual void previewLoadingChanged (bool /*loading*/, bool /*waitingForDisk*/) {}
 };
 
 class PreviewPlayer : public juce::ChangeListener,
@@ -49,6 +56,8 @@ class PreviewPlayer : public juce::ChangeListener,
 public:
     static constexpr int32_t positionSettingId = (int32_t) 0xFF020064; // "PreviewPosition"
     static constexpr int refreshMilliseconds = 50;
+    /** An open that waits longer shows that it waits for the disk. */
+    static constexpr double waitingForDiskMs = 5000.0;
 
     /** Plays through the given previewer; follows "PreviewPosition" in the
         given settings (none: the start position stays 0 and is not stored). */
@@ -65,6 +74,8 @@ public:
     void stop();
     bool isPreviewOn() const noexcept { return previewOn; }
     bool isPlaying() const noexcept;
+    /** Whether the file to preview is still being opened. */
+    bool isLoading() const noexcept { return loadingSince > 0.0; }
 
     /** Seeks to the fraction's fractional part; with store it also becomes
         the start position and is written to the settings. */
@@ -106,6 +117,10 @@ private:
     void follow (tracks::Track* track, bool on);
     template <typename Call> void tellListeners (Call&& call);
     void tellPosition();
+    /** The previewer's background open ended. */
+    void opened (bool loaded);
+    void tellLoading (bool loading, bool waiting);
+    void tellDiskTrouble (tracks::Track& track, const juce::String& trouble);
 
     TrackPreviewerAudioProcessor& previewer;
     settings::SettingsManager* settings;
@@ -118,6 +133,8 @@ private:
     juce::String loadedPath;
     juce::String pendingPath;
     bool following = false;
+    double loadingSince = 0.0;
+    bool toldWaiting = false;
 
     JUCE_DECLARE_NON_COPYABLE (PreviewPlayer)
 };

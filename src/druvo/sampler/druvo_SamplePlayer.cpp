@@ -5,6 +5,8 @@
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/media/druvo_MediaSource.h>
 #include <druvo/media/druvo_SampleMemory.h>
+#include <druvo/base/druvo_UiBehaviour.h>
+#include <druvo/widgets/druvo_DeckNoticeWindow.h>
 #include <druvo/deck/druvo_Player.h>
 #include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
@@ -774,9 +776,9 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
     loading = true;
     auto end = [this] (bool result, bool announce)
     {
-        loading = false;
+        loading = openingLoad != nullptr;
         if (announce)
-            raise (loadingKind, 0.0, getMediaSource() != nullptr ? 1.0 : 0.0);
+            raise (loadingKind, loading ? 1.0 : 0.0, getMediaSource() != nullptr ? 1.0 : 0.0);
         return result;
     };
 
@@ -787,6 +789,9 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
 
     if (track.get() == loadedTrack.get() && getMediaSource() != nullptr)
     {
+        // The sample the pad holds was asked for again: a file being opened
+        // for an earlier load is not wanted any more.
+        cancelOpening();
         processor->reset();
         return end (true, true);
     }
@@ -794,10 +799,38 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
     if (requester == nullptr)
         requester = this;
 
+    const PadLoad load { track, force, quiet, requester };
+    auto* memoryTrack = dynamic_cast<MemoryTrack*> (track.get());
+    auto* formats = MediaFormatManager::getInstance();
+    const auto path = track->getFilePath();
+
+    // A file no pad or deck holds yet is opened on a thread of its own: a
+    // slow disk would hold the window for as long as it takes to read its
+    // header, find its length and decode it. The pad keeps what it holds.
+    if (formats != nullptr && memoryTrack == nullptr && ! UiBehaviour::current().decksOpenFilesHere
+        && formats->getCachedReader (path) == nullptr)
+    {
+        if (opener == nullptr)
+            opener = std::make_unique<TrackFileOpener>();
+        auto quick = opener->open (withDiskTrouble (formats->makeFileOpening (path), path),
+                                   [this] (MediaFormatManager::OpenedFile opened) { fileOpened (std::move (opened)); }, quickOpenMs);
+        if (quick.has_value())
+        {
+            openingLoad.reset();
+            return takeOpenedFile (load, std::move (*quick));
+        }
+        openingLoad = std::make_unique<PadLoad> (load);
+        openingSince = juce::Time::getMillisecondCounterHiRes();
+        toldWaiting = false;
+        return end (true, true);
+    }
+
+    // Opened here: an earlier load's file still being opened is not wanted.
+    cancelOpening();
+    loading = true;
     int32_t error = 0;
     MediaSource* source = nullptr;
-    auto* memoryTrack = dynamic_cast<MemoryTrack*> (track.get());
-    if (auto* formats = MediaFormatManager::getInstance(); formats != nullptr && memoryTrack != nullptr)
+    if (formats != nullptr && memoryTrack != nullptr)
     {
         if (auto* memory = memoryTrack->getSampleMemory())
             if ((source = new (std::nothrow) MediaSource (memory, formats)) == nullptr)
@@ -805,7 +838,79 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
         error = source != nullptr ? 0 : (int32_t) invalidFile;
     }
     else if (formats != nullptr)
-        source = formats->createMediaSource (track->getFilePath(), error);
+        source = formats->createMediaSource (path, error);
+    return completeLoad (load, source, error, {});
+}
+
+void SamplePlayer::cancelOpening()
+{
+    if (openingLoad == nullptr)
+        return;
+    openingLoad.reset();
+    if (opener != nullptr)
+        opener->cancel();
+    loading = false;
+    raise (loadingKind, 0.0, getMediaSource() != nullptr ? 1.0 : 0.0);
+}
+
+void SamplePlayer::fileOpened (MediaFormatManager::OpenedFile opened)
+{
+    auto load = std::move (openingLoad);
+    if (load == nullptr)
+    {
+        MediaFormatManager::closeElsewhere (std::move (opened.reader));
+        return;
+    }
+    takeOpenedFile (*load, std::move (opened));
+}
+
+bool SamplePlayer::takeOpenedFile (const PadLoad& load, MediaFormatManager::OpenedFile opened)
+{
+    auto* formats = MediaFormatManager::getInstance();
+    const bool quitting = juce::MessageManager::getInstanceWithoutCreating() != nullptr
+                          && juce::MessageManager::getInstance()->hasStopMessageBeenSent();
+    // The pad may have started playing meanwhile, with the security setting
+    // on, or a capture mode may have begun.
+    if (formats == nullptr || processor == nullptr || quitting || (! canLoadNow() && ! load.force))
+    {
+        MediaFormatManager::closeElsewhere (std::move (opened.reader));
+        loading = false;
+        raise (loadingKind, 0.0, getMediaSource() != nullptr ? 1.0 : 0.0);
+        return false;
+    }
+    loading = true;
+    const auto trouble = opened.reader == nullptr ? diskTroubleOf (opened) : juce::String();
+    int32_t error = 0;
+    auto* source = formats->createMediaSource (load.track->getFilePath(), std::move (opened), error);
+    return completeLoad (load, source, error, trouble);
+}
+
+void SamplePlayer::tellDiskTrouble (const tracks::Track& track, const juce::String& trouble)
+{
+    const auto& title = track.getValue (lube::Id (prop::name));
+    const auto shown = title.isDefined() && title.getPresentationText().isNotEmpty() ? title.getPresentationText()
+                                                                                   : juce::File (track.getFilePath()).getFileName();
+    const auto text = TRANS ("Pad %p of sampler %c did not load \"%s\": %w.")
+                          .replace ("%p", juce::String (padNumber))
+                          .replace ("%c", juce::String::charToString (getSamplerNumber() == 2 ? 'D' : 'C'))
+                          .replace ("%s", shown)
+                          .replace ("%w", trouble);
+    tellDeckNotice (TRANS ("Track Loading Error"), text);
+}
+
+bool SamplePlayer::completeLoad (const PadLoad& load, MediaSource* source, int32_t error, const juce::String& trouble)
+{
+    const auto& track = load.track;
+    const bool quiet = load.quiet;
+    const auto* requester = load.requester;
+    auto* memoryTrack = dynamic_cast<MemoryTrack*> (track.get());
+    auto end = [this] (bool result, bool announce)
+    {
+        loading = openingLoad != nullptr;
+        if (announce)
+            raise (loadingKind, loading ? 1.0 : 0.0, getMediaSource() != nullptr ? 1.0 : 0.0);
+        return result;
+    };
 
     // A sample of a bank brings its pad settings.
     if (const auto& warp = track->getValue (lube::Id (prop::warpMode)); warp.isDefined())
@@ -822,7 +927,12 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
 
     if (source == nullptr)
     {
-        setLoadError (error != 0 ? error : 5, ! quiet);
+        if (trouble.isEmpty())
+            setLoadError (error != 0 ? error : 5, ! quiet);
+        else if (! quiet)
+            tellDiskTrouble (*track, trouble);
+        // The track port names what the pad holds again.
+        setTrackPorts (loadedTrack.get());
         return end (false, true);
     }
 
@@ -927,6 +1037,9 @@ uint32_t SamplePlayer::applyAnalysisResult (tracks_db::AnalysisResult* result)
 
 bool SamplePlayer::unloadSample (const gorvi::PlayerController* requester, bool quiet, bool respectLock)
 {
+    // An unload drops the open in progress as well.
+    if (openingLoad != nullptr && (! respectLock || canLoad()))
+        cancelOpening();
     if (! loaded || processor == nullptr || processor->getSource() == nullptr || (respectLock && ! canLoad()))
         return false;
     auto* old = processor->getSource();
@@ -1103,6 +1216,11 @@ void SamplePlayer::handleAsyncUpdate()
 //==============================================================================
 void SamplePlayer::refresh (double)
 {
+    if (openingLoad != nullptr && ! toldWaiting && juce::Time::getMillisecondCounterHiRes() - openingSince >= waitingForDiskMs)
+    {
+        toldWaiting = true;
+        raise (loadingKind, 1.0, getMediaSource() != nullptr ? 1.0 : 0.0);
+    }
     if (processor != nullptr)
     {
         const double pos = processor->getElapsedPosition();

@@ -20,6 +20,7 @@
 #include <druvo/deck/druvo_GorviPlayer.h>
 #include <druvo/sampler/druvo_SamplePlayerListener.h>
 #include <druvo/deck/druvo_TempoTapper.h>
+#include <druvo/media/druvo_TrackFileOpener.h>
 #include <druvo/widgets/druvo_Refreshable.h>
 
 #include <pipes/pipes_PortHolder.h>
@@ -164,6 +165,16 @@ public:
     bool isSourceLooping() const;
     bool isLoaded() const noexcept { return loaded; }
     bool isLoading() const noexcept { return loading; }
+    /** Whether the pad's file is being opened on a thread of its own (its
+        disk did not answer within quickOpenMs); the pad keeps what it held. */
+    bool isOpeningFile() const noexcept { return openingLoad != nullptr; }
+    /** Whether that open has waited longer than waitingForDiskMs. */
+    bool isWaitingForDisk() const noexcept { return openingLoad != nullptr && toldWaiting; }
+    /** A disk that answers within this opens the pad's file before its load
+        returns; short, as a bank loads its eight pads one after the other. */
+    static constexpr int quickOpenMs = 50;
+    /** An open that waits longer shows that it waits for the disk. */
+    static constexpr double waitingForDiskMs = 5000.0;
     bool getEndWarning() const noexcept { return endWarning; }
     int getQuantize() const noexcept { return quantize; }
     TempoTapper& getTempoTapper() noexcept { return tempoTapper; }
@@ -181,8 +192,14 @@ public:
     int captureFromDeck (int slice, int captureMode);
 
     // Loading
+    /** A file no pad or deck holds is opened on a thread of its own: true
+        then means that the load started; the pad shows that it loads and
+        takes the sample when its file is open (a newer load, an unload or a
+        capture drops it). A file its disk refuses is said in a notice. */
     bool loadTrack (core::Ref<tracks::Track> track, bool force, bool quiet, bool fromPort,
                     const gorvi::PlayerController* requester);
+    /** Drops the open in progress, if any; the pad keeps what it holds. */
+    void cancelOpening();
     bool unloadSample (const gorvi::PlayerController* requester, bool quiet, bool respectLock);
     void replaceLoadedTrack (core::Ref<tracks::Track> track);
     /** The parts still to analyse (1 length, 2 peaks, 4 tempo and grid, 8 gain, 32 plug-in). */
@@ -258,6 +275,21 @@ private:
     /** Publishes the source (null: none) and waits for the audio thread; on
         a time-out withdraws it and stores error 7. */
     bool handOver (MediaSource* source, bool quiet);
+    /** A load whose file is opened on a thread of its own. */
+    struct PadLoad
+    {
+        core::Ref<tracks::Track> track;
+        bool force = false;
+        bool quiet = false;
+        const gorvi::PlayerController* requester = nullptr;
+    };
+    void fileOpened (MediaFormatManager::OpenedFile opened);
+    bool takeOpenedFile (const PadLoad& load, MediaFormatManager::OpenedFile opened);
+    /** The load's end once its source is made (null: failed with the error,
+        the disk's words in trouble when it refused the file). */
+    bool completeLoad (const PadLoad& load, MediaSource* source, int32_t error, const juce::String& trouble);
+    /** The pad's word that needs no answer: the disk refused its file. */
+    void tellDiskTrouble (const tracks::Track& track, const juce::String& trouble);
     void listenTo (core::Ref<tracks::Track> track);
     void dropLoadedTrack();
     void setTrackPorts (tracks::Track* track);
@@ -293,6 +325,11 @@ private:
     std::array<float, 14> seen {};
     bool seenValid = false;
     tracks_db::CollectionTrack* listenedAnalysis = nullptr;
+    std::unique_ptr<PadLoad> openingLoad;
+    double openingSince = 0.0;
+    bool toldWaiting = false;
+    // Last: dropped first, so that no open is delivered to a pad half gone.
+    std::unique_ptr<TrackFileOpener> opener;
 
     JUCE_DECLARE_NON_COPYABLE (SamplePlayer)
 };

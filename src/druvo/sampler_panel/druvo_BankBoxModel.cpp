@@ -300,11 +300,11 @@ void BankBoxModel::storePad (tracks_db::SampleTracks& bank, int i)
         return;
     }
     resetOld();
-    if (auto* capture = dynamic_cast<MemoryTrack*> (track.get()); capture != nullptr && ! capture->isSaved())
+    if (auto* capture = dynamic_cast<MemoryTrack*> (track.get()); capture != nullptr && writtenCaptures.count (capture) > 0)
     {
         // A capture's source is the deck's whole track: the bank takes the
-        // capture as the file "Save to disk" writes, or leaves the pad out.
-        const auto why = saveCapture (*capture, *player);
+        // capture as the file "Save to disk" wrote, or leaves the pad out.
+        const auto why = captureLeftOut (*capture);
         if (why.isNotEmpty())
         {
             padsLeftOut.add (TRANS ("Pad <pad> was left out of the bank. <reason>").replace ("<pad>", juce::String (n)).replace ("<reason>", why));
@@ -321,15 +321,13 @@ void BankBoxModel::storePad (tracks_db::SampleTracks& bank, int i)
     }
 }
 
-juce::String BankBoxModel::saveCapture (MemoryTrack& capture, SamplePlayer& player)
+juce::String BankBoxModel::captureLeftOut (MemoryTrack& capture) const
 {
-    if (! capture.hasSampleMemory())
-        return TRANS ("Its capture holds no sound to write.");
-    // The pad may let the capture go while it is written.
-    core::Ref<tracks::Track> held (&capture);
-    juce::String error;
-    if (! capture.saveToDisk (SamplePadComponent::samplesFolderOf (player), error))
-        return error.isNotEmpty() ? error : TRANS ("Its capture could not be written.");
+    const auto written = writtenCaptures.find (&capture);
+    if (written != writtenCaptures.end() && written->second.isNotEmpty())
+        return written->second;
+    if (! capture.isSaved())
+        return capture.hasSampleMemory() ? TRANS ("Its capture could not be written.") : TRANS ("Its capture holds no sound to write.");
     auto* source = capture.getSourceTrack();
     if (source == nullptr || source->getFilePath() != capture.getOutputFile().getFullPathName())
         return TRANS ("Its capture was written to \"<file>\", but the collection could not take the file in.")
@@ -337,8 +335,58 @@ juce::String BankBoxModel::saveCapture (MemoryTrack& capture, SamplePlayer& play
     return {};
 }
 
+bool BankBoxModel::saveCaptures (int bankId)
+{
+    std::vector<std::pair<core::Ref<MemoryTrack>, SamplePlayer*>> unsaved;
+    for (int i = 0; i < numPads; ++i)
+        if (auto* player = pad (i))
+        {
+            auto track = player->getTrack();
+            if (auto* capture = dynamic_cast<MemoryTrack*> (track.get()); capture != nullptr && ! capture->isSaved()
+                                                                           && writtenCaptures.count (capture) == 0)
+                unsaved.emplace_back (core::Ref<MemoryTrack> (capture), player);
+        }
+    if (unsaved.empty())
+        return false;
+    saving = true;
+    for (auto& [capture, player] : unsaved)
+    {
+        auto* key = capture.get();
+        writtenCaptures[key] = {};
+        if (! capture->hasSampleMemory())
+        {
+            writtenCaptures[key] = TRANS ("Its capture holds no sound to write.");
+            continue;
+        }
+        const std::weak_ptr<int> alive = lifetime;
+        const bool started = capture->saveToDisk (SamplePadComponent::samplesFolderOf (*player), [this, alive, key, bankId] (const juce::String& error)
+        {
+            if (alive.expired())
+                return;
+            writtenCaptures[key] = error;
+            if (--capturesWriting > 0)
+                return;
+            // Every capture ended: the bank is saved with what was written.
+            saving = false;
+            saveBank (bankId);
+        });
+        if (started)
+            ++capturesWriting;
+        else
+            writtenCaptures[key] = TRANS ("Its capture could not be written.");
+    }
+    if (capturesWriting > 0)
+        return true;
+    saving = false;
+    return false;
+}
+
 void BankBoxModel::saveBank (int id)
 {
+    // The captures are written first, away from the message thread; the
+    // bank follows when they all ended.
+    if (capturesWriting > 0 || saveCaptures (id))
+        return;
     const juce::ScopedValueSetter<bool> savingNow (saving, true);
     tracks_db::SampleTracks* rows = nullptr;
     if (isNewBankId (id))
@@ -357,13 +405,17 @@ void BankBoxModel::saveBank (int id)
     if (controlBar != nullptr)
         controlBar->setBankMode (0);
     if (rows == nullptr)
+    {
+        writtenCaptures.clear();
         return;
+    }
 
     watchRows (nullptr);
     pendingPads.clear();
     padsLeftOut.clear();
     for (int i = 0; i < numPads; ++i)
         storePad (*rows, i);
+    writtenCaptures.clear();
     for (auto& [sample, padNumber] : pendingPads)
         sample->setValue (lube::Id (prop::padIndex), lube::Value::of<tracks::SamplePadIndexType> (padNumber));
     pendingPads.clear();

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 
 namespace tracks
 {
@@ -118,9 +119,12 @@ private:
     void watchRows (tracks_db::SampleTracks* rows);
     void setLoadedBit (int bankId, bool on);
     void storePad (tracks_db::SampleTracks& bank, int padIndex);
-    /** Writes a capture not saved yet as "Save to disk" does; empty when the
-        capture is now that file's row, else why the pad is left out. */
-    static juce::String saveCapture (MemoryTrack& capture, SamplePlayer& player);
+    /** Writes the pads' captures not saved yet as "Save to disk" does, away
+        from the message thread; true when some are being written (the bank
+        is saved once they all ended). */
+    bool saveCaptures (int bankId);
+    /** Empty when the capture is now its file's row, else why the pad is left out. */
+    juce::String captureLeftOut (MemoryTrack& capture) const;
     static bool isNewBankId (int id) noexcept { return id == newSampleBank || id == newHotSlicingBank || id == newHotChromaticBank; }
 
     pipes::Input<CollectionPort> collectionInput;
@@ -132,6 +136,10 @@ private:
     int currentBankId = newSampleBank;
     bool loading = false, restoring = false, saving = false, modified = false;
     std::map<tracks_db::SampleTrack*, int> pendingPads;
+    // The captures of the bank save under way, with why each was not written (empty: written).
+    std::map<MemoryTrack*, juce::String> writtenCaptures;
+    int capturesWriting = 0;
+    std::shared_ptr<int> lifetime = std::make_shared<int> (0);
     juce::StringArray padsLeftOut; // one line per pad a save could not store
     SamplerControlComponent* controlBar;
     PadLookup lookup;

@@ -280,7 +280,7 @@ std::vector<SamplePadComponent::MenuEntry> SamplePadComponent::menuEntries() con
                                      { speed, TRANS ("Speed"), ! speedChosen, speedChosen },
                                      { noSync, TRANS ("None (disabled)"), sync, ! sync } };
     if (unsavedCaptureOf (player) != nullptr)
-        entries.push_back ({ saveToDisk, TRANS ("Save to disk"), true, false });
+        entries.push_back ({ saveToDisk, TRANS ("Save to disk"), ! unsavedCaptureOf (player)->isSaving(), false });
     entries.push_back ({ rename, TRANS ("Rename"), true, false });
     return entries;
 }
@@ -288,18 +288,20 @@ std::vector<SamplePadComponent::MenuEntry> SamplePadComponent::menuEntries() con
 void SamplePadComponent::saveSample()
 {
     auto* capture = unsavedCaptureOf (player);
-    if (capture == nullptr)
+    if (capture == nullptr || capture->isSaving())
         return;
-    // The pad may let the capture go while it is written.
-    core::Ref<tracks::Track> held (capture);
-    juce::String error;
-    if (capture->saveToDisk (samplesFolderOf (player), error) || error.isEmpty())
-        return;
-    const auto title = TRANS ("Save to disk");
-    if (auto& alert = UiBehaviour::current().showSaveAlert)
-        alert (title, error);
-    else
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, error);
+    // Written away from the message thread; a refusal is said when it comes,
+    // and the capture stays on its pad, unsaved.
+    capture->saveToDisk (samplesFolderOf (player), [] (const juce::String& error)
+    {
+        if (error.isEmpty())
+            return;
+        const auto title = TRANS ("Save to disk");
+        if (auto& alert = UiBehaviour::current().showSaveAlert)
+            alert (title, error);
+        else
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, error);
+    });
 }
 
 void SamplePadComponent::menuChosen (int id)

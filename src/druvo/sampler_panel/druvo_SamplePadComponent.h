@@ -79,8 +79,9 @@ public:
     std::vector<MenuEntry> menuEntries() const;
     /** What choosing a menu entry does (0: nothing). */
     void menuChosen (int id);
-    /** "Save to disk": the pad's capture into the samples folder; an alert
-        names the folder when it cannot be written. */
+    /** "Save to disk": the pad's capture into the samples folder, written
+        away from the message thread; an alert says why and names the folder
+        when it cannot be written (the capture stays on the pad). */
     void saveSample();
     /** The folder "Save to disk" writes the pad's captures into: the "User
         Samples Directory" the pad's settings hold, else the default one. */

@@ -386,6 +386,11 @@ void SamplePlayerComponent::loopSwitchedOff (SamplePlayer*)
 
 void SamplePlayerComponent::loadingChanged (SamplePlayer*, bool, bool hasSource)
 {
+    // A file opened on a thread of its own shows on the pad until it is in.
+    if (player.isOpeningFile())
+        pad.setPadName (player.isWaitingForDisk() ? TRANS ("Waiting for the disk") + "..." : TRANS ("Loading") + "...");
+    else
+        sampleChanged (&player);
     broadcastControl (20, control::ControlValue::logic (hasSource));
 }
 

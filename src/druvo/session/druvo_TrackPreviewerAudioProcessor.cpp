@@ -1,5 +1,6 @@
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 
 #include <core/core_MessageThread.h>
@@ -88,9 +89,19 @@ private:
     int preparedBlock = 0;
 };
 
+TrackPreviewerAudioProcessor::Opened::Opened() = default;
+TrackPreviewerAudioProcessor::Opened::Opened (Opened&&) noexcept = default;
+TrackPreviewerAudioProcessor::Opened& TrackPreviewerAudioProcessor::Opened::operator= (Opened&&) noexcept = default;
+TrackPreviewerAudioProcessor::Opened::~Opened() = default;
+
 //==============================================================================
 TrackPreviewerAudioProcessor::TrackPreviewerAudioProcessor (const juce::String& path, MediaFormatManager* formats)
-    : DruvoAudioProcessor ("trackPreviewer", 0, 2), manager (formats)
+    : DruvoAudioProcessor ("trackPreviewer", 0, 2), manager (formats), opener ([]
+      {
+          Opened none;
+          none.error = unspecifiedError;
+          return none;
+      })
 {
     loadTrack (path);
     userGain.addChangeListener (this);
@@ -141,41 +152,84 @@ void TrackPreviewerAudioProcessor::publish (Stream* stream)
     pendingSet.store (true, std::memory_order_release);
 }
 
+TrackPreviewerAudioProcessor::Opened TrackPreviewerAudioProcessor::openStream (
+    const std::function<std::unique_ptr<ExtendedStreamedAudioFormatReader>()>& opening, const juce::File& file, int blockSize, double rate)
+{
+    Opened opened;
+    if (! file.existsAsFile())
+    {
+        opened.error = fileNotFound;
+        if (const int why = diskErrorOfOpening (file.getFullPathName()); why != 0)
+            opened.trouble = core::StreamHealth::describe (why);
+        return opened;
+    }
+    std::unique_ptr<juce::AudioFormatReader> reader (opening ? opening() : nullptr);
+    if (reader == nullptr)
+    {
+        opened.error = file.hasReadAccess() ? unknownFormat : accessRestricted;
+        if (const int why = diskErrorOfOpening (file.getFullPathName()); why != 0)
+            opened.trouble = core::StreamHealth::describe (why);
+    }
+    else if (reader->lengthInSamples <= 0 || reader->numChannels <= 0)
+        opened.error = invalidFile;
+    else
+    {
+        // The first stretch is decoded here, where a slow disk holds nothing.
+        opened.stream = std::make_unique<Stream> (reader.release());
+        opened.stream->prepare (juce::jmax (blockSize, 1), rate > 0.0 ? rate : 44100.0);
+    }
+    return opened;
+}
+
+bool TrackPreviewerAudioProcessor::take (Opened opened)
+{
+    lastError = opened.error;
+    lastTrouble = opened.trouble;
+    const bool ok = opened.stream != nullptr;
+    trackLength.store (ok ? opened.stream->getLength() : 0);
+    currentPosition.store (0.0);
+    announcedPosition.store (0.0);
+    publish (opened.stream.release());
+    return ok;
+}
+
 bool TrackPreviewerAudioProcessor::loadTrack (const juce::String& path)
 {
     if (path.isEmpty())
         return false;
     if (path == loadedPath)
-        return true;
+        return ! opener.isOpening();
     loadedPath = path;
 
     const juce::File file (path);
-    std::unique_ptr<Stream> stream;
-    if (file.existsAsFile())
+    auto* formats = manager != nullptr ? manager : MediaFormatManager::getInstance();
+    auto opening = formats != nullptr ? formats->makeStreamedOpening (file) : nullptr;
+    const int block = preparedBlock.load();
+    const double rate = preparedRate.load();
+    // What plays goes at once: the new file replaces it when it is open.
+    playRequested.store (false, std::memory_order_release);
+    publish (nullptr);
+    trackLength.store (0);
+    if (UiBehaviour::current().decksOpenFilesHere)
     {
-        auto* formats = manager != nullptr ? manager : MediaFormatManager::getInstance();
-        std::unique_ptr<juce::AudioFormatReader> reader (formats != nullptr ? formats->createStreamedReader (file) : nullptr);
-        if (reader == nullptr)
-            lastError = file.hasReadAccess() ? unknownFormat : accessRestricted;
-        else if (reader->lengthInSamples <= 0 || reader->numChannels <= 0)
-            lastError = invalidFile;
-        else
-        {
-            lastError = noError;
-            stream = std::make_unique<Stream> (reader.release());
-            const double rate = preparedRate.load();
-            stream->prepare (juce::jmax (preparedBlock.load(), 1), rate > 0.0 ? rate : 44100.0);
-        }
+        opener.cancel();
+        return take (openStream (opening, file, block, rate));
     }
-    else
-        lastError = fileNotFound;
-
-    const bool ok = stream != nullptr;
-    trackLength.store (ok ? stream->getLength() : 0);
-    currentPosition.store (0.0);
-    announcedPosition.store (0.0);
-    publish (stream.release());
-    return ok;
+    auto quick = opener.open ([opening, file, block, rate] { return openStream (opening, file, block, rate); },
+                              [this] (Opened opened)
+                              {
+                                  const bool ok = take (std::move (opened));
+                                  if (whenOpened)
+                                      whenOpened (ok);
+                              },
+                              quickOpenMs);
+    if (! quick.has_value())
+    {
+        lastError = noError;
+        lastTrouble.clear();
+        return false;
+    }
+    return take (std::move (*quick));
 }
 
 void TrackPreviewerAudioProcessor::requestSeekTo (double fraction) noexcept
@@ -196,6 +250,12 @@ void TrackPreviewerAudioProcessor::stop()
 
 void TrackPreviewerAudioProcessor::stopAndRelease()
 {
+    if (opener.isOpening())
+    {
+        // The file being opened is not wanted; the same path opens again later.
+        opener.cancel();
+        loadedPath = {};
+    }
     playRequested.store (false, std::memory_order_release);
     publish (nullptr);
     trackLength.store (0);

@@ -4,6 +4,11 @@
 // gain, the track's analysed gain, a mute and a level meter, added into the
 // first two channels of the block it is given.
 //
+// A file is opened, its header read and its first stretch decoded on a
+// thread of its own (a slow or failing disk holds neither the window nor any
+// other sound); a disk that answers at once loads it before loadTrack
+// returns, a slower one later, a newer load superseding it.
+//
 // The file is read through a read-ahead window that a background thread
 // fills, so the audio thread never waits on the disk. The message thread
 // never touches what the audio thread plays: loading makes a new stream and
@@ -18,9 +23,11 @@
 #include <druvo/base/druvo_DruvoAudioProcessor.h>
 #include <druvo/mixer/druvo_GainStageAudioProcessor.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
+#include <druvo/media/druvo_TrackFileOpener.h>
 #include <druvo/mixer/druvo_VuMeterAudioProcessor.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace druvo
@@ -36,10 +43,23 @@ public:
     ~TrackPreviewerAudioProcessor() override;
 
     // Message thread
-    /** True when a playable file is loaded (the same path again: true, nothing reopened). */
+    /** True when a playable file is loaded (the same path again: true,
+        nothing reopened). False as well while the file is still being opened
+        on its thread (isOpening): the callback set by setWhenOpened tells
+        the outcome then. */
     bool loadTrack (const juce::String& path);
     /** The media layer's code of the last load (0 when it succeeded). */
     int32_t getLastLoadError() const noexcept { return lastError; }
+    /** The last failed load's cause in the DJ's words when its disk refused
+        the file ("the disk cannot be read"), else empty. */
+    const juce::String& getLastDiskTrouble() const noexcept { return lastTrouble; }
+    /** Whether a load waits for its file to be opened. */
+    bool isOpening() const noexcept { return opener.isOpening(); }
+    /** Told on the message thread when a load that went on in the background
+        ends (true: loaded). */
+    void setWhenOpened (std::function<void (bool loaded)> callback) { whenOpened = std::move (callback); }
+    /** A disk that answers within this opens the file before loadTrack returns. */
+    static constexpr int quickOpenMs = 200;
     void start();
     void stop();
     void stopAndRelease();
@@ -71,6 +91,21 @@ public:
 
 private:
     class Stream;
+    /** What opening a file gave: its stream, prepared, or the error. */
+    struct Opened
+    {
+        std::unique_ptr<Stream> stream;
+        int32_t error = noError;
+        juce::String trouble;
+        Opened();
+        Opened (Opened&&) noexcept;
+        Opened& operator= (Opened&&) noexcept;
+        ~Opened();
+    };
+    static Opened openStream (const std::function<std::unique_ptr<ExtendedStreamedAudioFormatReader>()>& opening,
+                              const juce::File& file, int blockSize, double rate);
+    /** Publishes what the open gave; true when it holds a stream. */
+    bool take (Opened opened);
 
     void changeListenerCallback (juce::ChangeBroadcaster* source) override;
     void timerCallback() override { collectRetired(); }
@@ -86,6 +121,9 @@ private:
     MediaFormatManager* manager;
     juce::String loadedPath;
     int32_t lastError = noError;
+    juce::String lastTrouble;
+    std::function<void (bool)> whenOpened;
+    BackgroundOpener<Opened> opener;
 
     // Hand-over: the message thread publishes, the audio thread adopts and
     // retires; nothing is published while a retired stream waits.

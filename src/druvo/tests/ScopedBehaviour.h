@@ -21,8 +21,8 @@
 namespace druvo::test
 {
 /** A load's error window is written to the log, not shown; the analysis
-    questions are answered no; a deck opens its track's file before its load
-    returns; everything else does the real thing. */
+    questions are answered no; a deck, a pad and the previewer open their
+    track's file before their load returns; everything else does the real thing. */
 inline UiBehaviour testBehaviour()
 {
     UiBehaviour b;

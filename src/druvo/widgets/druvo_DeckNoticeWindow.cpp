@@ -1,5 +1,7 @@
 #include <druvo/widgets/druvo_DeckNoticeWindow.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
+
 #include <core/core_AtShutdown.h>
 #include <skarn/skarn_TransientInfo.h>
 
@@ -129,5 +131,13 @@ int getNumDeckNoticeWindows()
 void closeDeckNoticeWindows()
 {
     notices().clear();
+}
+void tellDeckNotice (const juce::String& title, const juce::String& message)
+{
+    juce::Logger::writeToLog (message);
+    if (auto& show = UiBehaviour::current().showDeckNotice)
+        show (title, message);
+    else
+        showDeckNoticeWindow (title, message);
 }
 } // namespace druvo

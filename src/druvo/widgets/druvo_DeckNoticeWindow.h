@@ -12,6 +12,10 @@ namespace druvo
 /** Shows the notice (message thread); notices shown together stack below one another. */
 void showDeckNoticeWindow (const juce::String& title, const juce::String& message);
 
+/** Says the word where the DJ looks: written to the log, then shown as the
+    behaviour's showDeckNotice shows it, else in a notice window (message thread). */
+void tellDeckNotice (const juce::String& title, const juce::String& message);
+
 /** The notices showing now (message thread). */
 int getNumDeckNoticeWindows();
 

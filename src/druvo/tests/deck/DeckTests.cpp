@@ -1288,76 +1288,6 @@ TEST_F (DeckFixture, TheDeckPanelPublishesItsDeckToTheAnswersAsTheDeckReports)
 //==============================================================================
 // Loads from a disk that answers when the test says so.
 
-/** A WAV file under the ".slow" extension whose opening waits until the
-    test lets it open or makes it fail: the disk of a stick waking up, or one
-    that gives up. */
-class GatedWavFormat : public juce::AudioFormat
-{
-public:
-    GatedWavFormat() : juce::AudioFormat ("Gated WAV", ".slow") {}
-
-    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
-    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
-    {
-        bool fail = false;
-        {
-            std::unique_lock<std::mutex> held (lock);
-            ++waiting;
-            changed.notify_all();
-            changed.wait (held, [this] { return opens > 0 || failing; });
-            --waiting;
-            fail = opens == 0;
-            if (! fail)
-                --opens;
-        }
-        if (fail)
-        {
-            if (deleteStreamIfOpeningFails)
-                delete in;
-            return nullptr;
-        }
-        return wav.createReaderFor (in, deleteStreamIfOpeningFails);
-    }
-
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
-    {
-        return nullptr;
-    }
-
-    /** Lets the next waiting (or coming) open read its file. */
-    void letOneOpen()
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        ++opens;
-        changed.notify_all();
-    }
-
-    /** Every open from now on fails, as on a disk that gave up. */
-    void failEveryOpen()
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        failing = true;
-        changed.notify_all();
-    }
-
-    int getWaiting()
-    {
-        const std::lock_guard<std::mutex> held (lock);
-        return waiting;
-    }
-
-private:
-    juce::WavAudioFormat wav;
-    std::mutex lock;
-    std::condition_variable changed;
-    int waiting = 0, opens = 0;
-    bool failing = false;
-};
-
 /** A WAV file under the ".gone" extension on a disk that gives nothing more
     from a third of its sound on: reads there give no byte (a stick pulled out
     while the deck decodes the file). */
@@ -1414,7 +1344,7 @@ struct BackgroundLoadFixture : DeckFixture
 
     bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
 
-    GatedWavFormat gate;
+    test::GatedWavFormat gate;
     GivingOutWavFormat givingOut;
     // Tracks that fit go into memory, as by default.
     test::CacheLimit cacheLimit { 50 };

@@ -185,6 +185,23 @@ struct CaptureFixture : ::testing::Test
 };
 } // namespace
 
+/** Saves the capture and waits for the end of its save: false when it did
+    not start or did not write the file (why in error). */
+bool saveNow (MemoryTrack& capture, const juce::File& folder, juce::String& error)
+{
+    error.clear();
+    bool ended = false;
+    if (! capture.saveToDisk (folder, [&] (const juce::String& why) { error = why; ended = true; }))
+        return false;
+    if (! tandro::test::runMessageLoopUntil ([&] { return ended; }, 20000))
+    {
+        error = "the save did not end";
+        return false;
+    }
+    EXPECT_FALSE (capture.isSaving());
+    return error.isEmpty();
+}
+
 TEST_F (CaptureFixture, SlicesAreCutAndVariedByMode)
 {
     ASSERT_TRUE (loadDeck (0, add ("Song", 440.0, true)));
@@ -427,11 +444,16 @@ TEST_F (CaptureFixture, SavingACaptureWritesItsFileAndTheCollectionTakesItAsASam
         auto* capture = dynamic_cast<MemoryTrack*> (pads[0]->getTrack().get());
         ASSERT_NE (capture, nullptr);
         juce::String error;
-        ASSERT_TRUE (capture->saveToDisk (samples, error)) << error;
+        ASSERT_TRUE (saveNow (*capture, samples, error)) << error;
         EXPECT_TRUE (error.isEmpty());
         EXPECT_TRUE (capture->isSaved());
         const auto file = capture->getOutputFile();
         names.add (file.getFileName());
+        // The folder holds the whole samples only: nothing hidden is left beside them.
+        const auto held = samples.findChildFiles (juce::File::findFiles, false, "*", juce::File::FollowSymlinks::no);
+        EXPECT_EQ (held.size(), round + 1);
+        for (const auto& f : held)
+            EXPECT_TRUE (f.getFileName().endsWith (".wav") && ! f.getFileName().startsWith (".")) << f.getFullPathName();
         auto reader = openSaved (file);
         ASSERT_NE (reader, nullptr);
         EXPECT_EQ (reader->sampleRate, 44100.0);
@@ -459,7 +481,7 @@ TEST_F (CaptureFixture, SavingACaptureWritesItsFileAndTheCollectionTakesItAsASam
         EXPECT_TRUE (analysisFile.existsAsFile());
         EXPECT_NEAR (sample->getAnalysisResult()->getLengthSeconds(), 2.0, 1.0e-9) << "read again from its file";
         // A second save does nothing.
-        EXPECT_FALSE (capture->saveToDisk (samples, error));
+        EXPECT_FALSE (saveNow (*capture, samples, error));
     }
     EXPECT_EQ (names[0], "Hot_Intro.wav");
     EXPECT_NE (names[1], names[0]);
@@ -481,14 +503,14 @@ TEST_F (CaptureFixture, ACaptureThatCannotBeWrittenStaysUnsavedAndNamesTheFolder
     const auto blocked = folder.getChildFile ("blocked");
     ASSERT_TRUE (blocked.replaceWithText ("x"));
     juce::String error;
-    EXPECT_FALSE (capture->saveToDisk (blocked, error));
+    EXPECT_FALSE (saveNow (*capture, blocked, error));
     EXPECT_TRUE (error.contains (blocked.getFullPathName())) << error;
     EXPECT_FALSE (capture->isSaved());
     EXPECT_EQ ((int) rows->getSize().get(), tracksBefore);
     EXPECT_NE (capture->getAnalysisResult().get(), MemoryTrack::emptyResult().get());
     // The name's slash never makes a folder; the pad keeps its memory and saves later.
     const auto samples = folder.getChildFile ("Samples");
-    ASSERT_TRUE (capture->saveToDisk (samples, error)) << error;
+    ASSERT_TRUE (saveNow (*capture, samples, error)) << error;
     EXPECT_EQ (capture->getOutputFile().getParentDirectory(), samples);
     EXPECT_EQ (capture->getOutputFile().getFileName(), "Hot_AB.wav");
 }
@@ -529,6 +551,9 @@ TEST_F (CaptureFixture, ABankSavedWithACaptureKeepsTheCaptureOrLeavesItsPadOutAn
         ASSERT_FALSE (capture->isSaved());
 
         model.saveBank (BankBoxModel::newSampleBank);
+        // The capture is written first, away from the message thread; the bank follows.
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! capture->isSaving() && model.findBankRows (model.getCurrentBankId()) != nullptr; }, 20000));
+        tandro::test::runPendingMessages();
         auto* bank = model.findBankRows (model.getCurrentBankId());
         ASSERT_NE (bank, nullptr);
         auto* stored = bank->findByPadIndex (1);

@@ -321,3 +321,121 @@ TEST_F (PadLoadFixture, ThePositionBarStaysEmptyWhileThePadStands)
     pad->refresh (0.0);
     EXPECT_EQ (bar.getProgress(), 0.0);
 }
+
+//==============================================================================
+// Loads from a disk that answers when the test says so.
+namespace
+{
+/** The pad opens its files on threads of its own, as in the program, over
+    the gated disk; every open is let go before the format goes. */
+struct BackgroundPadLoadFixture : PadLoadFixture
+{
+    BackgroundPadLoadFixture()
+    {
+        behaviour->decksOpenFilesHere = false;
+        MediaFormatManager::getInstance()->registerFormat (&gate);
+    }
+
+    ~BackgroundPadLoadFixture() override
+    {
+        gate.failEveryOpen();
+        EXPECT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
+        tandro::test::runPendingMessages();
+        MediaFormatManager::getInstance()->unregisterFormat (&gate);
+    }
+
+    core::Ref<tracks::Track> slow (const juce::String& name) { return sample (name + ".slow"); }
+    bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
+
+    druvo::test::GatedWavFormat gate;
+    // Samples that fit go into memory, as by default.
+    druvo::test::CacheLimit cacheLimit { 50 };
+};
+} // namespace
+
+TEST_F (BackgroundPadLoadFixture, ALoadFromAStalledDiskReturnsAtOnceShowsThatItLoadsAndTakesTheSampleOnceTheFileOpens)
+{
+    SamplePlayerComponent panel (*pad, 1, 0);
+    auto held = sample ("held.wav");
+    ASSERT_TRUE (pad->loadTrack (held, false, false, false, nullptr));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return pad->isLoaded(); }, 20000));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (panel.getPad().getPadName(), "Loop");
+
+    // The file's disk does not answer: the load returns all the same, the
+    // pad says that it loads and keeps what it held meanwhile.
+    auto track = slow ("stalled");
+    ASSERT_TRUE (pad->loadTrack (track, false, false, false, nullptr));
+    ASSERT_TRUE (waitForOpenToWait());
+    EXPECT_TRUE (pad->isOpeningFile());
+    EXPECT_TRUE (pad->isLoading());
+    EXPECT_EQ (pad->getTrack().get(), held.get());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { pad->refresh (0.0); return panel.getPad().getPadName() == "Loading..."; }));
+
+    // The window's own messages go on meanwhile.
+    bool answered = false;
+    juce::MessageManager::callAsync ([&] { answered = true; });
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return answered; }));
+
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { pad->refresh (0.0); return pad->getTrack().get() == track.get(); }, 20000))
+        << shownErrors.joinIntoString ("\n");
+    EXPECT_FALSE (pad->isOpeningFile());
+    EXPECT_FALSE (pad->isLoading());
+    EXPECT_NEAR (pad->getTrackLengthMs(), 1000.0, 1.0);
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (panel.getPad().getPadName(), "Loop");
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+}
+
+TEST_F (BackgroundPadLoadFixture, ANewerLoadSupersedesOneWhoseDiskStallsAndAnUnloadGivesItUp)
+{
+    struct Case
+    {
+        const char* what;
+        bool unload;
+    };
+    for (const auto c : { Case { "a local sample loaded over it", false }, Case { "the pad emptied", true } })
+    {
+        SCOPED_TRACE (c.what);
+        auto stalled = slow (juce::String ("stalled") + (c.unload ? "1" : "0"));
+        ASSERT_TRUE (pad->loadTrack (stalled, false, false, false, nullptr));
+        ASSERT_TRUE (waitForOpenToWait());
+        core::Ref<tracks::Track> local;
+        if (c.unload)
+            pad->unloadSample (nullptr, false, false);
+        else
+        {
+            local = sample ("local.wav");
+            ASSERT_TRUE (pad->loadTrack (local, false, false, false, nullptr));
+            ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return pad->getTrack().get() == local.get(); }, 20000));
+        }
+        EXPECT_FALSE (pad->isOpeningFile());
+        EXPECT_FALSE (pad->isLoading());
+
+        // The stalled disk answers at last: nothing replaces what the pad holds.
+        gate.letOneOpen();
+        ASSERT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        EXPECT_EQ (pad->getTrack().get(), local.get());
+        EXPECT_EQ (MediaFormatManager::getInstance()->getCachedReader (stalled->getFilePath()), nullptr);
+        pad->unloadSample (nullptr, false, false);
+    }
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+}
+
+TEST_F (BackgroundPadLoadFixture, AFileItsDiskRefusesIsSaidAndThePadKeepsItsSample)
+{
+    auto held = sample ("held.wav");
+    ASSERT_TRUE (pad->loadTrack (held, false, false, false, nullptr));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return pad->isLoaded(); }, 20000));
+
+    ASSERT_TRUE (pad->loadTrack (slow ("refused"), false, false, false, nullptr));
+    ASSERT_TRUE (waitForOpenToWait());
+    gate.failEveryOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! pad->isLoading(); }, 20000));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (shownErrors.size(), 1) << shownErrors.joinIntoString ("\n");
+    EXPECT_EQ (pad->getTrack().get(), held.get());
+    EXPECT_TRUE (pad->isLoaded());
+}

@@ -4,6 +4,7 @@
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 
 #include "MediaTestSupport.h"
+#include "ScopedBehaviour.h"
 #include "ScopedEngine.h"
 #include "TestRates.h"
 
@@ -202,4 +203,88 @@ TEST_F (PreviewFixture, LoadingWhileTheAudioThreadPlaysNeverBlocksIt)
     audio.join();
     previewer.collectRetired();
     EXPECT_EQ (violations, 0);
+}
+
+//==============================================================================
+// Opens from a disk that answers when the test says so.
+namespace
+{
+/** The previewer opens its files on a thread of its own, as in the program,
+    over the gated disk; every open is let go before the format goes. */
+struct BackgroundPreviewFixture : PreviewFixture
+{
+    BackgroundPreviewFixture()
+    {
+        behaviour->decksOpenFilesHere = false;
+        formats.registerFormat (&gate);
+        juce::WavAudioFormat wav;
+        writeTestFile (wav, fileIn (folder, "stalled.slow"), 2, 22050);
+        previewer.setWhenOpened ([this] (bool loaded) { told.add (loaded ? "loaded" : "failed"); });
+    }
+
+    ~BackgroundPreviewFixture() override
+    {
+        gate.failEveryOpen();
+        EXPECT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
+        tandro::test::runPendingMessages();
+        previewer.setWhenOpened (nullptr);
+        previewer.stopAndRelease();
+        render (2);
+        formats.unregisterFormat (&gate);
+    }
+
+    bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
+
+    druvo::test::ScopedBehaviour behaviour;
+    druvo::test::GatedWavFormat gate;
+    juce::StringArray told;
+};
+} // namespace
+
+TEST_F (BackgroundPreviewFixture, AFileOnAStalledDiskLoadsLaterAndTheWindowGoesOnMeanwhile)
+{
+    EXPECT_FALSE (previewer.loadTrack (path ("stalled.slow")));
+    ASSERT_TRUE (waitForOpenToWait());
+    EXPECT_TRUE (previewer.isOpening());
+    EXPECT_FALSE (previewer.hasStream());
+    EXPECT_FALSE (previewer.loadTrack (path ("stalled.slow"))) << "still opening";
+
+    bool answered = false;
+    juce::MessageManager::callAsync ([&] { answered = true; });
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return answered; }));
+    EXPECT_TRUE (told.isEmpty());
+
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! told.isEmpty(); }, 20000));
+    EXPECT_EQ (told, juce::StringArray ({ "loaded" }));
+    EXPECT_FALSE (previewer.isOpening());
+    EXPECT_TRUE (previewer.hasStream());
+    EXPECT_EQ (previewer.getTrackLength(), 22050);
+    EXPECT_EQ (previewer.getLastLoadError(), 0);
+}
+
+TEST_F (BackgroundPreviewFixture, ANewerLoadSupersedesAStalledOneAndARefusedOneIsTold)
+{
+    EXPECT_FALSE (previewer.loadTrack (path ("stalled.slow")));
+    ASSERT_TRUE (waitForOpenToWait());
+    // A local file answers at once.
+    ASSERT_TRUE (previewer.loadTrack (path ("one.wav")) || tandro::test::runMessageLoopUntil ([&] { return previewer.hasStream(); }, 20000));
+    EXPECT_EQ (previewer.getTrackLength(), 44100);
+
+    gate.letOneOpen();
+    ASSERT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (previewer.getLoadedPath(), path ("one.wav"));
+    EXPECT_EQ (previewer.getTrackLength(), 44100) << "the stalled file never replaces the newer one";
+    EXPECT_FALSE (told.contains ("loaded") && previewer.getTrackLength() != 44100);
+
+    // A disk that gives up: the previewer says so when it comes.
+    told.clear();
+    EXPECT_FALSE (previewer.loadTrack (path ("stalled.slow")));
+    ASSERT_TRUE (waitForOpenToWait());
+    gate.failEveryOpen();
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! told.isEmpty(); }, 20000));
+    EXPECT_EQ (told, juce::StringArray ({ "failed" }));
+    EXPECT_FALSE (previewer.hasStream());
+    EXPECT_NE (previewer.getLastLoadError(), 0);
 }
