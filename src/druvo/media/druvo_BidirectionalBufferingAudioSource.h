@@ -34,6 +34,8 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -102,12 +104,18 @@ public:
     static constexpr int retryMs = 100;
 
     BidirectionalBufferingAudioSource (juce::PositionableAudioSource* source, bool ownsSource, int numChannels, int bufferSize);
+    /** Returns at once, whatever the disk does: a step in progress ends on
+        the filling thread, which then deletes the source given (when owned)
+        and runs what setOnEnd gave. */
     ~BidirectionalBufferingAudioSource() override;
 
     /** Prepares the source below, sizes the window and waits until it holds a
         quarter of a second (or half the window), all the file can give from the
-        position, or the time-out has passed. */
+        position, or the time-out has passed. A step of an earlier filling still
+        under way is waited for (a new device set-up, not an unload). */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    /** Stops the filling without waiting; the source below is released now,
+        or by the step in progress once it ends. */
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
     void setNextReadPosition (juce::int64 newPosition) override;
@@ -127,76 +135,39 @@ public:
     bool isWindowSettled() const;
 
     int getCapacity() const;
-    juce::PositionableAudioSource* getSource() const noexcept { return source; }
+    juce::PositionableAudioSource* getSource() const noexcept;
 
     /** The record the file's stream notes refused reads in (before playing). */
-    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record) { health = std::move (record); }
+    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record);
+    /** What runs once the source given is gone (the reader below it given
+        back): after the window's last step, on the thread that ended it, or
+        on the thread that destroys this when no engine runs. */
+    void setOnEnd (std::function<void()> end);
     /** The error of the last refused fill step (core::StreamHealth codes); 0
         once a step read well. Any thread. */
-    int getReadError() const noexcept { return readError.load (std::memory_order_acquire); }
+    int getReadError() const noexcept;
     /** Whether the last block found the window run dry while reads fail: the
         deck stops at getLastGoodFrame(). Any thread. */
-    bool hasRunDry() const noexcept { return runDry.load (std::memory_order_acquire); }
+    bool hasRunDry() const noexcept;
     /** The frame after the last one the window held when it ran dry. */
-    juce::int64 getLastGoodFrame() const noexcept { return lastGoodFrame.load (std::memory_order_acquire); }
+    juce::int64 getLastGoodFrame() const noexcept;
 
     /** Starts this source's filling thread (the registry; a second call does nothing). */
     void startFilling();
-    /** Ends it; waits for a step in progress (a read of this file only). */
+    /** Ends it without waiting: a step in progress (a read of this file only)
+        ends on its own thread, which then lets go of the window. */
     void stopFilling();
     /** Wakes the filling thread; safe on the audio thread (a semaphore post). */
     void wakeFiller() noexcept;
     /** Whether the filling thread runs. */
     bool isFilling() const;
 
+    /** The window's state, shared with its filling threads (they keep it
+        alive until their step in progress has ended). */
+    struct Window;
+
 private:
-    class Filler;
-
-    struct Plan
-    {
-        enum Kind
-        {
-            none,
-            seed,
-            append,
-            prepend
-        } kind = none;
-        juce::int64 from = 0;
-        int count = 0;
-    };
-    /** Decides the next step under the lock (without moving anything). */
-    Plan planStep() const;
-
-    /** What the audio thread may read: file frames [start, end) from ring slot firstSlot on. */
-    struct PublishedWindow
-    {
-        juce::int64 start = 0, end = 0;
-        int firstSlot = 0;
-    };
-    /** Publishes [bufferedStart, bufferedEnd) (under the lock) and returns
-        once no block copies from the snapshot published before. */
-    void publishWindow();
-
-    juce::PositionableAudioSource* source;
-    bool ownsSource;
-    int bufferSize;
-    int numChannels;
-    AudioRingBuffer ring;
-    mutable std::mutex lock;
-    juce::int64 bufferedStart = 0, bufferedEnd = 0;
-    std::atomic<juce::int64> nextPlayPos { 0 };
-    PublishedWindow published[2];
-    std::atomic<int> publishedIndex { 0 };
-    std::atomic<bool> audioCopying { false };
-    double sampleRate = 0.0;
-    core::TimeRange bufferedRange;
-    std::shared_ptr<const core::StreamHealth> health;
-    std::atomic<int> readError { 0 };
-    std::atomic<bool> runDry { false };
-    std::atomic<juce::int64> lastGoodFrame { 0 };
-    sem_t wakeUp;
-    mutable std::mutex fillerLock;
-    std::unique_ptr<Filler> filler;
+    std::shared_ptr<Window> window;
 
     JUCE_DECLARE_NON_COPYABLE (BidirectionalBufferingAudioSource)
 };
@@ -208,6 +179,11 @@ private:
 class SharedBidirectionalBufferingAudioSourceThread
 {
 public:
+    /** How long the engine's end waits at most for windows whose last read
+        is still under way (a stalled disk): the threads left then end on
+        their own when their read returns, holding all they touch. */
+    static constexpr int endWaitMs = 1500;
+
     /** The running engine's registry; null while no engine runs. Any thread
         (an atomic load). */
     static SharedBidirectionalBufferingAudioSourceThread* getInstance() noexcept;
@@ -215,19 +191,27 @@ public:
 
     /** Starts the source's filling thread. */
     void addSource (BidirectionalBufferingAudioSource* source);
-    /** Stops it; waits for a step of that source in progress only. */
+    /** Stops it, without waiting for a step in progress. */
     void removeSource (BidirectionalBufferingAudioSource* source);
     /** Wakes every source's filling thread. */
     void wake() noexcept;
 
     /** Sources being filled. */
     int getNumSources() const;
+    /** Filling and closing threads that have not ended yet (a window whose
+        source went stays with its thread until its read returns). */
+    int getNumRunningThreads() const;
+
+    /** The count of the running threads, shared with them. */
+    class Tally;
+    const std::shared_ptr<Tally>& getTally() const noexcept { return tally; }
 
 private:
     friend class Engine;
-    SharedBidirectionalBufferingAudioSourceThread() = default;
+    SharedBidirectionalBufferingAudioSourceThread();
 
     mutable std::mutex threadLock;
     std::vector<BidirectionalBufferingAudioSource*> sources;
+    std::shared_ptr<Tally> tally;
 };
 } // namespace druvo

@@ -119,13 +119,16 @@ ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::Audi
 namespace
 {
 /** What opens a streamed file anew with the format that opened it, its
-    stream noting into the same record. */
+    stream noting into the same record. It keeps the format's list: a read
+    that returns after the manager went (a stalled disk at the quit) may
+    still open the file anew. */
 std::function<juce::AudioFormatReader*()> reopenerFor (const juce::File& file, juce::AudioFormat* format,
-                                                       const std::shared_ptr<core::StreamHealth>& health)
+                                                       const std::shared_ptr<core::StreamHealth>& health,
+                                                       std::shared_ptr<const void> formatList)
 {
     if (format == nullptr)
         return {};
-    return [file, format, health]() -> juce::AudioFormatReader*
+    return [file, format, health, formatList]() -> juce::AudioFormatReader*
     {
         auto in = core::openRegularFileStream (file, nullptr, health);
         if (in == nullptr)
@@ -369,7 +372,7 @@ MediaFormatManager* MediaFormatManager::getInstance() noexcept
 }
 
 MediaFormatManager::MediaFormatManager (settings::SettingsManager* settings)
-    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_unique<FormatList>()), closers (std::make_unique<Closers>()),
+    : mainFormats (std::make_shared<FormatList>()), previewFormats (std::make_shared<FormatList>()), closers (std::make_unique<Closers>()),
       settingsManager (settings)
 {
     if (settingsManager != nullptr)
@@ -433,7 +436,7 @@ std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStr
         auto health = std::make_shared<core::StreamHealth>();
         juce::AudioFormat* madeBy = nullptr;
         auto* reader = previewFormats->createReaderFor (file, &madeBy, health);
-        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health, reopenerFor (file, madeBy, health)) : nullptr;
+        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health, reopenerFor (file, madeBy, health, previewFormats)) : nullptr;
     }
     catch (const std::exception& e)
     {
@@ -634,7 +637,7 @@ ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::Stri
     if (fitsInAudioCache (formatReader->lengthInSamples, (int32_t) formatReader->numChannels))
         result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release()));
     else if (supported)
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health, mainFormats)));
     else
     {
         error = fileTooBig;
@@ -662,7 +665,7 @@ ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::Stri
             error = fileTooBig;
             return nullptr;
         }
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health, mainFormats)));
         if (result == nullptr)
         {
             error = unspecifiedError;

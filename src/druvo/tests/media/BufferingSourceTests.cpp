@@ -1,10 +1,11 @@
 // The read-ahead window of streamed files and its filling threads: the ring,
 // the re-seed after a jump, the window following forward and backward play,
-// the wait in prepareToPlay, a real-time block path, and a disk that refuses
-// or holds back its reads.
+// the wait in prepareToPlay, a real-time block path, a disk that refuses
+// or holds back its reads, and a window that goes while its read stalls.
 
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
+#include <druvo/media/druvo_MediaSource.h>
 #include <druvo/media/druvo_ReversibleAudioSourceAdapter.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
@@ -13,6 +14,7 @@
 
 #include <AudioFiles.h>
 #include <FaultyDisk.h>
+#include <FinishWithin.h>
 #include <RealtimeCheck.h>
 #include <TestSupport.h>
 
@@ -441,6 +443,135 @@ TEST (BidirectionalBufferingAudioSource, AStalledReadHoldsBackItsOwnWindowOnly)
     EXPECT_GT (slow.disk->getReadsWaiting(), 0);
     EXPECT_FALSE (slow.window->hasRunDry()); // a wait is no failure
     slow.disk->heal();
+}
+
+TEST (BidirectionalBufferingAudioSource, ASourceGoesAtOnceWhileItsReadStallsAndWhatItReadsGoesWhenTheReadReturns)
+{
+    struct Case
+    {
+        const char* name;
+        bool releasedFirst;
+    };
+    for (const auto& c : std::vector<Case> { { "destroyed", false }, { "released, then destroyed (an unload)", true } })
+    {
+        SCOPED_TRACE (c.name);
+        druvo::test::ScopedEngine engine;
+        auto* registry = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
+        ASSERT_NE (registry, nullptr);
+        GatedSource gated (new RampReader (2000000));
+        auto ended = std::make_shared<std::atomic<bool>> (false);
+        auto source = std::make_unique<BidirectionalBufferingAudioSource> (&gated, false, 2, 65536);
+        source->setOnEnd ([ended] { ended->store (true); });
+        source->prepareToPlay (512, 44100.0);
+        ASSERT_TRUE (waitSettled (*source));
+
+        // A jump: the filling thread waits in its read until the gate opens.
+        gated.setOpen (false);
+        const auto asked = gated.numReadsAsked();
+        source->setNextReadPosition (1500000);
+        ASSERT_TRUE (waitUntil ([&] { return gated.numReadsAsked() > asked; }));
+
+        const auto gone = tandro::test::finishWithin (
+            [&]
+            {
+                if (c.releasedFirst)
+                    source->releaseResources();
+                source.reset();
+                return true;
+            },
+            std::chrono::seconds (10));
+        ASSERT_TRUE (gone.has_value()) << "the source waited for its stalled read";
+        // What the window reads stays until the read has returned.
+        EXPECT_FALSE (ended->load());
+        EXPECT_GE (registry->getNumRunningThreads(), 1);
+
+        gated.setOpen (true);
+        EXPECT_TRUE (waitUntil ([&] { return ended->load(); }, 20000));
+        EXPECT_TRUE (waitUntil ([&] { return registry->getNumRunningThreads() == 0; }, 20000));
+    }
+}
+
+namespace
+{
+struct IgnoredDelivery final : druvo::AsyncReadCallback
+{
+    void samplesRead (const juce::AudioBuffer<float>&, int, int, int, juce::int64, int) override {}
+    void readFinished (juce::int64, int) override {}
+};
+} // namespace
+
+TEST (BidirectionalBufferingAudioSource, AStreamedFileOnADiskThatNeverAnswersHoldsNeitherItsUnloadNorTheEnginesEnd)
+{
+    if (druvo::Engine::current() != nullptr)
+        GTEST_SKIP() << "an engine runs already";
+    struct Case
+    {
+        const char* name;
+        bool engineEnds;
+    };
+    for (const auto& c : std::vector<Case> { { "the deck unloads", false }, { "the deck unloads, the engine ends", true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto engine = std::make_unique<druvo::Engine>();
+        auto* registry = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
+        ASSERT_NE (registry, nullptr);
+
+        juce::AudioBuffer<float> ramp (2, 600000);
+        for (int i = 0; i < ramp.getNumSamples(); ++i)
+        {
+            ramp.setSample (0, i, frameValue (i));
+            ramp.setSample (1, i, -frameValue (i));
+        }
+        const auto bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+        auto disk = std::make_shared<tandro::test::FaultyDisk>();
+        auto health = std::make_shared<core::StreamHealth>();
+        juce::WavAudioFormat wav;
+        auto* formatReader = wav.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
+        ASSERT_NE (formatReader, nullptr);
+        auto media = std::make_unique<druvo::MediaSource> (new druvo::ExtendedStreamedAudioFormatReader (formatReader, health), nullptr);
+        ASSERT_TRUE (media->isStreamed());
+        media->prepareToPlay (512, 44100.0);
+        ASSERT_TRUE (waitSettled (*media->getBufferingSource()));
+
+        // Every read from now on waits until the disk heals (ten minutes
+        // otherwise): the window's thread jumps into one, and a waveform
+        // request waits behind it on the reader thread.
+        disk->delayEachRead (10 * 60 * 1000);
+        media->getBufferingSource()->setNextReadPosition (400000);
+        IgnoredDelivery waveform;
+        media->requestAsyncRead (&waveform, 200000, 65536);
+        ASSERT_TRUE (waitUntil ([&] { return disk->getReadsWaiting() > 0; }));
+
+        const auto unloaded = tandro::test::finishWithin (
+            [&]
+            {
+                media->releaseResources();
+                media.reset();
+                return true;
+            },
+            std::chrono::seconds (10));
+        ASSERT_TRUE (unloaded.has_value()) << "the unload waited for the stalled read";
+        EXPECT_GT (disk.use_count(), 1); // the file stays open under the read
+
+        if (c.engineEnds)
+        {
+            const auto before = juce::Time::getMillisecondCounter();
+            engine.reset();
+            const auto took = juce::Time::getMillisecondCounter() - before;
+            EXPECT_LT (took, (juce::uint32) druvo::SharedBidirectionalBufferingAudioSourceThread::endWaitMs + 20000)
+                << "the engine's end waited for the stalled read";
+            EXPECT_GT (disk.use_count(), 1);
+        }
+
+        // The read returns: the reader, its stream and the file go.
+        disk->heal();
+        EXPECT_TRUE (waitUntil ([&] { return disk.use_count() == 1; }, 20000));
+        if (! c.engineEnds)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return registry->getNumRunningThreads() == 0; }, 20000));
+        }
+        engine.reset();
+    }
 }
 
 namespace
