@@ -13,6 +13,8 @@
 #   level_table file secs hz...  the tones' levels in each quarter second
 #   heard_edges table col col    where a tone starts, another comes in and
 #                                the first is gone
+#   tone_unbroken file           a 660 Hz tone heard in every 10-ms window
+#                                at its level and without a click
 #
 # A check sets kept_prefix (its name, "mix") before a step fails: what it
 # keeps goes to the build's app-screenshots folder as <kept_prefix>_<name>.*.
@@ -170,4 +172,42 @@ heard_edges() {
     start != "" && $1 >= start + 0.5 && mix_in == "" && $sc > -50 { mix_in = $1 }
     start != "" && $fc > -50 { last = $1 }
     END { print start, mix_in, last + 0.25 }' "$1"
+}
+
+# tone_unbroken recording: a 660 Hz tone (what is heard above 300 Hz: kicks
+# are below) in every 10-ms window within 3 dB of its median, and no click
+# (no step between two samples larger than the tone's own steepest).
+tone_unbroken() {
+  python3 - "$here" "$1" <<'PY'
+import math, sys
+sys.path.insert(0, sys.argv[1])
+import kick_timing
+channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
+x = [samples[i] for i in range(0, len(samples), channels)]
+# A second-order high-pass at 300 Hz (bilinear Butterworth).
+w = math.tan(math.pi * 300.0 / rate); q = 1 / math.sqrt(2)
+n = 1 / (1 + w / q + w * w)
+b0, b1, b2 = n, -2 * n, n
+a1, a2 = 2 * (w * w - 1) * n, (1 - w / q + w * w) * n
+y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
+for v in x:
+    o = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
+    x2, x1, y2, y1 = x1, v, y1, o
+    y.append(o)
+y = y[rate // 10:]   # the filter's start
+win = rate // 100
+levels = []
+for i in range(0, len(y) - win, win):
+    s = sum(v * v for v in y[i:i + win]) / win
+    levels.append(10 * math.log10(s) if s > 0 else -200.0)
+median = sorted(levels)[len(levels) // 2]
+low = min(levels)
+steep = max(abs(y[i] - y[i - 1]) for i in range(1, len(y)))
+peak = max(abs(v) for v in y)
+# A sine of peak p steps by at most p * 2 pi f / rate between two samples.
+allowed = peak * 2 * math.pi * 660 / rate * 1.5 + 0.002
+print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f)"
+      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steep, allowed))
+sys.exit(0 if median > -40 and low > median - 3 and steep <= allowed else 1)
+PY
 }

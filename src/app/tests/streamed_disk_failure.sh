@@ -45,55 +45,8 @@ wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
 row_x=$((cx + 900))
-row_of() {   # title: the y of the middle of its row, empty while it is not listed
-  awk -v t="${1// /_}" '$1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { print $3 + int($5 / 2); exit } }' "$probe_file" 2>/dev/null
-}
-listed() { [ -n "$(row_of "$1")" ]; }
-load_title() {   # title letter
-  wait_until 60 listed "$1" || fail "the probe lists no row of \"$1\": $(grep '^trackRow:' "$probe_file" | paste -sd ' ')"
-  load_row "$(row_of "$1")" "Load_in_Player_$2" "bpmDisplay$2"
-}
-
 load_title "Tone 660" B
 play B
-
-# analyse recording: deck B's tone (above 300 Hz: deck A's kicks are below)
-# in every 10-ms window within 3 dB of its median, and no click (no step
-# between two samples larger than the tone's own steepest).
-analyse() {
-  python3 - "$here" "$1" <<'PY'
-import math, sys
-sys.path.insert(0, sys.argv[1])
-import kick_timing
-channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
-x = [samples[i] for i in range(0, len(samples), channels)]
-# A second-order high-pass at 300 Hz (bilinear Butterworth).
-w = math.tan(math.pi * 300.0 / rate); q = 1 / math.sqrt(2)
-n = 1 / (1 + w / q + w * w)
-b0, b1, b2 = n, -2 * n, n
-a1, a2 = 2 * (w * w - 1) * n, (1 - w / q + w * w) * n
-y, x1, x2, y1, y2 = [], 0.0, 0.0, 0.0, 0.0
-for v in x:
-    o = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2
-    x2, x1, y2, y1 = x1, v, y1, o
-    y.append(o)
-y = y[rate // 10:]   # the filter's start
-win = rate // 100
-levels = []
-for i in range(0, len(y) - win, win):
-    s = sum(v * v for v in y[i:i + win]) / win
-    levels.append(10 * math.log10(s) if s > 0 else -200.0)
-median = sorted(levels)[len(levels) // 2]
-low = min(levels)
-steep = max(abs(y[i] - y[i - 1]) for i in range(1, len(y)))
-peak = max(abs(v) for v in y)
-# A sine of peak p steps by at most p * 2 pi f / rate between two samples.
-allowed = peak * 2 * math.pi * 660 / rate * 1.5 + 0.002
-print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f)"
-      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steep, allowed))
-sys.exit(0 if median > -40 and low > median - 3 and steep <= allowed else 1)
-PY
-}
 
 # says_stopped title: the deck's word on a refused read, in a notice window
 # that blocks nothing; reading_notices: how many such notices show.
@@ -146,7 +99,7 @@ failing_round() {
   [ "$(reading_notices)" = 1 ] || problem "$title: $(reading_notices) notices said the failure"
   record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
   stop_recording
-  analyse "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
+  tone_unbroken "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
   xdotool mousemove 5 700
   settle
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "$name"
@@ -175,7 +128,7 @@ stalling_round() {
   record_until $((1 + 12))
   : >"$disk_state"
   stop_recording
-  analyse "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk took $2 ms a call"
+  tone_unbroken "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk took $2 ms a call"
   pause A
 }
 

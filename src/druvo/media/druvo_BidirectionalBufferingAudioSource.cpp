@@ -421,6 +421,13 @@ BidirectionalBufferingAudioSource::~BidirectionalBufferingAudioSource()
     if (registry != nullptr)
         registry->removeSource (this);
     stopFilling();
+    if (! window->ownsSource)
+    {
+        // The source stays the caller's, who deletes it once this returns:
+        // the step in progress ends first, and nothing reads it after.
+        const std::lock_guard<std::mutex> step (window->stepLock);
+        window->releaseIfPending();
+    }
     if (registry == nullptr)
         return; // nothing fills: the window ends here
     // The window ends on another thread: on its filling thread when a step
@@ -430,6 +437,7 @@ BidirectionalBufferingAudioSource::~BidirectionalBufferingAudioSource()
     tally->started();
     if (! juce::Thread::launch ([w = std::move (window), tally]() mutable
                                 {
+                                    juce::Thread::setCurrentThreadName ("StreamCloser");
                                     w.reset();
                                     tally->ended();
                                 }))
@@ -449,7 +457,7 @@ void BidirectionalBufferingAudioSource::startFilling()
     // window (its source, the reader below) to it until the step ends.
     if (! juce::Thread::launch (juce::Thread::Priority::high, [w = window, stopped, tally]() mutable
                                 {
-                                    juce::Thread::setCurrentThreadName ("BidirectionalAudioBuffering");
+                                    juce::Thread::setCurrentThreadName ("StreamReadAhead");
                                     w->fillUntilStopped (*stopped);
                                     w.reset();
                                     tally->ended();

@@ -3,9 +3,9 @@
 // A window of decoded frames on both sides of the play position of a streamed
 // file, so that the deck plays forwards, backwards and jumps back a little
 // without reading the disk on the audio thread. Each buffering source has a
-// thread of its own, "BidirectionalAudioBuffering", that fills its window
-// (started and stopped through the engine's registry of sources), so a read
-// that waits for a slow or failing disk holds back its own deck only: half
+// thread of its own, "StreamReadAhead", that fills its window (started and
+// stopped through the engine's registry of sources), so a read that waits
+// for a slow or failing disk holds back its own deck only: half
 // the window behind the play position, half ahead, in steps of at most 8192
 // frames; after a jump it re-seeds 8192 frames around the new position.
 // A block the window does not hold yet is silent and the position waits.
@@ -15,6 +15,16 @@
 // every retryMs, and a block that finds the window run dry while reads fail
 // tells the deck where the last good frame was (hasRunDry), so that it stops
 // there.
+//
+// The window's state (the ring, its bookkeeping, the source below and, for
+// a deck, the file's reader) is shared with the filling thread: a source
+// destroyed or released while a read of a stalled disk is under way returns
+// at once, and that thread ends the window (deletes the source, gives the
+// reader back) when the read returns; a window with no step under way ends
+// on a short "StreamCloser" thread, so the message thread never waits for a
+// read of the file. The engine's end waits a bounded time for such threads;
+// one whose read never returns is left with all it holds (its thread and
+// memory leak, nothing it touches goes before it).
 //
 // The audio thread takes no lock: the filler publishes the window (its file
 // frames and first slot) in one of two snapshots and flips an atomic index;
@@ -104,9 +114,11 @@ public:
     static constexpr int retryMs = 100;
 
     BidirectionalBufferingAudioSource (juce::PositionableAudioSource* source, bool ownsSource, int numChannels, int bufferSize);
-    /** Returns at once, whatever the disk does: a step in progress ends on
-        the filling thread, which then deletes the source given (when owned)
-        and runs what setOnEnd gave. */
+    /** With a source it owns, returns at once whatever the disk does: a
+        step in progress ends on the filling thread, which then deletes the
+        source and runs what setOnEnd gave. A source that stays the
+        caller's is let go before this returns (a step in progress ends
+        first). */
     ~BidirectionalBufferingAudioSource() override;
 
     /** Prepares the source below, sizes the window and waits until it holds a

@@ -21,6 +21,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <thread>
 
@@ -445,6 +447,63 @@ TEST (BidirectionalBufferingAudioSource, AStalledReadHoldsBackItsOwnWindowOnly)
     slow.disk->heal();
 }
 
+namespace
+{
+/** The gate of a HeldSource and the record of its deletion: both outlive it. */
+struct ReadGate
+{
+    void setOpen (bool shouldBeOpen)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            open = shouldBeOpen;
+        }
+        changed.notify_all();
+    }
+    int waiting()
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        return readsWaiting;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = true;
+    int readsWaiting = 0;
+    std::atomic<bool> sourceGone { false };
+};
+
+/** A ramp whose reads wait while the gate is shut (a read that does not
+    return until the test lets it). */
+class HeldSource final : public juce::PositionableAudioSource
+{
+public:
+    explicit HeldSource (std::shared_ptr<ReadGate> g) : gate (std::move (g)), inner (new RampReader (2000000), true) {}
+    ~HeldSource() override { gate->sourceGone.store (true); }
+
+    void prepareToPlay (int block, double rate) override { inner.prepareToPlay (block, rate); }
+    void releaseResources() override { inner.releaseResources(); }
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        {
+            std::unique_lock<std::mutex> sl (gate->lock);
+            ++gate->readsWaiting;
+            gate->changed.wait (sl, [this] { return gate->open; });
+            --gate->readsWaiting;
+        }
+        inner.getNextAudioBlock (info);
+    }
+    void setNextReadPosition (juce::int64 p) override { inner.setNextReadPosition (p); }
+    juce::int64 getNextReadPosition() const override { return inner.getNextReadPosition(); }
+    juce::int64 getTotalLength() const override { return inner.getTotalLength(); }
+    bool isLooping() const override { return false; }
+
+private:
+    std::shared_ptr<ReadGate> gate;
+    juce::AudioFormatReaderSource inner;
+};
+} // namespace
+
 TEST (BidirectionalBufferingAudioSource, ASourceGoesAtOnceWhileItsReadStallsAndWhatItReadsGoesWhenTheReadReturns)
 {
     struct Case
@@ -458,18 +517,17 @@ TEST (BidirectionalBufferingAudioSource, ASourceGoesAtOnceWhileItsReadStallsAndW
         druvo::test::ScopedEngine engine;
         auto* registry = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
         ASSERT_NE (registry, nullptr);
-        GatedSource gated (new RampReader (2000000));
+        auto gate = std::make_shared<ReadGate>();
         auto ended = std::make_shared<std::atomic<bool>> (false);
-        auto source = std::make_unique<BidirectionalBufferingAudioSource> (&gated, false, 2, 65536);
-        source->setOnEnd ([ended] { ended->store (true); });
+        auto source = std::make_unique<BidirectionalBufferingAudioSource> (new HeldSource (gate), true, 2, 65536);
+        source->setOnEnd ([ended, gate] { ended->store (gate->sourceGone.load()); });
         source->prepareToPlay (512, 44100.0);
         ASSERT_TRUE (waitSettled (*source));
 
         // A jump: the filling thread waits in its read until the gate opens.
-        gated.setOpen (false);
-        const auto asked = gated.numReadsAsked();
+        gate->setOpen (false);
         source->setNextReadPosition (1500000);
-        ASSERT_TRUE (waitUntil ([&] { return gated.numReadsAsked() > asked; }));
+        ASSERT_TRUE (waitUntil ([&] { return gate->waiting() > 0; }));
 
         const auto gone = tandro::test::finishWithin (
             [&]
@@ -482,10 +540,12 @@ TEST (BidirectionalBufferingAudioSource, ASourceGoesAtOnceWhileItsReadStallsAndW
             std::chrono::seconds (10));
         ASSERT_TRUE (gone.has_value()) << "the source waited for its stalled read";
         // What the window reads stays until the read has returned.
+        EXPECT_FALSE (gate->sourceGone.load());
         EXPECT_FALSE (ended->load());
         EXPECT_GE (registry->getNumRunningThreads(), 1);
 
-        gated.setOpen (true);
+        // The read returns: the source goes, then what the window's end gives back.
+        gate->setOpen (true);
         EXPECT_TRUE (waitUntil ([&] { return ended->load(); }, 20000));
         EXPECT_TRUE (waitUntil ([&] { return registry->getNumRunningThreads() == 0; }, 20000));
     }

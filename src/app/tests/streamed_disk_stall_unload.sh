@@ -1,0 +1,159 @@
+#!/usr/bin/env bash
+# A track taken off a deck while its disk stalls. "Audio Cache Limit" 0
+# makes every track stream; deck A plays a FLAC from $home/Slow, where the
+# slow-disk library makes every read take 5 s, or (the .stall marker) never
+# return, while deck B plays a 660 Hz tone from the local disk, recorded.
+# While deck A's read-ahead thread waits in such a read, the DJ loads a local
+# track onto deck A through its row's menu, and later empties deck A
+# (shift + alt + cursor left): every click on "File" in the menu bar meanwhile
+# opens the menu within 1 s, deck B's tone has no gap and no click, and the
+# local track plays on deck A. Then, with a read that never returns under
+# way, the quit ends within its bound (15 s).
+source "$(dirname "$0")/app_test_lib.sh"
+start_dummy_jack_or_skip
+kept_prefix=streamed_disk_stall_unload
+source "$(dirname "$0")/hearing.sh"
+source "$(dirname "$0")/deck_checks.sh"
+source "$(dirname "$0")/collection_checks.sh"
+[ -n "${TANDRO_SLOW_DISK:-}" ] && [ -f "$TANDRO_SLOW_DISK" ] || fail "no slow-disk library (TANDRO_SLOW_DISK)"
+command -v flac >/dev/null || { echo "SKIP: no flac to write the track"; exit 77; }
+
+slow="$home/Slow"
+mkdir -p "$slow" "$home/Music"
+# Deck A's tracks: kicks only, so that what is heard above 300 Hz is deck B's tone.
+write_beat_wav "$home/stalled.wav" 120 90
+flac --silent --force -o "$slow/stalled.flac" "$home/stalled.wav" || fail "flac did not write the track"
+rm -f "$home/stalled.wav"
+write_beat_wav "$home/Music/local.wav" 124 60
+write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
+set_window_geometry 0 0 1280 720
+collection_holding "$home/Music/b660.wav" "Tone 660" Tester
+sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES
+  ('Stalled FLAC', 'Tester', '$slow/stalled.flac', 'stalled.flac'), ('Local Beat', 'Tester', '$home/Music/local.wav', 'local.wav');" \
+  || fail "the tracks could not be put into the collection"
+set_setting "Audio Cache Limit" 0
+set_setting masterVolume 0.5
+
+on_failure() {
+  screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" "${kept_prefix}_failure"
+  keep_file "$app_log" "${kept_prefix}_app.log"
+  rm -f "$slow/.stall"
+}
+
+# The disk is fast for the loads; a round makes it slow.
+touch "$slow/.fast"
+export TANDRO_SLOW_DISK_DIR="$slow" TANDRO_SLOW_DISK_MS=5000
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+LD_PRELOAD="$TANDRO_SLOW_DISK${LD_PRELOAD:+:$LD_PRELOAD}" start_program
+wait_for_layout || fail "the skin did not fill the window"
+wait_for_id collection || fail "no collection panel"
+wait_for_id menuBar || fail "no menu bar shows"
+read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
+row_x=$((cx + 900))
+read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
+for d in A B; do wait_for_id "infoSlot$d" || fail "the skin shows no \"infoSlot$d\""; done
+screenshot_id infoSlotA "$home/empty_infoSlotA.png"
+
+load_title "Tone 660" B
+play B
+
+# read_ahead_waits: a read-ahead thread of the program sleeps in a call of
+# the slow disk (a read of deck A's file; the local tracks' never sleep).
+read_ahead_waits() {
+  local t
+  for t in /proc/"$pid"/task/*; do
+    [ "$(cat "$t/comm" 2>/dev/null)" = StreamReadAhead ] && grep -q nanosleep "$t/wchan" 2>/dev/null && return 0
+  done
+  return 1
+}
+
+# clicks_answer count what: that many clicks on "File", 1.5 s apart; each
+# must open the menu within 1 s.
+answer_bound_ms=1000
+menus=0 held=0 worst=0
+clicks_answer() {
+  local n
+  for ((n = 0; n < $1; n++)); do
+    click_menu_bar
+    [ "$answered" = menu ] || step_failed "$2" "a click on the menu bar was not answered within 1 s (${took} ms) while $2"
+    count_menu_bar_answer
+    local rest=$((1500 - ($(date +%s%N) - started) / 1000000))
+    [ "$rest" -gt 0 ] && let_run "$(awk -v ms="$rest" 'BEGIN { printf "%.3f", ms / 1000 }')"
+  done
+}
+
+# a_plays: deck A's time display changes within a second.
+a_plays() {
+  screenshot_id timeA "$home/timeA_then.png"
+  let_run 1
+  screenshot_id timeA "$home/timeA_now.png"
+  differs "$home/timeA_then.png" "$home/timeA_now.png"
+}
+# local_on_a: deck A's title display changed from the stalled track's to another.
+local_on_a() {
+  screenshot_id infoSlotA "$home/now_infoSlotA.png" && differs "$home/infoA_stalled.png" "$home/now_infoSlotA.png" \
+    && ! same_picture "$home/empty_infoSlotA.png" "$home/now_infoSlotA.png" >/dev/null
+}
+deck_a_empty() { screenshot_id infoSlotA "$home/now_infoSlotA.png" && same_picture "$home/empty_infoSlotA.png" "$home/now_infoSlotA.png" >/dev/null; }
+
+# stalled_round name marker how: deck A plays the FLAC; the slow disk turns
+# slow (marker .slow: 5 s a read) or stops answering (.stall); once deck A's
+# read-ahead waits in a read, the DJ takes the track off (how: "load" the
+# local track over it, or "empty" the deck); the window answers, deck B's
+# tone is unbroken, and a loaded local track plays.
+stalled_round() {
+  local name=$1 marker=$2 how=$3
+  touch "$slow/.fast"
+  rm -f "$slow/.stall"
+  load_title "Stalled FLAC" A
+  play A
+  start_recording "$home/$name.wav"
+  record_until 2
+  [ "$marker" = .stall ] && touch "$slow/.stall"
+  rm -f "$slow/.fast"
+  wait_until 30 read_ahead_waits || step_failed "$name" "deck A's read-ahead never waited for the slow disk"
+  screenshot_id infoSlotA "$home/infoA_stalled.png"
+  if [ "$how" = load ]; then
+    choose_row_entry "$(row_of "Local Beat")" Load_in_Player_A || step_failed "$name" "the local track's menu did not offer \"Load in Player A\""
+    wait_until 10 no_menu || press_key Escape
+  else
+    click "$row_x" "$(row_of "Tone 660")" 1
+    press_key shift+alt+Left
+  fi
+  clicks_answer 4 "deck A's track was taken off its stalled disk ($name)"
+  if [ "$how" = load ]; then
+    wait_until 30 local_on_a || step_failed "$name" "deck A did not take the local track"
+    a_plays || play A
+  else
+    wait_until 30 deck_a_empty || step_failed "$name" "deck A was not emptied"
+  fi
+  xdotool mousemove 5 700
+  settle
+  screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "${kept_prefix}_$name"
+  record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
+  stop_recording
+  tone_unbroken "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's track was taken off its stalled disk"
+  keep_recording "$home/$name.wav"
+}
+
+stalled_round slow_read_load_over .slow load
+pause A
+stalled_round slow_read_emptied .slow empty
+stalled_round stalled_read_load_over .stall load
+
+# The quit while deck A holds the FLAC and its read-ahead waits in a read
+# that never returns (.stall stays until the program has ended).
+pause A
+touch "$slow/.fast"
+load_title "Stalled FLAC" A
+play A
+touch "$slow/.stall"
+rm -f "$slow/.fast"
+wait_until 30 read_ahead_waits || fail "deck A's read-ahead never waited for the stalled disk before the quit"
+started_quit=$SECONDS
+stop_program
+quit_took=$((SECONDS - started_quit))
+rm -f "$slow/.stall"
+[ "$quit_took" -le 15 ] || fail "the quit took ${quit_took} s while a read of the stalled disk was under way"
+fail_on_problems
+echo "deck A's track taken off its stalled disk (5 s a read, and a read that never returns) by a load and by emptying the deck: every click answered within 1 s (slowest ${worst} ms), deck B's tone unbroken, the local track played; the quit took ${quit_took} s with a read still stalled"
