@@ -5,7 +5,8 @@
 # return, while deck B plays a 660 Hz tone from the local disk, recorded.
 # While deck A's read-ahead thread waits in such a read, the DJ loads a local
 # track onto deck A through its row's menu, and later empties deck A
-# (shift + alt + cursor left): every click on "File" in the menu bar meanwhile
+# (shift + alt + cursor left), pausing it first as a playing deck refuses
+# both: every click on "File" in the menu bar meanwhile
 # opens the menu within 1 s, deck B's tone has no gap and no click, and the
 # local track plays on deck A. Then, with a read that never returns under
 # way, the quit ends within its bound (15 s).
@@ -112,6 +113,10 @@ stalled_round() {
   [ "$marker" = .stall ] && touch "$slow/.stall"
   rm -f "$slow/.fast"
   wait_until 30 read_ahead_waits || step_failed "$name" "deck A's read-ahead never waited for the slow disk"
+  # A playing deck refuses a load (the security setting): the DJ pauses it
+  # first, its read-ahead still waiting in the read.
+  pause A
+  read_ahead_waits || step_failed "$name" "deck A's read-ahead no longer waits for the slow disk"
   screenshot_id infoSlotA "$home/infoA_stalled.png"
   if [ "$how" = load ]; then
     choose_row_entry "$(row_of "Local Beat")" Load_in_Player_A || step_failed "$name" "the local track's menu did not offer \"Load in Player A\""
@@ -145,6 +150,7 @@ stalled_round stalled_read_load_over .stall load
 # that never returns (.stall stays until the program has ended).
 pause A
 touch "$slow/.fast"
+rm -f "$slow/.stall"
 load_title "Stalled FLAC" A
 play A
 touch "$slow/.stall"

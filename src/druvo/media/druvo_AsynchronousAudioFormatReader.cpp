@@ -3,6 +3,8 @@
 #include <druvo/base/druvo_EngineSlot.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace druvo
 {
@@ -48,7 +50,7 @@ public:
         {
             // A new reader may take the address of one just removed: it then
             // cancels that removal instead of being added and removed in one pass.
-            const juce::ScopedLock sl (listLock);
+            const std::lock_guard<std::mutex> sl (listLock);
             const auto removed = std::find (toRemove.begin(), toRemove.end(), reader);
             if (removed != toRemove.end())
                 toRemove.erase (removed);
@@ -58,16 +60,18 @@ public:
         notify();
     }
 
+    /** Waits for a request of this reader in progress only: another
+        reader's chunk on a stalled disk holds nobody else's removal. */
     void removeReader (AsynchronousAudioFormatReader* reader)
     {
         {
-            // Waits for a request of this reader in progress.
-            const juce::ScopedLock sl (listLock);
+            std::unique_lock<std::mutex> sl (listLock);
             auto added = std::find (toAdd.begin(), toAdd.end(), reader);
             if (added != toAdd.end())
                 toAdd.erase (added);
             else
                 toRemove.push_back (reader);
+            chunkDone.wait (sl, [this, reader] { return busy != reader; });
         }
         notify();
     }
@@ -104,7 +108,10 @@ private:
     void run() override;
 
     std::vector<AsynchronousAudioFormatReader*> served, toAdd, toRemove;
-    juce::CriticalSection listLock;
+    // The lists and the reader being read (busy), held only to look at them.
+    std::mutex listLock;
+    std::condition_variable chunkDone;
+    AsynchronousAudioFormatReader* busy = nullptr;
 
     mutable juce::CriticalSection poolLock;
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> pool;
@@ -327,7 +334,7 @@ void AsynchronousReadingCore::run()
     while (! threadShouldExit())
     {
         {
-            const juce::ScopedLock sl (listLock);
+            const std::lock_guard<std::mutex> sl (listLock);
             for (auto* r : toRemove)
                 served.erase (std::remove (served.begin(), served.end(), r), served.end());
             toRemove.clear();
@@ -340,12 +347,24 @@ void AsynchronousReadingCore::run()
         {
             if (threadShouldExit())
                 return;
-            const juce::ScopedLock sl (listLock);
-            if (i >= served.size())
-                break;
-            auto* reader = served[i];
-            if (! contains (toRemove, reader) && reader->processNextRequest())
+            AsynchronousAudioFormatReader* reader = nullptr;
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                if (i >= served.size())
+                    break;
+                if (! contains (toRemove, served[i]))
+                    reader = busy = served[i];
+            }
+            if (reader == nullptr)
+                continue;
+            // Outside the lock: a reader removed meanwhile waits for this chunk.
+            if (reader->processNextRequest())
                 any = true;
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                busy = nullptr;
+            }
+            chunkDone.notify_all();
         }
         if (! any)
             wait (500);
