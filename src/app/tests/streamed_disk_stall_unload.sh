@@ -16,7 +16,6 @@ kept_prefix=streamed_disk_stall_unload
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
 source "$(dirname "$0")/collection_checks.sh"
-[ -n "${TANDRO_SLOW_DISK:-}" ] && [ -f "$TANDRO_SLOW_DISK" ] || fail "no slow-disk library (TANDRO_SLOW_DISK)"
 command -v flac >/dev/null || { echo "SKIP: no flac to write the track"; exit 77; }
 
 slow="$home/Slow"
@@ -43,12 +42,7 @@ on_failure() {
 
 # The disk is fast for the loads; a round makes it slow.
 touch "$slow/.fast"
-export TANDRO_SLOW_DISK_DIR="$slow" TANDRO_SLOW_DISK_MS=5000
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-LD_PRELOAD="$TANDRO_SLOW_DISK${LD_PRELOAD:+:$LD_PRELOAD}" start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-wait_for_id menuBar || fail "no menu bar shows"
+start_program_on_slow_disk "$slow" 5000
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
 row_x=$((cx + 900))
 read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"

@@ -30,6 +30,7 @@ using druvo::BidirectionalBufferingAudioSource;
 using druvo::test::frameValue;
 using druvo::test::GatedSource;
 using druvo::test::RampReader;
+using druvo::test::ReadGate;
 using tandro::test::waitUntil;
 
 namespace
@@ -62,6 +63,18 @@ bool isSilent (const juce::AudioBuffer<float>& block)
 bool waitSettled (BidirectionalBufferingAudioSource& source)
 {
     return waitUntil ([&] { return source.isWindowSettled(); }, 20000);
+}
+
+/** A 32-bit float WAV file of the ramp (every frame keeps its value). */
+juce::MemoryBlock rampWavBytes (int frames)
+{
+    juce::AudioBuffer<float> ramp (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        ramp.setSample (0, i, frameValue (i));
+        ramp.setSample (1, i, -frameValue (i));
+    }
+    return tandro::test::wavBytes (ramp, 44100.0, 32);
 }
 } // namespace
 
@@ -323,13 +336,7 @@ struct WindowOnFaultyDisk
 {
     explicit WindowOnFaultyDisk (int frames)
     {
-        juce::AudioBuffer<float> ramp (2, frames);
-        for (int i = 0; i < frames; ++i)
-        {
-            ramp.setSample (0, i, frameValue (i));
-            ramp.setSample (1, i, -frameValue (i));
-        }
-        bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+        bytes = rampWavBytes (frames);
         juce::WavAudioFormat wav;
         auto* reader = wav.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
         EXPECT_NE (reader, nullptr);
@@ -449,48 +456,19 @@ TEST (BidirectionalBufferingAudioSource, AStalledReadHoldsBackItsOwnWindowOnly)
 
 namespace
 {
-/** The gate of a HeldSource and the record of its deletion: both outlive it. */
-struct ReadGate
-{
-    void setOpen (bool shouldBeOpen)
-    {
-        {
-            const std::lock_guard<std::mutex> sl (lock);
-            open = shouldBeOpen;
-        }
-        changed.notify_all();
-    }
-    int waiting()
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        return readsWaiting;
-    }
-
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = true;
-    int readsWaiting = 0;
-    std::atomic<bool> sourceGone { false };
-};
-
 /** A ramp whose reads wait while the gate is shut (a read that does not
     return until the test lets it). */
 class HeldSource final : public juce::PositionableAudioSource
 {
 public:
     explicit HeldSource (std::shared_ptr<ReadGate> g) : gate (std::move (g)), inner (new RampReader (2000000), true) {}
-    ~HeldSource() override { gate->sourceGone.store (true); }
+    ~HeldSource() override { gate->gone.store (true); }
 
     void prepareToPlay (int block, double rate) override { inner.prepareToPlay (block, rate); }
     void releaseResources() override { inner.releaseResources(); }
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
     {
-        {
-            std::unique_lock<std::mutex> sl (gate->lock);
-            ++gate->readsWaiting;
-            gate->changed.wait (sl, [this] { return gate->open; });
-            --gate->readsWaiting;
-        }
+        gate->pass();
         inner.getNextAudioBlock (info);
     }
     void setNextReadPosition (juce::int64 p) override { inner.setNextReadPosition (p); }
@@ -520,7 +498,7 @@ TEST (BidirectionalBufferingAudioSource, ASourceGoesAtOnceWhileItsReadStallsAndW
         auto gate = std::make_shared<ReadGate>();
         auto ended = std::make_shared<std::atomic<bool>> (false);
         auto source = std::make_unique<BidirectionalBufferingAudioSource> (new HeldSource (gate), true, 2, 65536);
-        source->setOnEnd ([ended, gate] { ended->store (gate->sourceGone.load()); });
+        source->setOnEnd ([ended, gate] { ended->store (gate->gone.load()); });
         source->prepareToPlay (512, 44100.0);
         ASSERT_TRUE (waitSettled (*source));
 
@@ -540,7 +518,7 @@ TEST (BidirectionalBufferingAudioSource, ASourceGoesAtOnceWhileItsReadStallsAndW
             std::chrono::seconds (10));
         ASSERT_TRUE (gone.has_value()) << "the source waited for its stalled read";
         // What the window reads stays until the read has returned.
-        EXPECT_FALSE (gate->sourceGone.load());
+        EXPECT_FALSE (gate->gone.load());
         EXPECT_FALSE (ended->load());
         EXPECT_GE (registry->getNumRunningThreads(), 1);
 
@@ -576,13 +554,7 @@ TEST (BidirectionalBufferingAudioSource, AStreamedFileOnADiskThatNeverAnswersHol
         auto* registry = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
         ASSERT_NE (registry, nullptr);
 
-        juce::AudioBuffer<float> ramp (2, 600000);
-        for (int i = 0; i < ramp.getNumSamples(); ++i)
-        {
-            ramp.setSample (0, i, frameValue (i));
-            ramp.setSample (1, i, -frameValue (i));
-        }
-        const auto bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+        const auto bytes = rampWavBytes (600000);
         auto disk = std::make_shared<tandro::test::FaultyDisk>();
         auto health = std::make_shared<core::StreamHealth>();
         juce::WavAudioFormat wav;
@@ -655,13 +627,7 @@ struct CountedReader final : druvo::AudioFormatReaderDecorator<juce::AudioFormat
 
 TEST (SparseAudioFormatReader, AReaderOpenedAnewAfterARefusedReadClosesTheOneItReplaces)
 {
-    juce::AudioBuffer<float> ramp (2, 200000);
-    for (int i = 0; i < ramp.getNumSamples(); ++i)
-    {
-        ramp.setSample (0, i, frameValue (i));
-        ramp.setSample (1, i, -frameValue (i));
-    }
-    const auto bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+    const auto bytes = rampWavBytes (200000);
     auto disk = std::make_shared<tandro::test::FaultyDisk>();
     auto health = std::make_shared<core::StreamHealth>();
     std::atomic<int> open { 0 };

@@ -8,6 +8,7 @@
 
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
+#include "SourceChainTestSupport.h"
 
 #include <FinishWithin.h>
 #include <RealtimeCheck.h>
@@ -508,55 +509,31 @@ TEST (AsynchronousAudioFormatReader, AReaderBuiltWhereTheLastOneWasIsServed)
 
 namespace
 {
-/** A reader whose reads wait while the test holds them (a stalled disk). */
-struct HeldReads
-{
-    std::mutex lock;
-    std::condition_variable changed;
-    bool open = true;
-    int waiting = 0;
-
-    void setOpen (bool shouldBeOpen)
-    {
-        {
-            const std::lock_guard<std::mutex> sl (lock);
-            open = shouldBeOpen;
-        }
-        changed.notify_all();
-    }
-    int numWaiting()
-    {
-        const std::lock_guard<std::mutex> sl (lock);
-        return waiting;
-    }
-};
-
+/** A reader whose reads wait at the gate (a stalled disk). */
 struct HeldReader final : druvo::AudioFormatReaderDecorator<juce::AudioFormatReader>
 {
-    HeldReader (juce::AudioFormatReader* wrapped, std::shared_ptr<HeldReads> h) : AudioFormatReaderDecorator (wrapped, true), held (std::move (h)) {}
+    HeldReader (juce::AudioFormatReader* wrapped, std::shared_ptr<druvo::test::ReadGate> g)
+        : AudioFormatReaderDecorator (wrapped, true), gate (std::move (g))
+    {
+    }
     bool readSamples (int* const* dest, int numDest, int offset, juce::int64 start, int n) override
     {
-        {
-            std::unique_lock<std::mutex> sl (held->lock);
-            ++held->waiting;
-            held->changed.wait (sl, [this] { return held->open; });
-            --held->waiting;
-        }
+        gate->pass();
         return reader->readSamples (dest, numDest, offset, start, n);
     }
-    std::shared_ptr<HeldReads> held;
+    std::shared_ptr<druvo::test::ReadGate> gate;
 };
 } // namespace
 
 TEST (AsynchronousAudioFormatReader, AReaderGoesWithoutWaitingForAnotherReadersStalledChunk)
 {
     druvo::test::ScopedEngine engine;
-    auto held = std::make_shared<HeldReads>();
+    auto held = std::make_shared<druvo::test::ReadGate>();
     druvo::AsynchronousAudioFormatReader stalled (new HeldReader (new SignalReader (100000, 2), held), true);
     ReadRecorder recorder;
     held->setOpen (false);
     stalled.addRequest (&recorder, 0, 1000);
-    ASSERT_TRUE (tandro::test::waitUntil ([&] { return held->numWaiting() > 0; }, 20000));
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return held->waiting() > 0; }, 20000));
 
     // The shared thread waits in the stalled reader's chunk; another reader
     // (a deck's track on a sound disk) goes meanwhile.
