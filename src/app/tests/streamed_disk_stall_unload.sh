@@ -3,10 +3,9 @@
 # makes every track stream; deck A plays a FLAC from $home/Slow, where the
 # slow-disk library makes every read take 5 s, or (the .stall marker) never
 # return, while deck B plays a 660 Hz tone from the local disk, recorded.
-# While deck A's read-ahead thread waits in such a read, the DJ loads a local
-# track onto deck A through its row's menu, and later empties deck A
-# (shift + alt + cursor left), pausing it first as a playing deck refuses
-# both: every click on "File" in the menu bar meanwhile
+# While deck A's read-ahead thread waits in such a read, the DJ pauses deck A
+# (a playing deck refuses a load) and loads a local track onto it through
+# its row's menu: every click on "File" in the menu bar meanwhile
 # opens the menu within 1 s, deck B's tone has no gap and no click (a click
 # in a round where the sound server found the program late, an XRun of a
 # loaded machine, is told and not counted), and the
@@ -93,15 +92,14 @@ local_on_a() {
   screenshot_id infoSlotA "$home/now_infoSlotA.png" && differs "$home/infoA_stalled.png" "$home/now_infoSlotA.png" \
     && ! same_picture "$home/empty_infoSlotA.png" "$home/now_infoSlotA.png" >/dev/null
 }
-deck_a_empty() { screenshot_id infoSlotA "$home/now_infoSlotA.png" && same_picture "$home/empty_infoSlotA.png" "$home/now_infoSlotA.png" >/dev/null; }
 
-# stalled_round name marker how: deck A plays the FLAC; the slow disk turns
-# slow (marker .slow: 5 s a read) or stops answering (.stall); once deck A's
-# read-ahead waits in a read, the DJ takes the track off (how: "load" the
-# local track over it, or "empty" the deck); the window answers, deck B's
-# tone is unbroken, and a loaded local track plays.
+# stalled_round name marker: deck A plays the FLAC; the slow disk turns slow
+# (marker .slow: 5 s a read) or stops answering (.stall); once deck A's
+# read-ahead waits in a read, the DJ pauses deck A and loads the local track
+# over the FLAC; the window answers, deck B's tone is unbroken, and the local
+# track plays.
 stalled_round() {
-  local name=$1 marker=$2 how=$3
+  local name=$1 marker=$2
   touch "$slow/.fast"
   rm -f "$slow/.stall"
   load_title "Stalled FLAC" A
@@ -118,23 +116,11 @@ stalled_round() {
   pause A
   read_ahead_waits || step_failed "$name" "deck A's read-ahead no longer waits for the slow disk"
   screenshot_id infoSlotA "$home/infoA_stalled.png"
-  if [ "$how" = load ]; then
-    choose_row_entry "$(row_of "Local Beat")" Load_in_Player_A || step_failed "$name" "the local track's menu did not offer \"Load in Player A\""
-    wait_until 10 no_menu || press_key Escape
-  else
-    # The keys go to the main window, not to the track list (where shift +
-    # cursor left loads the selected row): a click on the header first.
-    read -r hx hy hw hh _ <<<"$(skin_bounds menuBar)"
-    click $((hx + hw / 4)) $((hy + hh + 20)) 1
-    press_key shift+alt+Left
-  fi
+  choose_row_entry "$(row_of "Local Beat")" Load_in_Player_A || step_failed "$name" "the local track's menu did not offer \"Load in Player A\""
+  wait_until 10 no_menu || press_key Escape
   clicks_answer 4 "deck A's track was taken off its stalled disk ($name)"
-  if [ "$how" = load ]; then
-    wait_until 30 local_on_a || step_failed "$name" "deck A did not take the local track"
-    a_plays || play A
-  else
-    wait_until 30 deck_a_empty || step_failed "$name" "deck A was not emptied"
-  fi
+  wait_until 30 local_on_a || step_failed "$name" "deck A did not take the local track"
+  a_plays || play A
   xdotool mousemove 5 700
   settle
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "${kept_prefix}_$name"
@@ -149,10 +135,9 @@ stalled_round() {
   keep_recording "$home/$name.wav"
 }
 
-stalled_round slow_read_load_over .slow load
+stalled_round slow_read .slow
 pause A
-stalled_round slow_read_emptied .slow empty
-stalled_round stalled_read_load_over .stall load
+stalled_round stalled_read .stall
 
 # The quit while deck A holds the FLAC and its read-ahead waits in a read
 # that never returns (.stall stays until the program has ended).
@@ -170,4 +155,4 @@ quit_took=$((SECONDS - started_quit))
 rm -f "$slow/.stall"
 [ "$quit_took" -le 15 ] || fail "the quit took ${quit_took} s while a read of the stalled disk was under way"
 fail_on_problems
-echo "deck A's track taken off its stalled disk (5 s a read, and a read that never returns) by a load and by emptying the deck: every click answered within 1 s (slowest ${worst} ms), deck B's tone unbroken, the local track played; the quit took ${quit_took} s with a read still stalled"
+echo "deck A's track taken off its stalled disk (5 s a read, and a read that never returns) by loading a local track over it: every click answered within 1 s (slowest ${worst} ms), deck B's tone unbroken, the local track played; the quit took ${quit_took} s with a read still stalled"

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 namespace druvo
@@ -117,6 +118,26 @@ void AudioRingBuffer::read (int firstSlot, int offset, int n, juce::AudioBuffer<
             juce::FloatVectorOperations::copy (out + first, buffer.getReadPointer (c, 0), n - first);
     }
 }
+
+namespace
+{
+/** Runs the work on a thread of its own that nobody joins (false, the work
+    dropped unrun, when no thread could be had). A plain thread: one that
+    deletes itself as the framework's do may end before its start returns. */
+template <typename Work>
+bool runDetached (Work&& work)
+{
+    try
+    {
+        std::thread (std::forward<Work> (work)).detach();
+        return true;
+    }
+    catch (const std::system_error&)
+    {
+        return false;
+    }
+}
+} // namespace
 
 //==============================================================================
 class SharedBidirectionalBufferingAudioSourceThread::Tally
@@ -435,13 +456,13 @@ BidirectionalBufferingAudioSource::~BidirectionalBufferingAudioSource()
     // giving the reader back never waits here for a read of its file.
     auto tally = registry->getTally();
     tally->started();
-    if (! juce::Thread::launch ([w = std::move (window), tally]() mutable
-                                {
-                                    juce::Thread::setCurrentThreadName ("StreamCloser");
-                                    w.reset();
-                                    tally->ended();
-                                }))
-        tally->ended(); // no thread to be had: the window ended with the failed launch
+    if (! runDetached ([w = std::move (window), tally]() mutable
+                       {
+                           juce::Thread::setCurrentThreadName ("StreamCloser");
+                           w.reset();
+                           tally->ended();
+                       }))
+        tally->ended(); // no thread to be had: the window ended with the work not run
 }
 
 void BidirectionalBufferingAudioSource::startFilling()
@@ -455,13 +476,13 @@ void BidirectionalBufferingAudioSource::startFilling()
     tally->started();
     // The thread holds the window: a source that goes meanwhile leaves the
     // window (its source, the reader below) to it until the step ends.
-    if (! juce::Thread::launch (juce::Thread::Priority::high, [w = window, stopped, tally]() mutable
-                                {
-                                    juce::Thread::setCurrentThreadName ("StreamReadAhead");
-                                    w->fillUntilStopped (*stopped);
-                                    w.reset();
-                                    tally->ended();
-                                }))
+    if (! runDetached ([w = window, stopped, tally]() mutable
+                       {
+                           juce::Thread::setCurrentThreadName ("StreamReadAhead");
+                           w->fillUntilStopped (*stopped);
+                           w.reset();
+                           tally->ended();
+                       }))
     {
         tally->ended();
         return;
