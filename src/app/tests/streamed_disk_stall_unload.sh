@@ -9,8 +9,8 @@
 # opens the menu within 1 s, deck B's tone has no gap and no click (a click
 # in a round where the sound server found the program late, an XRun of a
 # loaded machine, is told and not counted), and the
-# local track plays on deck A. Then, with a read that never returns under
-# way, the quit ends within its bound (15 s).
+# local track plays on deck A. Then, with that read that never returns still
+# under way, the quit ends within its bound (15 s).
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 kept_prefix=streamed_disk_stall_unload
@@ -47,7 +47,7 @@ start_program_on_slow_disk "$slow" 5000
 read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
 row_x=$((cx + 900))
 read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
-for d in A B; do wait_for_id "infoSlot$d" || fail "the skin shows no \"infoSlot$d\""; done
+for id in infoSlotA infoSlotB peakviewA; do wait_for_id "$id" || fail "the skin shows no \"$id\""; done
 screenshot_id infoSlotA "$home/empty_infoSlotA.png"
 
 load_title "Tone 660" B
@@ -110,6 +110,11 @@ stalled_round() {
   record_until 2
   [ "$marker" = .stall ] && touch "$slow/.stall"
   rm -f "$slow/.fast"
+  # A jump to three quarters of the track (a click on its overview): what
+  # the track's reader holds of the file already (the waveform's reads) is
+  # behind, and the read-ahead reads the disk at once.
+  read -r ox oy ow oh _ <<<"$(skin_bounds peakviewA)"
+  click $((ox + ow * 3 / 4)) $((oy + oh / 2)) 1
   wait_until 30 read_ahead_waits || step_failed "$name" "deck A's read-ahead never waited for the slow disk"
   # A playing deck refuses a load (the security setting): the DJ pauses it
   # first, its read-ahead still waiting in the read.
@@ -138,17 +143,12 @@ stalled_round() {
 stalled_round slow_read .slow
 pause A
 stalled_round stalled_read .stall
-
-# The quit while deck A holds the FLAC and its read-ahead waits in a read
-# that never returns (.stall stays until the program has ended).
 pause A
-touch "$slow/.fast"
-rm -f "$slow/.stall"
-load_title "Stalled FLAC" A
-play A
-touch "$slow/.stall"
-rm -f "$slow/.fast"
-wait_until 30 read_ahead_waits || fail "deck A's read-ahead never waited for the stalled disk before the quit"
+
+# The quit while the read under way of the FLAC taken off deck A never
+# returns (.stall stays until the program has ended): its read-ahead thread
+# still waits in it.
+read_ahead_waits || fail "no read-ahead waits for the stalled disk at the quit"
 started_quit=$SECONDS
 stop_program
 quit_took=$((SECONDS - started_quit))
