@@ -550,3 +550,19 @@ timed_start() {
   wait_for_no_splash
 }
 median() { printf '%s\n' "$@" | sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+# start_program_on_slow_disk folder ms: the program started over the
+# slow-disk library of tests/support (preloaded): every open and read of a
+# file under the folder takes ms milliseconds (none while folder/.fast
+# exists; every one waits while folder/.stall exists); then its skin, the
+# collection panel and the menu bar have shown.
+start_program_on_slow_disk() {
+  [ -n "${TANDRO_SLOW_DISK:-}" ] && [ -f "$TANDRO_SLOW_DISK" ] || fail "no slow-disk library (TANDRO_SLOW_DISK)"
+  export TANDRO_SLOW_DISK_DIR="$1" TANDRO_SLOW_DISK_MS="$2"
+  # A sanitized program takes a library preloaded before its runtime.
+  export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
+  LD_PRELOAD="$TANDRO_SLOW_DISK${LD_PRELOAD:+:$LD_PRELOAD}" start_program
+  wait_for_layout || fail "the skin did not fill the window"
+  wait_for_id collection || fail "no collection panel"
+  wait_for_id menuBar || fail "no menu bar shows"
+}

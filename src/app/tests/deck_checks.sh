@@ -5,7 +5,10 @@
 #   track_rows                 the track table's rows once they show: row_x,
 #                              row_y n (the n-th row's height), rows_shown
 #   load_row y entry display   a track table row into a deck through its menu
+#   choose_row_entry y entry   that row's menu entry clicked, nothing waited for
 #   load_on_deck_a             the collection's first row into deck A through its menu
+#   row_of title, listed title, load_title title letter
+#                              a titled row's height; that row into a deck
 #   drag_row_onto_deck y letter  a row dragged onto the deck's waveform
 #   show_locators              the decks' locator lines shown from the View menu
 #   play letter                the deck's play button until its time runs
@@ -55,29 +58,33 @@ no_menu() { ! has_window_named menu; }
 
 # load_row y entry display: the row at that height of the track table, its
 # menu's entry (as the probe names it, "Load_in_Player_A"), until the deck's
-# tempo display shows the loaded track's tempo; three tries.
+# tempo display shows the loaded track's tempo; three tries. choose_row_entry
+# y entry: one try, the entry clicked once it is drawn (false when the menu
+# or the entry did not show), nothing waited for after.
+choose_row_entry() {
+  local mx my mw mh
+  wait_until 10 no_menu || press_key Escape
+  click "$row_x" "$1" 1
+  open_menu "$row_x" "$1" 3 || return 1
+  # The menu opens at the pointer: its first entry's top is the row's
+  # height once the probe describes this menu and not the one before.
+  entry_drawn() {
+    local ay
+    read -r _ ay _ _ _ <<<"$(skin_bounds "menu:Load_in_Player_A")" || return 1
+    [ "$ay" -ge $(($1 - 3)) ] && [ "$ay" -le $(($1 + 3)) ] || return 1
+    read -r mx my mw mh _ <<<"$(skin_bounds "menu:$2")" || return 1
+    screenshot "$home/entry.png" "$mx" "$my" "$mw" "$mh" \
+      && [ "$(convert "$home/entry.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
+  }
+  wait_until 10 entry_drawn "$@" || return 1
+  xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
+  rest_pointer 0.5
+  click $((mx + mw / 2)) $((my + mh / 2)) 1
+}
 load_row() {
-  local try mx my mw mh
+  local try
   for try in 1 2 3; do
-    wait_until 10 no_menu || press_key Escape
-    click "$row_x" "$1" 1
-    if open_menu "$row_x" "$1" 3; then
-      # The menu opens at the pointer: its first entry's top is the row's
-      # height once the probe describes this menu and not the one before.
-      entry_drawn() {
-        local ay
-        read -r _ ay _ _ _ <<<"$(skin_bounds "menu:Load_in_Player_A")" || return 1
-        [ "$ay" -ge $(($1 - 3)) ] && [ "$ay" -le $(($1 + 3)) ] || return 1
-        read -r mx my mw mh _ <<<"$(skin_bounds "menu:$2")" || return 1
-        screenshot "$home/entry.png" "$mx" "$my" "$mw" "$mh" \
-          && [ "$(convert "$home/entry.png" -format '%[fx:standard_deviation>0.05]' info:)" = 1 ]
-      }
-      if wait_until 10 entry_drawn "$@"; then
-        xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
-        rest_pointer 0.5
-        click $((mx + mw / 2)) $((my + mh / 2)) 1
-      fi
-    fi
+    choose_row_entry "$1" "$2"
     wait_until 10 no_menu || press_key Escape
     wait_until 60 shows_tempo "$3" && return 0
   done
@@ -335,9 +342,10 @@ check_segment() {
 # from the menu bar) unless they show already.
 show_locators() { show_players_view Locators locator1-A; }
 
-# row_of title: the y of the middle of the track table's row of that title
-# (empty while it is not listed); load_title title letter: that row loaded
-# onto the deck from its menu (row_x: a point inside the rows).
+# row_of title: the y of the middle of the title's row in the music list
+# (the probe's trackRow lines), empty while it is not listed; listed title;
+# load_title title letter: the row's "Load in Player <letter>" (load_row),
+# once the probe lists it.
 row_of() {
   awk -v t="${1// /_}" '$1 ~ /^trackRow:/ { split($1, f, ":"); if (f[3] == t) { print $3 + int($5 / 2); exit } }' "$probe_file" 2>/dev/null
 }

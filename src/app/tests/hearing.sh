@@ -13,6 +13,8 @@
 #   level_table file secs hz...  the tones' levels in each quarter second
 #   heard_edges table col col    where a tone starts, another comes in and
 #                                the first is gone
+#   tone_unbroken file           a 660 Hz tone heard in every 10-ms window
+#                                at its level and without a click
 #
 # A check sets kept_prefix (its name, "mix") before a step fails: what it
 # keeps goes to the build's app-screenshots folder as <kept_prefix>_<name>.*.

@@ -63,13 +63,7 @@ on_failure() {
 # The disk is fast until the load (the start reads nothing of it a DJ waits
 # for); from then on each open and read there takes 1 s.
 touch "$slow/.fast"
-export TANDRO_SLOW_DISK_DIR="$slow" TANDRO_SLOW_DISK_MS=1000
-# A sanitized program takes a library preloaded before its runtime.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0"
-LD_PRELOAD="$TANDRO_SLOW_DISK" start_program
-wait_for_layout || fail "the skin did not fill the window"
-wait_for_id collection || fail "no collection panel"
-wait_for_id menuBar || fail "no menu bar shows"
+start_program_on_slow_disk "$slow" 1000
 read -r bx by _ bh _ <<<"$(skin_bounds menuBar)"
 for id in infoSlotA infoSlotB timeA timeB waveformZoneA waveformZoneB; do
   wait_for_id "$id" || fail "the skin shows no \"$id\""

@@ -44,6 +44,11 @@ public:
 
     void remove (MacFriendlyAsyncUpdater& u)
     {
+        // Off the message thread, a delivery of this updater under way ends
+        // first: it is never called once this returns.
+        std::unique_lock<std::recursive_mutex> delivering (deliveryLock, std::defer_lock);
+        if (! core::isMessageThread())
+            delivering.lock();
         const std::lock_guard<std::mutex> lock (registryLock);
         live.erase (u.serial);
         if (live.empty() && core::isMessageThread())
@@ -119,6 +124,7 @@ private:
 
     void deliver (MacFriendlyAsyncUpdater* updater, std::uint64_t serial)
     {
+        const std::lock_guard<std::recursive_mutex> delivering (deliveryLock);
         {
             const std::lock_guard<std::mutex> lock (registryLock);
             auto it = live.find (serial);
@@ -147,6 +153,8 @@ private:
     std::atomic<bool> overflow { false };
 
     std::mutex registryLock;
+    // Held by a delivery; an updater that goes on another thread waits for it.
+    std::recursive_mutex deliveryLock;
     std::unordered_map<std::uint64_t, MacFriendlyAsyncUpdater*> live;
 };
 
@@ -157,6 +165,12 @@ MacFriendlyAsyncUpdater::MacFriendlyAsyncUpdater() : serial (nextSerial.fetch_ad
 
 MacFriendlyAsyncUpdater::~MacFriendlyAsyncUpdater()
 {
+    PolledUpdateQueue::get().remove (*this);
+}
+
+void MacFriendlyAsyncUpdater::endDeliveries() noexcept
+{
+    pending.store (false, std::memory_order_relaxed);
     PolledUpdateQueue::get().remove (*this);
 }
 

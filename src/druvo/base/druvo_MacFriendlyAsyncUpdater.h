@@ -8,7 +8,9 @@
 // made before it ran. Nothing is allocated, locked or posted by a trigger.
 //
 // Updaters are built and destroyed on the message thread; a destroyed
-// updater's queued entry is skipped.
+// updater's queued entry is skipped. One that goes on another thread calls
+// endDeliveries first thing in its destructor: it then waits for a delivery
+// of it under way, and none comes after.
 
 #include <juce_events/juce_events.h>
 
@@ -40,6 +42,12 @@ public:
 
     /** The period of the draining timer. */
     static constexpr int periodMs = 10;
+
+protected:
+    /** No delivery from now on; one under way on the message thread ends
+        first (any thread; the destructor of an updater that may go off the
+        message thread calls it before it takes anything apart). */
+    void endDeliveries() noexcept;
 
 private:
     friend class PolledUpdateQueue;

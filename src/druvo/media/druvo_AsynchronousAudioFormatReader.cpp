@@ -3,6 +3,8 @@
 #include <druvo/base/druvo_EngineSlot.h>
 
 #include <algorithm>
+#include <condition_variable>
+#include <mutex>
 
 namespace druvo
 {
@@ -21,24 +23,123 @@ bool contains (const std::vector<AsynchronousAudioFormatReader*>& list, Asynchro
 }
 } // namespace
 
+//==============================================================================
+class AsynchronousReadingCore final : public juce::Thread
+{
+public:
+    AsynchronousReadingCore() : juce::Thread ("AsynchronousAudioReader")
+    {
+        for (int i = 0; i < SharedAsynchronousAudioFormatReaderThread::initialBuffers; ++i)
+        {
+            pool.push_back (std::make_unique<juce::AudioBuffer<float>> (2, SharedAsynchronousAudioFormatReaderThread::bufferFrames));
+            freeBuffers.push_back (pool.back().get());
+        }
+        started = startThread (juce::Thread::Priority::high);
+    }
+
+    // When the engine and every reader served have let go: no chunk is
+    // under way (a reader being read waits in removeReader and holds this).
+    ~AsynchronousReadingCore() override
+    {
+        stopThread (-1);
+        runEnd.waitAfterStop (started);
+    }
+
+    void addReader (AsynchronousAudioFormatReader* reader)
+    {
+        {
+            // A new reader may take the address of one just removed: it then
+            // cancels that removal instead of being added and removed in one pass.
+            const std::lock_guard<std::mutex> sl (listLock);
+            const auto removed = std::find (toRemove.begin(), toRemove.end(), reader);
+            if (removed != toRemove.end())
+                toRemove.erase (removed);
+            else
+                toAdd.push_back (reader);
+        }
+        notify();
+    }
+
+    /** Waits for a request of this reader in progress only: another
+        reader's chunk on a stalled disk holds nobody else's removal. */
+    void removeReader (AsynchronousAudioFormatReader* reader)
+    {
+        {
+            std::unique_lock<std::mutex> sl (listLock);
+            auto added = std::find (toAdd.begin(), toAdd.end(), reader);
+            if (added != toAdd.end())
+                toAdd.erase (added);
+            else
+                toRemove.push_back (reader);
+            chunkDone.wait (sl, [this, reader] { return busy != reader; });
+        }
+        notify();
+    }
+
+    juce::AudioBuffer<float>* acquire()
+    {
+        const juce::ScopedLock sl (poolLock);
+        if (freeBuffers.empty())
+        {
+            pool.push_back (std::make_unique<juce::AudioBuffer<float>> (2, SharedAsynchronousAudioFormatReaderThread::bufferFrames));
+            return pool.back().get();
+        }
+        auto* buffer = freeBuffers.back();
+        freeBuffers.pop_back();
+        return buffer;
+    }
+
+    void release (juce::AudioBuffer<float>* buffer)
+    {
+        if (buffer == nullptr)
+            return;
+        const juce::ScopedLock sl (poolLock);
+        if (std::find (freeBuffers.begin(), freeBuffers.end(), buffer) == freeBuffers.end())
+            freeBuffers.push_back (buffer);
+    }
+
+    int getNumPoolBuffers() const
+    {
+        const juce::ScopedLock sl (poolLock);
+        return (int) pool.size();
+    }
+
+private:
+    void run() override;
+
+    std::vector<AsynchronousAudioFormatReader*> served, toAdd, toRemove;
+    // The lists and the reader being read (busy), held only to look at them.
+    std::mutex listLock;
+    std::condition_variable chunkDone;
+    AsynchronousAudioFormatReader* busy = nullptr;
+
+    mutable juce::CriticalSection poolLock;
+    std::vector<std::unique_ptr<juce::AudioBuffer<float>>> pool;
+    std::vector<juce::AudioBuffer<float>*> freeBuffers;
+    bool started = false;
+    core::ThreadRunEnd runEnd;
+};
+
+//==============================================================================
 AsynchronousAudioFormatReader::AsynchronousAudioFormatReader (juce::AudioFormatReader* wrapped, bool owns, bool lockFreeReads)
     : AudioFormatReaderDecorator (wrapped, owns), lockFree (lockFreeReads)
 {
     if (auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance())
     {
-        thread->addReader (this);
-        registered = true;
+        servedBy = thread->getCore();
+        servedBy->addReader (this);
     }
 }
 
 AsynchronousAudioFormatReader::~AsynchronousAudioFormatReader()
 {
-    if (registered)
-        if (auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance())
-            thread->removeReader (this);
-    cancelPendingUpdate();
+    // A streamed file's reader may go on the thread that read it last: no
+    // delivery of it may be under way on the message thread from here on.
+    endDeliveries();
+    if (servedBy != nullptr)
+        servedBy->removeReader (this);
     const juce::ScopedLock sl (requestLock);
-    auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance();
+    auto* thread = servedBy.get();
     for (auto* list : { &pending, &delivered })
         for (auto& r : *list)
             if (r.buffer != nullptr && thread != nullptr)
@@ -70,8 +171,8 @@ void AsynchronousAudioFormatReader::addRequest (AsyncReadCallback* callback, juc
         r.callback = callback;
         pending.push_back (r);
     }
-    if (auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance())
-        thread->wake();
+    if (servedBy != nullptr)
+        servedBy->notify();
 }
 
 void AsynchronousAudioFormatReader::cancelRequests (AsyncReadCallback* callback)
@@ -91,7 +192,7 @@ int AsynchronousAudioFormatReader::getNumPendingRequests() const
 
 bool AsynchronousAudioFormatReader::readNextChunk (Request& request)
 {
-    auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance();
+    auto* thread = servedBy.get();
     if (thread == nullptr)
         return false;
     auto* buffer = thread->acquire();
@@ -136,7 +237,7 @@ bool AsynchronousAudioFormatReader::processNextRequest()
 
 void AsynchronousAudioFormatReader::handleAsyncUpdate()
 {
-    auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance();
+    auto* thread = servedBy.get();
     const juce::ScopedLock sl (requestLock);
     while (! delivered.empty())
     {
@@ -175,26 +276,20 @@ void AsynchronousAudioFormatReader::handleAsyncUpdate()
         {
             pending.splice (pending.end(), delivered, first);
             if (thread != nullptr)
-                thread->wake();
+                thread->notify();
         }
     }
 }
 
 //==============================================================================
-SharedAsynchronousAudioFormatReaderThread::SharedAsynchronousAudioFormatReaderThread() : juce::Thread ("AsynchronousAudioReader")
-{
-    for (int i = 0; i < initialBuffers; ++i)
-    {
-        pool.push_back (std::make_unique<juce::AudioBuffer<float>> (2, bufferFrames));
-        freeBuffers.push_back (pool.back().get());
-    }
-    started = startThread (juce::Thread::Priority::high);
-}
+SharedAsynchronousAudioFormatReaderThread::SharedAsynchronousAudioFormatReaderThread() : core (std::make_shared<AsynchronousReadingCore>()) {}
 
 SharedAsynchronousAudioFormatReaderThread::~SharedAsynchronousAudioFormatReaderThread()
 {
-    stopThread (-1);
-    runEnd.waitAfterStop (started);
+    // Without waiting: a chunk under way on a stalled disk ends on its own,
+    // and the thread with the last reader that holds it.
+    core->signalThreadShouldExit();
+    core->notify();
 }
 
 SharedAsynchronousAudioFormatReaderThread* SharedAsynchronousAudioFormatReaderThread::getInstance() noexcept
@@ -204,69 +299,42 @@ SharedAsynchronousAudioFormatReaderThread* SharedAsynchronousAudioFormatReaderTh
 
 void SharedAsynchronousAudioFormatReaderThread::addReader (AsynchronousAudioFormatReader* reader)
 {
-    {
-        // A new reader may take the address of one just removed: it then
-        // cancels that removal instead of being added and removed in one pass.
-        const juce::ScopedLock sl (listLock);
-        const auto removed = std::find (toRemove.begin(), toRemove.end(), reader);
-        if (removed != toRemove.end())
-            toRemove.erase (removed);
-        else
-            toAdd.push_back (reader);
-    }
-    notify();
+    core->addReader (reader);
 }
 
 void SharedAsynchronousAudioFormatReaderThread::removeReader (AsynchronousAudioFormatReader* reader)
 {
-    {
-        // Waits for a request of this reader in progress.
-        const juce::ScopedLock sl (listLock);
-        auto added = std::find (toAdd.begin(), toAdd.end(), reader);
-        if (added != toAdd.end())
-            toAdd.erase (added);
-        else
-            toRemove.push_back (reader);
-    }
-    notify();
+    core->removeReader (reader);
+}
+
+void SharedAsynchronousAudioFormatReaderThread::wake()
+{
+    core->notify();
 }
 
 juce::AudioBuffer<float>* SharedAsynchronousAudioFormatReaderThread::acquire()
 {
-    const juce::ScopedLock sl (poolLock);
-    if (freeBuffers.empty())
-    {
-        pool.push_back (std::make_unique<juce::AudioBuffer<float>> (2, bufferFrames));
-        return pool.back().get();
-    }
-    auto* buffer = freeBuffers.back();
-    freeBuffers.pop_back();
-    return buffer;
+    return core->acquire();
 }
 
 void SharedAsynchronousAudioFormatReaderThread::release (juce::AudioBuffer<float>* buffer)
 {
-    if (buffer == nullptr)
-        return;
-    const juce::ScopedLock sl (poolLock);
-    if (std::find (freeBuffers.begin(), freeBuffers.end(), buffer) == freeBuffers.end())
-        freeBuffers.push_back (buffer);
+    core->release (buffer);
 }
 
 int SharedAsynchronousAudioFormatReaderThread::getNumPoolBuffers() const
 {
-    const juce::ScopedLock sl (poolLock);
-    return (int) pool.size();
+    return core->getNumPoolBuffers();
 }
 
-void SharedAsynchronousAudioFormatReaderThread::run()
+void AsynchronousReadingCore::run()
 {
     const core::ThreadRunEnd::Scope ending (runEnd);
 
     while (! threadShouldExit())
     {
         {
-            const juce::ScopedLock sl (listLock);
+            const std::lock_guard<std::mutex> sl (listLock);
             for (auto* r : toRemove)
                 served.erase (std::remove (served.begin(), served.end(), r), served.end());
             toRemove.clear();
@@ -279,12 +347,24 @@ void SharedAsynchronousAudioFormatReaderThread::run()
         {
             if (threadShouldExit())
                 return;
-            const juce::ScopedLock sl (listLock);
-            if (i >= served.size())
-                break;
-            auto* reader = served[i];
-            if (! contains (toRemove, reader) && reader->processNextRequest())
+            AsynchronousAudioFormatReader* reader = nullptr;
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                if (i >= served.size())
+                    break;
+                if (! contains (toRemove, served[i]))
+                    reader = busy = served[i];
+            }
+            if (reader == nullptr)
+                continue;
+            // Outside the lock: a reader removed meanwhile waits for this chunk.
+            if (reader->processNextRequest())
                 any = true;
+            {
+                const std::lock_guard<std::mutex> sl (listLock);
+                busy = nullptr;
+            }
+            chunkDone.notify_all();
         }
         if (! any)
             wait (500);

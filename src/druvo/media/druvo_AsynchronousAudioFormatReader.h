@@ -14,11 +14,14 @@
 
 #include <atomic>
 #include <list>
+#include <memory>
 #include <vector>
 
 namespace druvo
 {
 class Engine;
+/** The thread, lists and pool behind SharedAsynchronousAudioFormatReaderThread. */
+class AsynchronousReadingCore;
 
 class AsyncReadCallback
 {
@@ -73,13 +76,17 @@ private:
     RequestList pending;
     RequestList delivered;
     bool lockFree;
-    bool registered = false;
+    // The thread that serves this reader's requests (none while no engine ran).
+    std::shared_ptr<AsynchronousReadingCore> servedBy;
 };
 
 /** The thread "AsynchronousAudioReader" and its buffer pool, one of the
     running druvo::Engine's objects. A reader made while no engine runs is
-    served by none: its direct reads work, its requests are never read. */
-class SharedAsynchronousAudioFormatReaderThread : private juce::Thread
+    served by none: its direct reads work, its requests are never read.
+    Every reader it serves keeps the thread and the pool alive, so
+    the engine's end never waits for a chunk under way on a stalled disk: the
+    thread ends after that read, and goes with the last reader it served. */
+class SharedAsynchronousAudioFormatReaderThread
 {
 public:
     static constexpr int bufferFrames = 32768;
@@ -87,28 +94,23 @@ public:
 
     /** The running engine's thread; null while no engine runs. Any thread. */
     static SharedAsynchronousAudioFormatReaderThread* getInstance() noexcept;
-    ~SharedAsynchronousAudioFormatReaderThread() override;
+    ~SharedAsynchronousAudioFormatReaderThread();
 
     void addReader (AsynchronousAudioFormatReader* reader);
     void removeReader (AsynchronousAudioFormatReader* reader);
-    void wake() { notify(); }
+    void wake();
 
     juce::AudioBuffer<float>* acquire();
     void release (juce::AudioBuffer<float>* buffer);
     int getNumPoolBuffers() const;
 
+    /** The thread, its lists and its pool (the readers served keep it). */
+    const std::shared_ptr<AsynchronousReadingCore>& getCore() const noexcept { return core; }
+
 private:
     friend class Engine;
     SharedAsynchronousAudioFormatReaderThread();
-    void run() override;
 
-    std::vector<AsynchronousAudioFormatReader*> served, toAdd, toRemove;
-    juce::CriticalSection listLock;
-
-    mutable juce::CriticalSection poolLock;
-    std::vector<std::unique_ptr<juce::AudioBuffer<float>>> pool;
-    std::vector<juce::AudioBuffer<float>*> freeBuffers;
-    bool started = false;
-    core::ThreadRunEnd runEnd;
+    std::shared_ptr<AsynchronousReadingCore> core;
 };
 } // namespace druvo

@@ -4,70 +4,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <ctime>
+#include <system_error>
 #include <thread>
 
 namespace druvo
 {
-//==============================================================================
-/** The thread that fills one source's window. */
-class BidirectionalBufferingAudioSource::Filler final : public juce::Thread
-{
-public:
-    explicit Filler (BidirectionalBufferingAudioSource& s) : juce::Thread ("BidirectionalAudioBuffering"), owner (s)
-    {
-        started = startThread (juce::Thread::Priority::high);
-    }
-
-    ~Filler() override
-    {
-        signalThreadShouldExit();
-        owner.wakeFiller();
-        stopThread (-1);
-        runEnd.waitAfterStop (started);
-    }
-
-private:
-    void run() override
-    {
-        const core::ThreadRunEnd::Scope ending (runEnd);
-        while (! threadShouldExit())
-        {
-            if (owner.fillBuffer())
-                continue;
-            // A refused read is tried again soon: a disk that failed for a
-            // moment is read on before the window runs dry.
-            const int waitMs = owner.getReadError() != 0 ? retryMs : 500;
-            timespec until {};
-            clock_gettime (CLOCK_REALTIME, &until);
-            until.tv_nsec += (long) waitMs * 1000 * 1000;
-            while (until.tv_nsec >= 1000 * 1000 * 1000)
-            {
-                until.tv_nsec -= 1000 * 1000 * 1000;
-                ++until.tv_sec;
-            }
-            while (sem_timedwait (&owner.wakeUp, &until) != 0 && errno == EINTR)
-            {
-            }
-            if (owner.getReadError() != 0)
-            {
-                // Posts of every block must not turn the retries into a spin.
-                while (! threadShouldExit() && sem_timedwait (&owner.wakeUp, &until) == 0)
-                {
-                }
-            }
-            // One pass serves all the posts made so far.
-            while (sem_trywait (&owner.wakeUp) == 0)
-            {
-            }
-        }
-    }
-
-    BidirectionalBufferingAudioSource& owner;
-    bool started = false;
-    core::ThreadRunEnd runEnd;
-};
-
 //==============================================================================
 AudioRingBuffer::AudioRingBuffer (int channels, int capacity)
 {
@@ -175,92 +119,186 @@ void AudioRingBuffer::read (int firstSlot, int offset, int n, juce::AudioBuffer<
     }
 }
 
-//==============================================================================
-BidirectionalBufferingAudioSource::BidirectionalBufferingAudioSource (juce::PositionableAudioSource* s, bool owns, int channels,
-                                                                      int minimumCapacity)
-    : source (s), ownsSource (owns), bufferSize (minimumCapacity), numChannels (channels), ring (channels, 0)
+namespace
 {
-    jassert (source != nullptr);
-    sem_init (&wakeUp, 0, 0);
-}
-
-BidirectionalBufferingAudioSource::~BidirectionalBufferingAudioSource()
+/** Runs the work on a thread of its own that nobody joins (false, the work
+    dropped unrun, when no thread could be had). A plain thread: one that
+    deletes itself as the framework's do may end before its start returns. */
+template <typename Work>
+bool runDetached (Work&& work)
 {
-    if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
-        t->removeSource (this);
-    stopFilling();
-    if (ownsSource)
-        delete source;
-    sem_destroy (&wakeUp);
-}
-
-void BidirectionalBufferingAudioSource::startFilling()
-{
-    const std::lock_guard<std::mutex> sl (fillerLock);
-    if (filler == nullptr)
-        filler = std::make_unique<Filler> (*this);
-}
-
-void BidirectionalBufferingAudioSource::stopFilling()
-{
-    std::unique_ptr<Filler> ending;
+    try
     {
-        const std::lock_guard<std::mutex> sl (fillerLock);
-        ending = std::move (filler);
+        std::thread (std::forward<Work> (work)).detach();
+        return true;
     }
-    ending.reset();
+    catch (const std::system_error&)
+    {
+        return false;
+    }
 }
+} // namespace
 
-bool BidirectionalBufferingAudioSource::isFilling() const
+//==============================================================================
+class SharedBidirectionalBufferingAudioSourceThread::Tally
 {
-    const std::lock_guard<std::mutex> sl (fillerLock);
-    return filler != nullptr;
-}
-
-void BidirectionalBufferingAudioSource::wakeFiller() noexcept
-{
-    sem_post (&wakeUp);
-}
-
-void BidirectionalBufferingAudioSource::prepareToPlay (int samplesPerBlockExpected, double rate)
-{
-    auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance();
-    if (t != nullptr)
-        t->removeSource (this);
-    source->prepareToPlay (samplesPerBlockExpected, rate);
-    sampleRate = rate;
+public:
+    void started()
     {
         const std::lock_guard<std::mutex> sl (lock);
-        bufferedStart = bufferedEnd = 0;
-        publishWindow();
-        ring.resize (numChannels, juce::jmax (2 * samplesPerBlockExpected, bufferSize));
+        ++running;
     }
-    if (t == nullptr)
-        return;
-    t->addSource (this);
 
-    readError.store (0, std::memory_order_release);
-    runDry.store (false, std::memory_order_release);
-    const int wanted = juce::jmin (getCapacity() / 2, (int) rate / 4);
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) prepareTimeoutMs;
-    for (;;)
+    void ended()
     {
         {
             const std::lock_guard<std::mutex> sl (lock);
-            if (bufferedEnd - bufferedStart >= wanted)
-                break;
+            --running;
         }
-        if (isWindowSettled() || getReadError() != 0 || juce::Time::getMillisecondCounter() >= deadline)
-            break;
-        wakeFiller();
-        juce::Thread::sleep (5);
+        changed.notify_all();
     }
+
+    int count() const
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        return running;
+    }
+
+    /** True when none runs any more within the time. */
+    bool waitForNone (int timeoutMs)
+    {
+        std::unique_lock<std::mutex> sl (lock);
+        return changed.wait_for (sl, std::chrono::milliseconds (timeoutMs), [this] { return running == 0; });
+    }
+
+private:
+    mutable std::mutex lock;
+    std::condition_variable changed;
+    int running = 0;
+};
+
+//==============================================================================
+struct BidirectionalBufferingAudioSource::Window
+{
+    Window (juce::PositionableAudioSource* s, bool owns, int channels, int minimumCapacity)
+        : source (s), ownsSource (owns), bufferSize (minimumCapacity), numChannels (channels), ring (channels, 0)
+    {
+        jassert (source != nullptr);
+        sem_init (&wakeUp, 0, 0);
+    }
+
+    // On the thread whose step ended last (or the closer's): nothing reads
+    // the source any more.
+    ~Window()
+    {
+        if (releasePending.exchange (false))
+            source->releaseResources();
+        if (ownsSource)
+            delete source;
+        source = nullptr;
+        if (onEnd)
+            onEnd();
+        sem_destroy (&wakeUp);
+    }
+
+    struct Plan
+    {
+        enum Kind
+        {
+            none,
+            seed,
+            append,
+            prepend
+        } kind = none;
+        juce::int64 from = 0;
+        int count = 0;
+    };
+
+    /** What the audio thread may read: file frames [start, end) from ring slot firstSlot on. */
+    struct PublishedWindow
+    {
+        juce::int64 start = 0, end = 0;
+        int firstSlot = 0;
+    };
+
+    Plan planStep() const;
+    void publishWindow();
+    /** One step, under the step lock; nothing when the filling was stopped. */
+    bool fill (const std::atomic<bool>& stopped);
+    /** The release asked for while a step was under way (under the step lock). */
+    void releaseIfPending();
+    /** Fills until stopped; the filling thread's loop. */
+    void fillUntilStopped (const std::atomic<bool>& stopped);
+
+    juce::PositionableAudioSource* source;
+    const bool ownsSource;
+    const int bufferSize;
+    const int numChannels;
+    AudioRingBuffer ring;
+    // The window's bookkeeping (bufferedStart, bufferedEnd, the ring's windows).
+    mutable std::mutex lock;
+    // The source below and the ring's slots: held by a step (its read too),
+    // a preparation and a release, never by the audio thread.
+    std::mutex stepLock;
+    std::atomic<bool> releasePending { false };
+    juce::int64 bufferedStart = 0, bufferedEnd = 0;
+    std::atomic<juce::int64> nextPlayPos { 0 };
+    PublishedWindow published[2];
+    std::atomic<int> publishedIndex { 0 };
+    std::atomic<bool> audioCopying { false };
+    core::TimeRange bufferedRange;
+    std::shared_ptr<const core::StreamHealth> health;
+    std::atomic<int> readError { 0 };
+    std::atomic<bool> runDry { false };
+    std::atomic<juce::int64> lastGoodFrame { 0 };
+    sem_t wakeUp;
+    std::function<void()> onEnd;
+
+    // The running filling: its stop switch (the message thread's side).
+    mutable std::mutex fillerLock;
+    std::shared_ptr<std::atomic<bool>> filling;
+};
+
+void BidirectionalBufferingAudioSource::Window::fillUntilStopped (const std::atomic<bool>& stopped)
+{
+    while (! stopped.load (std::memory_order_acquire))
+    {
+        if (fill (stopped))
+            continue;
+        // A refused read is tried again soon: a disk that failed for a
+        // moment is read on before the window runs dry.
+        const int waitMs = readError.load (std::memory_order_acquire) != 0 ? retryMs : 500;
+        timespec until {};
+        clock_gettime (CLOCK_REALTIME, &until);
+        until.tv_nsec += (long) waitMs * 1000 * 1000;
+        while (until.tv_nsec >= 1000 * 1000 * 1000)
+        {
+            until.tv_nsec -= 1000 * 1000 * 1000;
+            ++until.tv_sec;
+        }
+        while (sem_timedwait (&wakeUp, &until) != 0 && errno == EINTR)
+        {
+        }
+        if (readError.load (std::memory_order_acquire) != 0)
+        {
+            // Posts of every block must not turn the retries into a spin.
+            while (! stopped.load (std::memory_order_acquire) && sem_timedwait (&wakeUp, &until) == 0)
+            {
+            }
+        }
+        // One pass serves all the posts made so far.
+        while (sem_trywait (&wakeUp) == 0)
+        {
+        }
+    }
+    const std::lock_guard<std::mutex> step (stepLock);
+    releaseIfPending();
 }
 
-void BidirectionalBufferingAudioSource::releaseResources()
+void BidirectionalBufferingAudioSource::Window::releaseIfPending()
 {
-    if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
-        t->removeSource (this);
+    if (! releasePending.exchange (false))
+        return;
     {
         const std::lock_guard<std::mutex> sl (lock);
         bufferedStart = bufferedEnd = 0;
@@ -270,74 +308,7 @@ void BidirectionalBufferingAudioSource::releaseResources()
     source->releaseResources();
 }
 
-int BidirectionalBufferingAudioSource::getCapacity() const
-{
-    const std::lock_guard<std::mutex> sl (lock);
-    return ring.capacity();
-}
-
-void BidirectionalBufferingAudioSource::setNextReadPosition (juce::int64 newPosition)
-{
-    nextPlayPos.store (newPosition, std::memory_order_release);
-    wakeFiller();
-}
-
-juce::int64 BidirectionalBufferingAudioSource::getNextReadPosition() const
-{
-    const auto p = nextPlayPos.load (std::memory_order_acquire);
-    const auto total = source->getTotalLength();
-    return source->isLooping() && p > 0 && total > 0 ? p % total : p;
-}
-
-juce::int64 BidirectionalBufferingAudioSource::getTotalLength() const
-{
-    return source->getTotalLength();
-}
-
-bool BidirectionalBufferingAudioSource::isLooping() const
-{
-    return source->isLooping();
-}
-
-void BidirectionalBufferingAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
-{
-    const int n = info.numSamples;
-    if (n <= 0)
-        return;
-
-    // Marked before the snapshot is chosen, so that the filler, which flips
-    // the snapshot first and then looks at the mark, waits for this copy
-    // before it overwrites anything the snapshot holds.
-    audioCopying.store (true, std::memory_order_seq_cst);
-    const PublishedWindow window = published[publishedIndex.load (std::memory_order_seq_cst)];
-
-    const auto p = nextPlayPos.load (std::memory_order_relaxed);
-    const auto a = juce::jlimit (window.start, window.end, p);
-    const auto b = juce::jlimit (window.start, window.end, p + n);
-    const int from = (int) (a - p);
-    const int to = (int) (b - p);
-    // A block the window cannot fill while the file's reads fail: the deck
-    // is told where the good frames end (reads that merely wait do not count).
-    const bool dry = (from != 0 || to != n) && readError.load (std::memory_order_acquire) != 0;
-    if (dry)
-        lastGoodFrame.store (from == to ? p : (from > 0 ? a : b), std::memory_order_release);
-    runDry.store (dry, std::memory_order_release);
-    if (from == to)
-        info.clearActiveBufferRegion();
-    else
-    {
-        if (from > 0)
-            info.buffer->clear (info.startSample, from);
-        if (to < n)
-            info.buffer->clear (info.startSample + to, n - to);
-        ring.read (window.firstSlot, (int) (a - window.start), to - from, *info.buffer, info.startSample + from);
-        nextPlayPos.store (p + n, std::memory_order_release);
-    }
-    audioCopying.store (false, std::memory_order_release);
-    wakeFiller();
-}
-
-void BidirectionalBufferingAudioSource::publishWindow()
+void BidirectionalBufferingAudioSource::Window::publishWindow()
 {
     const int next = 1 - publishedIndex.load (std::memory_order_relaxed);
     published[next] = { bufferedStart, bufferedEnd, ring.publishedBegin() };
@@ -348,7 +319,7 @@ void BidirectionalBufferingAudioSource::publishWindow()
         std::this_thread::yield();
 }
 
-BidirectionalBufferingAudioSource::Plan BidirectionalBufferingAudioSource::planStep() const
+BidirectionalBufferingAudioSource::Window::Plan BidirectionalBufferingAudioSource::Window::planStep() const
 {
     Plan plan;
     const auto total = source->getTotalLength();
@@ -391,15 +362,11 @@ BidirectionalBufferingAudioSource::Plan BidirectionalBufferingAudioSource::planS
     return plan;
 }
 
-bool BidirectionalBufferingAudioSource::isWindowSettled() const
+bool BidirectionalBufferingAudioSource::Window::fill (const std::atomic<bool>& stopped)
 {
-    const std::lock_guard<std::mutex> sl (lock);
-    const auto plan = planStep();
-    return plan.kind == Plan::none || plan.count <= 0;
-}
-
-bool BidirectionalBufferingAudioSource::fillBuffer()
-{
+    const std::lock_guard<std::mutex> step (stepLock);
+    if (stopped.load (std::memory_order_acquire))
+        return false;
     Plan plan;
     juce::int64 newStart = 0, newEnd = 0;
     {
@@ -462,24 +429,274 @@ bool BidirectionalBufferingAudioSource::fillBuffer()
     return true;
 }
 
+//==============================================================================
+BidirectionalBufferingAudioSource::BidirectionalBufferingAudioSource (juce::PositionableAudioSource* s, bool owns, int channels,
+                                                                      int minimumCapacity)
+    : window (std::make_shared<Window> (s, owns, channels, minimumCapacity))
+{
+}
+
+BidirectionalBufferingAudioSource::~BidirectionalBufferingAudioSource()
+{
+    auto* registry = SharedBidirectionalBufferingAudioSourceThread::getInstance();
+    if (registry != nullptr)
+        registry->removeSource (this);
+    stopFilling();
+    if (! window->ownsSource)
+    {
+        // The source stays the caller's, who deletes it once this returns:
+        // the step in progress ends first, and nothing reads it after.
+        const std::lock_guard<std::mutex> step (window->stepLock);
+        window->releaseIfPending();
+    }
+    if (registry == nullptr)
+        return; // nothing fills: the window ends here
+    // The window ends on another thread: on its filling thread when a step
+    // is under way (that one lets go last), else on this closer, so that
+    // giving the reader back never waits here for a read of its file.
+    auto tally = registry->getTally();
+    tally->started();
+    if (! runDetached ([w = std::move (window), tally]() mutable
+                       {
+                           juce::Thread::setCurrentThreadName ("StreamCloser");
+                           w.reset();
+                           tally->ended();
+                       }))
+        tally->ended(); // no thread to be had: the window ended with the work not run
+}
+
+void BidirectionalBufferingAudioSource::startFilling()
+{
+    auto* registry = SharedBidirectionalBufferingAudioSourceThread::getInstance();
+    auto tally = registry != nullptr ? registry->getTally() : std::make_shared<SharedBidirectionalBufferingAudioSourceThread::Tally>();
+    const std::lock_guard<std::mutex> sl (window->fillerLock);
+    if (window->filling != nullptr)
+        return;
+    auto stopped = std::make_shared<std::atomic<bool>> (false);
+    tally->started();
+    // The thread holds the window: a source that goes meanwhile leaves the
+    // window (its source, the reader below) to it until the step ends.
+    if (! runDetached ([w = window, stopped, tally]() mutable
+                       {
+                           juce::Thread::setCurrentThreadName ("StreamReadAhead");
+                           w->fillUntilStopped (*stopped);
+                           w.reset();
+                           tally->ended();
+                       }))
+    {
+        tally->ended();
+        return;
+    }
+    window->filling = std::move (stopped);
+}
+
+void BidirectionalBufferingAudioSource::stopFilling()
+{
+    std::shared_ptr<std::atomic<bool>> ending;
+    {
+        const std::lock_guard<std::mutex> sl (window->fillerLock);
+        ending = std::move (window->filling);
+    }
+    if (ending == nullptr)
+        return;
+    ending->store (true, std::memory_order_release);
+    sem_post (&window->wakeUp);
+}
+
+bool BidirectionalBufferingAudioSource::isFilling() const
+{
+    const std::lock_guard<std::mutex> sl (window->fillerLock);
+    return window->filling != nullptr;
+}
+
+void BidirectionalBufferingAudioSource::wakeFiller() noexcept
+{
+    sem_post (&window->wakeUp);
+}
+
+juce::PositionableAudioSource* BidirectionalBufferingAudioSource::getSource() const noexcept
+{
+    return window->source;
+}
+
+void BidirectionalBufferingAudioSource::setStreamHealth (std::shared_ptr<const core::StreamHealth> record)
+{
+    window->health = std::move (record);
+}
+
+void BidirectionalBufferingAudioSource::setOnEnd (std::function<void()> end)
+{
+    window->onEnd = std::move (end);
+}
+
+int BidirectionalBufferingAudioSource::getReadError() const noexcept
+{
+    return window->readError.load (std::memory_order_acquire);
+}
+
+bool BidirectionalBufferingAudioSource::hasRunDry() const noexcept
+{
+    return window->runDry.load (std::memory_order_acquire);
+}
+
+juce::int64 BidirectionalBufferingAudioSource::getLastGoodFrame() const noexcept
+{
+    return window->lastGoodFrame.load (std::memory_order_acquire);
+}
+
+void BidirectionalBufferingAudioSource::prepareToPlay (int samplesPerBlockExpected, double rate)
+{
+    auto& w = *window;
+    auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance();
+    if (t != nullptr)
+        t->removeSource (this);
+    stopFilling();
+    {
+        // A step of the filling just stopped ends first (a read of this file).
+        const std::lock_guard<std::mutex> step (w.stepLock);
+        w.releasePending.store (false);
+        w.source->prepareToPlay (samplesPerBlockExpected, rate);
+        const std::lock_guard<std::mutex> sl (w.lock);
+        w.bufferedStart = w.bufferedEnd = 0;
+        w.publishWindow();
+        w.ring.resize (w.numChannels, juce::jmax (2 * samplesPerBlockExpected, w.bufferSize));
+    }
+    if (t == nullptr)
+        return;
+    t->addSource (this);
+
+    w.readError.store (0, std::memory_order_release);
+    w.runDry.store (false, std::memory_order_release);
+    const int wanted = juce::jmin (getCapacity() / 2, (int) rate / 4);
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) prepareTimeoutMs;
+    for (;;)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (w.lock);
+            if (w.bufferedEnd - w.bufferedStart >= wanted)
+                break;
+        }
+        if (isWindowSettled() || getReadError() != 0 || juce::Time::getMillisecondCounter() >= deadline)
+            break;
+        wakeFiller();
+        juce::Thread::sleep (5);
+    }
+}
+
+void BidirectionalBufferingAudioSource::releaseResources()
+{
+    auto& w = *window;
+    if (auto* t = SharedBidirectionalBufferingAudioSourceThread::getInstance())
+        t->removeSource (this);
+    stopFilling();
+    // Now when no step is under way; else by that step's thread once its read returns.
+    w.releasePending.store (true);
+    if (w.stepLock.try_lock())
+    {
+        w.releaseIfPending();
+        w.stepLock.unlock();
+    }
+}
+
+int BidirectionalBufferingAudioSource::getCapacity() const
+{
+    const std::lock_guard<std::mutex> sl (window->lock);
+    return window->ring.capacity();
+}
+
+void BidirectionalBufferingAudioSource::setNextReadPosition (juce::int64 newPosition)
+{
+    window->nextPlayPos.store (newPosition, std::memory_order_release);
+    wakeFiller();
+}
+
+juce::int64 BidirectionalBufferingAudioSource::getNextReadPosition() const
+{
+    const auto p = window->nextPlayPos.load (std::memory_order_acquire);
+    const auto total = window->source->getTotalLength();
+    return window->source->isLooping() && p > 0 && total > 0 ? p % total : p;
+}
+
+juce::int64 BidirectionalBufferingAudioSource::getTotalLength() const
+{
+    return window->source->getTotalLength();
+}
+
+bool BidirectionalBufferingAudioSource::isLooping() const
+{
+    return window->source->isLooping();
+}
+
+void BidirectionalBufferingAudioSource::getNextAudioBlock (const juce::AudioSourceChannelInfo& info)
+{
+    auto& w = *window;
+    const int n = info.numSamples;
+    if (n <= 0)
+        return;
+
+    // Marked before the snapshot is chosen, so that the filler, which flips
+    // the snapshot first and then looks at the mark, waits for this copy
+    // before it overwrites anything the snapshot holds.
+    w.audioCopying.store (true, std::memory_order_seq_cst);
+    const Window::PublishedWindow published = w.published[w.publishedIndex.load (std::memory_order_seq_cst)];
+
+    const auto p = w.nextPlayPos.load (std::memory_order_relaxed);
+    const auto a = juce::jlimit (published.start, published.end, p);
+    const auto b = juce::jlimit (published.start, published.end, p + n);
+    const int from = (int) (a - p);
+    const int to = (int) (b - p);
+    // A block the window cannot fill while the file's reads fail: the deck
+    // is told where the good frames end (reads that merely wait do not count).
+    const bool dry = (from != 0 || to != n) && w.readError.load (std::memory_order_acquire) != 0;
+    if (dry)
+        w.lastGoodFrame.store (from == to ? p : (from > 0 ? a : b), std::memory_order_release);
+    w.runDry.store (dry, std::memory_order_release);
+    if (from == to)
+        info.clearActiveBufferRegion();
+    else
+    {
+        if (from > 0)
+            info.buffer->clear (info.startSample, from);
+        if (to < n)
+            info.buffer->clear (info.startSample + to, n - to);
+        w.ring.read (published.firstSlot, (int) (a - published.start), to - from, *info.buffer, info.startSample + from);
+        w.nextPlayPos.store (p + n, std::memory_order_release);
+    }
+    w.audioCopying.store (false, std::memory_order_release);
+    sem_post (&w.wakeUp);
+}
+
+bool BidirectionalBufferingAudioSource::isWindowSettled() const
+{
+    const std::lock_guard<std::mutex> sl (window->lock);
+    const auto plan = window->planStep();
+    return plan.kind == Window::Plan::none || plan.count <= 0;
+}
+
+bool BidirectionalBufferingAudioSource::fillBuffer()
+{
+    static const std::atomic<bool> running { false };
+    return window->fill (running);
+}
+
 juce::Range<juce::int64> BidirectionalBufferingAudioSource::getBufferedFrames() const
 {
-    const std::lock_guard<std::mutex> sl (lock);
-    return { bufferedStart, bufferedEnd };
+    const std::lock_guard<std::mutex> sl (window->lock);
+    return { window->bufferedStart, window->bufferedEnd };
 }
 
 core::TimeRange BidirectionalBufferingAudioSource::getBufferedRange()
 {
     const auto frames = getBufferedFrames();
-    const auto total = (double) source->getTotalLength();
+    const auto total = (double) window->source->getTotalLength();
     if (total <= 0.0)
-        bufferedRange = {};
+        window->bufferedRange = {};
     else
     {
         const double start = (double) frames.getStart() / total;
-        bufferedRange = { start, juce::jmax (0.0, (double) frames.getEnd() / total - start) };
+        window->bufferedRange = { start, juce::jmax (0.0, (double) frames.getEnd() / total - start) };
     }
-    return bufferedRange;
+    return window->bufferedRange;
 }
 
 //==============================================================================
@@ -488,13 +705,23 @@ SharedBidirectionalBufferingAudioSourceThread* SharedBidirectionalBufferingAudio
     return EngineSlot<SharedBidirectionalBufferingAudioSourceThread>::get();
 }
 
+SharedBidirectionalBufferingAudioSourceThread::SharedBidirectionalBufferingAudioSourceThread() : tally (std::make_shared<Tally>()) {}
+
 SharedBidirectionalBufferingAudioSourceThread::~SharedBidirectionalBufferingAudioSourceThread()
 {
     // Sources that outlive the engine are no longer filled.
-    const std::lock_guard<std::mutex> sl (threadLock);
-    for (auto* s : sources)
+    std::vector<BidirectionalBufferingAudioSource*> left;
+    {
+        const std::lock_guard<std::mutex> sl (threadLock);
+        left.swap (sources);
+    }
+    for (auto* s : left)
         s->stopFilling();
-    sources.clear();
+    // A thread whose read waits for a stalled disk is left to end on its
+    // own: it holds its window, the window's source and the reader below.
+    if (! tally->waitForNone (endWaitMs))
+        juce::Logger::writeToLog ("Streamed files: " + juce::String (tally->count())
+                                  + " read-ahead threads still wait for their disk; they end when their read returns");
 }
 
 void SharedBidirectionalBufferingAudioSourceThread::wake() noexcept
@@ -527,7 +754,6 @@ void SharedBidirectionalBufferingAudioSourceThread::removeSource (BidirectionalB
         if (at != sources.end() && *at == s)
             sources.erase (at);
     }
-    // Outside the registry's lock: another source's step never waits for this one.
     s->stopFilling();
 }
 
@@ -535,5 +761,10 @@ int SharedBidirectionalBufferingAudioSourceThread::getNumSources() const
 {
     const std::lock_guard<std::mutex> sl (threadLock);
     return (int) sources.size();
+}
+
+int SharedBidirectionalBufferingAudioSourceThread::getNumRunningThreads() const
+{
+    return tally->count();
 }
 } // namespace druvo

@@ -3,9 +3,9 @@
 // A window of decoded frames on both sides of the play position of a streamed
 // file, so that the deck plays forwards, backwards and jumps back a little
 // without reading the disk on the audio thread. Each buffering source has a
-// thread of its own, "BidirectionalAudioBuffering", that fills its window
-// (started and stopped through the engine's registry of sources), so a read
-// that waits for a slow or failing disk holds back its own deck only: half
+// thread of its own, "StreamReadAhead", that fills its window (started and
+// stopped through the engine's registry of sources), so a read that waits
+// for a slow or failing disk holds back its own deck only: half
 // the window behind the play position, half ahead, in steps of at most 8192
 // frames; after a jump it re-seeds 8192 frames around the new position.
 // A block the window does not hold yet is silent and the position waits.
@@ -15,6 +15,16 @@
 // every retryMs, and a block that finds the window run dry while reads fail
 // tells the deck where the last good frame was (hasRunDry), so that it stops
 // there.
+//
+// The window's state (the ring, its bookkeeping, the source below and, for
+// a deck, the file's reader) is shared with the filling thread: a source
+// destroyed or released while a read of a stalled disk is under way returns
+// at once, and that thread ends the window (deletes the source, gives the
+// reader back) when the read returns; a window with no step under way ends
+// on a short "StreamCloser" thread, so the message thread never waits for a
+// read of the file. The engine's end waits a bounded time for such threads;
+// one whose read never returns is left with all it holds (its thread and
+// memory leak, nothing it touches goes before it).
 //
 // The audio thread takes no lock: the filler publishes the window (its file
 // frames and first slot) in one of two snapshots and flips an atomic index;
@@ -34,6 +44,8 @@
 
 #include <atomic>
 #include <deque>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -102,12 +114,20 @@ public:
     static constexpr int retryMs = 100;
 
     BidirectionalBufferingAudioSource (juce::PositionableAudioSource* source, bool ownsSource, int numChannels, int bufferSize);
+    /** With a source it owns, returns at once whatever the disk does: a
+        step in progress ends on the filling thread, which then deletes the
+        source and runs what setOnEnd gave. A source that stays the
+        caller's is let go before this returns (a step in progress ends
+        first). */
     ~BidirectionalBufferingAudioSource() override;
 
     /** Prepares the source below, sizes the window and waits until it holds a
         quarter of a second (or half the window), all the file can give from the
-        position, or the time-out has passed. */
+        position, or the time-out has passed. A step of an earlier filling still
+        under way is waited for (a new device set-up, not an unload). */
     void prepareToPlay (int samplesPerBlockExpected, double sampleRate) override;
+    /** Stops the filling without waiting; the source below is released now,
+        or by the step in progress once it ends. */
     void releaseResources() override;
     void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override;
     void setNextReadPosition (juce::int64 newPosition) override;
@@ -127,76 +147,39 @@ public:
     bool isWindowSettled() const;
 
     int getCapacity() const;
-    juce::PositionableAudioSource* getSource() const noexcept { return source; }
+    juce::PositionableAudioSource* getSource() const noexcept;
 
     /** The record the file's stream notes refused reads in (before playing). */
-    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record) { health = std::move (record); }
+    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record);
+    /** What runs once the source given is gone (the reader below it given
+        back): after the window's last step, on the thread that ended it, or
+        on the thread that destroys this when no engine runs. */
+    void setOnEnd (std::function<void()> end);
     /** The error of the last refused fill step (core::StreamHealth codes); 0
         once a step read well. Any thread. */
-    int getReadError() const noexcept { return readError.load (std::memory_order_acquire); }
+    int getReadError() const noexcept;
     /** Whether the last block found the window run dry while reads fail: the
         deck stops at getLastGoodFrame(). Any thread. */
-    bool hasRunDry() const noexcept { return runDry.load (std::memory_order_acquire); }
+    bool hasRunDry() const noexcept;
     /** The frame after the last one the window held when it ran dry. */
-    juce::int64 getLastGoodFrame() const noexcept { return lastGoodFrame.load (std::memory_order_acquire); }
+    juce::int64 getLastGoodFrame() const noexcept;
 
     /** Starts this source's filling thread (the registry; a second call does nothing). */
     void startFilling();
-    /** Ends it; waits for a step in progress (a read of this file only). */
+    /** Ends it without waiting: a step in progress (a read of this file only)
+        ends on its own thread, which then lets go of the window. */
     void stopFilling();
     /** Wakes the filling thread; safe on the audio thread (a semaphore post). */
     void wakeFiller() noexcept;
     /** Whether the filling thread runs. */
     bool isFilling() const;
 
+    /** The window's state, shared with its filling threads (they keep it
+        alive until their step in progress has ended). */
+    struct Window;
+
 private:
-    class Filler;
-
-    struct Plan
-    {
-        enum Kind
-        {
-            none,
-            seed,
-            append,
-            prepend
-        } kind = none;
-        juce::int64 from = 0;
-        int count = 0;
-    };
-    /** Decides the next step under the lock (without moving anything). */
-    Plan planStep() const;
-
-    /** What the audio thread may read: file frames [start, end) from ring slot firstSlot on. */
-    struct PublishedWindow
-    {
-        juce::int64 start = 0, end = 0;
-        int firstSlot = 0;
-    };
-    /** Publishes [bufferedStart, bufferedEnd) (under the lock) and returns
-        once no block copies from the snapshot published before. */
-    void publishWindow();
-
-    juce::PositionableAudioSource* source;
-    bool ownsSource;
-    int bufferSize;
-    int numChannels;
-    AudioRingBuffer ring;
-    mutable std::mutex lock;
-    juce::int64 bufferedStart = 0, bufferedEnd = 0;
-    std::atomic<juce::int64> nextPlayPos { 0 };
-    PublishedWindow published[2];
-    std::atomic<int> publishedIndex { 0 };
-    std::atomic<bool> audioCopying { false };
-    double sampleRate = 0.0;
-    core::TimeRange bufferedRange;
-    std::shared_ptr<const core::StreamHealth> health;
-    std::atomic<int> readError { 0 };
-    std::atomic<bool> runDry { false };
-    std::atomic<juce::int64> lastGoodFrame { 0 };
-    sem_t wakeUp;
-    mutable std::mutex fillerLock;
-    std::unique_ptr<Filler> filler;
+    std::shared_ptr<Window> window;
 
     JUCE_DECLARE_NON_COPYABLE (BidirectionalBufferingAudioSource)
 };
@@ -208,6 +191,11 @@ private:
 class SharedBidirectionalBufferingAudioSourceThread
 {
 public:
+    /** How long the engine's end waits at most for windows whose last read
+        is still under way (a stalled disk): the threads left then end on
+        their own when their read returns, holding all they touch. */
+    static constexpr int endWaitMs = 1500;
+
     /** The running engine's registry; null while no engine runs. Any thread
         (an atomic load). */
     static SharedBidirectionalBufferingAudioSourceThread* getInstance() noexcept;
@@ -215,19 +203,27 @@ public:
 
     /** Starts the source's filling thread. */
     void addSource (BidirectionalBufferingAudioSource* source);
-    /** Stops it; waits for a step of that source in progress only. */
+    /** Stops it, without waiting for a step in progress. */
     void removeSource (BidirectionalBufferingAudioSource* source);
     /** Wakes every source's filling thread. */
     void wake() noexcept;
 
     /** Sources being filled. */
     int getNumSources() const;
+    /** Filling and closing threads that have not ended yet (a window whose
+        source went stays with its thread until its read returns). */
+    int getNumRunningThreads() const;
+
+    /** The count of the running threads, shared with them. */
+    class Tally;
+    const std::shared_ptr<Tally>& getTally() const noexcept { return tally; }
 
 private:
     friend class Engine;
-    SharedBidirectionalBufferingAudioSourceThread() = default;
+    SharedBidirectionalBufferingAudioSourceThread();
 
     mutable std::mutex threadLock;
     std::vector<BidirectionalBufferingAudioSource*> sources;
+    std::shared_ptr<Tally> tally;
 };
 } // namespace druvo

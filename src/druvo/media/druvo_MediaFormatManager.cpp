@@ -119,13 +119,16 @@ ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::Audi
 namespace
 {
 /** What opens a streamed file anew with the format that opened it, its
-    stream noting into the same record. */
+    stream noting into the same record. It keeps the format's list: a read
+    that returns after the manager went (a stalled disk at the quit) may
+    still open the file anew. */
 std::function<juce::AudioFormatReader*()> reopenerFor (const juce::File& file, juce::AudioFormat* format,
-                                                       const std::shared_ptr<core::StreamHealth>& health)
+                                                       const std::shared_ptr<core::StreamHealth>& health,
+                                                       std::shared_ptr<const void> formatList)
 {
     if (format == nullptr)
         return {};
-    return [file, format, health]() -> juce::AudioFormatReader*
+    return [file, format, health, formatList]() -> juce::AudioFormatReader*
     {
         auto in = core::openRegularFileStream (file, nullptr, health);
         if (in == nullptr)
@@ -435,22 +438,22 @@ juce::AudioFormatReader* MediaFormatManager::createReaderFor (const juce::File& 
 
 std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::createStreamedReader (const juce::File& file)
 {
-    return openStreamed (*previewFormats, file);
+    return openStreamed (previewFormats, file);
 }
 
 std::function<std::unique_ptr<ExtendedStreamedAudioFormatReader>()> MediaFormatManager::makeStreamedOpening (const juce::File& file) const
 {
-    return [formats = previewFormats, file] { return openStreamed (*formats, file); };
+    return [formats = previewFormats, file] { return openStreamed (formats, file); };
 }
 
-std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::openStreamed (FormatList& formats, const juce::File& file)
+std::unique_ptr<ExtendedStreamedAudioFormatReader> MediaFormatManager::openStreamed (const std::shared_ptr<FormatList>& formats, const juce::File& file)
 {
     try
     {
         auto health = std::make_shared<core::StreamHealth>();
         juce::AudioFormat* madeBy = nullptr;
-        auto* reader = formats.createReaderFor (file, &madeBy, health);
-        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health, reopenerFor (file, madeBy, health)) : nullptr;
+        auto* reader = formats->createReaderFor (file, &madeBy, health);
+        return reader != nullptr ? std::make_unique<ExtendedStreamedAudioFormatReader> (reader, health, reopenerFor (file, madeBy, health, formats)) : nullptr;
     }
     catch (const std::exception& e)
     {
@@ -651,7 +654,7 @@ ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::Stri
     if (fitsInAudioCache (formatReader->lengthInSamples, (int32_t) formatReader->numChannels))
         result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release()));
     else if (supported)
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health, mainFormats)));
     else
     {
         error = fileTooBig;
@@ -679,7 +682,7 @@ ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::Stri
             error = fileTooBig;
             return nullptr;
         }
-        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
+        result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health, mainFormats)));
         if (result == nullptr)
         {
             error = unspecifiedError;

@@ -11,6 +11,7 @@
 #include <core/core_RegularFile.h>
 #include <settings/settings_SettingsManager.h>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -62,9 +63,10 @@ public:
     virtual juce::int64 getUnreadableFrom() const { return -1; }
 
     bool isMemoryResident() const noexcept { return memoryResident != 0; }
-    int getReferenceCount() const noexcept { return referenceCount; }
+    int getReferenceCount() const noexcept { return referenceCount.load(); }
     void retain() noexcept { ++referenceCount; }
-    /** Lowers the count; true when it reached 0. */
+    /** Lowers the count; true when it reached 0. Any thread: a streamed
+        file's window gives its reference back on its filling thread. */
     bool releaseReference() noexcept { return --referenceCount <= 0; }
     juce::AudioFormatReader* getSource() const noexcept { return source; }
     AsynchronousAudioFormatReader* getAsynchronousReader() const noexcept { return reader; }
@@ -74,7 +76,7 @@ protected:
 
 private:
     int32_t memoryResident;
-    int32_t referenceCount = 1;
+    std::atomic<int32_t> referenceCount { 1 };
     juce::AudioFormatReader* source;
 };
 
@@ -219,7 +221,7 @@ private:
     class FormatList;
     ExtendedAudioFormatReader* openReaderOrThrow (const juce::String& path, int32_t& error);
     static OpenedFile openFile (FormatList& formats, const juce::String& path);
-    static std::unique_ptr<ExtendedStreamedAudioFormatReader> openStreamed (FormatList& formats, const juce::File& file);
+    static std::unique_ptr<ExtendedStreamedAudioFormatReader> openStreamed (const std::shared_ptr<FormatList>& formats, const juce::File& file);
     ExtendedAudioFormatReader* shareOpenedFile (const juce::String& path, OpenedFile opened, int32_t& error);
     /** A new source over the shared reader (null: none, the error kept). */
     MediaSource* sourceOver (ExtendedAudioFormatReader* shared, int32_t& error);

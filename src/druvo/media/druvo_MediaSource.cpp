@@ -23,6 +23,15 @@ MediaSource::MediaSource (ExtendedAudioFormatReader* r, MediaFormatManager* m) :
         buffering = new BidirectionalBufferingAudioSource (smoothing, true, streamedChannels, streamedWindowFrames);
         if (auto* streamed = dynamic_cast<ExtendedStreamedAudioFormatReader*> (reader))
             buffering->setStreamHealth (streamed->getStreamHealth());
+        // The window's filling thread reads the file through the reader: the
+        // reader's reference goes back when the window's last step has ended
+        // (a read on a stalled disk keeps it), never while one is under way.
+        // A streamed reader is in no cache: it goes without the manager.
+        buffering->setOnEnd ([r = reader]
+                             {
+                                 if (r->releaseReference())
+                                     delete r;
+                             });
         adapter = new ReversibleAudioSourceAdapter (buffering, true);
     }
     looping = new LoopingAudioSource (adapter, true);
@@ -34,10 +43,13 @@ MediaSource::MediaSource (ExtendedAudioFormatReader* r, MediaFormatManager* m) :
 
 MediaSource::~MediaSource()
 {
+    const bool readerGoesWithWindow = buffering != nullptr;
     delete resampling;
     resampling = nullptr;
     auto* r = reader;
     reader = nullptr;
+    if (readerGoesWithWindow)
+        return;
     if (manager != nullptr)
         manager->releaseReader (r);
     else if (r != nullptr && r->releaseReference())

@@ -115,4 +115,38 @@ private:
     bool open = true;
     std::vector<juce::Range<juce::int64>> reads;
 };
+/** A gate that holds reads (a stalled disk) until the test opens it, and
+    the record of the deletion of what reads through it: both outlive the
+    reader or source that waits on it (shared with it). */
+struct ReadGate
+{
+    void setOpen (bool shouldBeOpen)
+    {
+        {
+            const std::lock_guard<std::mutex> sl (lock);
+            open = shouldBeOpen;
+        }
+        changed.notify_all();
+    }
+    /** Reads waiting at the gate now. */
+    int waiting()
+    {
+        const std::lock_guard<std::mutex> sl (lock);
+        return readsWaiting;
+    }
+    /** One read's wait while the gate is shut. */
+    void pass()
+    {
+        std::unique_lock<std::mutex> sl (lock);
+        ++readsWaiting;
+        changed.wait (sl, [this] { return open; });
+        --readsWaiting;
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool open = true;
+    int readsWaiting = 0;
+    std::atomic<bool> gone { false };
+};
 } // namespace druvo::test

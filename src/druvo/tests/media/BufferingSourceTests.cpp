@@ -1,10 +1,11 @@
 // The read-ahead window of streamed files and its filling threads: the ring,
 // the re-seed after a jump, the window following forward and backward play,
-// the wait in prepareToPlay, a real-time block path, and a disk that refuses
-// or holds back its reads.
+// the wait in prepareToPlay, a real-time block path, a disk that refuses
+// or holds back its reads, and a window that goes while its read stalls.
 
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
+#include <druvo/media/druvo_MediaSource.h>
 #include <druvo/media/druvo_ReversibleAudioSourceAdapter.h>
 #include <druvo/media/druvo_SparseAudioFormatReader.h>
 
@@ -13,12 +14,15 @@
 
 #include <AudioFiles.h>
 #include <FaultyDisk.h>
+#include <FinishWithin.h>
 #include <RealtimeCheck.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <cerrno>
 #include <thread>
 
@@ -26,6 +30,7 @@ using druvo::BidirectionalBufferingAudioSource;
 using druvo::test::frameValue;
 using druvo::test::GatedSource;
 using druvo::test::RampReader;
+using druvo::test::ReadGate;
 using tandro::test::waitUntil;
 
 namespace
@@ -58,6 +63,18 @@ bool isSilent (const juce::AudioBuffer<float>& block)
 bool waitSettled (BidirectionalBufferingAudioSource& source)
 {
     return waitUntil ([&] { return source.isWindowSettled(); }, 20000);
+}
+
+/** A 32-bit float WAV file of the ramp (every frame keeps its value). */
+juce::MemoryBlock rampWavBytes (int frames)
+{
+    juce::AudioBuffer<float> ramp (2, frames);
+    for (int i = 0; i < frames; ++i)
+    {
+        ramp.setSample (0, i, frameValue (i));
+        ramp.setSample (1, i, -frameValue (i));
+    }
+    return tandro::test::wavBytes (ramp, 44100.0, 32);
 }
 } // namespace
 
@@ -319,13 +336,7 @@ struct WindowOnFaultyDisk
 {
     explicit WindowOnFaultyDisk (int frames)
     {
-        juce::AudioBuffer<float> ramp (2, frames);
-        for (int i = 0; i < frames; ++i)
-        {
-            ramp.setSample (0, i, frameValue (i));
-            ramp.setSample (1, i, -frameValue (i));
-        }
-        bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+        bytes = rampWavBytes (frames);
         juce::WavAudioFormat wav;
         auto* reader = wav.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
         EXPECT_NE (reader, nullptr);
@@ -445,6 +456,158 @@ TEST (BidirectionalBufferingAudioSource, AStalledReadHoldsBackItsOwnWindowOnly)
 
 namespace
 {
+/** A ramp whose reads wait while the gate is shut (a read that does not
+    return until the test lets it). */
+class HeldSource final : public juce::PositionableAudioSource
+{
+public:
+    explicit HeldSource (std::shared_ptr<ReadGate> g) : gate (std::move (g)), inner (new RampReader (2000000), true) {}
+    ~HeldSource() override { gate->gone.store (true); }
+
+    void prepareToPlay (int block, double rate) override { inner.prepareToPlay (block, rate); }
+    void releaseResources() override { inner.releaseResources(); }
+    void getNextAudioBlock (const juce::AudioSourceChannelInfo& info) override
+    {
+        gate->pass();
+        inner.getNextAudioBlock (info);
+    }
+    void setNextReadPosition (juce::int64 p) override { inner.setNextReadPosition (p); }
+    juce::int64 getNextReadPosition() const override { return inner.getNextReadPosition(); }
+    juce::int64 getTotalLength() const override { return inner.getTotalLength(); }
+    bool isLooping() const override { return false; }
+
+private:
+    std::shared_ptr<ReadGate> gate;
+    juce::AudioFormatReaderSource inner;
+};
+} // namespace
+
+TEST (BidirectionalBufferingAudioSource, ASourceGoesAtOnceWhileItsReadStallsAndWhatItReadsGoesWhenTheReadReturns)
+{
+    struct Case
+    {
+        const char* name;
+        bool releasedFirst;
+    };
+    for (const auto& c : std::vector<Case> { { "destroyed", false }, { "released, then destroyed (an unload)", true } })
+    {
+        SCOPED_TRACE (c.name);
+        druvo::test::ScopedEngine engine;
+        auto* registry = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
+        ASSERT_NE (registry, nullptr);
+        auto gate = std::make_shared<ReadGate>();
+        auto ended = std::make_shared<std::atomic<bool>> (false);
+        auto source = std::make_unique<BidirectionalBufferingAudioSource> (new HeldSource (gate), true, 2, 65536);
+        source->setOnEnd ([ended, gate] { ended->store (gate->gone.load()); });
+        source->prepareToPlay (512, 44100.0);
+        ASSERT_TRUE (waitSettled (*source));
+
+        // A jump: the filling thread waits in its read until the gate opens.
+        gate->setOpen (false);
+        source->setNextReadPosition (1500000);
+        ASSERT_TRUE (waitUntil ([&] { return gate->waiting() > 0; }));
+
+        const auto gone = tandro::test::finishWithin (
+            [&]
+            {
+                if (c.releasedFirst)
+                    source->releaseResources();
+                source.reset();
+                return true;
+            },
+            std::chrono::seconds (10));
+        ASSERT_TRUE (gone.has_value()) << "the source waited for its stalled read";
+        // What the window reads stays until the read has returned.
+        EXPECT_FALSE (gate->gone.load());
+        EXPECT_FALSE (ended->load());
+        EXPECT_GE (registry->getNumRunningThreads(), 1);
+
+        // The read returns: the source goes, then what the window's end gives back.
+        gate->setOpen (true);
+        EXPECT_TRUE (waitUntil ([&] { return ended->load(); }, 20000));
+        EXPECT_TRUE (waitUntil ([&] { return registry->getNumRunningThreads() == 0; }, 20000));
+    }
+}
+
+namespace
+{
+struct IgnoredDelivery final : druvo::AsyncReadCallback
+{
+    void samplesRead (const juce::AudioBuffer<float>&, int, int, int, juce::int64, int) override {}
+    void readFinished (juce::int64, int) override {}
+};
+} // namespace
+
+TEST (BidirectionalBufferingAudioSource, AStreamedFileOnADiskThatNeverAnswersHoldsNeitherItsUnloadNorTheEnginesEnd)
+{
+    if (druvo::Engine::current() != nullptr)
+        GTEST_SKIP() << "an engine runs already";
+    struct Case
+    {
+        const char* name;
+        bool engineEnds;
+    };
+    for (const auto& c : std::vector<Case> { { "the deck unloads", false }, { "the deck unloads, the engine ends", true } })
+    {
+        SCOPED_TRACE (c.name);
+        auto engine = std::make_unique<druvo::Engine>();
+        auto* registry = druvo::SharedBidirectionalBufferingAudioSourceThread::getInstance();
+        ASSERT_NE (registry, nullptr);
+
+        const auto bytes = rampWavBytes (600000);
+        auto disk = std::make_shared<tandro::test::FaultyDisk>();
+        auto health = std::make_shared<core::StreamHealth>();
+        juce::WavAudioFormat wav;
+        auto* formatReader = wav.createReaderFor (new tandro::test::FaultyDiskStream (bytes, disk, health), true);
+        ASSERT_NE (formatReader, nullptr);
+        auto media = std::make_unique<druvo::MediaSource> (new druvo::ExtendedStreamedAudioFormatReader (formatReader, health), nullptr);
+        ASSERT_TRUE (media->isStreamed());
+        media->prepareToPlay (512, 44100.0);
+        ASSERT_TRUE (waitSettled (*media->getBufferingSource()));
+
+        // Every read from now on waits until the disk heals (ten minutes
+        // otherwise): the window's thread jumps into one, and a waveform
+        // request waits behind it on the reader thread.
+        disk->delayEachRead (10 * 60 * 1000);
+        media->getBufferingSource()->setNextReadPosition (400000);
+        IgnoredDelivery waveform;
+        media->requestAsyncRead (&waveform, 200000, 65536);
+        ASSERT_TRUE (waitUntil ([&] { return disk->getReadsWaiting() > 0; }));
+
+        const auto unloaded = tandro::test::finishWithin (
+            [&]
+            {
+                media->releaseResources();
+                media.reset();
+                return true;
+            },
+            std::chrono::seconds (10));
+        ASSERT_TRUE (unloaded.has_value()) << "the unload waited for the stalled read";
+        EXPECT_GT (disk.use_count(), 1); // the file stays open under the read
+
+        if (c.engineEnds)
+        {
+            const auto before = juce::Time::getMillisecondCounter();
+            engine.reset();
+            const auto took = juce::Time::getMillisecondCounter() - before;
+            EXPECT_LT (took, (juce::uint32) druvo::SharedBidirectionalBufferingAudioSourceThread::endWaitMs + 20000)
+                << "the engine's end waited for the stalled read";
+            EXPECT_GT (disk.use_count(), 1);
+        }
+
+        // The read returns: the reader, its stream and the file go.
+        disk->heal();
+        EXPECT_TRUE (waitUntil ([&] { return disk.use_count() == 1; }, 20000));
+        if (! c.engineEnds)
+        {
+            EXPECT_TRUE (waitUntil ([&] { return registry->getNumRunningThreads() == 0; }, 20000));
+        }
+        engine.reset();
+    }
+}
+
+namespace
+{
 /** A format reader that counts the readers of its kind still open. */
 struct CountedReader final : druvo::AudioFormatReaderDecorator<juce::AudioFormatReader>
 {
@@ -464,13 +627,7 @@ struct CountedReader final : druvo::AudioFormatReaderDecorator<juce::AudioFormat
 
 TEST (SparseAudioFormatReader, AReaderOpenedAnewAfterARefusedReadClosesTheOneItReplaces)
 {
-    juce::AudioBuffer<float> ramp (2, 200000);
-    for (int i = 0; i < ramp.getNumSamples(); ++i)
-    {
-        ramp.setSample (0, i, frameValue (i));
-        ramp.setSample (1, i, -frameValue (i));
-    }
-    const auto bytes = tandro::test::wavBytes (ramp, 44100.0, 32);
+    const auto bytes = rampWavBytes (200000);
     auto disk = std::make_shared<tandro::test::FaultyDisk>();
     auto health = std::make_shared<core::StreamHealth>();
     std::atomic<int> open { 0 };
