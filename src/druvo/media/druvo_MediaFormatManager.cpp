@@ -69,8 +69,9 @@ bool ExtendedAudioFormatReader::readSamples (int* const* destChannels, int numDe
     return reader->readSamples (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
 }
 
-ExtendedCachedAudioFormatReader::ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader)
-    : ExtendedAudioFormatReader (new CachedAudioReader (formatReader), true, true, false)
+ExtendedCachedAudioFormatReader::ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader,
+                                                                  std::shared_ptr<const core::StreamHealth> health)
+    : ExtendedAudioFormatReader (new CachedAudioReader (formatReader, std::move (health)), true, true, false)
 {
 }
 
@@ -632,7 +633,7 @@ ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::Stri
     const bool supported = isSupportedFormat (madeBy);
     std::unique_ptr<ExtendedAudioFormatReader> result;
     if (fitsInAudioCache (formatReader->lengthInSamples, (int32_t) formatReader->numChannels))
-        result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release()));
+        result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release(), health));
     else if (supported)
         result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health)));
     else

@@ -82,8 +82,10 @@ private:
 class ExtendedCachedAudioFormatReader : public ExtendedAudioFormatReader
 {
 public:
-    /** Takes the format's reader. */
-    explicit ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader);
+    /** Takes the format's reader; health is the record its file's stream
+        notes refused reads in (none: only a short read is seen). */
+    explicit ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader,
+                                              std::shared_ptr<const core::StreamHealth> health = {});
     const LoadedRange& getLoadedRange() override;
     juce::int64 getMemoryLength() override;
     CachedAudioReader& getCachedReader() const noexcept;
