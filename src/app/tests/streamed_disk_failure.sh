@@ -5,19 +5,23 @@
 # $home/Stick fail every open, read and fstat with EIO, ENXIO or ENODEV, or
 # take 1 s or 5 s a call), deck B a 660 Hz tone from the local disk. The
 # program's output is recorded: deck B's tone is heard in every 10-ms window
-# at its level and without a click while deck A's FLAC, WAV and MP3 fail and
-# while its disk stalls. Deck A plays what it holds, then stops with its time
-# stopped and says so once ("The disk of "Gone FLAC" cannot be read: deck A
-# stopped.") in a notice above the window that blocks nothing: deck B takes
-# a click while it shows, and a click on the notice takes it away. Once the
-# disk is back, the track loads and plays again.
+# at its level and without a click while deck A's FLAC, WAV, MP3, Ogg and M4A
+# fail, while its disk stalls, and while its MP3, Ogg or M4A file is cut short
+# as it plays (another program, a disk giving way). Deck A plays what it
+# holds, then stops with its time stopped and says so once ("The disk of
+# "Gone FLAC" cannot be read: deck A stopped.", "The file of "Cut MP3" ended
+# early: deck A stopped.") in a notice above the window that blocks nothing:
+# deck B takes a click while it shows, and a click on the notice takes it
+# away. Once the disk is back, the track loads and plays again.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 kept_prefix=streamed_disk_failure
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
 [ -f "${TANDRO_FAILING_READS_SHIM:-}" ] || fail "TANDRO_FAILING_READS_SHIM does not name the built tandro_failing_reads"
-command -v flac >/dev/null && command -v lame >/dev/null || { echo "SKIP: no flac or lame to write the tracks"; exit 77; }
+[ -x "${TANDRO_WRITE_AAC:-}" ] || fail "TANDRO_WRITE_AAC does not name the built tandro_write_aac"
+command -v flac >/dev/null && command -v lame >/dev/null && command -v oggenc >/dev/null \
+  || { echo "SKIP: no flac, lame or oggenc to write the tracks"; exit 77; }
 
 stick="$home/Stick"
 disk_state="$home/disk_state"
@@ -27,12 +31,16 @@ mkdir -p "$stick" "$home/Music"
 write_beat_wav "$stick/gone.wav" 120 90
 flac --silent --force -o "$stick/gone.flac" "$stick/gone.wav" || fail "flac did not write the track"
 lame --quiet -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
+oggenc --quiet -o "$stick/gone.ogg" "$stick/gone.wav" || fail "oggenc did not write the track"
+"$TANDRO_WRITE_AAC" "$stick/gone.m4a" --input "$stick/gone.wav" || fail "the M4A track could not be written"
+# The tracks cut short while they play: copies, so that the others stay whole.
+for kind in mp3 ogg m4a; do cp "$stick/gone.$kind" "$stick/cut.$kind"; done
 write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
 set_window_geometry 0 0 1280 720
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
-for kind in FLAC WAV MP3; do
-  file="gone.${kind,,}"
-  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Gone $kind', 'Tester', '$stick/$file', '$file');" \
+for track in Gone_FLAC Gone_WAV Gone_MP3 Gone_OGG Gone_M4A Cut_MP3 Cut_OGG Cut_M4A; do
+  kind=${track#*_} file="$(printf '%s' "${track%_*}" | tr 'A-Z' 'a-z').${kind,,}"
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('${track/_/ }', 'Tester', '$stick/$file', '$file');" \
     || fail "the tracks could not be put into the collection"
 done
 set_setting "Audio Cache Limit" 0
@@ -95,10 +103,13 @@ sys.exit(0 if median > -40 and low > median - 3 and steep <= allowed else 1)
 PY
 }
 
-# says_stopped title: the deck's word on a refused read, in a notice window
-# that blocks nothing; reading_notices: how many such notices show.
+# says_stopped title [cut]: the deck's word on a refused read (on a file cut
+# short with "cut"), in a notice window that blocks nothing; reading_notices:
+# how many such notices show.
 says_stopped() {
-  grep -qF -- "$(printf '%s' "text:The disk of \"$1\" cannot be read: deck A stopped." | tr ' ' '_') " "$probe_file" 2>/dev/null
+  local what="The disk of \"$1\" cannot be read"
+  [ "${2:-}" = cut ] && what="The file of \"$1\" ended early"
+  grep -qF -- "$(printf '%s' "text:$what: deck A stopped." | tr ' ' '_') " "$probe_file" 2>/dev/null
 }
 reading_notices() { grep -c '^window:Track_Reading_Error ' "$probe_file" 2>/dev/null; }
 no_notice() { [ "$(reading_notices)" = 0 ]; }
@@ -132,29 +143,38 @@ close_notice() {
 }
 
 # failing_round title error: deck A plays the track from the stick, the stick
-# fails; deck B is heard unbroken, deck A stops and says so once; the stick
-# comes back and the track plays again.
+# fails (error "cut": the track's file is cut to its first 15 s instead);
+# deck B is heard unbroken, deck A stops and says so once; the stick comes
+# back and the track plays again (a cut file is left as it is).
 failing_round() {
-  local title=$1 error=$2 name="fail_${1// /_}_$2"
+  local title=$1 error=$2 name="fail_${1// /_}_$2" kind=
+  [ "$error" = cut ] && kind=cut
   : >"$disk_state"
   load_title "$title" A
   play A
   start_recording "$home/$name.wav"
   record_until 2
-  echo "$error" >"$disk_state"
-  wait_until 60 says_stopped "$title" || step_failed "$name" "deck A did not say that its disk cannot be read: $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
+  if [ "$error" = cut ]; then
+    local path
+    path="$stick/$(printf '%s' "${title% *}.${title#* }" | tr 'A-Z' 'a-z')"
+    truncate -s $(( $(stat -c %s "$path") / 6 )) "$path" || fail "$title could not be cut short"
+  else
+    echo "$error" >"$disk_state"
+  fi
+  wait_until 60 says_stopped "$title" $kind || step_failed "$name" "deck A did not say that its track cannot be read ($error): $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
   [ "$(reading_notices)" = 1 ] || problem "$title: $(reading_notices) notices said the failure"
   record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
   stop_recording
-  analyse "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
+  analyse "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's track failed ($error)"
   xdotool mousemove 5 700
   settle
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "$name"
-  wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its disk failed"
-  says_stopped "$title" || problem "$title: the notice went before it was clicked"
+  wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its track failed"
+  says_stopped "$title" $kind || problem "$title: the notice went before it was clicked"
   other_deck_answers || step_failed "$name" "deck B took no click while deck A's notice showed"
-  says_stopped "$title" || problem "$title: a click on deck B took deck A's notice away"
+  says_stopped "$title" $kind || problem "$title: a click on deck B took deck A's notice away"
   close_notice || problem "$title: a click on the notice did not take it away"
+  [ "$error" = cut ] && return 0
   # The stick is back: the track loads and plays again.
   : >"$disk_state"
   load_title "$title" A
@@ -182,6 +202,11 @@ stalling_round() {
 failing_round "Gone FLAC" EIO
 failing_round "Gone WAV" ENXIO
 failing_round "Gone MP3" ENODEV
+failing_round "Gone OGG" EIO
+failing_round "Gone M4A" ENXIO
+failing_round "Cut MP3" cut
+failing_round "Cut OGG" cut
+failing_round "Cut M4A" cut
 stalling_round "Gone FLAC" 1000
 stalling_round "Gone FLAC" 5000
 fail_on_problems
