@@ -559,7 +559,36 @@ MediaFormatManager::OpenedFile MediaFormatManager::openFile (FormatList& formats
 
 std::function<MediaFormatManager::OpenedFile()> MediaFormatManager::makeFileOpening (const juce::String& path) const
 {
-    return [formats = mainFormats, path] { return openFile (*formats, path); };
+    return [formats = mainFormats, path]
+    {
+        auto opened = openFile (*formats, path);
+        if (opened.reader != nullptr)
+        {
+            auto in = core::openRegularFileStream (juce::File (path));
+            opened.readsSlowly = in == nullptr || readsSlowly (*in);
+        }
+        return opened;
+    };
+}
+
+bool MediaFormatManager::readsSlowly (juce::InputStream& in)
+{
+    const auto size = in.getTotalLength();
+    const auto probe = juce::jmin (size, (juce::int64) 1 << 20);
+    char block[4096];
+    juce::int64 done = 0;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    while (done < probe)
+    {
+        const int n = in.read (block, (int) sizeof (block));
+        if (n <= 0)
+            break;
+        done += n;
+        if (juce::Time::getMillisecondCounterHiRes() - started > slowReadProbeMs)
+            return true;
+    }
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    return done > 0 && took * (double) size / (double) done > slowWholeReadMs;
 }
 
 void MediaFormatManager::closeElsewhere (std::unique_ptr<juce::AudioFormatReader> reader)

@@ -11,6 +11,7 @@
 
 #include <media/media_SeekableUMCAudioFormat.h>
 
+#include <FaultyDisk.h>
 #include <FinishWithin.h>
 #include <TestSupport.h>
 
@@ -604,5 +605,33 @@ TEST (MediaFormatManager, AStreamedFileOfEveryFormatCutShortEndsItsReadsAndSaysS
         EXPECT_GE (health->getFailures(), 1u);
         EXPECT_EQ (health->getFirstError(), core::StreamHealth::endedEarly);
         manager.releaseReader (reader);
+    }
+}
+
+TEST (MediaFormatManager, TellsADiskThatGivesAFileSlowlyFromOneThatGivesItAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int megabytes;
+        int msPerRead;
+        bool slow;
+    };
+    // The 4 KB reads of a file's first megabyte at 1 ms each take a quarter
+    // of a second; a file of a few kilobytes at 20 ms a read, 60 ms or more.
+    const Case cases[] = { { "a long file given at once", 30, 0, false },
+                           { "a short file given at once", 0, 0, false },
+                           { "a long file at 1 ms a read", 30, 1, true },
+                           { "a short file at 20 ms a read", 0, 20, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock bytes ((size_t) (c.megabytes > 0 ? c.megabytes << 20 : 12000), true);
+        auto disk = std::make_shared<tandro::test::FaultyDisk>();
+        disk->delayEachRead (c.msPerRead);
+        tandro::test::FaultyDiskStream in (bytes, disk);
+        EXPECT_EQ (MediaFormatManager::readsSlowly (in), c.slow);
+        // Only the file's first megabyte is read, and no more once it is slow.
+        EXPECT_LE (disk->getReads(), 256);
     }
 }
