@@ -20,22 +20,27 @@ source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
 [ -f "${TANDRO_FAILING_READS_SHIM:-}" ] || fail "TANDRO_FAILING_READS_SHIM does not name the built tandro_failing_reads"
 [ -x "${TANDRO_WRITE_AAC:-}" ] || fail "TANDRO_WRITE_AAC does not name the built tandro_write_aac"
-command -v flac >/dev/null && command -v lame >/dev/null && command -v oggenc >/dev/null \
-  || { echo "SKIP: no flac, lame or oggenc to write the tracks"; exit 77; }
+command -v flac >/dev/null && command -v lame >/dev/null && command -v oggenc >/dev/null && command -v sox >/dev/null \
+  || { echo "SKIP: no flac, lame, oggenc or sox to write the tracks"; exit 77; }
 
 stick="$home/Stick"
 disk_state="$home/disk_state"
 mkdir -p "$stick" "$home/Music"
 : >"$disk_state"
-# Deck A's tracks: kicks only, so that what is heard above 300 Hz is deck B's tone.
-write_beat_wav "$stick/gone.wav" 120 90
+# Deck A's tracks: kicks only, on the left channel only, and deck B's tone on
+# the right only: what is heard on the right is deck B's (deck A stopping at
+# its last good sample may cut one of its kicks short, a step of its own).
+write_beat_wav "$home/kicks.wav" 120 90
+sox "$home/kicks.wav" "$stick/gone.wav" remix 1 0 || fail "sox could not write the track"
 flac --silent --force -o "$stick/gone.flac" "$stick/gone.wav" || fail "flac did not write the track"
-lame --quiet -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
+lame --quiet -m s -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
 oggenc --quiet -o "$stick/gone.ogg" "$stick/gone.wav" || fail "oggenc did not write the track"
 "$TANDRO_WRITE_AAC" "$stick/gone.m4a" --input "$stick/gone.wav" || fail "the M4A track could not be written"
 # The tracks cut short while they play: copies, so that the others stay whole.
 for kind in mp3 ogg m4a; do cp "$stick/gone.$kind" "$stick/cut.$kind"; done
-write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
+write_beat_wav "$home/b660.wav" 126 240 660 0.25
+sox "$home/b660.wav" "$home/Music/b660.wav" remix 0 1 || fail "sox could not write the tone"
+rm -f "$home/kicks.wav" "$home/b660.wav"
 set_window_geometry 0 0 1280 720
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
 for track in Gone_FLAC Gone_WAV Gone_MP3 Gone_OGG Gone_M4A Cut_MP3 Cut_OGG Cut_M4A; do
@@ -65,16 +70,16 @@ load_title() {   # title letter
 load_title "Tone 660" B
 play B
 
-# analyse recording: deck B's tone (above 300 Hz: deck A's kicks are below)
-# in every 10-ms window within 3 dB of its median, and no click (no step
-# between two samples larger than the tone's own steepest).
+# analyse recording: deck B's tone (the right channel above 300 Hz: deck B's
+# kicks are below) in every 10-ms window within 3 dB of its median, and no
+# click (no step between two samples larger than the tone's own steepest).
 analyse() {
   python3 - "$here" "$1" <<'PY'
 import math, sys
 sys.path.insert(0, sys.argv[1])
 import kick_timing
 channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
-x = [samples[i] for i in range(0, len(samples), channels)]
+x = [samples[i + 1] for i in range(0, len(samples) - 1, channels)]
 # A second-order high-pass at 300 Hz (bilinear Butterworth).
 w = math.tan(math.pi * 300.0 / rate); q = 1 / math.sqrt(2)
 n = 1 / (1 + w / q + w * w)
@@ -93,12 +98,12 @@ for i in range(0, len(y) - win, win):
     levels.append(10 * math.log10(s) if s > 0 else -200.0)
 median = sorted(levels)[len(levels) // 2]
 low = min(levels)
-steep = max(abs(y[i] - y[i - 1]) for i in range(1, len(y)))
+steep, steep_at = max((abs(y[i] - y[i - 1]), i) for i in range(1, len(y)))
 peak = max(abs(v) for v in y)
 # A sine of peak p steps by at most p * 2 pi f / rate between two samples.
 allowed = peak * 2 * math.pi * 660 / rate * 1.5 + 0.002
-print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f)"
-      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steep, allowed))
+print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f at %.4f s (a 660 Hz sine of its peak: %.4f)"
+      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steep, steep_at / rate + 0.1, allowed))
 sys.exit(0 if median > -40 and low > median - 3 and steep <= allowed else 1)
 PY
 }
