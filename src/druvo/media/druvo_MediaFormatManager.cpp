@@ -106,7 +106,7 @@ juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 }
 
 ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
-                                                                      std::shared_ptr<const core::StreamHealth> health,
+                                                                      std::shared_ptr<core::StreamHealth> health,
                                                                       std::function<juce::AudioFormatReader*()> reopen)
     : ExtendedAudioFormatReader (formatReader, true, false, true), streamHealth (std::move (health))
 {

@@ -103,16 +103,16 @@ public:
         notes refused reads in (none: failures are not told), reopen what
         opens the file anew after a refused read, on the reading thread. */
     explicit ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
-                                                std::shared_ptr<const core::StreamHealth> health = {},
+                                                std::shared_ptr<core::StreamHealth> health = {},
                                                 std::function<juce::AudioFormatReader*()> reopen = {});
     /** What the reads of the file met (null without a record). */
-    const std::shared_ptr<const core::StreamHealth>& getStreamHealth() const noexcept { return streamHealth; }
+    std::shared_ptr<const core::StreamHealth> getStreamHealth() const noexcept { return streamHealth; }
     const LoadedRange& getLoadedRange() override;
     juce::int64 getMemoryLength() override { return 0; }
     juce::int64 getNonFiniteSamples() const override;
 
 private:
-    std::shared_ptr<const core::StreamHealth> streamHealth;
+    std::shared_ptr<core::StreamHealth> streamHealth;
 };
 
 class MediaFormatManager : public settings::SettingsListener

@@ -604,6 +604,12 @@ TEST (MediaFormatManager, AStreamedFileOfEveryFormatCutShortEndsItsReadsAndSaysS
         ASSERT_TRUE (done.has_value()) << "a read of the cut file never ended";
         EXPECT_GE (health->getFailures(), 1u);
         EXPECT_EQ (health->getFirstError(), core::StreamHealth::endedEarly);
+        // The reader opened anew after the refused read, over the cut file,
+        // still says that it ended early where the file held sound.
+        juce::AudioBuffer<float> late (2, 4096);
+        EXPECT_FALSE (reader->read (&late, 0, 4096, length * 3 / 4, true, true));
+        EXPECT_FALSE (reader->read (&late, 0, 4096, length * 3 / 4 + 8192, true, true));
+        EXPECT_EQ (health->getError(), core::StreamHealth::endedEarly);
         manager.releaseReader (reader);
     }
 }
