@@ -23,6 +23,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <functional>
 #include <memory>
 
 namespace tandro::test
@@ -160,9 +161,10 @@ float peakOf (juce::AudioFormatReader& reader, juce::int64 start, int count, boo
     return buffer.getMagnitude (0, count);
 }
 
-TEST (ReaderDiskFailure, AStreamedReaderOfEveryFormatSaysTheRefusedReadEndsItAndReadsAgainOnceTheDiskIsBack)
+/** Runs the case for every format and failure kind, with the format's
+    reader opened over a sound disk (a fresh health record each time). */
+void forEveryFormatAndFailure (const std::function<void (TrackOnDisk&, const Failure&, juce::AudioFormatReader*)>& runCase)
 {
-    druvo::test::ScopedEngine engine;
     for (const auto* extension : trackExtensions)
     {
         TrackOnDisk track (extension);
@@ -177,77 +179,73 @@ TEST (ReaderDiskFailure, AStreamedReaderOfEveryFormatSaysTheRefusedReadEndsItAnd
             track.disk->heal();
             track.health = std::make_shared<core::StreamHealth>();
             auto* formatReader = track.open();
-            ASSERT_NE (formatReader, nullptr);
-            // As the program does: a reader opened anew after a refused read.
-            auto reopen = [&track]() -> juce::AudioFormatReader* { return track.open(); };
-            auto reader = std::make_unique<druvo::ExtendedStreamedAudioFormatReader> (formatReader, track.health, reopen);
-            const auto length = reader->lengthInSamples;
-            ASSERT_GT (length, (juce::int64) (sineSeconds - 1) * (juce::int64) sineRate);
-
-            // The first quarter plays.
-            bool read = false;
-            EXPECT_GT (peakOf (*reader, length / 8, 4096, &read), 0.3f);
-            EXPECT_TRUE (read);
-
-            // The disk fails (or the file is cut) at the middle: a read past it
-            // is refused and said, and every read through to the end ends.
-            track.breakMiddle (failure);
-            const auto late = length * 3 / 4;
-            EXPECT_EQ (peakOf (*reader, late, 4096, &read), 0.0f);
-            EXPECT_FALSE (read) << "the refused read was not said";
-            EXPECT_EQ (track.health->getError(), track.expectedError (failure));
-            EXPECT_EQ (track.health->getFirstError(), track.expectedError (failure));
-            auto* r = reader.get();
-            const auto done = tandro::test::finishWithin ([r, late, length]
-            {
-                juce::AudioBuffer<float> block (2, 8192);
-                for (auto at = late; at < length; at += 8192)
-                    r->read (&block, 0, 8192, at, true, true);
-                return true;
-            }, std::chrono::seconds (60));
-            ASSERT_TRUE (done.has_value()) << "a read past the failure never ended";
-
-            // What was read before stays readable; once the disk is back the
-            // same place reads again.
-            track.disk->heal();
-            EXPECT_GT (peakOf (*reader, late, 4096, &read), 0.3f);
-            EXPECT_TRUE (read);
-            EXPECT_EQ (track.health->getError(), 0);
+            EXPECT_NE (formatReader, nullptr);
+            if (formatReader != nullptr)
+                runCase (track, failure, formatReader);
         }
     }
+}
+
+TEST (ReaderDiskFailure, AStreamedReaderOfEveryFormatSaysTheRefusedReadEndsItAndReadsAgainOnceTheDiskIsBack)
+{
+    druvo::test::ScopedEngine engine;
+    forEveryFormatAndFailure ([] (TrackOnDisk& track, const Failure& failure, juce::AudioFormatReader* formatReader)
+    {
+        // As the program does: a reader opened anew after a refused read.
+        auto reopen = [&track]() -> juce::AudioFormatReader* { return track.open(); };
+        auto reader = std::make_unique<druvo::ExtendedStreamedAudioFormatReader> (formatReader, track.health, reopen);
+        const auto length = reader->lengthInSamples;
+        ASSERT_GT (length, (juce::int64) (sineSeconds - 1) * (juce::int64) sineRate);
+
+        // The first quarter plays.
+        bool read = false;
+        EXPECT_GT (peakOf (*reader, length / 8, 4096, &read), 0.3f);
+        EXPECT_TRUE (read);
+
+        // The disk fails (or the file is cut) at the middle: a read past it
+        // is refused and said, and every read through to the end ends.
+        track.breakMiddle (failure);
+        const auto late = length * 3 / 4;
+        EXPECT_EQ (peakOf (*reader, late, 4096, &read), 0.0f);
+        EXPECT_FALSE (read) << "the refused read was not said";
+        EXPECT_EQ (track.health->getError(), track.expectedError (failure));
+        EXPECT_EQ (track.health->getFirstError(), track.expectedError (failure));
+        auto* r = reader.get();
+        const auto done = tandro::test::finishWithin ([r, late, length]
+        {
+            juce::AudioBuffer<float> block (2, 8192);
+            for (auto at = late; at < length; at += 8192)
+                r->read (&block, 0, 8192, at, true, true);
+            return true;
+        }, std::chrono::seconds (60));
+        ASSERT_TRUE (done.has_value()) << "a read past the failure never ended";
+
+        // What was read before stays readable; once the disk is back the
+        // same place reads again.
+        track.disk->heal();
+        EXPECT_GT (peakOf (*reader, late, 4096, &read), 0.3f);
+        EXPECT_TRUE (read);
+        EXPECT_EQ (track.health->getError(), 0);
+    });
 }
 
 TEST (ReaderDiskFailure, AFileOfEveryFormatDecodedIntoMemoryKeepsWhatTheDiskGaveAndTellsWhereItStopped)
 {
     druvo::test::ScopedEngine engine;
-    for (const auto* extension : trackExtensions)
+    forEveryFormatAndFailure ([] (TrackOnDisk& track, const Failure& failure, juce::AudioFormatReader* formatReader)
     {
-        TrackOnDisk track (extension);
-        if (track.bytes->getSize() == 0)
-        {
-            ADD_FAILURE() << extension << ": the encoder wrote no file";
-            continue;
-        }
-        for (const auto& failure : diskFailures)
-        {
-            SCOPED_TRACE (juce::String (extension) + " " + failure.name);
-            track.disk->heal();
-            track.health = std::make_shared<core::StreamHealth>();
-            auto* formatReader = track.open();
-            ASSERT_NE (formatReader, nullptr);
-            // The decoder has read the header (and an index at the file's end):
-            // the disk gives out while the sound is decoded.
-            track.breakMiddle (failure);
-            druvo::CachedAudioReader reader (formatReader, track.health);
-            ASSERT_TRUE (tandro::test::waitUntil ([&] { return reader.getSamplesLoaded() >= reader.lengthInSamples; }, 60000));
+        // The decoder has read the header (and an index at the file's end):
+        // the disk gives out while the sound is decoded.
+        track.breakMiddle (failure);
+        druvo::CachedAudioReader reader (formatReader, track.health);
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return reader.getSamplesLoaded() >= reader.lengthInSamples; }, 60000));
 
-            const auto from = reader.getUnreadableFrom();
-            EXPECT_GT (from, 0) << "the decode that met a refused read was not told";
-            EXPECT_LT (from, reader.lengthInSamples * 3 / 4);
-            EXPECT_EQ (track.health->getFirstError(), track.expectedError (failure));
-            // What came before plays as it was decoded.
-            EXPECT_GT (peakOf (reader, juce::jmax ((juce::int64) 0, from / 2 - 2048), 4096), 0.3f);
-        }
-    }
+        const auto from = reader.getUnreadableFrom();
+        EXPECT_GT (from, 0) << "the decode that met a refused read was not told";
+        EXPECT_LT (from, reader.lengthInSamples * 3 / 4);
+        EXPECT_EQ (track.health->getFirstError(), track.expectedError (failure));
+        // What came before plays as it was decoded.
+        EXPECT_GT (peakOf (reader, juce::jmax ((juce::int64) 0, from / 2 - 2048), 4096), 0.3f);
+    });
 }
 } // namespace readerDiskFailure
