@@ -577,7 +577,12 @@ TEST (MediaFormatManager, AStreamedFileOfEveryFormatCutShortEndsItsReadsAndSaysS
     juce::OggVorbisAudioFormat ogg;
     ASSERT_TRUE (druvo::test::writeTestFile (ogg, files.get ("long.ogg"), 2, 20 * 44100));
     ASSERT_TRUE (writeAac (files.get ("long.m4a"), { "--seconds", "20" }));
-    for (auto name : { "a.wav", "a.aiff", "a.flac", "long.ogg", "a.mp3", "long.m4a" })
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (druvo::test::writeTestFile (wav, files.get ("long.wav"), 2, 20 * 44100));
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", files.get ("long.wav").getFullPathName(), files.get ("long.mp3").getFullPathName() })
+                 && lame.waitForProcessToFinish (120000) && lame.getExitCode() == 0);
+    for (auto name : { "a.wav", "a.aiff", "a.flac", "long.ogg", "a.mp3", "long.mp3", "long.m4a" })
     {
         SCOPED_TRACE (name);
         const auto file = files.get (juce::String ("live_") + name);
