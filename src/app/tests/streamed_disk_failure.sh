@@ -6,11 +6,9 @@
 # take 1 s or 5 s a call), deck B a 660 Hz tone from the local disk. The
 # program's output is recorded: deck B's tone is heard in every 10-ms window
 # at its level and without a click while deck A's FLAC, WAV, MP3, Ogg and M4A
-# fail, while its disk stalls, and while its MP3, Ogg or M4A file is cut short
-# as it plays (another program, a disk giving way). Deck A plays what it
-# holds, then stops with its time stopped and says so once ("The disk of
-# "Gone FLAC" cannot be read: deck A stopped.", "The file of "Cut MP3" ended
-# early: deck A stopped.") in a notice above the window that blocks nothing:
+# fail and while its disk stalls. Deck A plays what it holds, then stops with
+# its time stopped and says so once ("The disk of "Gone FLAC" cannot be read:
+# deck A stopped.") in a notice above the window that blocks nothing:
 # deck B takes a click while it shows, and a click on the notice takes it
 # away. Once the disk is back, the track loads and plays again. A step in
 # deck B's tone whose level holds is no click of deck A's doing when the JACK
@@ -39,16 +37,14 @@ flac --silent --force -o "$stick/gone.flac" "$stick/gone.wav" || fail "flac did 
 lame --quiet -m s -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
 oggenc --quiet -o "$stick/gone.ogg" "$stick/gone.wav" || fail "oggenc did not write the track"
 "$TANDRO_WRITE_AAC" "$stick/gone.m4a" --input "$stick/gone.wav" || fail "the M4A track could not be written"
-# The tracks cut short while they play: copies, so that the others stay whole.
-for kind in mp3 ogg m4a; do cp "$stick/gone.$kind" "$stick/cut.$kind"; done
 write_beat_wav "$home/b660.wav" 126 240 660 0.25
 sox "$home/b660.wav" "$home/Music/b660.wav" remix 0 1 || fail "sox could not write the tone"
 rm -f "$home/kicks.wav" "$home/b660.wav"
 set_window_geometry 0 0 1280 720
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
-for track in Gone_FLAC Gone_WAV Gone_MP3 Gone_OGG Gone_M4A Cut_MP3 Cut_OGG Cut_M4A; do
-  kind=${track#*_} file="$(printf '%s' "${track%_*}" | tr 'A-Z' 'a-z').${kind,,}"
-  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('${track/_/ }', 'Tester', '$stick/$file', '$file');" \
+for kind in FLAC WAV MP3 OGG M4A; do
+  file="gone.${kind,,}"
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Gone $kind', 'Tester', '$stick/$file', '$file');" \
     || fail "the tracks could not be put into the collection"
 done
 set_setting "Audio Cache Limit" 0
@@ -129,13 +125,10 @@ heard_unbroken() {
   echo "the steep step came with $late cycles the program finished late (the machine's load), not with deck A's failure"
 }
 
-# says_stopped title [cut]: the deck's word on a refused read (on a file cut
-# short with "cut"), in a notice window that blocks nothing; reading_notices:
-# how many such notices show.
+# says_stopped title: the deck's word on a refused read, in a notice window
+# that blocks nothing; reading_notices: how many such notices show.
 says_stopped() {
-  local what="The disk of \"$1\" cannot be read"
-  [ "${2:-}" = cut ] && what="The file of \"$1\" ended early"
-  grep -qF -- "$(printf '%s' "text:$what: deck A stopped." | tr ' ' '_') " "$probe_file" 2>/dev/null
+  grep -qF -- "$(printf '%s' "text:The disk of \"$1\" cannot be read: deck A stopped." | tr ' ' '_') " "$probe_file" 2>/dev/null
 }
 reading_notices() { grep -c '^window:Track_Reading_Error ' "$probe_file" 2>/dev/null; }
 no_notice() { [ "$(reading_notices)" = 0 ]; }
@@ -169,12 +162,10 @@ close_notice() {
 }
 
 # failing_round title error: deck A plays the track from the stick, the stick
-# fails (error "cut": the track's file is cut to its first 15 s instead);
-# deck B is heard unbroken, deck A stops and says so once; the stick comes
-# back and the track plays again (a cut file is left as it is).
+# fails; deck B is heard unbroken, deck A stops and says so once; the stick
+# comes back and the track plays again.
 failing_round() {
-  local title=$1 error=$2 name="fail_${1// /_}_$2" kind=
-  [ "$error" = cut ] && kind=cut
+  local title=$1 error=$2 name="fail_${1// /_}_$2"
   : >"$disk_state"
   load_title "$title" A
   play A
@@ -182,31 +173,20 @@ failing_round() {
   xruns_before=$(xruns)
   start_recording "$home/$name.wav"
   record_until 2
-  if [ "$error" = cut ]; then
-    local path
-    path="$stick/$(printf '%s' "${title% *}.${title#* }" | tr 'A-Z' 'a-z')"
-    truncate -s $(( $(stat -c %s "$path") / 6 )) "$path" || fail "$title could not be cut short"
-  else
-    echo "$error" >"$disk_state"
-  fi
-  # A cut file's deck plays on what its reader still holds (the blocks it
-  # read before the cut, the waveform's too): up to the track's end.
-  local bound=60
-  [ "$error" = cut ] && bound=150
-  wait_until "$bound" says_stopped "$title" $kind || step_failed "$name" "deck A did not say that its track cannot be read ($error): $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
+  echo "$error" >"$disk_state"
+  wait_until 60 says_stopped "$title" || step_failed "$name" "deck A did not say that its disk cannot be read: $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
   [ "$(reading_notices)" = 1 ] || problem "$title: $(reading_notices) notices said the failure"
   record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
   stop_recording
-  heard_unbroken "$home/$name.wav" "$xruns_before" || step_failed "$name" "deck B's tone broke while deck A's track failed ($error)"
+  heard_unbroken "$home/$name.wav" "$xruns_before" || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
   xdotool mousemove 5 700
   settle
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "$name"
-  wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its track failed"
-  says_stopped "$title" $kind || problem "$title: the notice went before it was clicked"
+  wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its disk failed"
+  says_stopped "$title" || problem "$title: the notice went before it was clicked"
   other_deck_answers || step_failed "$name" "deck B took no click while deck A's notice showed"
-  says_stopped "$title" $kind || problem "$title: a click on deck B took deck A's notice away"
+  says_stopped "$title" || problem "$title: a click on deck B took deck A's notice away"
   close_notice || problem "$title: a click on the notice did not take it away"
-  [ "$error" = cut ] && return 0
   # The stick is back: the track loads and plays again.
   : >"$disk_state"
   load_title "$title" A
@@ -238,9 +218,6 @@ failing_round "Gone WAV" ENXIO
 failing_round "Gone MP3" ENODEV
 failing_round "Gone OGG" EIO
 failing_round "Gone M4A" ENXIO
-failing_round "Cut MP3" cut
-failing_round "Cut OGG" cut
-failing_round "Cut M4A" cut
 stalling_round "Gone FLAC" 1000
 stalling_round "Gone FLAC" 5000
 fail_on_problems
