@@ -16,11 +16,8 @@
 //                             file (the object stays).
 // 4b. the writing thread      saves sample memories chunk by chunk in the
 //                             same way; a memory leaves it when it goes.
-//  5. the reader thread       serves the in-memory AsynchronousAudioFormatReaders,
-//                             whose reads may go through a cached reader (4),
-//                             and keeps the buffers of every reader's requests
-//                             (a reader over a disk reads its requests on a
-//                             thread of its own, ended with the reader).
+//  5. the reader thread       serves every AsynchronousAudioFormatReader, whose
+//                             reads may go through a cached reader (4).
 //  6. the buffering thread    fills the windows of the streamed sources over
 //                             those readers; the audio thread wakes it, so it
 //                             outlives the audio interface (8).

@@ -21,45 +21,14 @@ bool contains (const std::vector<AsynchronousAudioFormatReader*>& list, Asynchro
 }
 } // namespace
 
-// The thread of one reader whose reads may wait for a disk: it reads that
-// reader's requests alone.
-class AsynchronousAudioFormatReader::RequestThread : public juce::Thread
-{
-public:
-    explicit RequestThread (AsynchronousAudioFormatReader& r) : juce::Thread ("AsynchronousAudioReader (file)"), reader (r) {}
-    ~RequestThread() override
-    {
-        // A read under way ends with its disk's answer.
-        stopThread (-1);
-        runEnd.waitAfterStop (started);
-    }
-
-    void start() { started = startThread (juce::Thread::Priority::high); }
-
-private:
-    void run() override
-    {
-        const core::ThreadRunEnd::Scope ending (runEnd);
-        while (! threadShouldExit())
-            if (! reader.processNextRequest())
-                wait (500);
-    }
-
-    AsynchronousAudioFormatReader& reader;
-    bool started = false;
-    core::ThreadRunEnd runEnd;
-};
-
 AsynchronousAudioFormatReader::AsynchronousAudioFormatReader (juce::AudioFormatReader* wrapped, bool owns, bool lockFreeReads)
     : AudioFormatReaderDecorator (wrapped, owns), lockFree (lockFreeReads)
 {
-    // A reader over a disk gets its own thread at its first request.
-    if (lockFree)
-        if (auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance())
-        {
-            thread->addReader (this);
-            registered = true;
-        }
+    if (auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance())
+    {
+        thread->addReader (this);
+        registered = true;
+    }
 }
 
 AsynchronousAudioFormatReader::~AsynchronousAudioFormatReader()
@@ -67,12 +36,6 @@ AsynchronousAudioFormatReader::~AsynchronousAudioFormatReader()
     if (registered)
         if (auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance())
             thread->removeReader (this);
-    std::unique_ptr<RequestThread> ending;
-    {
-        const juce::ScopedLock sl (threadLock);
-        ending = std::move (requestThread);
-    }
-    ending.reset();
     cancelPendingUpdate();
     const juce::ScopedLock sl (requestLock);
     auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance();
@@ -107,26 +70,8 @@ void AsynchronousAudioFormatReader::addRequest (AsyncReadCallback* callback, juc
         r.callback = callback;
         pending.push_back (r);
     }
-    wakeServer();
-}
-
-void AsynchronousAudioFormatReader::wakeServer()
-{
-    auto* shared = SharedAsynchronousAudioFormatReaderThread::getInstance();
-    if (shared == nullptr)
-        return;
-    if (lockFree)
-    {
-        shared->wake();
-        return;
-    }
-    const juce::ScopedLock sl (threadLock);
-    if (requestThread == nullptr)
-    {
-        requestThread = std::make_unique<RequestThread> (*this);
-        requestThread->start();
-    }
-    requestThread->notify();
+    if (auto* thread = SharedAsynchronousAudioFormatReaderThread::getInstance())
+        thread->wake();
 }
 
 void AsynchronousAudioFormatReader::cancelRequests (AsyncReadCallback* callback)
@@ -229,7 +174,8 @@ void AsynchronousAudioFormatReader::handleAsyncUpdate()
         else
         {
             pending.splice (pending.end(), delivered, first);
-            wakeServer();
+            if (thread != nullptr)
+                thread->wake();
         }
     }
 }

@@ -3,13 +3,10 @@
 // The reader inside every reader the media layer hands out. It serialises the
 // direct reads of the reader below it behind one lock (readers that are safe
 // to read from several threads at once, the in-memory ones, are read without
-// it), and it answers asynchronous requests in chunks of at most 32768 frames
-// read into pooled buffers, every chunk delivered on the message thread to
-// the requester's callback. The shared thread "AsynchronousAudioReader" reads
-// the requests of the in-memory readers, whose reads never wait for a disk;
-// a reader over a file's disk (a streamed one) reads its requests on a thread
-// of its own, started at its first request: a disk that stalls holds that
-// reader's requests only, never another deck's waveform.
+// it), and it answers asynchronous requests: the shared thread
+// "AsynchronousAudioReader" reads each request in chunks of at most 32768
+// frames into pooled buffers, and every chunk is delivered on the message
+// thread to the requester's callback.
 
 #include <core/core_ThreadRunEnd.h>
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
@@ -17,7 +14,6 @@
 
 #include <atomic>
 #include <list>
-#include <memory>
 #include <vector>
 
 namespace druvo
@@ -50,12 +46,9 @@ public:
     void addRequest (AsyncReadCallback* callback, juce::int64 startSample, int numSamples);
     void cancelRequests (AsyncReadCallback* callback);
 
-    /** One chunk of the first pending request (the thread that serves the
-        reader); true when a chunk was read. */
+    /** One chunk of the first pending request (the shared thread); true when a
+        chunk was read. */
     bool processNextRequest();
-    /** Whether the reader's requests are read on a thread of its own (it is
-        read under its lock: its reads may wait for a disk). */
-    bool readsRequestsOnItsOwnThread() const noexcept { return ! lockFree; }
     void handleAsyncUpdate() override;
 
     int getNumPendingRequests() const;
@@ -74,12 +67,6 @@ private:
     using RequestList = std::list<Request>;
 
     bool readNextChunk (Request& request);
-    /** Wakes the thread that serves the reader (its own started first). */
-    void wakeServer();
-
-    class RequestThread;
-    std::unique_ptr<RequestThread> requestThread; // readers under the lock only
-    juce::CriticalSection threadLock;
 
     juce::CriticalSection readLock;
     mutable juce::CriticalSection requestLock;
@@ -89,10 +76,9 @@ private:
     bool registered = false;
 };
 
-/** The thread "AsynchronousAudioReader" and the buffer pool of every
-    reader's requests, one of the running druvo::Engine's objects. A reader
-    made while no engine runs is served by none: its direct reads work, its
-    requests are never read. */
+/** The thread "AsynchronousAudioReader" and its buffer pool, one of the
+    running druvo::Engine's objects. A reader made while no engine runs is
+    served by none: its direct reads work, its requests are never read. */
 class SharedAsynchronousAudioFormatReaderThread : private juce::Thread
 {
 public:

@@ -493,69 +493,13 @@ TEST (AsynchronousAudioFormatReader, SerialisesDirectReadsFromSeveralThreads)
 TEST (AsynchronousAudioFormatReader, AReaderBuiltWhereTheLastOneWasIsServed)
 {
     druvo::test::ScopedEngine engine;
-    // Readers on the stack of one loop take the same address each round:
-    // in-memory ones on the shared thread, the others on their own.
-    for (const bool inMemory : { true, false })
-        for (int round = 0; round < 5; ++round)
-        {
-            SCOPED_TRACE (juce::String (inMemory ? "in memory " : "over a disk ") + juce::String (round));
-            druvo::AsynchronousAudioFormatReader reader (new SignalReader (10000, 2), true, inMemory);
-            EXPECT_EQ (reader.readsRequestsOnItsOwnThread(), ! inMemory);
-            ReadRecorder recorder;
-            reader.addRequest (&recorder, 0, 100);
-            ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
-        }
-}
-
-TEST (AsynchronousAudioFormatReader, AReaderWhoseDiskStallsHoldsUpNoOtherReadersRequests)
-{
-    // A reader whose reads wait until let go (a disk that stalls).
-    struct StalledReader : SignalReader
+    // Readers on the stack of one loop take the same address each round.
+    for (int round = 0; round < 5; ++round)
     {
-        StalledReader() : SignalReader (100000, 2) {}
-        bool readSamples (int* const* d, int n, int o, juce::int64 s, int c) override
-        {
-            entered.signal();
-            go.wait (20000);
-            return SignalReader::readSamples (d, n, o, s, c);
-        }
-        juce::WaitableEvent entered, go { true };
-    };
-    struct Case
-    {
-        const char* what;
-        bool deckReads; // a deck's read-ahead waits in the stalled reader, holding its lock
-    };
-    for (const auto& c : { Case { "the stalled reader's request waits for its disk", false },
-                           Case { "a deck's read waits for the stalled reader's disk", true } })
-    {
-        SCOPED_TRACE (c.what);
-        druvo::test::ScopedEngine engine;
-        auto* stalled = new StalledReader();
-        druvo::AsynchronousAudioFormatReader slow (stalled, true), streamed (new SignalReader (100000, 2), true),
-            inMemory (new SignalReader (100000, 2), true, true);
-        std::thread deck;
-        ReadRecorder slowRecorder, streamedRecorder, memoryRecorder;
-        if (c.deckReads)
-            deck = std::thread ([&] {
-                juce::AudioBuffer<float> block (2, 512);
-                slow.read (&block, 0, 512, 0, true, true);
-            });
-        else
-            slow.addRequest (&slowRecorder, 0, 1000);
-        ASSERT_TRUE (stalled->entered.wait (20000));
-        if (c.deckReads)
-            slow.addRequest (&slowRecorder, 0, 1000);
-
-        // The other readers' requests are read while the stalled one waits.
-        streamed.addRequest (&streamedRecorder, 0, 1000);
-        inMemory.addRequest (&memoryRecorder, 0, 1000);
-        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! streamedRecorder.finished.empty() && ! memoryRecorder.finished.empty(); },
-                                                        20000));
-        EXPECT_TRUE (slowRecorder.finished.empty());
-        stalled->go.signal();
-        if (deck.joinable())
-            deck.join();
-        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! slowRecorder.finished.empty(); }, 20000));
+        SCOPED_TRACE (round);
+        druvo::AsynchronousAudioFormatReader reader (new SignalReader (10000, 2), true);
+        ReadRecorder recorder;
+        reader.addRequest (&recorder, 0, 100);
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
     }
 }
