@@ -124,6 +124,8 @@ public:
     RegularFileInputStream (RegularFile&& opened, std::shared_ptr<StreamHealth> healthRecord)
         : file (std::move (opened)), health (std::move (healthRecord))
     {
+        if (health != nullptr)
+            health->noteOpenedSize (file.getSize());
     }
 
     juce::int64 getTotalLength() override
@@ -134,7 +136,18 @@ public:
 
     // A refused read ends the stream until a read succeeds again: fstat may
     // fail too, and the size known at opening would keep a decoder asking.
-    bool isExhausted() override { return refused || position >= getTotalLength(); }
+    // An end before the file's size when opened is the file cut short: a
+    // decoder that asks before it reads (FLAC) meets it here.
+    bool isExhausted() override
+    {
+        if (refused)
+            return true;
+        if (position < getTotalLength())
+            return false;
+        if (position < openedSize())
+            fail (StreamHealth::endedEarly);
+        return true;
+    }
 
     int read (void* destination, int maxBytesToRead) override
     {
@@ -155,7 +168,7 @@ public:
             if (n == 0)
             {
                 // No bytes where the file held some when it was opened: it was cut short.
-                if (position < (juce::int64) file.getSize())
+                if (position < openedSize())
                     fail (StreamHealth::endedEarly);
                 return done;
             }
@@ -177,6 +190,12 @@ public:
     }
 
 private:
+    /** The file's size when opened, or when the record's first stream was. */
+    juce::int64 openedSize() const noexcept
+    {
+        return juce::jmax ((juce::int64) file.getSize(), health != nullptr ? health->getOpenedSize() : (juce::int64) 0);
+    }
+
     void fail (int error) noexcept
     {
         refused = true;
@@ -199,6 +218,14 @@ void StreamHealth::noteFailure (int errorCode) noexcept
     firstError.compare_exchange_strong (none, errorCode, std::memory_order_acq_rel);
     error.store (errorCode, std::memory_order_release);
     failures.fetch_add (1, std::memory_order_acq_rel);
+}
+
+void StreamHealth::noteOpenedSize (juce::int64 bytes) noexcept
+{
+    auto known = openedSize.load (std::memory_order_acquire);
+    while (bytes > known && ! openedSize.compare_exchange_weak (known, bytes, std::memory_order_acq_rel))
+    {
+    }
 }
 
 juce::String StreamHealth::describe (int errorCode)

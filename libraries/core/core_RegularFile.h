@@ -82,12 +82,19 @@ public:
     void noteFailure (int errorCode) noexcept;
     void noteSuccess() noexcept { error.store (0, std::memory_order_release); }
 
+    /** The file's size when a stream over it was opened: the largest of
+        them, so that a stream opened anew over a file cut short meanwhile
+        still finds its end early. 0 before the first. */
+    juce::int64 getOpenedSize() const noexcept { return openedSize.load (std::memory_order_acquire); }
+    void noteOpenedSize (juce::int64 bytes) noexcept;
+
     /** The DJ's words for an error ("the disk cannot be read", "the file ended early"). */
     static juce::String describe (int errorCode);
 
 private:
     std::atomic<int> error { 0 }, firstError { 0 };
     std::atomic<std::uint32_t> failures { 0 };
+    std::atomic<juce::int64> openedSize { 0 };
 };
 
 /** A juce::InputStream over a regular file (in place of juce::FileInputStream
@@ -95,7 +102,10 @@ private:
     or does not open. A read the disk refuses gives what came before it and
     leaves the stream exhausted (the next read tries the disk again), so a
     decoder that asks for more meets an end, never an endless row of empty
-    reads; what it met goes into the health record when one is given. */
+    reads; what it met goes into the health record when one is given. With a
+    record, a stream opened anew over the file finds its end early where an
+    earlier stream of the record found bytes (a read there, or a question
+    whether the stream is exhausted, is noted as ended early). */
 std::unique_ptr<juce::InputStream> openRegularFileStream (const juce::File& file, FileOpening* opening = nullptr,
                                                           std::shared_ptr<StreamHealth> health = {});
 

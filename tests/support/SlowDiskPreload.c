@@ -7,10 +7,12 @@
    exists, the folder is fast (the check's own set-up); while the file
    TANDRO_SLOW_DISK_DIR/.stall exists, every such call waits until it goes
    (a disk that stopped answering), and the first call that waits makes the
-   folder .stalled beside it (for the check to see; never removed here).
-   TANDRO_SLOW_DISK_MARKERS names another folder for the three (a slow
-   folder that is itself a disk of the check's, whose every look-up is
-   slow). */
+   folder .stalled beside it (for the check to see; never removed here);
+   while the file .reads_ms exists, opens are at full speed and every read
+   takes the milliseconds it holds instead (a disk that finds a file at once
+   and gives its bytes slowly). TANDRO_SLOW_DISK_MARKERS names another folder
+   for these markers (a slow folder that is itself a disk of the check's,
+   whose every look-up is slow). */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -80,13 +82,48 @@ static void sleepMs (long ms)
     errno = saved;
 }
 
-static void stall (void)
+/* The milliseconds the marker file holds, or -1 when there is none. */
+static long markerMs (const char* name)
+{
+    static int (*realOpen) (const char*, int, ...);
+    static ssize_t (*realRead) (int, void*, size_t);
+    static int (*realClose) (int);
+    if (realOpen == NULL)
+    {
+        realOpen = (int (*) (const char*, int, ...)) dlsym (RTLD_NEXT, "open");
+        realRead = (ssize_t (*) (int, void*, size_t)) dlsym (RTLD_NEXT, "read");
+        realClose = (int (*) (int)) dlsym (RTLD_NEXT, "close");
+    }
+    if (slowFolder() == NULL || realOpen == NULL || realRead == NULL || realClose == NULL)
+        return -1;
+    char path[4096];
+    markerPath (path, sizeof (path), name);
+    const int saved = errno;
+    long ms = -1;
+    const int fd = realOpen (path, O_RDONLY | O_CLOEXEC);
+    if (fd >= 0)
+    {
+        char text[32] = { 0 };
+        const ssize_t n = realRead (fd, text, sizeof (text) - 1);
+        ms = n > 0 ? strtol (text, NULL, 10) : 0;
+        realClose (fd);
+    }
+    errno = saved;
+    return ms;
+}
+
+enum Call { opening, reading };
+
+static void stall (enum Call call)
 {
     /* The check's own set-up reads the folder at full speed. */
     if (markerExists (".fast"))
         return;
     const char* text = getenv ("TANDRO_SLOW_DISK_MS");
-    const long ms = text != NULL ? strtol (text, NULL, 10) : 1000;
+    long ms = text != NULL ? strtol (text, NULL, 10) : 1000;
+    const long readsMs = markerMs (".reads_ms");
+    if (readsMs >= 0)
+        ms = call == reading ? readsMs : 0;
     if (ms > 0)
         sleepMs (ms);
     /* A disk that stopped answering: every call waits until it comes back. */
@@ -118,7 +155,7 @@ static void track (int fd, const char* path)
 static int openWith (const char* name, int dirfd, const char* path, int flags, mode_t mode)
 {
     if (underSlowFolder (path))
-        stall();
+        stall (opening);
     int fd = -1;
     if (strcmp (name, "openat") == 0 || strcmp (name, "openat64") == 0)
     {
@@ -187,7 +224,7 @@ ssize_t read (int fd, void* buffer, size_t count)
 {
     REAL (read);
     if (tracked (fd))
-        stall();
+        stall (reading);
     return real_read (fd, buffer, count);
 }
 
@@ -195,7 +232,7 @@ ssize_t pread (int fd, void* buffer, size_t count, off_t offset)
 {
     REAL (pread);
     if (tracked (fd))
-        stall();
+        stall (reading);
     return real_pread (fd, buffer, count, offset);
 }
 
@@ -203,7 +240,7 @@ ssize_t pread64 (int fd, void* buffer, size_t count, off64_t offset)
 {
     REAL (pread64);
     if (tracked (fd))
-        stall();
+        stall (reading);
     return real_pread64 (fd, buffer, count, offset);
 }
 
@@ -211,7 +248,7 @@ ssize_t readv (int fd, const struct iovec* vectors, int count)
 {
     REAL (readv);
     if (tracked (fd))
-        stall();
+        stall (reading);
     return real_readv (fd, vectors, count);
 }
 

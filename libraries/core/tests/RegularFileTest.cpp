@@ -151,6 +151,44 @@ TEST (RegularFile, AFileCutShortWhileOpenEndsTheStreamAndIsNoted)
     EXPECT_EQ (health->getFailures(), failures);
 }
 
+TEST (RegularFile, AStreamOpenedAnewOverAFileCutShortFindsItsEndEarlyToo)
+{
+    Scratch s;
+    const juce::File file (s.regular);
+    ASSERT_TRUE (file.replaceWithText (juce::String::repeatedString ("0123456789", 1000)));
+    auto health = std::make_shared<core::StreamHealth>();
+    auto first = core::openRegularFileStream (file, nullptr, health);
+    ASSERT_NE (first, nullptr);
+    EXPECT_EQ (health->getOpenedSize(), 10000);
+
+    // The file is cut to 500 bytes; a reader opens it anew (after a refused
+    // read) and reads where the file held bytes when it was first opened.
+    ASSERT_EQ (::truncate (s.regular.toRawUTF8(), 500), 0);
+    auto again = core::openRegularFileStream (file, nullptr, health);
+    ASSERT_NE (again, nullptr);
+    EXPECT_EQ (health->getOpenedSize(), 10000);
+    char bytes[100] = {};
+    EXPECT_EQ (again->read (bytes, 100), 100);
+    EXPECT_EQ (health->getFailures(), 0u);
+    ASSERT_TRUE (again->setPosition (500));
+    // A decoder that asks before it reads (FLAC) meets the early end there.
+    EXPECT_TRUE (again->isExhausted());
+    EXPECT_EQ (health->getError(), core::StreamHealth::endedEarly);
+    ASSERT_TRUE (again->setPosition (0));
+    EXPECT_EQ (again->read (bytes, 10), 10);
+    EXPECT_EQ (health->getError(), 0);
+    ASSERT_TRUE (again->setPosition (600));
+    EXPECT_EQ (again->read (bytes, 100), 0);
+    EXPECT_EQ (health->getError(), core::StreamHealth::endedEarly);
+
+    // Without a record, the stream knows its own opening only: the cut file
+    // simply ends.
+    auto alone = core::openRegularFileStream (file);
+    ASSERT_TRUE (alone->setPosition (500));
+    EXPECT_TRUE (alone->isExhausted());
+    EXPECT_EQ (alone->read (bytes, 10), 0);
+}
+
 TEST (RegularFile, TheDisksRefusalsAreToldInTheDjsWords)
 {
     for (const int error : { EIO, ENXIO, ENODEV })

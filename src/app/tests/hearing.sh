@@ -177,15 +177,15 @@ heard_edges() {
     END { print start, mix_in, last + 0.25 }' "$1"
 }
 
-# tone_unbroken recording [recorder log]: a 660 Hz tone (above 300 Hz: kicks
-# are below, filtered out) in every 10-ms window within 3 dB of its median,
-# and no click (no step between two samples larger than the tone's own
-# steepest). A step at the edge of a sound-server period within four periods
-# of an overrun the recorder told of (its log, $home/recorder.log unless
-# given) is the busy machine's (a cycle repeated or skipped in the
-# recording, the level whole), not the program's: it is counted apart.
+# tone_unbroken recording [channel]: a 660 Hz tone (above 300 Hz: kicks are
+# below, filtered out) on that channel of the recording (0 unless told) in
+# every 10-ms window within 3 dB of its median, and no click (no step between
+# two samples larger than the tone's own steepest). A step at the edge of a
+# sound-server period within four periods of an overrun the recorder told of
+# ($home/recorder.log) is the busy machine's (a cycle repeated or skipped in
+# the recording, the level whole), not the program's: it is counted apart.
 tone_unbroken() {
-  python3 - "$here" "$1" "${2:-$home/recorder.log}" <<'PY'
+  python3 - "$here" "$1" "$home/recorder.log" "${2:-0}" <<'PY'
 import math, os, sys
 sys.path.insert(0, sys.argv[1])
 period, xruns = 0, []
@@ -197,7 +197,8 @@ for line in (open(sys.argv[3]) if os.path.exists(sys.argv[3]) else []):
         xruns.append(int(f[1]))
 import kick_timing
 channels, rate, samples = kick_timing.read_float_wav(sys.argv[2])
-x = [samples[i] for i in range(0, len(samples), channels)]
+channel = int(sys.argv[4])
+x = [samples[i + channel] for i in range(0, len(samples) - channel, channels)]
 # A second-order high-pass at 300 Hz (bilinear Butterworth).
 w = math.tan(math.pi * 300.0 / rate); q = 1 / math.sqrt(2)
 n = 1 / (1 + w / q + w * w)
@@ -222,7 +223,7 @@ peak = max(abs(v) for v in y)
 allowed = peak * 2 * math.pi * 660 / rate * 1.5 + 0.002
 def overrun(i):   # i: a sample of the recording
     return period > 0 and 0 <= i % period < 8 and any(abs(i - x) <= 4 * period for x in xruns)
-steepest, clicks, excused = 0.0, 0, 0
+steepest, clicks, excused, first_click = 0.0, 0, 0, 0
 for i in range(1, len(y)):
     d = abs(y[i] - y[i - 1])
     steepest = max(steepest, d)
@@ -231,9 +232,11 @@ for i in range(1, len(y)):
             excused += 1
         else:
             clicks += 1
+            first_click = first_click or i
 print("windows %d median %.2f dB lowest %.2f dB at %.2f s steepest step %.4f (a 660 Hz sine of its peak: %.4f); "
-      "%d steps above it, %d more at the edges of %d server overruns"
-      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steepest, allowed, clicks, excused, len(xruns)))
+      "%d steps above it%s, %d more at the edges of %d server overruns"
+      % (len(levels), median, low, levels.index(low) * 0.01 + 0.1, steepest, allowed, clicks,
+         " (the first at %.4f s)" % ((first_click + skip) / rate) if clicks else "", excused, len(xruns)))
 sys.exit(0 if median > -40 and low > median - 3 and clicks == 0 else 1)
 PY
 }

@@ -10,7 +10,10 @@
 # second track from it loads onto deck B: the deck shows that it loads, the
 # window answers, and a local track loaded onto deck B takes its place at
 # once; when the disk answers again, deck B keeps the local track. The disk
-# comes back before the quit, which ends as usual. The deck's "Loading..."
+# comes back before the quit. Last, the disk finds files at once but gives
+# their bytes slowly (10 ms a read): a long WAV from there opens within the
+# click and loads onto deck B, and the window answers while the deck loads
+# it and its analysis reads it through. The quit ends as usual. The deck's "Loading..."
 # display and the decks at the end are kept as pictures in the build's
 # app-screenshots folder.
 source "$(dirname "$0")/app_test_lib.sh"
@@ -43,8 +46,10 @@ write_beat_wav "$slow/slow.wav" 110 30 550
 write_beat_wav "$home/short.wav" 100 5 330
 lame --quiet -b 128 "$home/short.wav" "$slow/slow.mp3" || fail "lame could not write the slow disk's MP3"
 rm -f "$home/short.wav"
+# A three-minute WAV (31 MB) there, whose analysis reads it through.
+write_beat_wav "$slow/long.wav" 124 180 440
 for row in "Slow Tune|Artist One|$slow/slow.flac" "Second Slow Tune|Artist Two|$slow/second.flac" "Local Tune|Artist Three|$home/Music/local.wav" \
-           "Slow Wave|Artist Four|$slow/slow.wav" "Slow Layer|Artist Five|$slow/slow.mp3"; do
+           "Slow Wave|Artist Four|$slow/slow.wav" "Slow Layer|Artist Five|$slow/slow.mp3" "Long Wave|Artist Six|$slow/long.wav"; do
   IFS='|' read -r name artist path <<<"$row"
   sqlite3 "$collection" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('$name', '$artist', '$path', '$(basename "$path")');" \
     || fail "the track $name could not be put into the collection"
@@ -52,6 +57,8 @@ done
 
 on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" slow_disk_load_failure
+  # Where the window's thread stands when a click went unanswered.
+  [ -f "$program_pid_file" ] && kill -0 "$(cat "$program_pid_file")" 2>/dev/null && write_program_stacks "$(cat "$program_pid_file")"
   keep_file "$app_log" slow_disk_load_app.log
   rm -f "$slow/.stall"
 }
@@ -151,6 +158,19 @@ keeps_local() { screenshot_id infoSlotB "$home/infoB_after.png" && same_picture 
 stays_for 3 keeps_local || fail "deck B gave up the local track when the slow disk answered"
 menus=0
 clicks_answer_until "the slow disk answered again" stall_clicks
+
+# The disk finds files at once and gives their bytes at 10 ms a read: the long
+# WAV's header opens within the click, and the rest (the deck's decode into
+# memory, the analysis that reads it through) is read off the window's thread.
+echo 10 >"$slow/.reads_ms"
+screenshot_id timeB "$home/timeB_before_long.png"
+long_in() { screenshot_id timeB "$home/timeB.png" && differs "$home/timeB_before_long.png" "$home/timeB.png"; }
+menu_choose 6 Load_in_Player_B
+menus=0
+clicks_answer_until "deck B loaded a long WAV from a disk at 10 ms a read" long_in
+menus=0
+clicks_answer_until "deck B's long WAV was read from a disk at 10 ms a read" stall_clicks
+rm -f "$slow/.reads_ms"
 
 touch "$slow/.fast"
 screenshot_window "$home/decks.png" && keep_screenshot "$home/decks.png" slow_disk_load_decks

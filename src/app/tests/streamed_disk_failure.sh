@@ -5,32 +5,44 @@
 # $home/Stick fail every open, read and fstat with EIO, ENXIO or ENODEV, or
 # take 1 s or 5 s a call), deck B a 660 Hz tone from the local disk. The
 # program's output is recorded: deck B's tone is heard in every 10-ms window
-# at its level and without a click while deck A's FLAC, WAV and MP3 fail and
-# while its disk stalls. Deck A plays what it holds, then stops with its time
-# stopped and says so once ("The disk of "Gone FLAC" cannot be read: deck A
-# stopped.") in a notice above the window that blocks nothing: deck B takes
-# a click while it shows, and a click on the notice takes it away. Once the
-# disk is back, the track loads and plays again.
+# at its level and without a click while deck A's FLAC, WAV, MP3, Ogg and M4A
+# fail and while its disk stalls. Deck A plays what it holds, then stops with
+# its time stopped and says so once ("The disk of "Gone FLAC" cannot be read:
+# deck A stopped.") in a notice above the window that blocks nothing:
+# deck B takes a click while it shows, and a click on the notice takes it
+# away. Once the disk is back, the track loads and plays again. A step in
+# deck B's tone whose level holds is no click of deck A's doing when the JACK
+# server saw the program finish a cycle late meanwhile (a loaded machine
+# starves its audio thread); a drop of its level always is.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
 kept_prefix=streamed_disk_failure
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
 [ -f "${TANDRO_FAILING_READS_SHIM:-}" ] || fail "TANDRO_FAILING_READS_SHIM does not name the built tandro_failing_reads"
-command -v flac >/dev/null && command -v lame >/dev/null || { echo "SKIP: no flac or lame to write the tracks"; exit 77; }
+[ -x "${TANDRO_WRITE_AAC:-}" ] || fail "TANDRO_WRITE_AAC does not name the built tandro_write_aac"
+command -v flac >/dev/null && command -v lame >/dev/null && command -v oggenc >/dev/null && command -v sox >/dev/null \
+  || { echo "SKIP: no flac, lame, oggenc or sox to write the tracks"; exit 77; }
 
 stick="$home/Stick"
 disk_state="$home/disk_state"
 mkdir -p "$stick" "$home/Music"
 : >"$disk_state"
-# Deck A's tracks: kicks only, so that what is heard above 300 Hz is deck B's tone.
-write_beat_wav "$stick/gone.wav" 120 90
+# Deck A's tracks: kicks only, on the left channel only, and deck B's tone on
+# the right only: what is heard on the right is deck B's (deck A stopping at
+# its last good sample may cut one of its kicks short, a step of its own).
+write_beat_wav "$home/kicks.wav" 120 90
+sox "$home/kicks.wav" "$stick/gone.wav" remix 1 0 || fail "sox could not write the track"
 flac --silent --force -o "$stick/gone.flac" "$stick/gone.wav" || fail "flac did not write the track"
-lame --quiet -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
-write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
+lame --quiet -m s -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
+oggenc --quiet -o "$stick/gone.ogg" "$stick/gone.wav" || fail "oggenc did not write the track"
+"$TANDRO_WRITE_AAC" "$stick/gone.m4a" --input "$stick/gone.wav" || fail "the M4A track could not be written"
+write_beat_wav "$home/b660.wav" 126 240 660 0.25
+sox "$home/b660.wav" "$home/Music/b660.wav" remix 0 1 || fail "sox could not write the tone"
+rm -f "$home/kicks.wav" "$home/b660.wav"
 set_window_geometry 0 0 1280 720
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
-for kind in FLAC WAV MP3; do
+for kind in FLAC WAV MP3 OGG M4A; do
   file="gone.${kind,,}"
   sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Gone $kind', 'Tester', '$stick/$file', '$file');" \
     || fail "the tracks could not be put into the collection"
@@ -99,7 +111,7 @@ failing_round() {
   [ "$(reading_notices)" = 1 ] || problem "$title: $(reading_notices) notices said the failure"
   record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
   stop_recording
-  tone_unbroken "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
+  tone_unbroken "$home/$name.wav" 1 || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
   xdotool mousemove 5 700
   settle
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "$name"
@@ -128,13 +140,15 @@ stalling_round() {
   record_until $((1 + 12))
   : >"$disk_state"
   stop_recording
-  tone_unbroken "$home/$name.wav" || step_failed "$name" "deck B's tone broke while deck A's disk took $2 ms a call"
+  tone_unbroken "$home/$name.wav" 1 || step_failed "$name" "deck B's tone broke while deck A's disk took $2 ms a call"
   pause A
 }
 
 failing_round "Gone FLAC" EIO
 failing_round "Gone WAV" ENXIO
 failing_round "Gone MP3" ENODEV
+failing_round "Gone OGG" EIO
+failing_round "Gone M4A" ENXIO
 stalling_round "Gone FLAC" 1000
 stalling_round "Gone FLAC" 5000
 fail_on_problems

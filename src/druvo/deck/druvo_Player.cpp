@@ -1209,6 +1209,10 @@ bool Player::takeOpenedFile (std::unique_ptr<OpeningLoad> load, MediaFormatManag
         announceLoadingStateChanged (false, processor != nullptr && processor->getMediaSource() != nullptr);
         return false;
     }
+    // A disk that found the file at once may still give its bytes slowly:
+    // the load's analysis then reads it on the pool as well.
+    if (opened.readsSlowly)
+        load->inBackground = true;
     int32_t error = 0;
     auto* source = formats->createMediaSource (load->track->getFilePath(), std::move (opened), error);
     return completeLoad (*load, source, error);

@@ -192,8 +192,9 @@ public:
     /** How long a load waits for a file's disk before it goes on in the
         background (a local disk opens a track well within it). */
     static constexpr int quickOpenMs = 200;
-    /** Whether the loaded track's file took longer than quickOpenMs to open
-        (its disk is slow: nothing more of it is read on the message thread). */
+    /** Whether the loaded track's file took longer than quickOpenMs to open,
+        or its disk gives its bytes slowly (MediaFormatManager::readsSlowly):
+        nothing more of it is read on the message thread. */
     bool wasLoadedInBackground() const noexcept { return lastLoadInBackground; }
 
     /** How unloadTrack unloads. */
@@ -671,7 +672,8 @@ private:
         bool keptPlaying = false;
         /** Play was asked for while the file was opened. */
         bool playWhenLoaded = false;
-        /** The file's disk did not answer within quickOpenMs. */
+        /** The file's disk did not answer within quickOpenMs, or gives its
+            bytes slowly. */
         bool inBackground = false;
     };
     bool lastLoadInBackground = false;

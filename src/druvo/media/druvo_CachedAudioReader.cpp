@@ -20,8 +20,10 @@ std::int32_t memoryLengthFor (const juce::AudioFormatReader* source)
 
 // The stream a decoder reads, passed through: a read that gives fewer bytes
 // than asked before the end of the file (its size at the first read) means
-// the disk gave out. The decoders that keep their own pointer to the stream
-// (MP3, Ogg) read past it, unwatched.
+// the disk gave out. It sees the decoders that read through their reader's
+// input (WAV, AIFF, FLAC); those that keep their own pointer to the stream
+// (MP3, Ogg, M4A) read past it. The file's own stream notes every refused
+// read, and a file cut short, in its health record whoever reads it.
 class CachedAudioReader::WatchedStream : public juce::InputStream
 {
 public:
@@ -51,13 +53,14 @@ private:
     std::atomic<bool> failed { false };
 };
 
-CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader)
+CachedAudioReader::CachedAudioReader (juce::AudioFormatReader* sourceReader, std::shared_ptr<const core::StreamHealth> healthRecord)
     : juce::AudioFormatReader (nullptr, "Cached"),
       source (sourceReader),
       // Two rows, whatever the file holds: decks play the first two channels,
       // and a mono file's one fills both rows.
       memory (source != nullptr && source->numChannels > 0 ? 2 : 0, memoryLengthFor (sourceReader))
 {
+    health = std::move (healthRecord);
     sampleRate = 0;
     lengthInSamples = 0;
     numChannels = 0;
@@ -106,10 +109,11 @@ bool CachedAudioReader::loadNextChunk()
     request.count = n;
     // A failed decode leaves zeros in memory; the file still counts as loaded
     // so that readers are not held up for ever.
+    const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
     memory.fillFromReader (*source, request);
     // The disk gave nothing more before the end of the file (a read that
     // failed, a stick pulled out): what was read stays, the rest is silence.
-    if (watched != nullptr && watched->gaveOut())
+    if ((watched != nullptr && watched->gaveOut()) || (health != nullptr && health->getFailures() != failuresBefore))
     {
         unreadableFrom.store (loaded, std::memory_order_release);
         memory.releaseScratch();

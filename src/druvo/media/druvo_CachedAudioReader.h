@@ -6,6 +6,8 @@
 
 #include <druvo/media/druvo_SampleBuffer.h>
 
+#include <core/core_RegularFile.h>
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_events/juce_events.h>
 
@@ -40,8 +42,11 @@ class CachedAudioReader : public juce::AudioFormatReader, public Cachable
 {
 public:
     /** Takes ownership of the source. When the memory for the whole file cannot
-        be had, the reader keeps length 0 and 0 channels and loads nothing. */
-    explicit CachedAudioReader (juce::AudioFormatReader* source);
+        be had, the reader keeps length 0 and 0 channels and loads nothing.
+        health is the record the file's stream notes its refused reads in:
+        every decoder reads through that stream, those that keep their own
+        pointer to it (MP3, Ogg, M4A) too. */
+    explicit CachedAudioReader (juce::AudioFormatReader* source, std::shared_ptr<const core::StreamHealth> health = {});
     ~CachedAudioReader() override;
 
     /** Float samples from memory. Zeros stand where nothing is loaded yet, and
@@ -81,6 +86,7 @@ private:
     std::atomic<juce::int64> unreadableFrom { -1 };
     class WatchedStream;
     WatchedStream* watched = nullptr; // the source's stream (owned by the source)
+    std::shared_ptr<const core::StreamHealth> health;
     LoadedRange loadedRange;
     bool registered = false;
 

@@ -69,8 +69,9 @@ bool ExtendedAudioFormatReader::readSamples (int* const* destChannels, int numDe
     return reader->readSamples (destChannels, numDestChannels, startOffsetInDestBuffer, startSampleInFile, numSamples);
 }
 
-ExtendedCachedAudioFormatReader::ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader)
-    : ExtendedAudioFormatReader (new CachedAudioReader (formatReader), true, true, false)
+ExtendedCachedAudioFormatReader::ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader,
+                                                                  std::shared_ptr<const core::StreamHealth> health)
+    : ExtendedAudioFormatReader (new CachedAudioReader (formatReader, std::move (health)), true, true, false)
 {
 }
 
@@ -105,7 +106,7 @@ juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 }
 
 ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
-                                                                      std::shared_ptr<const core::StreamHealth> health,
+                                                                      std::shared_ptr<core::StreamHealth> health,
                                                                       std::function<juce::AudioFormatReader*()> reopen)
     : ExtendedAudioFormatReader (formatReader, true, false, true), streamHealth (std::move (health))
 {
@@ -578,7 +579,36 @@ MediaFormatManager::OpenedFile MediaFormatManager::openFile (FormatList& formats
 
 std::function<MediaFormatManager::OpenedFile()> MediaFormatManager::makeFileOpening (const juce::String& path) const
 {
-    return [formats = mainFormats, path] { return openFile (*formats, path); };
+    return [formats = mainFormats, path]
+    {
+        auto opened = openFile (*formats, path);
+        if (opened.reader != nullptr)
+        {
+            auto in = core::openRegularFileStream (juce::File (path));
+            opened.readsSlowly = in == nullptr || readsSlowly (*in);
+        }
+        return opened;
+    };
+}
+
+bool MediaFormatManager::readsSlowly (juce::InputStream& in)
+{
+    const auto size = in.getTotalLength();
+    const auto probe = juce::jmin (size, (juce::int64) 1 << 20);
+    char block[4096];
+    juce::int64 done = 0;
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    while (done < probe)
+    {
+        const int n = in.read (block, (int) sizeof (block));
+        if (n <= 0)
+            break;
+        done += n;
+        if (juce::Time::getMillisecondCounterHiRes() - started > slowReadProbeMs)
+            return true;
+    }
+    const auto took = juce::Time::getMillisecondCounterHiRes() - started;
+    return done > 0 && took * (double) size / (double) done > slowWholeReadMs;
 }
 
 void MediaFormatManager::closeElsewhere (std::unique_ptr<juce::AudioFormatReader> reader)
@@ -652,7 +682,7 @@ ExtendedAudioFormatReader* MediaFormatManager::shareOpenedFile (const juce::Stri
     const bool supported = isSupportedFormat (madeBy);
     std::unique_ptr<ExtendedAudioFormatReader> result;
     if (fitsInAudioCache (formatReader->lengthInSamples, (int32_t) formatReader->numChannels))
-        result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release()));
+        result.reset (new (std::nothrow) ExtendedCachedAudioFormatReader (formatReader.release(), health));
     else if (supported)
         result.reset (new (std::nothrow) ExtendedStreamedAudioFormatReader (formatReader.release(), health, reopenerFor (file, madeBy, health, mainFormats)));
     else

@@ -84,8 +84,10 @@ private:
 class ExtendedCachedAudioFormatReader : public ExtendedAudioFormatReader
 {
 public:
-    /** Takes the format's reader. */
-    explicit ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader);
+    /** Takes the format's reader; health is the record its file's stream
+        notes refused reads in (none: only a short read is seen). */
+    explicit ExtendedCachedAudioFormatReader (juce::AudioFormatReader* formatReader,
+                                              std::shared_ptr<const core::StreamHealth> health = {});
     const LoadedRange& getLoadedRange() override;
     juce::int64 getMemoryLength() override;
     CachedAudioReader& getCachedReader() const noexcept;
@@ -103,16 +105,16 @@ public:
         notes refused reads in (none: failures are not told), reopen what
         opens the file anew after a refused read, on the reading thread. */
     explicit ExtendedStreamedAudioFormatReader (juce::AudioFormatReader* formatReader,
-                                                std::shared_ptr<const core::StreamHealth> health = {},
+                                                std::shared_ptr<core::StreamHealth> health = {},
                                                 std::function<juce::AudioFormatReader*()> reopen = {});
     /** What the reads of the file met (null without a record). */
-    const std::shared_ptr<const core::StreamHealth>& getStreamHealth() const noexcept { return streamHealth; }
+    std::shared_ptr<const core::StreamHealth> getStreamHealth() const noexcept { return streamHealth; }
     const LoadedRange& getLoadedRange() override;
     juce::int64 getMemoryLength() override { return 0; }
     juce::int64 getNonFiniteSamples() const override;
 
 private:
-    std::shared_ptr<const core::StreamHealth> streamHealth;
+    std::shared_ptr<core::StreamHealth> streamHealth;
 };
 
 class MediaFormatManager : public settings::SettingsListener
@@ -160,12 +162,26 @@ public:
         int32_t error = noError;
         /** What the file's stream notes of refused reads. */
         std::shared_ptr<core::StreamHealth> health;
+        /** The file's disk gives its bytes too slowly for the file to be read
+            through on the message thread (see readsSlowly). */
+        bool readsSlowly = false;
     };
 
     /** The work of opening the path, for any thread: it looks at the file,
-        reads its header and its length (all a slow disk makes wait), and
+        reads its header and its length (all a slow disk makes wait), then
+        how fast the disk gives the file's first bytes (readsSlowly), and
         touches neither the cache nor the manager (it may outlive it). */
     std::function<OpenedFile()> makeFileOpening (const juce::String& path) const;
+
+    /** Whether the stream's disk gives its bytes too slowly for a read of
+        the whole file to stay short: its first megabyte, read 4 KB at a time
+        as an analysis reads, takes over slowReadProbeMs, or a read of the
+        whole stream at that pace would take over slowWholeReadMs. A disk that
+        finds a file at once (its opening quick) may still give it slowly.
+        The reads are made on the calling thread: never the message thread. */
+    static bool readsSlowly (juce::InputStream& in);
+    static constexpr double slowReadProbeMs = 50.0;
+    static constexpr double slowWholeReadMs = 250.0;
 
     /** A new source over what makeFileOpening's work gave (message thread),
         or null with the error code set: the cached reader of the path when

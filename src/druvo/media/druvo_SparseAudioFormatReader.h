@@ -9,6 +9,10 @@
 // the file's stream refused (see core::StreamHealth) is not kept: the next
 // read of it asks the disk again, through a reader opened anew when a way to
 // open one was given (a decoder that met a refused read may never read again).
+// While no reader opens anew, or one opened anew over a file cut short holds
+// less than the file did, the blocks it cannot give are refused and noted in
+// the record: a decoder at its end gives zeros without reading, and one whose
+// seek fails reads on from where it was.
 
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 
@@ -40,7 +44,7 @@ public:
 
     /** The record the file's stream notes its refused reads in (set before
         the first read). */
-    void setStreamHealth (std::shared_ptr<const core::StreamHealth> record) { health = std::move (record); }
+    void setStreamHealth (std::shared_ptr<core::StreamHealth> record) { health = std::move (record); }
     const core::StreamHealth* getStreamHealth() const noexcept { return health.get(); }
     /** Opens the file anew (null when it cannot be opened); called on the
         reading thread after a refused read. */
@@ -68,8 +72,13 @@ private:
     void fixHeap();
     juce::AudioBuffer<float>* takeBuffer();
 
-    std::shared_ptr<const core::StreamHealth> health;
+    std::shared_ptr<core::StreamHealth> health;
     juce::AudioBuffer<float> probe { 2, 1 };
+    // The error of the refused read after which no reader could be opened
+    // anew (0: the reader is sound).
+    int staleError = 0;
+    // The frames a reader opened anew over a file cut short can give (-1: all).
+    juce::int64 heldLength = -1;
     Reopener reopen;
     // Readers replaced by one opened anew so far (each old one is closed at once).
     int reopens = 0;

@@ -157,7 +157,8 @@ SessionComponent::SessionComponent (control::Controllable* next, Options o)
         if (liveRecorder != nullptr)
             deck->addListener (liveRecorder);
         // A loaded track without its analysis is analysed before it plays;
-        // one from a slow disk (its file took long to open) on the pool ahead
+        // one from a slow disk (its file took long to open, or its first
+        // bytes came slowly though it opened at once) on the pool ahead
         // of the queued ones, as a whole file read here would hold the window
         // for as long as its disk takes: the deck takes the grid and the peaks
         // when they come.

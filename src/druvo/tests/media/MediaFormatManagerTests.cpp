@@ -11,6 +11,7 @@
 
 #include <media/media_SeekableUMCAudioFormat.h>
 
+#include <FaultyDisk.h>
 #include <FinishWithin.h>
 #include <TestSupport.h>
 
@@ -576,7 +577,12 @@ TEST (MediaFormatManager, AStreamedFileOfEveryFormatCutShortEndsItsReadsAndSaysS
     juce::OggVorbisAudioFormat ogg;
     ASSERT_TRUE (druvo::test::writeTestFile (ogg, files.get ("long.ogg"), 2, 20 * 44100));
     ASSERT_TRUE (writeAac (files.get ("long.m4a"), { "--seconds", "20" }));
-    for (auto name : { "a.wav", "a.aiff", "a.flac", "long.ogg", "a.mp3", "long.m4a" })
+    juce::WavAudioFormat wav;
+    ASSERT_TRUE (druvo::test::writeTestFile (wav, files.get ("long.wav"), 2, 20 * 44100));
+    juce::ChildProcess lame;
+    ASSERT_TRUE (lame.start (juce::StringArray { "lame", "--quiet", files.get ("long.wav").getFullPathName(), files.get ("long.mp3").getFullPathName() })
+                 && lame.waitForProcessToFinish (120000) && lame.getExitCode() == 0);
+    for (auto name : { "a.wav", "a.aiff", "a.flac", "long.ogg", "a.mp3", "long.mp3", "long.m4a" })
     {
         SCOPED_TRACE (name);
         const auto file = files.get (juce::String ("live_") + name);
@@ -603,6 +609,40 @@ TEST (MediaFormatManager, AStreamedFileOfEveryFormatCutShortEndsItsReadsAndSaysS
         ASSERT_TRUE (done.has_value()) << "a read of the cut file never ended";
         EXPECT_GE (health->getFailures(), 1u);
         EXPECT_EQ (health->getFirstError(), core::StreamHealth::endedEarly);
+        // The reader opened anew after the refused read, over the cut file,
+        // still says that it ended early where the file held sound.
+        juce::AudioBuffer<float> late (2, 4096);
+        EXPECT_FALSE (reader->read (&late, 0, 4096, length * 3 / 4, true, true));
+        EXPECT_FALSE (reader->read (&late, 0, 4096, length * 3 / 4 + 8192, true, true));
+        EXPECT_EQ (health->getError(), core::StreamHealth::endedEarly);
         manager.releaseReader (reader);
+    }
+}
+
+TEST (MediaFormatManager, TellsADiskThatGivesAFileSlowlyFromOneThatGivesItAtOnce)
+{
+    struct Case
+    {
+        const char* what;
+        int megabytes;
+        int msPerRead;
+        bool slow;
+    };
+    // The 4 KB reads of a file's first megabyte at 1 ms each take a quarter
+    // of a second; a file of a few kilobytes at 20 ms a read, 60 ms or more.
+    const Case cases[] = { { "a long file given at once", 30, 0, false },
+                           { "a short file given at once", 0, 0, false },
+                           { "a long file at 1 ms a read", 30, 1, true },
+                           { "a short file at 20 ms a read", 0, 20, true } };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        juce::MemoryBlock bytes ((size_t) (c.megabytes > 0 ? c.megabytes << 20 : 12000), true);
+        auto disk = std::make_shared<tandro::test::FaultyDisk>();
+        disk->delayEachRead (c.msPerRead);
+        tandro::test::FaultyDiskStream in (bytes, disk);
+        EXPECT_EQ (MediaFormatManager::readsSlowly (in), c.slow);
+        // Only the file's first megabyte is read, and no more once it is slow.
+        EXPECT_LE (disk->getReads(), 256);
     }
 }
