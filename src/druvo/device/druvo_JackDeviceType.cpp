@@ -85,7 +85,264 @@ JackDeviceType::Server putQuestion()
     }
     return (status & JackServerFailed) != 0 ? JackDeviceType::Server::absent : JackDeviceType::Server::refused;
 }
+
+std::atomic<int> callsUnderWay { 0 };  // of every type of the process
+
+const char* serverName()
+{
+    const char* name = std::getenv ("JACK_DEFAULT_SERVER");
+    return name != nullptr && *name != '\0' ? name : "default";
+}
 } // namespace
+
+// A framework type of one scan, and the relay of its devices' channel changes
+// to the message thread.
+struct JackDeviceType::Framework final : juce::AudioIODeviceType::Listener
+{
+    Framework() : type (juce::AudioIODeviceType::createAudioIODeviceType_JACK())
+    {
+        if (type != nullptr)
+            type->addListener (this);
+    }
+    ~Framework() override
+    {
+        if (type != nullptr)
+            type->removeListener (this);
+    }
+
+    void audioDeviceListChanged() override
+    {
+        auto tell = [weak = self] {
+            if (auto alive = weak.lock())
+                if (alive->owner != nullptr)
+                    alive->owner->callDeviceChangeListeners();
+        };
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            tell();
+        else
+            juce::MessageManager::callAsync (std::move (tell));
+    }
+
+    static std::shared_ptr<Framework> make (JackDeviceType* owner)
+    {
+        auto made = std::make_shared<Framework>();
+        made->self = made;
+        made->owner = owner;
+        return made;
+    }
+
+    std::unique_ptr<juce::AudioIODeviceType> type;
+    JackDeviceType* owner = nullptr;  // message thread; cleared when the owner goes
+    std::weak_ptr<Framework> self;
+};
+
+// The calls of the framework that wait for the server, each on a thread of
+// its own, waited for within the bound.
+struct JackDeviceType::ServerCalls
+{
+    explicit ServerCalls (int bound) : waitMs (bound) {}
+
+    bool isHanging() const noexcept { return running.load() > 0 && timedOut.load(); }
+
+    /** Runs the call; true when it ended within the bound. With wait false
+        (a close or an end behind a call that hangs), it is only started. */
+    bool run (const char* what, std::function<void()> call, bool wait = true)
+    {
+        struct Done
+        {
+            std::mutex lock;
+            std::condition_variable ended;
+            bool done = false;
+        };
+        auto done = std::make_shared<Done>();
+        running.fetch_add (1);
+        callsUnderWay.fetch_add (1);
+        try
+        {
+            std::thread ([call = std::move (call), done, self = this->self.lock()]() mutable {
+                call();
+                call = nullptr;  // what it holds goes on this thread
+                {
+                    const std::lock_guard<std::mutex> held (done->lock);
+                    done->done = true;
+                }
+                done->ended.notify_all();
+                if (self != nullptr && self->running.fetch_sub (1) == 1)
+                    self->timedOut.store (false);
+                callsUnderWay.fetch_sub (1);
+            }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            // No thread to spare: the call is not made.
+            running.fetch_sub (1);
+            callsUnderWay.fetch_sub (1);
+            return false;
+        }
+        if (! wait)
+            return false;
+        std::unique_lock<std::mutex> held (done->lock);
+        if (done->ended.wait_for (held, std::chrono::milliseconds (waitMs), [&] { return done->done; }))
+            return true;
+        timedOut.store (true);
+        juce::Logger::writeToLog (juce::String ("The JACK server \"") + serverName() + "\" does not answer within "
+                                  + juce::String (waitMs / 1000.0, 1) + " s (" + what + ").");
+        return false;
+    }
+
+    static std::shared_ptr<ServerCalls> make (int bound)
+    {
+        auto made = std::make_shared<ServerCalls> (bound);
+        made->self = made;
+        return made;
+    }
+
+    const int waitMs;
+    std::atomic<int> running { 0 };
+    std::atomic<bool> timedOut { false };
+    std::weak_ptr<ServerCalls> self;
+};
+
+// The framework's device behind the bound: each call that waits for the
+// server runs on a thread of its own, one at a time (the inner device's lock),
+// and a call the message thread makes while one hangs gets what the device
+// had (try-lock), never a wait.
+class JackDeviceType::Device final : public juce::AudioIODevice
+{
+public:
+    Device (std::unique_ptr<juce::AudioIODevice> made, std::shared_ptr<Framework> from, std::shared_ptr<ServerCalls> serverCalls,
+            JackDeviceType& owner)
+        : juce::AudioIODevice (made->getName(), "JACK"),
+          state (std::make_shared<State>()),
+          calls (std::move (serverCalls)),
+          type (owner)
+    {
+        state->inner = std::move (made);
+        state->framework = std::move (from);
+        relay.outer = this;
+    }
+
+    ~Device() override
+    {
+        auto held = state;
+        type.before ("end");
+        calls->run ("the device's end", [held] {
+            const std::lock_guard<std::recursive_mutex> locked (held->lock);
+            held->inner.reset();
+        }, ! calls->isHanging());
+    }
+
+    juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size) override
+    {
+        if (calls->isHanging())
+            return lastError = notAnsweringText();
+        type.before ("open");
+        auto held = state;
+        auto error = std::make_shared<juce::String>();
+        const bool ended = calls->run ("the device's open", [held, error, inputs, outputs, rate, size] {
+            const std::lock_guard<std::recursive_mutex> locked (held->lock);
+            *error = held->inner->open (inputs, outputs, rate, size);
+            held->rate = held->inner->getCurrentSampleRate();
+            held->size = held->inner->getCurrentBufferSizeSamples();
+            held->opened = held->inner->isOpen();
+        });
+        if (! ended)
+            return lastError = notAnsweringText();
+        return lastError = *error;
+    }
+
+    void close() override
+    {
+        stop();
+        type.before ("close");
+        auto held = state;
+        calls->run ("the device's close", [held] {
+            const std::lock_guard<std::recursive_mutex> locked (held->lock);
+            held->inner->close();
+            held->opened = false;
+        }, ! calls->isHanging());
+    }
+
+    void start (juce::AudioIODeviceCallback* callback) override
+    {
+        std::unique_lock<std::recursive_mutex> locked (state->lock, std::try_to_lock);
+        if (! locked.owns_lock() || callback == relay.target)
+            return;
+        if (relay.target != nullptr)
+            state->inner->stop();
+        relay.target = callback;
+        if (callback != nullptr)
+            state->inner->start (&relay);
+    }
+
+    void stop() override { start (nullptr); }
+
+    bool isOpen() override { return ask ([] (auto& d) { return d.isOpen(); }, state->opened.load()); }
+    bool isPlaying() override { return ask ([] (auto& d) { return d.isPlaying(); }, relay.target != nullptr); }
+    juce::String getLastError() override { return lastError; }
+
+    juce::StringArray getOutputChannelNames() override { return ask ([] (auto& d) { return d.getOutputChannelNames(); }); }
+    juce::StringArray getInputChannelNames() override { return ask ([] (auto& d) { return d.getInputChannelNames(); }); }
+    juce::Array<double> getAvailableSampleRates() override { return ask ([] (auto& d) { return d.getAvailableSampleRates(); }); }
+    juce::Array<int> getAvailableBufferSizes() override { return ask ([] (auto& d) { return d.getAvailableBufferSizes(); }); }
+    int getDefaultBufferSize() override { return ask ([] (auto& d) { return d.getDefaultBufferSize(); }, state->size.load()); }
+    int getCurrentBufferSizeSamples() override { return ask ([] (auto& d) { return d.getCurrentBufferSizeSamples(); }, state->size.load()); }
+    double getCurrentSampleRate() override { return ask ([] (auto& d) { return d.getCurrentSampleRate(); }, state->rate.load()); }
+    int getCurrentBitDepth() override { return 32; }
+    juce::BigInteger getActiveOutputChannels() const override { return ask ([] (auto& d) { return d.getActiveOutputChannels(); }); }
+    juce::BigInteger getActiveInputChannels() const override { return ask ([] (auto& d) { return d.getActiveInputChannels(); }); }
+    int getOutputLatencyInSamples() override { return ask ([] (auto& d) { return d.getOutputLatencyInSamples(); }); }
+    int getInputLatencyInSamples() override { return ask ([] (auto& d) { return d.getInputLatencyInSamples(); }); }
+    int getXRunCount() const noexcept override { return ask ([] (auto& d) { return d.getXRunCount(); }); }
+
+    /** The framework's device (for its names); null once it went. */
+    juce::AudioIODevice* getInner() const noexcept { return state->inner.get(); }
+    const std::shared_ptr<Framework>& getFramework() const noexcept { return state->framework; }
+
+    juce::String inputName;
+
+private:
+    struct State
+    {
+        std::recursive_mutex lock;  // held by the call under way
+        std::unique_ptr<juce::AudioIODevice> inner;
+        std::shared_ptr<Framework> framework;  // the framework's device calls its type
+        std::atomic<double> rate { 0.0 };
+        std::atomic<int> size { 0 };
+        std::atomic<bool> opened { false };
+    };
+
+    // The inner device's callbacks, told as this device's.
+    struct Relay final : juce::AudioIODeviceCallback
+    {
+        void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
+                                               int numSamples, const juce::AudioIODeviceCallbackContext& context) override
+        {
+            target->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+        }
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override { target->audioDeviceAboutToStart (outer); }
+        void audioDeviceStopped() override { target->audioDeviceStopped(); }
+        void audioDeviceError (const juce::String& message) override { target->audioDeviceError (message); }
+
+        juce::AudioIODevice* outer = nullptr;
+        juce::AudioIODeviceCallback* target = nullptr;  // changed only while the inner device has no callback
+    };
+
+    template <class Question, class Answer = std::invoke_result_t<Question, juce::AudioIODevice&>>
+    Answer ask (Question question, Answer otherwise = {}) const
+    {
+        std::unique_lock<std::recursive_mutex> locked (state->lock, std::try_to_lock);
+        if (! locked.owns_lock() || state->inner == nullptr)
+            return otherwise;
+        return question (*state->inner);
+    }
+
+    std::shared_ptr<State> state;
+    std::shared_ptr<ServerCalls> calls;
+    JackDeviceType& type;
+    Relay relay;
+    juce::String lastError;
+};
 
 struct JackDeviceType::Question
 {
@@ -98,18 +355,31 @@ struct JackDeviceType::Question
 
 JackDeviceType::JackDeviceType (int reuse, int answerWait)
     : juce::AudioIODeviceType ("JACK"),
-      framework (juce::AudioIODeviceType::createAudioIODeviceType_JACK()),
+      framework (Framework::make (this)),
+      calls (ServerCalls::make (answerWait)),
       reuseMs (reuse),
       answerWaitMs (answerWait)
 {
-    if (framework != nullptr)
-        framework->addListener (this);
 }
 
 JackDeviceType::~JackDeviceType()
 {
-    if (framework != nullptr)
-        framework->removeListener (this);
+    framework->owner = nullptr;
+}
+
+bool JackDeviceType::isServerCallHanging() const noexcept { return calls->isHanging(); }
+
+int JackDeviceType::getServerCallsUnderWay() noexcept { return callsUnderWay.load(); }
+
+juce::String JackDeviceType::notAnsweringText()
+{
+    return TRANS ("The JACK server did not answer.");
+}
+
+void JackDeviceType::before (const char* step)
+{
+    if (beforeServerCall)
+        beforeServerCall (step);
 }
 
 JackDeviceType::Server JackDeviceType::askServer()
@@ -117,7 +387,13 @@ JackDeviceType::Server JackDeviceType::askServer()
     auto& jack = LibJack::get();
     Server answer = Server::absent;
     int waitedMs = 0;
-    if (jack.isUsable() && framework != nullptr)
+    if (calls->isHanging())
+    {
+        // A call of the framework still waits for the server: it is silent,
+        // and no question queues up behind that call.
+        answer = Server::silent;
+    }
+    else if (jack.isUsable() && framework->type != nullptr)
     {
         if (open == nullptr)
         {
@@ -174,9 +450,7 @@ JackDeviceType::Server JackDeviceType::askServer()
     // Each wait that ended without an answer is said, with how long it was.
     if (answer != lastAnswer || waitedMs >= 100)
     {
-        const char* name = std::getenv ("JACK_DEFAULT_SERVER");
-        juce::String line = juce::String ("The JACK server \"") + (name != nullptr && *name != '\0' ? name : "default") + "\" "
-                            + describe (answer);
+        juce::String line = juce::String ("The JACK server \"") + serverName() + "\" " + describe (answer);
         if (answer == Server::silent)
             line << " within " << juce::String (waitedMs / 1000.0, 1) << " s";
         juce::Logger::writeToLog (line + ".");
@@ -193,33 +467,72 @@ void JackDeviceType::scanForDevices()
                        && juce::Time::getMillisecondCounterHiRes() - answeredAt < reuseMs;
     if (! fresh)
         askServer();
-    listed = lastAnswer == Server::running;
-    if (listed)
-        framework->scanForDevices();
+    // A call that hangs on the server holds it: nothing is listed meanwhile.
+    if (calls->isHanging())
+        lastAnswer = Server::silent;
+    listed = false;
+    if (lastAnswer != Server::running)
+        return;
+    // The list is made in a type of its own, taken only when the scan ended in time.
+    before ("scan");
+    auto scanned = Framework::make (this);
+    if (scanned->type == nullptr)
+        return;
+    if (! calls->run ("the device list's scan", [scanned] { scanned->type->scanForDevices(); }))
+    {
+        scanned->owner = nullptr;
+        lastAnswer = Server::silent;
+        return;
+    }
+    framework->owner = nullptr;
+    framework = std::move (scanned);
+    listed = true;
 }
 
 juce::StringArray JackDeviceType::getDeviceNames (bool wantInputNames) const
 {
-    return listed ? framework->getDeviceNames (wantInputNames) : juce::StringArray();
+    return listed ? framework->type->getDeviceNames (wantInputNames) : juce::StringArray();
 }
 
 int JackDeviceType::getDefaultDeviceIndex (bool forInput) const
 {
-    return listed ? framework->getDefaultDeviceIndex (forInput) : 0;
+    return listed ? framework->type->getDefaultDeviceIndex (forInput) : 0;
 }
 
 int JackDeviceType::getIndexOfDevice (juce::AudioIODevice* device, bool asInput) const
 {
-    return listed ? framework->getIndexOfDevice (device, asInput) : -1;
+    if (! listed)
+        return -1;
+    if (auto* bounded = dynamic_cast<Device*> (device))
+        return bounded->getInner() != nullptr && bounded->getFramework() == framework
+                   ? framework->type->getIndexOfDevice (bounded->getInner(), asInput)
+                   : getDeviceNames (asInput).indexOf (asInput ? bounded->inputName : bounded->getName());
+    return -1;
 }
 
 bool JackDeviceType::hasSeparateInputsAndOutputs() const
 {
-    return framework == nullptr || framework->hasSeparateInputsAndOutputs();
+    return framework->type == nullptr || framework->type->hasSeparateInputsAndOutputs();
 }
 
 juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
 {
-    return listed ? framework->createDevice (outputDeviceName, inputDeviceName) : nullptr;
+    if (! listed || calls->isHanging())
+        return nullptr;
+    before ("device");
+    auto from = framework;
+    auto made = std::make_shared<std::unique_ptr<juce::AudioIODevice>>();
+    if (! calls->run ("the device's client", [from, made, outputDeviceName, inputDeviceName] {
+            made->reset (from->type->createDevice (outputDeviceName, inputDeviceName));
+        }))
+    {
+        lastAnswer = Server::silent;
+        return nullptr;  // the device made late goes on the call's thread
+    }
+    if (*made == nullptr)
+        return nullptr;
+    auto* device = new Device (std::move (*made), std::move (from), calls, *this);
+    device->inputName = inputDeviceName;
+    return device;
 }
 } // namespace druvo
