@@ -206,7 +206,8 @@ struct JackDeviceType::ServerCalls
 // The framework's device behind the bound: each call that waits for the
 // server runs on a thread of its own, one at a time (the inner device's lock),
 // and a call the message thread makes while one hangs gets what the device
-// had (try-lock), never a wait.
+// had (try-lock), never a wait. Start and stop change only where the relay
+// sends the blocks: they never wait for the server or the framework's device.
 class JackDeviceType::Device final : public juce::AudioIODevice
 {
 public:
@@ -219,21 +220,39 @@ public:
     {
         state->inner = std::move (made);
         state->framework = std::move (from);
-        relay.outer = this;
+        state->relay.outer = this;
     }
 
     ~Device() override
     {
-        auto held = state;
+        // The framework's device may outlive this one on the end's thread
+        // (or on a call that hangs) and still call its callback (its close,
+        // the server's shutdown, a port change): the relay lives on with it,
+        // and tells nothing from now on.
+        state->relay.detach();
         type.before ("end");
-        calls->run ("the device's end", [held] {
-            const std::lock_guard<std::recursive_mutex> locked (held->lock);
-            held->inner.reset();
+        // It ends in two steps: its close (the client's deactivation), then,
+        // once the port-change updates it asked the message thread for until
+        // then have run, its deletion (the client's close). Its own update
+        // reads its ports, and one that ran beside the deletion read those of
+        // a client being closed.
+        auto held = state;
+        auto serverCalls = calls;
+        calls->run ("the device's end", [held, serverCalls] {
+            {
+                const std::lock_guard<std::recursive_mutex> locked (held->lock);
+                if (held->inner != nullptr)
+                    held->inner->close();
+                held->opened = false;
+            }
+            auto deletion = std::make_shared<Deletion> (held, serverCalls);
+            juce::MessageManager::callAsync ([deletion] {});
         }, ! calls->isHanging());
     }
 
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size) override
     {
+        stop();
         if (calls->isHanging())
             return lastError = notAnsweringText();
         type.before ("open");
@@ -245,6 +264,10 @@ public:
             held->rate = held->inner->getCurrentSampleRate();
             held->size = held->inner->getCurrentBufferSizeSamples();
             held->opened = held->inner->isOpen();
+            // The relay takes the blocks from now on; start and stop only
+            // change its target, and never wait for the framework's device.
+            if (held->opened)
+                held->inner->start (&held->relay);
         });
         if (! ended)
             return lastError = notAnsweringText();
@@ -265,20 +288,28 @@ public:
 
     void start (juce::AudioIODeviceCallback* callback) override
     {
-        std::unique_lock<std::recursive_mutex> locked (state->lock, std::try_to_lock);
-        if (! locked.owns_lock() || callback == relay.target)
+        auto& relay = state->relay;
+        auto* previous = relay.target.load();
+        if (callback == previous)
             return;
-        if (relay.target != nullptr)
-            state->inner->stop();
-        relay.target = callback;
+        if (callback != nullptr && ! isOpen())
+            return;
+        if (previous != nullptr)
+        {
+            relay.setTarget (nullptr);
+            previous->audioDeviceStopped();
+        }
         if (callback != nullptr)
-            state->inner->start (&relay);
+        {
+            callback->audioDeviceAboutToStart (this);
+            relay.setTarget (callback);
+        }
     }
 
     void stop() override { start (nullptr); }
 
     bool isOpen() override { return ask ([] (auto& d) { return d.isOpen(); }, state->opened.load()); }
-    bool isPlaying() override { return ask ([] (auto& d) { return d.isPlaying(); }, relay.target != nullptr); }
+    bool isPlaying() override { return state->relay.target.load() != nullptr; }
     juce::String getLastError() override { return lastError; }
 
     juce::StringArray getOutputChannelNames() override { return ask ([] (auto& d) { return d.getOutputChannelNames(); }); }
@@ -302,30 +333,133 @@ public:
     juce::String inputName;
 
 private:
-    struct State
-    {
-        std::recursive_mutex lock;  // held by the call under way
-        std::unique_ptr<juce::AudioIODevice> inner;
-        std::shared_ptr<Framework> framework;  // the framework's device calls its type
-        std::atomic<double> rate { 0.0 };
-        std::atomic<int> size { 0 };
-        std::atomic<bool> opened { false };
-    };
-
-    // The inner device's callbacks, told as this device's.
+    // The inner device's callbacks, told as this device's, until it is
+    // detached. The framework's device has it as its callback from its open
+    // to its close, and calls it from the audio thread, the server's shutdown
+    // thread, the message thread (a port change) and the calls' threads (its
+    // close and end); this device's start and stop only change its target. It
+    // lives in the state, which the calls' threads hold, so a framework device
+    // that outlives this one (an end that hangs, the server's shutdown) calls
+    // a relay that tells nothing. No lock: an audio block counts itself in,
+    // and a change of target waits for the one under way (2 s at most).
     struct Relay final : juce::AudioIODeviceCallback
     {
         void audioDeviceIOCallbackWithContext (const float* const* inputs, int numInputs, float* const* outputs, int numOutputs,
                                                int numSamples, const juce::AudioIODeviceCallbackContext& context) override
         {
-            target->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+            const Inside in (*this);
+            if (auto* to = target.load())
+                to->audioDeviceIOCallbackWithContext (inputs, numInputs, outputs, numOutputs, numSamples, context);
+            else
+                for (int i = 0; i < numOutputs; ++i)
+                    if (outputs[i] != nullptr)
+                        juce::FloatVectorOperations::clear (outputs[i], numSamples);
         }
-        void audioDeviceAboutToStart (juce::AudioIODevice*) override { target->audioDeviceAboutToStart (outer); }
-        void audioDeviceStopped() override { target->audioDeviceStopped(); }
-        void audioDeviceError (const juce::String& message) override { target->audioDeviceError (message); }
+        // The framework's device stops and starts again by itself on a port
+        // change, and stops when the server shuts it down.
+        void audioDeviceAboutToStart (juce::AudioIODevice*) override
+        {
+            const Inside in (*this);
+            if (auto* to = target.load())
+                if (auto* device = outer.load())
+                    to->audioDeviceAboutToStart (device);
+        }
+        void audioDeviceStopped() override
+        {
+            const Inside in (*this);
+            if (auto* to = target.load())
+                to->audioDeviceStopped();
+        }
+        void audioDeviceError (const juce::String& message) override
+        {
+            const Inside in (*this);
+            if (auto* to = target.load())
+                to->audioDeviceError (message);
+        }
 
-        juce::AudioIODevice* outer = nullptr;
-        juce::AudioIODeviceCallback* target = nullptr;  // changed only while the inner device has no callback
+        /** From the next call on, calls go to the new target; one under way
+            to the old one is waited for. */
+        void setTarget (juce::AudioIODeviceCallback* to)
+        {
+            target = to;
+            waitForCallsUnderWay();
+        }
+
+        /** No call reaches the target or names the outer device after this. */
+        void detach()
+        {
+            outer = nullptr;
+            setTarget (nullptr);
+        }
+
+        // A target told of a stop or a start may stop this device again on
+        // the same thread: that call is not waited for.
+        void waitForCallsUnderWay() const
+        {
+            const int own = insideOf == this ? 1 : 0;
+            const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds (2);
+            while (underWay.load() > own && std::chrono::steady_clock::now() < giveUp)
+                std::this_thread::yield();
+        }
+
+        struct Inside
+        {
+            explicit Inside (Relay& r) : relay (r), before (insideOf)
+            {
+                relay.underWay.fetch_add (1);
+                insideOf = &relay;
+            }
+            ~Inside()
+            {
+                insideOf = before;
+                relay.underWay.fetch_sub (1);
+            }
+            Relay& relay;
+            const Relay* before;
+        };
+        static inline thread_local const Relay* insideOf = nullptr;
+
+        std::atomic<juce::AudioIODevice*> outer { nullptr };
+        std::atomic<juce::AudioIODeviceCallback*> target { nullptr };
+        std::atomic<int> underWay { 0 };
+    };
+
+    struct State;
+
+    // The framework's device's deletion, started when the message that holds
+    // it has run (or was dropped, at the quit): messages run in the order
+    // they were posted, so every update posted before it has run then.
+    struct Deletion
+    {
+        // It counts as a call under way from its making: a test that waits
+        // for the calls to end (and a server that is let go) waits for it.
+        Deletion (std::shared_ptr<State> from, std::shared_ptr<ServerCalls> serverCalls)
+            : held (std::move (from)), calls (std::move (serverCalls))
+        {
+            callsUnderWay.fetch_add (1);
+        }
+        ~Deletion()
+        {
+            calls->run ("the device's client's close", [from = std::move (held)] {
+                const std::lock_guard<std::recursive_mutex> locked (from->lock);
+                from->inner.reset();
+            }, ! calls->isHanging());
+            callsUnderWay.fetch_sub (1);
+        }
+        std::shared_ptr<State> held;
+        std::shared_ptr<ServerCalls> calls;
+        JUCE_DECLARE_NON_COPYABLE (Deletion)
+    };
+
+    struct State
+    {
+        std::recursive_mutex lock;  // held by the call under way
+        Relay relay;  // the inner device's callback: it goes after the inner device
+        std::unique_ptr<juce::AudioIODevice> inner;
+        std::shared_ptr<Framework> framework;  // the framework's device calls its type
+        std::atomic<double> rate { 0.0 };
+        std::atomic<int> size { 0 };
+        std::atomic<bool> opened { false };
     };
 
     template <class Question, class Answer = std::invoke_result_t<Question, juce::AudioIODevice&>>
@@ -340,7 +474,6 @@ private:
     std::shared_ptr<State> state;
     std::shared_ptr<ServerCalls> calls;
     JackDeviceType& type;
-    Relay relay;
     juce::String lastError;
 };
 

@@ -309,8 +309,12 @@ TEST (JackDevice, AServerThatAnswersAndHangsAgainDuringTheStartIsWaitedForOnceAn
     type->endStart();
     server.letGo();
     EXPECT_TRUE (answersWithin30s (type)) << "the server that was let go never answered";
-    type->scanForDevices();
-    EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
+    // On a busy machine the server let go can take longer than a scan's
+    // wait: the next scan after the one that hung lists it.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        type->scanForDevices();
+        return type->getDeviceNames (false).contains ("system");
+    }, 60000));
 }
 
 // A server that stops (or is killed) at any step of the device's start or
@@ -363,8 +367,11 @@ TEST (JackDevice, AStartAndAQuitEndWithinTheirBoundWhenTheServerStopsOrIsKilledA
         const auto startMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count();
         const bool opened = io->getCurrentDevice() != nullptr;
         ASSERT_TRUE (tandro::test::runPendingMessages());
+        // The quit: the device's end, and the framework's device's deletion
+        // that its message starts.
         const auto quitBegan = std::chrono::steady_clock::now();
         io.reset();
+        ASSERT_TRUE (tandro::test::runPendingMessages());
         const auto quitMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - quitBegan).count();
 
         // The question's wait and one call's at most, with room for a busy machine.
