@@ -11,6 +11,7 @@
 #include <mutex>
 #include <system_error>
 #include <thread>
+#include <vector>
 
 namespace druvo
 {
@@ -197,7 +198,28 @@ struct JackDeviceType::ServerCalls
         return made;
     }
 
+    /** An end that waits for its message (a device's deletion behind a close
+        that outlived its wait): the next device's making starts it instead,
+        so that its client goes before the new one comes under the same name. */
+    void addWaitingEnd (std::function<void()> start)
+    {
+        const std::lock_guard<std::mutex> held (waitingLock);
+        waitingEnds.push_back (std::move (start));
+    }
+    void startWaitingEnds()
+    {
+        std::vector<std::function<void()>> taken;
+        {
+            const std::lock_guard<std::mutex> held (waitingLock);
+            taken.swap (waitingEnds);
+        }
+        for (auto& start : taken)
+            start();
+    }
+
     const int waitMs;
+    std::mutex waitingLock;
+    std::vector<std::function<void()>> waitingEnds;
     std::atomic<int> running { 0 };
     std::atomic<bool> timedOut { false };
     std::weak_ptr<ServerCalls> self;
@@ -231,23 +253,31 @@ public:
         // and tells nothing from now on.
         state->relay.detach();
         type.before ("end");
-        // It ends in two steps: its close (the client's deactivation), then,
-        // once the port-change updates it asked the message thread for until
-        // then have run, its deletion (the client's close). Its own update
-        // reads its ports, and one that ran beside the deletion read those of
-        // a client being closed.
+        // It ends in two steps: its close (the client's deactivation), then
+        // its deletion (the client's close), never beside one of the port
+        // updates it asks the message thread for (its own update reads its
+        // ports, and one beside the deletion read those of a client being
+        // closed). A close that ends in time is followed by the deletion here,
+        // the message thread waiting; one that outlives its wait has its
+        // deletion started by a message posted when it ended, after every
+        // update posted before, or by the next device's making.
         auto held = state;
-        auto serverCalls = calls;
-        calls->run ("the device's end", [held, serverCalls] {
+        auto deletion = std::make_shared<Deletion> (state, calls);
+        const bool closed = calls->run ("the device's end", [held, deletion] {
             {
                 const std::lock_guard<std::recursive_mutex> locked (held->lock);
                 if (held->inner != nullptr)
                     held->inner->close();
                 held->opened = false;
             }
-            auto deletion = std::make_shared<Deletion> (held, serverCalls);
-            juce::MessageManager::callAsync ([deletion] {});
+            deletion->calls->addWaitingEnd ([weak = std::weak_ptr<Deletion> (deletion)] {
+                if (auto waiting = weak.lock())
+                    waiting->start();
+            });
+            juce::MessageManager::callAsync ([deletion] { deletion->start(); });
         }, ! calls->isHanging());
+        if (closed)
+            deletion->start();
     }
 
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double rate, int size) override
@@ -426,9 +456,9 @@ private:
 
     struct State;
 
-    // The framework's device's deletion, started when the message that holds
-    // it has run (or was dropped, at the quit): messages run in the order
-    // they were posted, so every update posted before it has run then.
+    // The framework's device's deletion, started once (by the end, its
+    // message, the next device's making, or its own going when its message
+    // was dropped at the quit).
     struct Deletion
     {
         // It counts as a call under way from its making: a test that waits
@@ -438,16 +468,22 @@ private:
         {
             callsUnderWay.fetch_add (1);
         }
-        ~Deletion()
+        ~Deletion() { start(); }
+
+        void start()
         {
+            if (started.exchange (true))
+                return;
             calls->run ("the device's client's close", [from = std::move (held)] {
                 const std::lock_guard<std::recursive_mutex> locked (from->lock);
                 from->inner.reset();
             }, ! calls->isHanging());
             callsUnderWay.fetch_sub (1);
         }
+
         std::shared_ptr<State> held;
-        std::shared_ptr<ServerCalls> calls;
+        const std::shared_ptr<ServerCalls> calls;
+        std::atomic<bool> started { false };
         JUCE_DECLARE_NON_COPYABLE (Deletion)
     };
 
@@ -650,6 +686,7 @@ bool JackDeviceType::hasSeparateInputsAndOutputs() const
 
 juce::AudioIODevice* JackDeviceType::createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName)
 {
+    calls->startWaitingEnds();
     if (! listed || calls->isHanging())
         return nullptr;
     before ("device");
