@@ -39,6 +39,14 @@
 // own, which replaces the one before only when it ended in time; a device
 // keeps the type it came from. Listeners hear of a device's channel change
 // on the message thread.
+//
+// A device's start and stop only change where its relay sends the blocks
+// (no wait for the server, no lock in the audio thread's way); the relay
+// lives as long as the framework's device, which may outlive ours behind a
+// call that hangs. A device ends by its close, then its deletion, never
+// beside the framework's port update on the message thread; a deletion left
+// behind a close that outlived its wait is done before the next device is
+// made, so that the new client gets the name "TandroDeck" again.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
