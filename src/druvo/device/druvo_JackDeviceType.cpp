@@ -339,7 +339,7 @@ public:
     void stop() override { start (nullptr); }
 
     bool isOpen() override { return ask ([] (auto& d) { return d.isOpen(); }, state->opened.load()); }
-    bool isPlaying() override { return state->relay.target.load() != nullptr; }
+    bool isPlaying() override { return state->relay.target.load() != nullptr && state->relay.running.load(); }
     juce::String getLastError() override { return lastError; }
 
     juce::StringArray getOutputChannelNames() override { return ask ([] (auto& d) { return d.getOutputChannelNames(); }); }
@@ -386,10 +386,12 @@ private:
                         juce::FloatVectorOperations::clear (outputs[i], numSamples);
         }
         // The framework's device stops and starts again by itself on a port
-        // change, and stops when the server shuts it down.
+        // change, and stops when the server shuts it down: then it plays no
+        // more, whatever the target.
         void audioDeviceAboutToStart (juce::AudioIODevice*) override
         {
             const Inside in (*this);
+            running = true;
             if (auto* to = target.load())
                 if (auto* device = outer.load())
                     to->audioDeviceAboutToStart (device);
@@ -397,6 +399,7 @@ private:
         void audioDeviceStopped() override
         {
             const Inside in (*this);
+            running = false;
             if (auto* to = target.load())
                 to->audioDeviceStopped();
         }
@@ -452,6 +455,7 @@ private:
         std::atomic<juce::AudioIODevice*> outer { nullptr };
         std::atomic<juce::AudioIODeviceCallback*> target { nullptr };
         std::atomic<int> underWay { 0 };
+        std::atomic<bool> running { false };  // the framework's device sends its blocks here
     };
 
     struct State;

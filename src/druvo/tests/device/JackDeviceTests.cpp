@@ -404,3 +404,63 @@ TEST (JackDevice, AStartAndAQuitEndWithinTheirBoundWhenTheServerStopsOrIsKilledA
         }
     }
 }
+
+namespace
+{
+/** Counts what a device tells its callback, on whichever thread. */
+struct CountingCallback final : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        ++blocks;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { ++starts; }
+    void audioDeviceStopped() override { ++stops; }
+
+    std::atomic<int> blocks { 0 }, starts { 0 }, stops { 0 };
+};
+} // namespace
+
+// A server that quits while its device plays: the device says it stopped
+// (the program's watch hears of it and says so) and plays no more, and it
+// ends within its bound after.
+TEST (JackDevice, ADeviceWhoseServerQuitsWhileItPlaysSaysItStoppedAndEndsInTime)
+{
+    HungJackServer server;
+    if (! server.answered)
+        GTEST_SKIP() << "no JACK server of the test's own could be started";
+    server.letGo();
+
+    JackDeviceType type (0, 3000);
+    type.scanForDevices();
+    ASSERT_TRUE (type.getDeviceNames (false).contains ("system"));
+    std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", "system"));
+    ASSERT_NE (device, nullptr);
+    juce::BigInteger two;
+    two.setRange (0, 2, true);
+    ASSERT_EQ (device->open (two, two, 44100.0, 512), "");
+    CountingCallback callback;
+    device->start (&callback);
+    EXPECT_EQ (callback.starts.load(), 1);
+    EXPECT_TRUE (device->isPlaying());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return callback.blocks.load() >= 4; }, 30000));
+
+    kill (server.pid, SIGTERM);
+    waitpid (server.pid, nullptr, 0);
+    server.pid = -1;
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! device->isPlaying(); }, 30000))
+        << "a device whose server quit still says it plays";
+    EXPECT_EQ (callback.stops.load(), 1);
+    const int blocksAfter = callback.blocks.load();
+
+    const auto began = std::chrono::steady_clock::now();
+    device->stop();
+    device.reset();
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    const auto endMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count();
+    EXPECT_LT (endMs, 3000 + 3000);
+    EXPECT_EQ (callback.blocks.load(), blocksAfter);
+    EXPECT_LE (callback.stops.load(), 2);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return JackDeviceType::getServerCallsUnderWay() == 0; }, 30000));
+}
