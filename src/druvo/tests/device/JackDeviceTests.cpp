@@ -317,6 +317,18 @@ TEST (JackDevice, AServerThatAnswersAndHangsAgainDuringTheStartIsWaitedForOnceAn
     }, 60000));
 }
 
+namespace
+{
+/** The framework's JACK device asserts that a server's shutdown came with
+    no error code and that the deactivation of its client succeeded: neither
+    holds for a server that quits or is killed, which these tests do. */
+struct ServerGoneAssertionsAllowed
+{
+    tandro::test::ScopedFrameworkAssertionAllowance shutdownCode { "juce_linux_JackAudio.cpp:549" };
+    tandro::test::ScopedFrameworkAssertionAllowance deactivation { "juce_linux_JackAudio.cpp:350" };
+};
+} // namespace
+
 // A server that stops (or is killed) at any step of the device's start or
 // end: every call of the framework that waits for the server would wait for
 // good (the scan's client, the device's client, its activation, its
@@ -324,6 +336,7 @@ TEST (JackDevice, AServerThatAnswersAndHangsAgainDuringTheStartIsWaitedForOnceAn
 // their bound, and a device that did not open is said as such.
 TEST (JackDevice, AStartAndAQuitEndWithinTheirBoundWhenTheServerStopsOrIsKilledAtAnyStep)
 {
+    const ServerGoneAssertionsAllowed serverGoes;
     const struct
     {
         const char* step;
@@ -427,6 +440,7 @@ struct CountingCallback final : juce::AudioIODeviceCallback
 // ends within its bound after.
 TEST (JackDevice, ADeviceWhoseServerQuitsWhileItPlaysSaysItStoppedAndEndsInTime)
 {
+    const ServerGoneAssertionsAllowed serverGoes;
     HungJackServer server;
     if (! server.answered)
         GTEST_SKIP() << "no JACK server of the test's own could be started";
