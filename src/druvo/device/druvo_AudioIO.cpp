@@ -102,6 +102,12 @@ ConcreteAudioIO::ConcreteAudioIO (Options o) : options (std::move (o)), refreshe
         // device at all): that is a failed start too, never a silent one.
         if (initialError.isEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
             initialError = TRANS ("Can't start device.");
+        // A JACK server that stopped answering while its device was made or
+        // opened: the framework's words would blame another program.
+        if (initialError.isNotEmpty() && deviceManager->getCurrentAudioDevice() == nullptr)
+            if (auto* jack = dynamic_cast<JackDeviceType*> (deviceManager->getCurrentDeviceTypeObject()))
+                if (jack->isServerCallHanging())
+                    initialError = JackDeviceType::notAnsweringText();
         if (initialError.isEmpty())
             break;
         const bool again = attempt < options.openRetries && mayAnswerLater();

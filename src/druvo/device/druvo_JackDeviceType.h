@@ -25,10 +25,33 @@
 // one's time ends with it, so a server that answers and hangs again holds
 // the start no longer than one that hangs throughout. Message
 // thread only (the question's thread shares only its own state).
+//
+// The server can hang after it answered, too: every call of the framework's
+// type and device that waits for the server (the scan's client, the device's
+// client open, its activation, its deactivation, its client's close) is made
+// on a thread of its own and waited for at most answerWaitMs. One that has
+// not ended then is said ("... does not answer within 3.0 s (the device's
+// open)."), and the server is taken as silent while it runs: a scan lists
+// nothing, a device is neither made nor opened ("The JACK server did not
+// answer."), and a close or the device's end goes after it on its thread
+// without being waited for. So a start or a quit beside a stopped or very
+// busy server ends within its bound. A scan fills a framework type of its
+// own, which replaces the one before only when it ended in time; a device
+// keeps the type it came from. Listeners hear of a device's channel change
+// on the message thread.
+//
+// A device's start and stop only change where its relay sends the blocks
+// (no wait for the server, no lock in the audio thread's way); the relay
+// lives as long as the framework's device, which may outlive ours behind a
+// call that hangs. A device ends by its close, then its deletion, never
+// beside the framework's port update on the message thread; a deletion left
+// behind a close that outlived its wait is done before the next device is
+// made, so that the new client gets the name "TandroDeck" again.
 
 #include <juce_audio_devices/juce_audio_devices.h>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 
 namespace druvo
@@ -61,6 +84,16 @@ public:
     int getQuestionCount() const noexcept { return questions; }
     /** The start is over: from now on each question waits its own time. */
     void endStart() noexcept { starting = false; }
+    /** A call of the framework that waits for the server has not ended in
+        its time and still runs. */
+    bool isServerCallHanging() const noexcept;
+    /** The calls of the framework still under way on their threads, of every
+        type of the process (a test lets its server go until they ended). */
+    static int getServerCallsUnderWay() noexcept;
+    /** Called on the message thread before each call of the framework that
+        waits for the server, with its name ("scan", "device", "open",
+        "close", "end"): a test stops the server at that step. */
+    void setBeforeServerCall (std::function<void (const char* step)> hook) { beforeServerCall = std::move (hook); }
 
     void scanForDevices() override;
     juce::StringArray getDeviceNames (bool wantInputNames = false) const override;
@@ -69,12 +102,22 @@ public:
     bool hasSeparateInputsAndOutputs() const override;
     juce::AudioIODevice* createDevice (const juce::String& outputDeviceName, const juce::String& inputDeviceName) override;
 
+    /** The text of a device that did not open because the server did not answer. */
+    static juce::String notAnsweringText();
+
+    struct Framework;
+    struct ServerCalls;
+    class Device;
+
 private:
     void audioDeviceListChanged() override { callDeviceChangeListeners(); }
+    void before (const char* step);
 
     struct Question;
 
-    std::unique_ptr<juce::AudioIODeviceType> framework;
+    std::shared_ptr<Framework> framework;  // shared with the devices made from it and the calls under way
+    std::shared_ptr<ServerCalls> calls;
+    std::function<void (const char*)> beforeServerCall;
     const int reuseMs;
     const int answerWaitMs;
     std::shared_ptr<Question> open;  // shared with the thread that puts it

@@ -125,11 +125,12 @@ namespace
     the scope, that hangs (stopped by SIGSTOP) until it is let go. */
 struct HungJackServer
 {
-    HungJackServer()
+    /** Under a new name, or the one given (a killed server's). */
+    explicit HungJackServer (const juce::String& name = {})
     {
-        if (const char* name = std::getenv ("JACK_DEFAULT_SERVER"))
-            previous = name;
-        named = "tandro-hung-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1000000));
+        if (const char* previousName = std::getenv ("JACK_DEFAULT_SERVER"))
+            previous = previousName;
+        named = name.isNotEmpty() ? name : "tandro-hung-" + juce::String (getpid()) + "-" + juce::String (juce::Random().nextInt (1000000));
         const std::string server = serverName();
         std::vector<std::string> args { "jackd", "-n", server, "--no-realtime", "-t", "10000", "-d", "dummy", "-r", "44100", "-p", "512" };
         std::vector<char*> argv;
@@ -308,6 +309,172 @@ TEST (JackDevice, AServerThatAnswersAndHangsAgainDuringTheStartIsWaitedForOnceAn
     type->endStart();
     server.letGo();
     EXPECT_TRUE (answersWithin30s (type)) << "the server that was let go never answered";
-    type->scanForDevices();
-    EXPECT_TRUE (type->getDeviceNames (false).contains ("system"));
+    // On a busy machine the server let go can take longer than a scan's
+    // wait: the next scan after the one that hung lists it.
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] {
+        type->scanForDevices();
+        return type->getDeviceNames (false).contains ("system");
+    }, 60000));
+}
+
+namespace
+{
+/** The framework's JACK device asserts that a server's shutdown came with
+    no error code and that the deactivation of its client succeeded: neither
+    holds for a server that quits or is killed, which these tests do. */
+struct ServerGoneAssertionsAllowed
+{
+    tandro::test::ScopedFrameworkAssertionAllowance shutdownCode { "juce_linux_JackAudio.cpp:549" };
+    tandro::test::ScopedFrameworkAssertionAllowance deactivation { "juce_linux_JackAudio.cpp:350" };
+};
+} // namespace
+
+// A server that stops (or is killed) at any step of the device's start or
+// end: every call of the framework that waits for the server would wait for
+// good (the scan's client, the device's client, its activation, its
+// deactivation, its client's close). The start and the quit each end within
+// their bound, and a device that did not open is said as such.
+TEST (JackDevice, AStartAndAQuitEndWithinTheirBoundWhenTheServerStopsOrIsKilledAtAnyStep)
+{
+    const ServerGoneAssertionsAllowed serverGoes;
+    const struct
+    {
+        const char* step;
+        int signal;
+    } cases[] = {
+        { "scan", SIGSTOP }, { "device", SIGSTOP }, { "open", SIGSTOP }, { "end", SIGSTOP },
+        { "scan", SIGKILL }, { "end", SIGKILL },
+    };
+    constexpr int wait = 1000;
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.step) + (c.signal == SIGKILL ? " (killed)" : " (stopped)"));
+        HungJackServer server;
+        if (! server.answered)
+            GTEST_SKIP() << "no JACK server of the test's own could be started";
+        server.letGo();
+
+        JackDeviceType* jack = nullptr;
+        juce::StringArray steps;
+        bool signalled = false;
+        ConcreteAudioIO::Options options;
+        options.deviceTypes = [&] (juce::OwnedArray<juce::AudioIODeviceType>& types) {
+            types.add (jack = new JackDeviceType (2000, wait));
+            jack->setBeforeServerCall ([&] (const char* step) {
+                steps.add (step);
+                if (! signalled && juce::String (step) == c.step)
+                {
+                    signalled = true;
+                    kill (server.pid, c.signal);
+                }
+            });
+        };
+        options.openRetries = 3;
+        options.openRetryPauseMs = 500;
+        juce::StringArray warnings;
+        options.showWarning = [&] (const juce::String&, const juce::String& text) { warnings.add (text); };
+        tandro::test::ScopedLogCapture log;
+
+        const auto began = std::chrono::steady_clock::now();
+        auto io = std::make_unique<ConcreteAudioIO> (options);
+        const auto startMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count();
+        const bool opened = io->getCurrentDevice() != nullptr;
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        // The quit: the device's end, and the framework's device's deletion
+        // that its message starts.
+        const auto quitBegan = std::chrono::steady_clock::now();
+        io.reset();
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        const auto quitMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - quitBegan).count();
+
+        // The question's wait and one call's at most, with room for a busy machine.
+        EXPECT_LT (startMs, 2 * wait + 3000) << steps.joinIntoString (" ") << "\n" << log.getLines().joinIntoString ("\n");
+        EXPECT_LT (quitMs, wait + 3000) << steps.joinIntoString (" ") << "\n" << log.getLines().joinIntoString ("\n");
+        ASSERT_TRUE (signalled) << "no step " << c.step << " in " << steps.joinIntoString (" ");
+        if (juce::String ("scan device open").contains (c.step))
+        {
+            EXPECT_FALSE (opened) << "a device opened on a stopped server";
+        }
+        if (! opened)
+        {
+            ASSERT_EQ (warnings.size(), 1) << steps.joinIntoString (" ");
+            EXPECT_TRUE (warnings[0].startsWith ("Couldn't open an output device!")) << warnings[0];
+        }
+        // The calls left on the stopped server end once it is let go (a
+        // server that quits under a call the framework makes is not this
+        // test's subject).
+        server.letGo();
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return JackDeviceType::getServerCallsUnderWay() == 0; }, 30000));
+        if (c.signal == SIGKILL)
+        {
+            // A killed server keeps its place in JACK's registry of eight,
+            // which every program on the machine shares: one started under
+            // its name and stopped cleanly gives it back.
+            waitpid (server.pid, nullptr, 0);
+            server.pid = -1;
+            HungJackServer again (server.named);
+            again.letGo();
+        }
+    }
+}
+
+namespace
+{
+/** Counts what a device tells its callback, on whichever thread. */
+struct CountingCallback final : juce::AudioIODeviceCallback
+{
+    void audioDeviceIOCallbackWithContext (const float* const*, int, float* const*, int, int,
+                                           const juce::AudioIODeviceCallbackContext&) override
+    {
+        ++blocks;
+    }
+    void audioDeviceAboutToStart (juce::AudioIODevice*) override { ++starts; }
+    void audioDeviceStopped() override { ++stops; }
+
+    std::atomic<int> blocks { 0 }, starts { 0 }, stops { 0 };
+};
+} // namespace
+
+// A server that quits while its device plays: the device says it stopped
+// (the program's watch hears of it and says so) and plays no more, and it
+// ends within its bound after.
+TEST (JackDevice, ADeviceWhoseServerQuitsWhileItPlaysSaysItStoppedAndEndsInTime)
+{
+    const ServerGoneAssertionsAllowed serverGoes;
+    HungJackServer server;
+    if (! server.answered)
+        GTEST_SKIP() << "no JACK server of the test's own could be started";
+    server.letGo();
+
+    JackDeviceType type (0, 3000);
+    type.scanForDevices();
+    ASSERT_TRUE (type.getDeviceNames (false).contains ("system"));
+    std::unique_ptr<juce::AudioIODevice> device (type.createDevice ("system", "system"));
+    ASSERT_NE (device, nullptr);
+    juce::BigInteger two;
+    two.setRange (0, 2, true);
+    ASSERT_EQ (device->open (two, two, 44100.0, 512), "");
+    CountingCallback callback;
+    device->start (&callback);
+    EXPECT_EQ (callback.starts.load(), 1);
+    EXPECT_TRUE (device->isPlaying());
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return callback.blocks.load() >= 4; }, 30000));
+
+    kill (server.pid, SIGTERM);
+    waitpid (server.pid, nullptr, 0);
+    server.pid = -1;
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! device->isPlaying(); }, 30000))
+        << "a device whose server quit still says it plays";
+    EXPECT_EQ (callback.stops.load(), 1);
+    const int blocksAfter = callback.blocks.load();
+
+    const auto began = std::chrono::steady_clock::now();
+    device->stop();
+    device.reset();
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    const auto endMs = std::chrono::duration_cast<std::chrono::milliseconds> (std::chrono::steady_clock::now() - began).count();
+    EXPECT_LT (endMs, 3000 + 3000);
+    EXPECT_EQ (callback.blocks.load(), blocksAfter);
+    EXPECT_LE (callback.stops.load(), 2);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return JackDeviceType::getServerCallsUnderWay() == 0; }, 30000));
 }
