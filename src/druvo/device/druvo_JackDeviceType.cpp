@@ -542,7 +542,7 @@ JackDeviceType::~JackDeviceType()
 
 bool JackDeviceType::isServerCallHanging() const noexcept { return calls->isHanging(); }
 
-int JackDeviceType::getServerCallsUnderWay() noexcept { return callsUnderWay.load(); }
+int jackServerCallsUnderWay() noexcept { return callsUnderWay.load(); }
 
 juce::String JackDeviceType::notAnsweringText()
 {

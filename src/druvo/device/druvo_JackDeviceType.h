@@ -87,9 +87,6 @@ public:
     /** A call of the framework that waits for the server has not ended in
         its time and still runs. */
     bool isServerCallHanging() const noexcept;
-    /** The calls of the framework still under way on their threads, of every
-        type of the process (a test lets its server go until they ended). */
-    static int getServerCallsUnderWay() noexcept;
     /** Called on the message thread before each call of the framework that
         waits for the server, with its name ("scan", "device", "open",
         "close", "end"): a test stops the server at that step. */
@@ -131,4 +128,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (JackDeviceType)
 };
+/** The calls of the framework's JACK type and devices still under way on
+    their threads, of every JackDeviceType of the process (a test lets its
+    server go until they ended). */
+int jackServerCallsUnderWay() noexcept;
+
 } // namespace druvo

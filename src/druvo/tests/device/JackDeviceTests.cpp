@@ -404,7 +404,7 @@ TEST (JackDevice, AStartAndAQuitEndWithinTheirBoundWhenTheServerStopsOrIsKilledA
         // server that quits under a call the framework makes is not this
         // test's subject).
         server.letGo();
-        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return JackDeviceType::getServerCallsUnderWay() == 0; }, 30000));
+        EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return jackServerCallsUnderWay() == 0; }, 30000));
         if (c.signal == SIGKILL)
         {
             // A killed server keeps its place in JACK's registry of eight,
@@ -476,5 +476,5 @@ TEST (JackDevice, ADeviceWhoseServerQuitsWhileItPlaysSaysItStoppedAndEndsInTime)
     EXPECT_LT (endMs, 3000 + 3000);
     EXPECT_EQ (callback.blocks.load(), blocksAfter);
     EXPECT_LE (callback.stops.load(), 2);
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return JackDeviceType::getServerCallsUnderWay() == 0; }, 30000));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([] { return jackServerCallsUnderWay() == 0; }, 30000));
 }
