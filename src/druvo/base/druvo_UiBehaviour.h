@@ -91,6 +91,12 @@ struct UiBehaviour
         they load when it is open. */
     bool decksOpenFilesHere = false;
 
+    /** A capture's save makes its folder and file on the message thread, so
+        that a folder that cannot be made tells the save's end before the
+        save returns (tests of what hears that end). False: away from the
+        message thread. */
+    bool capturesSaveHere = false;
+
     /** The collection document's file dialogs (not owned). Null: the windows. */
     gorvi::DocumentDialogs* documentDialogs = nullptr;
 

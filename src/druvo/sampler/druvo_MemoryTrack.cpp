@@ -1,5 +1,6 @@
 #include <druvo/sampler/druvo_MemoryTrack.h>
 
+#include <druvo/base/druvo_UiBehaviour.h>
 #include <druvo/deck/druvo_CollectionPort.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 #include <druvo/media/druvo_SampleMemory.h>
@@ -256,7 +257,9 @@ bool MemoryTrack::saveToDisk (const juce::File& folder, SaveDone done)
             saveEnded (TRANS ("No thread could write it"));
         }
     };
-    if (auto now = saving->steps.open (opening, opened))
+    if (UiBehaviour::current().capturesSaveHere)
+        opened (opening());
+    else if (auto now = saving->steps.open (opening, opened))
         opened (std::move (*now));
     return true;
 }
@@ -289,7 +292,9 @@ void MemoryTrack::written (const juce::String& writeError)
         joinCollection (step.size);
         saveEnded ({});
     };
-    if (auto now = saving->steps.open (finishing, finished))
+    if (UiBehaviour::current().capturesSaveHere)
+        finished (finishing());
+    else if (auto now = saving->steps.open (finishing, finished))
         finished (std::move (*now));
 }
 

@@ -59,7 +59,8 @@ public:
         sample's name only once the disk has all of it, so that the folder
         never holds half a sample. When the folder or the file cannot be
         written, done hears why (the disk's words), the hidden file is deleted
-        and the track stays unsaved, its sound kept. False, done never
+        and the track stays unsaved, its sound kept. When the disk answers at
+        once, done may be told before this returns. False, done never
         called: without memory, once saved or while a save runs. The track
         stays alive until done is told. Message thread. */
     bool saveToDisk (const juce::File& folder, SaveDone done);

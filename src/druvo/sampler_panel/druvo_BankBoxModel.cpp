@@ -349,6 +349,10 @@ bool BankBoxModel::saveCaptures (int bankId)
     if (unsaved.empty())
         return false;
     saving = true;
+    // A save whose disk answers at once tells its end before saveToDisk
+    // returns: each is counted before it starts, and the starting itself
+    // holds one count, so that the bank is saved once, after the last.
+    ++capturesWriting;
     for (auto& [capture, player] : unsaved)
     {
         auto* key = capture.get();
@@ -359,6 +363,7 @@ bool BankBoxModel::saveCaptures (int bankId)
             continue;
         }
         const std::weak_ptr<int> alive = lifetime;
+        ++capturesWriting;
         const bool started = capture->saveToDisk (SamplePadComponent::samplesFolderOf (*player), [this, alive, key, bankId] (const juce::String& error)
         {
             if (alive.expired())
@@ -370,13 +375,15 @@ bool BankBoxModel::saveCaptures (int bankId)
             saving = false;
             saveBank (bankId);
         });
-        if (started)
-            ++capturesWriting;
-        else
+        if (! started)
+        {
+            --capturesWriting;
             writtenCaptures[key] = TRANS ("Its capture could not be written.");
+        }
     }
-    if (capturesWriting > 0)
+    if (--capturesWriting > 0)
         return true;
+    // Every capture ended already: the bank is saved now.
     saving = false;
     return false;
 }

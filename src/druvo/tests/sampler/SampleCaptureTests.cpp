@@ -521,6 +521,7 @@ TEST_F (CaptureFixture, ABankSavedWithACaptureKeepsTheCaptureOrLeavesItsPadOutAn
     {
         const char* what;
         bool folderWritable;
+        bool endsAtOnce; // the save tells its end before it returns
     };
     ASSERT_TRUE (loadDeck (0, add ("Steps", 440.0, true)));
     placeDeck (0, 3000.0, false);
@@ -533,12 +534,15 @@ TEST_F (CaptureFixture, ABankSavedWithACaptureKeepsTheCaptureOrLeavesItsPadOutAn
     behaviour->showSaveAlert = [&] (const juce::String& title, const juce::String& message) { alerts.add (title + ": " + message); };
     const auto blocked = folder.getChildFile ("blocked");
     ASSERT_TRUE (blocked.replaceWithText ("x"));
-    maquillage::StylableImageButtonComponent selector;
-    juce::TextButton save;
-    for (auto c : { Case { "a samples folder that takes the file", true }, Case { "a file where the folder should be", false } })
+    for (auto c : { Case { "a samples folder that takes the file", true, false }, Case { "a file where the folder should be", false, false },
+                    Case { "a file where the folder should be, told at once", false, true } })
     {
         SCOPED_TRACE (c.what);
         alerts.clear();
+        behaviour->capturesSaveHere = c.endsAtOnce;
+        // Each bank box has its own selector: none hears another's last choice.
+        maquillage::StylableImageButtonComponent selector;
+        juce::TextButton save;
         const auto samples = c.folderWritable ? folder.getChildFile ("User Samples") : blocked;
         settings.manager.setValue (SettingIds::userSamplesDirectory, settings::PropertyValue (samples.getFullPathName()));
         BankBoxModel model (selector, &save, (juce::uint8) 1, nullptr, [this] (int p) { return p == 0 ? pads[0].get() : nullptr; });
@@ -550,10 +554,17 @@ TEST_F (CaptureFixture, ABankSavedWithACaptureKeepsTheCaptureOrLeavesItsPadOutAn
         ASSERT_NE (capture, nullptr);
         ASSERT_FALSE (capture->isSaved());
 
+        auto banks = collection->getRootNode()->findChild ("SampleBanks");
+        ASSERT_NE (banks, nullptr);
+        banks->ensureChildrenLoaded();
+        const int banksBefore = banks->getNumChildren();
         model.saveBank (BankBoxModel::newSampleBank);
-        // The capture is written first, away from the message thread; the bank follows.
-        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! capture->isSaving() && model.findBankRows (model.getCurrentBankId()) != nullptr; }, 20000));
+        // The capture is written first, away from the message thread; the bank
+        // follows: once, as a new bank.
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! capture->isSaving() && model.getCurrentBankId() != BankBoxModel::newSampleBank
+                                                                     && model.findBankRows (model.getCurrentBankId()) != nullptr; }, 20000));
         tandro::test::runPendingMessages();
+        EXPECT_EQ (banks->getNumChildren(), banksBefore + 1) << "one bank saved";
         auto* bank = model.findBankRows (model.getCurrentBankId());
         ASSERT_NE (bank, nullptr);
         auto* stored = bank->findByPadIndex (1);
