@@ -10,6 +10,8 @@
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/base/druvo_SettingIds.h>
 #include <druvo/sampler_panel/druvo_SamplerComponent.h>
+#include <druvo/media/druvo_SampleMemory.h>
+#include <druvo/sampler/druvo_MemoryTrack.h>
 #include <druvo/sampler/druvo_SamplePlayer.h>
 #include <druvo/session/druvo_SamplePlayerAudioProcessor.h>
 
@@ -341,13 +343,37 @@ struct BackgroundPadLoadFixture : PadLoadFixture
         gate.failEveryOpen();
         EXPECT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
         tandro::test::runPendingMessages();
+        if (captureDeck != nullptr)
+            engine->getMediaFormatManager().releaseReader (captureDeck);
         MediaFormatManager::getInstance()->unregisterFormat (&gate);
     }
 
     core::Ref<tracks::Track> slow (const juce::String& name) { return sample (name + ".slow"); }
     bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
 
+    /** A capture's memory track: 1.5 s of a tone in memory, no file. */
+    core::Ref<tracks::Track> capture()
+    {
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[prop::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (juce::String ("Intro"));
+        core::Ref<tracks::TrackListTrack> row (makeMemoryTrack (nullptr, source.get(), std::make_unique<tracks::TrackListTrackModel>()));
+        auto* track = dynamic_cast<MemoryTrack*> (row.get());
+        auto& formats = engine->getMediaFormatManager();
+        if (captureDeck == nullptr)
+        {
+            captureDeck = new druvo::test::TestDeckReader (new druvo::test::ToneReader (440.0, 88200));
+            formats.rekeyReader (captureDeck, folder.getChildFile ("deck.wav").getFullPathName());
+        }
+        auto* memory = formats.createSampleMemory (captureDeck, 0, 66150, 0.0, 0);
+        if (track == nullptr || memory == nullptr)
+            return {};
+        track->setSampleMemory (memory, core::TimeRange (0.0, 1500.0), 44100.0);
+        formats.releaseReader (memory);
+        return core::Ref<tracks::Track> (track);
+    }
+
     druvo::test::GatedWavFormat gate;
+    druvo::test::TestDeckReader* captureDeck = nullptr;
     // Samples that fit go into memory, as by default.
     druvo::test::CacheLimit cacheLimit { 50 };
 };
@@ -390,23 +416,32 @@ TEST_F (BackgroundPadLoadFixture, ALoadFromAStalledDiskReturnsAtOnceShowsThatItL
 
 TEST_F (BackgroundPadLoadFixture, ANewerLoadSupersedesOneWhoseDiskStallsAndAnUnloadGivesItUp)
 {
+    enum class Then
+    {
+        loadLocal,
+        loadCapture,
+        unload
+    };
     struct Case
     {
         const char* what;
-        bool unload;
+        Then then;
     };
-    for (const auto c : { Case { "a local sample loaded over it", false }, Case { "the pad emptied", true } })
+    int n = 0;
+    for (const auto c : { Case { "a local sample loaded over it", Then::loadLocal }, Case { "a capture taken over it", Then::loadCapture },
+                          Case { "the pad emptied", Then::unload } })
     {
         SCOPED_TRACE (c.what);
-        auto stalled = slow (juce::String ("stalled") + (c.unload ? "1" : "0"));
+        auto stalled = slow ("stalled" + juce::String (n++));
         ASSERT_TRUE (pad->loadTrack (stalled, false, false, false, nullptr));
         ASSERT_TRUE (waitForOpenToWait());
         core::Ref<tracks::Track> local;
-        if (c.unload)
+        if (c.then == Then::unload)
             pad->unloadSample (nullptr, false, false);
         else
         {
-            local = sample ("local.wav");
+            local = c.then == Then::loadLocal ? sample ("local.wav") : capture();
+            ASSERT_NE (local, nullptr);
             ASSERT_TRUE (pad->loadTrack (local, false, false, false, nullptr));
             ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return pad->getTrack().get() == local.get(); }, 20000));
         }
