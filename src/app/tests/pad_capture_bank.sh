@@ -106,7 +106,9 @@ wait_until 30 has_window_named "Save Sample Bank" || fail "a capture that could 
 wait_for_window_drawn "Save Sample Bank" || fail "the box is not drawn"
 read -r ax ay <<<"$(window_origin "Save Sample Bank")"; read -r aw ah <<<"$(window_size "Save Sample Bank")"
 screenshot "$home/left_out.png" "$ax" "$ay" "$aw" "$ah" && keep_screenshot "$home/left_out.png" pad_capture_bank_left_out
-grep -q "^Save Sample Bank: Pad 2 was left out of the bank. .*$blocked" "$app_log" || fail "the box does not name pad 2 and the folder: $(grep 'Save Sample Bank' "$app_log")"
+# The reason goes on over the entry's next line, where the folder is named.
+grep -A2 "^Save Sample Bank: Pad 2 was left out of the bank. " "$app_log" | grep -qF "$blocked" \
+  || fail "the box does not name pad 2 and the folder: $(grep -A2 'Save Sample Bank' "$app_log")"
 answer_until_gone "Save Sample Bank" Return 30 || fail "the box did not close"
 [ "$(window_tree | grep -c '"Save Sample Bank"')" = 0 ] || fail "more than one box"
 [ -z "$(pad_2_file)" ] || fail "the bank stored \"$(pad_2_file)\" on pad 2 for a capture that could not be written"
