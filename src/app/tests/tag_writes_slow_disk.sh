@@ -180,7 +180,7 @@ stop_program
 
 # The disk stops answering while "Analyze All" reads it and writes into its files.
 export TANDRO_SLOW_DISK_DIR="$crate" TANDRO_SLOW_DISK_MS=0 TANDRO_SLOW_DISK_MARKERS="$markers"
-LD_PRELOAD="$TANDRO_SLOW_DISK${LD_PRELOAD:+:$LD_PRELOAD}" start_program
+LD_PRELOAD="$TANDRO_SLOW_DISK${LD_PRELOAD:+:$LD_PRELOAD}" ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" start_program
 wait_for_layout || fail "the skin did not fill the window before the disk stopped answering"
 failing_disk slow 20
 before=$(analysed)
