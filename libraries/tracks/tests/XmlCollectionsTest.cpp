@@ -982,7 +982,6 @@ TEST (XmlCollections, EachProgramsTreeListsAndTracksAreItsOwnAndListTheirColumns
         EXPECT_EQ (fileName.is<lube::StringType>(), ! program.fileNameIgnoresCase);
         repository->close();
     }
-    tracks::shutdown();
 }
 
 TEST (XmlCollections, ARekordboxKindNamesTheFileTypeOnlyWhenItComesAfterTheLocation)
