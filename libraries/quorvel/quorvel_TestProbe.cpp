@@ -12,17 +12,60 @@
 #include <maquillage/maquillage_LayoutManager.h>
 #include <skarn/skarn_CalendarComponent.h>
 #include <skarn/skarn_TransientInfo.h>
+#include <utility>
+#include <vector>
 
 namespace quorvel
 {
 namespace
 {
+/** Whether a component shows, as Component::isShowing() says, asking the
+    window system whether a window is minimised once per window and pass:
+    isShowing() asks it for every component (a round trip to the X server),
+    and a pass looks at hundreds of them ten times a second. */
+class ShowingPass
+{
+public:
+    ShowingPass() : outer (current) { current = this; }
+    ~ShowingPass() { current = outer; }
+
+    static bool showing (const juce::Component& c) { return current != nullptr ? current->ask (c) : c.isShowing(); }
+
+private:
+    bool ask (const juce::Component& c)
+    {
+        const juce::Component* top = &c;
+        for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+        {
+            if (! p->isVisible())
+                return false;
+            top = p;
+        }
+        auto* peer = top->getPeer();
+        if (peer == nullptr)
+            return false;
+        for (const auto& [known, minimised] : peers)
+            if (known == peer)
+                return ! minimised;
+        const bool minimised = peer->isMinimised();
+        peers.emplace_back (peer, minimised);
+        return ! minimised;
+    }
+
+    // The pass under way; the probe runs on the message thread only.
+    static inline ShowingPass* current = nullptr;
+    ShowingPass* const outer;
+    std::vector<std::pair<const juce::ComponentPeer*, bool>> peers;
+
+    JUCE_DECLARE_NON_COPYABLE (ShowingPass)
+};
+
 void describeProbeLine (const juce::String& id, const juce::Component& c, bool enabled, juce::String& out)
 {
     const auto r = c.getScreenBounds();
     // One word per id, so that a line always splits into seven fields.
     out << id.replaceCharacters (" \t\r\n", "____") << ' ' << r.getX() << ' ' << r.getY() << ' ' << r.getWidth() << ' '
-        << r.getHeight() << ' ' << (c.isShowing() ? 1 : 0) << ' ' << (enabled ? 1 : 0) << '\n';
+        << r.getHeight() << ' ' << (ShowingPass::showing (c) ? 1 : 0) << ' ' << (enabled ? 1 : 0) << '\n';
 }
 
 /** Reads what a popup menu entry draws: the entry is painted once, off the
@@ -209,6 +252,7 @@ bool replaceFileText (const juce::File& file, const juce::String& text)
 
 juce::String TestProbe::currentText() const
 {
+    const ShowingPass pass;
     auto* layout = manager != nullptr ? manager() : nullptr;
     auto* main = layout != nullptr ? layout->getMainComponent() : nullptr;
     return (layout != nullptr ? describe (*layout) : juce::String()) + describeOtherWindows (main) + describeOpenMenus()
