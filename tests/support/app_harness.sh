@@ -141,6 +141,18 @@ write_program_stacks() {
   tail -n "+$((before + 1))" "$app_log" | sed -n '/==== every thread/,/==== end of the stacks ====/p'
 }
 
+# check_commands pid [left-out pid]: the processes under pid, each with its
+# age and command line (the watch below leaves itself out), so that a check
+# that hangs in a command says which.
+check_commands() {
+  local child
+  for child in $(pgrep -P "$1"); do
+    [ "$child" = "${2:-}" ] && continue
+    ps -o pid=,etime=,args= -p "$child" 2>/dev/null | cut -c1-200
+    check_commands "$child" "${2:-}"
+  done
+}
+
 # CTest ends a check that outlives its TIMEOUT without a word (CMake passes
 # it in TANDRO_APP_CHECK_TIMEOUT): 20 s before that, the program that the
 # last start_program started writes its threads' stacks into the output.
@@ -150,7 +162,8 @@ if [ "${TANDRO_APP_CHECK_TIMEOUT:-0}" -gt 40 ]; then
     # Waits for the check to end; still running 20 s before its bound, it
     # has the program say where it stands.
     timeout "$((TANDRO_APP_CHECK_TIMEOUT - 20))" tail --pid=$$ -f /dev/null >/dev/null 2>&1 && exit 0
-    echo "the check is about to outlive its ${TANDRO_APP_CHECK_TIMEOUT} s"
+    echo "the check is about to outlive its ${TANDRO_APP_CHECK_TIMEOUT} s; what it still runs:"
+    check_commands "$$" "$BASHPID"
     [ -f "$program_pid_file" ] && write_program_stacks "$(cat "$program_pid_file")"
   ) &
   hang_watch_pid=$!

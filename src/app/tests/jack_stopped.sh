@@ -15,7 +15,7 @@ tone_collection
 start_program
 wait_for_layout || fail "the skin did not fill the window"
 # The program's JACK client carries its name.
-JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null | grep -q '^TandroDeck:out_1$' || fail "no port TandroDeck:out_1: $(JACK_NO_START_SERVER=1 jack_lsp 2>&1 | head -n 12 | tr '\n' ' ')"
+JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>/dev/null | grep -q '^TandroDeck:out_1$' || fail "no port TandroDeck:out_1: $(JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>&1 | head -n 12 | tr '\n' ' ')"
 choose_from_first_row_menu "Load in Player A"
 has_window_named "Track Loading Error" && fail "the deck refused the track"
 

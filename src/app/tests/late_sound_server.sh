@@ -77,8 +77,8 @@ left=$((5 - (SECONDS - started)))
 [ "$left" -gt 0 ] && let_run "$left"
 if [ "$mode" = hung ]; then kill -CONT "$jack_pid"; else start_dummy_jack -r 44100 -p 512; fi
 up=$(date +%s.%N)
-has_ports() { JACK_NO_START_SERVER=1 jack_lsp 2>/dev/null | grep -q '^TandroDeck:out_1$'; }
-wait_until 30 has_ports || fail "the program's ports did not come after the server: $(JACK_NO_START_SERVER=1 jack_lsp 2>&1 | head -n 12 | tr '\n' ' ')"
+has_ports() { JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>/dev/null | grep -q '^TandroDeck:out_1$'; }
+wait_until 30 has_ports || fail "the program's ports did not come after the server: $(JACK_NO_START_SERVER=1 timeout 10 jack_lsp 2>&1 | head -n 12 | tr '\n' ' ')"
 took=$(awk -v u="$up" -v n="$(date +%s.%N)" 'BEGIN { printf "%.2f", n - u }')
 echo "the program's ports came $took s after the server"
 awk -v t="$took" 'BEGIN { exit !(t <= 5.0) }' || problem "the ports came $took s after the server, not within 5 s"
