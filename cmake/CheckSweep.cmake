@@ -11,7 +11,12 @@
 # - a comment that numbers steps of a list kept elsewhere ("// 7",
 #   "// 2-3. Routed inputs", "// 4: gain", "Steps 4-7"): say what the code
 #   does instead. A numbered line inside a longer comment (the comment's own
-#   list) is not such a step.
+#   list) is not such a step;
+# - in the app checks and their harness (the shell files of src/app/tests and
+#   tests/support), a wait (wait_until, stays_for) whose condition holds a
+#   command substitution: the shell runs it once, before the wait begins, so
+#   the wait looks at that one answer until its deadline; the condition is a
+#   function the wait calls at each look.
 #
 # Kept from growing (COUNTS holds "name=number" lines; a count above its
 # number fails, one below it asks for the number to be lowered):
@@ -134,6 +139,22 @@ foreach(file IN LISTS sources)
   endif()
   step_comment_lines("${file}" found)
   refuse("${file}" found "a comment that numbers steps of a list kept elsewhere: say what the code does")
+endforeach()
+
+set(scripts "")
+foreach(top src/app/tests tests/support)
+  if(IS_DIRECTORY "${ROOT}/${top}")
+    file(GLOB_RECURSE found LIST_DIRECTORIES false RELATIVE "${ROOT}" "${ROOT}/${top}/*.sh")
+    list(APPEND scripts ${found})
+  endif()
+endforeach()
+list(SORT scripts)
+# "$(" not escaped (a "bash -c" text runs anew) and not "$((" (arithmetic),
+# before the condition's end (||, &&, ;), outside a comment.
+set(waitExpandedOnce "^([^#]*[^#A-Za-z0-9_])?(wait_until|stays_for)[ \t]+[^ \t]+[ \t]+[^|&;#]*[^\\]\\$\\([^(]")
+foreach(file IN LISTS scripts)
+  matching_lines("${file}" "${waitExpandedOnce}" OFF found)
+  refuse("${file}" found "a wait whose condition is expanded once, before it begins: call a function that looks anew")
 endforeach()
 
 # The counts.

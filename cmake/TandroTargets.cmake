@@ -150,7 +150,8 @@ function(tandro_check_sweep)
     "boolSignatures" "bool_signatures: 1, more than the 0 kept"
     "druvoAccessors" "druvo_static_accessors: 1, more than the 0 kept"
     "appSleeps" "app_check_sleeps: 1, more than the 0 kept"
-    "harnessSleeps" "app_check_sleeps: 1, more than the 0 kept")
+    "harnessSleeps" "app_check_sleeps: 1, more than the 0 kept"
+    "appWaitExpandedOnce" "src/app/tests/app_waits.sh:3:")
   while(sweepCases)
     list(POP_FRONT sweepCases sweepCase expected)
     add_test(NAME Sweep.Refuses_${sweepCase}

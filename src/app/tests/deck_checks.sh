@@ -188,10 +188,15 @@ keep_deck() {
 }
 
 # load_on_deck_a: the track loaded on deck A from its row's menu ("Load in
-# Player A", the menu's first entry) and analysed by the load.
+# Player A", the menu's first entry) and analysed by the load: it returns
+# once the deck's title shows something else than before the click (an empty
+# deck's tempo display shows digits too), with the tempo shown. A load on a
+# deck that holds the same track already is not seen.
 load_on_deck_a() {
   wait_for_layout || fail "the skin did not fill the window"
   wait_for_id collection || fail "no collection panel"
+  wait_for_id infoSlotA || fail "deck A shows no title"
+  screenshot_id infoSlotA "$home/info_before.png" || fail "deck A's title could not be pictured"
   # The first row lies a header and a column-title line below the panel's top.
   local mx my mw mh
   read -r cx cy _ _ _ <<<"$(skin_bounds collection)"
@@ -220,9 +225,14 @@ load_on_deck_a() {
     menu_closed() { ! has_window_named menu; }
     wait_until 20 menu_closed && break
   done
-  if ! wait_until 60 shows_tempo bpmDisplayA; then
+  title_changed() {
+    screenshot_id infoSlotA "$home/info_now.png" || return 1
+    compare -metric AE "$home/info_before.png" "$home/info_now.png" null: 2>/dev/null
+    [ $? = 1 ]
+  }
+  if ! wait_until 60 title_changed || ! wait_until 60 shows_tempo bpmDisplayA; then
     screenshot_window "$home/window.png" && keep_screenshot "$home/window.png" "${kept_prefix:-check}_not_loaded"
-    fail "deck A shows no tempo: the track was not loaded"
+    fail "deck A shows no new title or no tempo: the track was not loaded"
   fi
 }
 

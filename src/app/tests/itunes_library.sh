@@ -196,7 +196,8 @@ wait_until 30 itunes_tree || fail "without a library file the iTunes tree shows 
 read -r mx my <<<"$(tree_node_point Music)"
 click "$mx" "$my"
 music_title() { awk '$1 ~ /^tracksTitle:/ { print substr($1, 13); exit }' "$probe_file" 2>/dev/null; }
-wait_until 30 test -n "$(music_title)" || fail "Music shows no header"
+shows_music_title() { [ -n "$(music_title)" ]; }
+wait_until 30 shows_music_title || fail "Music shows no header"
 half=$(( ${#whole} / 2 ))
 printf '%s' "${whole:0:$half}" > "$library"
 let_run 3 # the writer's pause between its two parts, part of the scenario

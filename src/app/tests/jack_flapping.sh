@@ -41,7 +41,8 @@ echo "the server went and came back $cycles times; at most $most box(es) open at
 
 # The server stays: the sound comes back by itself.
 wait_until 30 plays || fail "after the last return deck A's tone is not heard: $(audio_stats "$home/playing.wav")"
-wait_until 10 test "$(boxes)" -le 1 || problem "$(boxes) boxes are open at the end"
+at_most_one_box() { [ "$(boxes)" -le 1 ]; }
+wait_until 10 at_most_one_box || problem "$(boxes) boxes are open at the end"
 screenshot "$home/end.png"; keep_screenshot "$home/end.png" jack_flapping
 echo "the program said the sound was back $(grep -cF 'Sound is back on "system".' "$app_log") times, the device stopped $(grep -cF 'The audio device stopped!' "$app_log") times"
 answer_until_gone "Tandro DJ Kv" Return || fail "the last box did not go"

@@ -66,7 +66,8 @@ told_back() { grep -qF 'Sound is back on "system".' "$app_log"; }
 wait_until 10 told_back || problem "the program does not say that the sound is back"
 [ "$(grep -cF 'Sound is back on "system".' "$app_log")" = 1 ] || problem "the sound's return is said $(grep -cF 'Sound is back on' "$app_log") times"
 # The stopped box gave way to the one that says the sound is back.
-wait_until 10 test "$(window_count_named "Tandro DJ Kv")" = 1 || problem "$(window_count_named "Tandro DJ Kv") boxes are open, not one"
+one_box() { [ "$(window_count_named "Tandro DJ Kv")" = 1 ]; }
+wait_until 10 one_box || problem "$(window_count_named "Tandro DJ Kv") boxes are open, not one"
 screenshot "$home/back.png"
 keep_screenshot "$home/back.png" jack_stopped_back
 answer_until_gone "Tandro DJ Kv" Return || fail "the box that says the sound is back did not go"

@@ -43,7 +43,8 @@ for round in 1 2 3; do
   asked=$(grep -c "jack server is not running or cannot be started" "$app_log")
   [ "$asked" -le 1 ] || problem "start $round without the server: libjack says $asked times that no server runs"
   click_id "part:OK"
-  wait_until 10 test "$(window_count_named "Tandro DJ Kv")" = 0 || fail "the box did not go"
+  box_gone() { [ "$(window_count_named "Tandro DJ Kv")" = 0 ]; }
+  wait_until 10 box_gone || fail "the box did not go"
   wait_for_layout || fail "the skin did not fill the window (start $round without the server)"
   stop_program
 done

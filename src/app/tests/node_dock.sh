@@ -45,7 +45,8 @@ dock_count() { awk '$1 ~ /^dockEntry:/' "$probe_file" | wc -l; }
 # dock_entry title: "x y w h" of the entry's button.
 # The title names the node's place: "Collection - Playlists/Warmup" ends in "/Warmup".
 dock_entry() { awk -v t="${1// /_}" '$1 ~ /^dockEntry:/ { split($1, f, ":"); if (f[3] == t || substr(f[3], length(f[3]) - length(t)) == "/" t) { print $2, $3, $4, $5; found = 1; exit } } END { exit !found }' "$probe_file"; }
-wait_until 20 test "$(dock_count)" -ge 4 || fail "the dock shows \"$(dock_entries)\""
+four_entries() { [ "$(dock_count)" -ge 4 ]; }
+wait_until 20 four_entries || fail "the dock shows \"$(dock_entries)\""
 entries_before=$(dock_count)
 read -r dx dy dw dh <<<"$(awk '$1 ~ /^dockEntry:1:/ { print $2, $3, $4, $5; exit }' "$probe_file")"
 [ -n "$dh" ] || fail "no second dock entry: \"$(dock_entries)\""
@@ -145,7 +146,8 @@ pitch=$((y3 - y2))
 [ "$pitch" -gt 0 ] || fail "the entries do not stand one below the other: $y2, $y3"
 screenshot "$home/dock_before.png" 0 $((vy - 20)) 200 $((vh + 40))
 xdotool mousemove $((vx + vw / 2)) $((vy + vh / 2))
-wait_until 5 test "$(xdotool getmouselocation --shell | awk -F= '/^Y=/ { print $2 }')" -eq $((vy + vh / 2)) || fail "the pointer did not reach the dock"
+pointer_on_dock() { [ "$(xdotool getmouselocation --shell | awk -F= '/^Y=/ { print $2 }')" -eq $((vy + vh / 2)) ]; }
+wait_until 5 pointer_on_dock || fail "the pointer did not reach the dock"
 started=$(date +%s%N)
 xdotool click 5
 moved_up() { [ "$(entry_y 3)" = $((y3 - pitch)) ]; }

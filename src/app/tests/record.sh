@@ -99,7 +99,8 @@ keep_screenshot "$home/time.png" record_time
 screenshot_window "$home/recording.png" && keep_screenshot "$home/recording.png" record_recording
 click_id toggleRecord
 stop_recording
-wait_until 20 test "$(wav_count "$recordings")" = 1 || step_failed master "the recordings folder holds $(wav_count "$recordings") files: $(wav_files "$recordings")"
+one_recording() { [ "$(wav_count "$recordings")" = 1 ]; }
+wait_until 20 one_recording || step_failed master "the recordings folder holds $(wav_count "$recordings") files: $(wav_files "$recordings")"
 name=$(wav_files "$recordings")
 [[ "$name" =~ ^[0-9]{4}-[0-9]{2}-[0-9]{2}\ [0-9]{6}\.wav$ ]] || fail "the recording is named \"$name\""
 file="$recordings/$name"
@@ -154,7 +155,7 @@ play A
 record_for 3
 click_id toggleRecord
 stopped_at=$(date +%s.%N)
-wait_until 20 test "$(wav_count "$recordings")" = 1 || step_failed auto "the recordings folder holds $(wav_files "$recordings")"
+wait_until 20 one_recording || step_failed auto "the recordings folder holds $(wav_files "$recordings")"
 file="$recordings/$(wav_files "$recordings")"
 wait_until 20 closed "$file" || fail "the waiting recording was not completed"
 read -r frames _ _ _ gaps _ <<<"$(check_wav "$file")"

@@ -160,6 +160,9 @@ for name, frame in found:
         print(body[1:].decode("utf-16" if body[0] == 1 else "utf-16-be" if body[0] == 2 else "utf-8" if body[0] == 3 else "latin-1").strip("\0"))' "$files/gone.mp3"
 }
 typed="Typed While Gone"
+# The table fills a while after the start (seconds in a sanitized build).
+gone_in_view() { cell_point Gone name >/dev/null; }
+wait_until 60 gone_in_view || fail "the table shows no row \"Gone\" at the next start: $(probe_columns) / $(probe_titles)"
 stored_title() { [ "$(collection_query "SELECT name FROM Music WHERE fileName = 'gone.mp3'")" = "$typed" ]; }
 failing_disk eio
 edit_cell Gone name "$typed" stored_title || fail "the title typed while the disk fails is \"$(collection_query "SELECT name FROM Music WHERE fileName = 'gone.mp3'")\" in the collection"

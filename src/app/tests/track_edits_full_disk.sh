@@ -72,7 +72,14 @@ look_at() {
 
 start_program
 load_on_deck_a
-wait_until 60 test -n "$(analysis_file)" || fail "the load wrote no analysis file: $(find "$disk" -type f | paste -sd ' ')"
+# load_on_deck_a returns once the menu took the click: the load and its
+# analysis may still run (for seconds in a sanitized build). The file is
+# looked for anew at each try, and taken once the collection holds the track
+# as analysed (the analysis writes its file before that).
+status_of() { collection_query "SELECT analysisStatus FROM Music WHERE fullpath = '$track'"; }
+analysis_written() { [ -n "$(analysis_file)" ] && [ "$(status_of)" = EX ]; }
+wait_until 60 analysis_written \
+  || fail "the load wrote no analysis file: $(find "$disk" -type f | paste -sd ' '); the track's analysis is \"$(status_of)\""
 grid_file=$(analysis_file)
 echo "the track's analysis file: $grid_file"
 cp "$grid_file" "$home/grid_before"
