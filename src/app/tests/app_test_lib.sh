@@ -566,3 +566,13 @@ start_program_on_slow_disk() {
   wait_for_id collection || fail "no collection panel"
   wait_for_id menuBar || fail "no menu bar shows"
 }
+
+# read_ahead_waits: a read-ahead thread of the program sleeps in a call of
+# the slow disk (a read of a streamed track there; local tracks' never sleep).
+read_ahead_waits() {
+  local t
+  for t in /proc/"$pid"/task/*; do
+    [ "$(cat "$t/comm" 2>/dev/null)" = StreamReadAhead ] && grep -q nanosleep "$t/wchan" 2>/dev/null && return 0
+  done
+  return 1
+}

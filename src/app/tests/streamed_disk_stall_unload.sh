@@ -52,16 +52,6 @@ screenshot_id infoSlotA "$home/empty_infoSlotA.png"
 load_title "Tone 660" B
 play B
 
-# read_ahead_waits: a read-ahead thread of the program sleeps in a call of
-# the slow disk (a read of deck A's file; the local tracks' never sleep).
-read_ahead_waits() {
-  local t
-  for t in /proc/"$pid"/task/*; do
-    [ "$(cat "$t/comm" 2>/dev/null)" = StreamReadAhead ] && grep -q nanosleep "$t/wchan" 2>/dev/null && return 0
-  done
-  return 1
-}
-
 # clicks_answer count what: that many clicks on "File", 1.5 s apart; each
 # must open the menu within 1 s.
 answer_bound_ms=1000
