@@ -13,13 +13,10 @@ start_dummy_jack_or_skip
 kept_prefix=streamed_disk_stall_waveform
 source "$(dirname "$0")/deck_checks.sh"
 source "$(dirname "$0")/collection_checks.sh"
-command -v flac >/dev/null || { echo "SKIP: no flac to write the track"; exit 77; }
 
 slow="$home/Slow"
-mkdir -p "$slow" "$home/Music"
-write_beat_wav "$home/stalled.wav" 120 90
-flac --silent --force -o "$slow/stalled.flac" "$home/stalled.wav" || fail "flac did not write the track"
-rm -f "$home/stalled.wav"
+mkdir -p "$home/Music"
+kicks_flac "$slow/stalled.flac"
 write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
 set_window_geometry 0 0 1280 720
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester

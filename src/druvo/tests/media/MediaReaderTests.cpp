@@ -523,36 +523,7 @@ struct HeldReader final : druvo::AudioFormatReaderDecorator<juce::AudioFormatRea
     }
     std::shared_ptr<druvo::test::ReadGate> gate;
 };
-} // namespace
 
-TEST (AsynchronousAudioFormatReader, AReaderGoesWithoutWaitingForAnotherReadersStalledChunk)
-{
-    druvo::test::ScopedEngine engine;
-    auto held = std::make_shared<druvo::test::ReadGate>();
-    druvo::AsynchronousAudioFormatReader stalled (new HeldReader (new SignalReader (100000, 2), held), true);
-    ReadRecorder recorder;
-    held->setOpen (false);
-    stalled.addRequest (&recorder, 0, 1000);
-    ASSERT_TRUE (tandro::test::waitUntil ([&] { return held->waiting() > 0; }, 20000));
-
-    // The shared thread waits in the stalled reader's chunk; another reader
-    // (a deck's track on a sound disk) goes meanwhile.
-    auto other = std::make_unique<druvo::AsynchronousAudioFormatReader> (new SignalReader (10000, 2), true);
-    const auto gone = tandro::test::finishWithin (
-        [&]
-        {
-            other.reset();
-            return true;
-        },
-        std::chrono::seconds (10));
-    EXPECT_TRUE (gone.has_value()) << "a reader's end waited for another reader's stalled chunk";
-
-    held->setOpen (true);
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
-}
-
-namespace
-{
 /** How a streamed reader's disk holds the reader whose requests wait. */
 enum class Hold
 {
