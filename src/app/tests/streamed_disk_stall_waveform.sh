@@ -6,7 +6,7 @@
 # jump asks deck A's waveform for that part of the file too), the DJ loads a
 # local tone onto deck B: deck B's scrolling waveform fills with its band
 # (the part right of the play head included) within 20 s, while deck A's
-# read still waits. Each round is a start of its own; its quit ends within
+# read still waits, and its overview shows the tone's peaks. Each round is a start of its own; its quit ends within
 # its bound (15 s) with the read under way.
 source "$(dirname "$0")/app_test_lib.sh"
 start_dummy_jack_or_skip
@@ -18,10 +18,12 @@ slow="$home/Slow"
 mkdir -p "$home/Music"
 kicks_flac "$slow/stalled.flac"
 write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
+write_beat_wav "$home/Music/b440.wav" 126 240 440 0.25
 set_window_geometry 0 0 1280 720
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
 sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES
-  ('Stalled FLAC', 'Tester', '$slow/stalled.flac', 'stalled.flac');" || fail "the track could not be put into the collection"
+  ('Stalled FLAC', 'Tester', '$slow/stalled.flac', 'stalled.flac'), ('Tone 440', 'Tester', '$home/Music/b440.wav', 'b440.wav');" \
+  || fail "the tracks could not be put into the collection"
 set_setting "Audio Cache Limit" 0
 
 on_failure() {
@@ -46,10 +48,12 @@ drawn() {
   awk -v r="$(waveform_share "$1" right)" 'BEGIN { exit !(r > 0.03) }'
 }
 
-# stalled_round name marker: the slow disk turns slow (.slow: 5 s a read) or
-# stops answering (.stall) under deck A's FLAC; then deck B's track loads.
+# stalled_round name marker title: the slow disk turns slow (.slow: 5 s a
+# read) or stops answering (.stall) under deck A's FLAC; then deck B loads
+# the local track, not analysed yet: its load analyses it, and its overview
+# shows its peaks.
 stalled_round() {
-  local name=$1 marker=$2 started took
+  local name=$1 marker=$2 title=$3 started took
   touch "$slow/.fast"
   rm -f "$slow/.stall"
   start_program_on_slow_disk "$slow" 5000
@@ -71,11 +75,14 @@ stalled_round() {
   wait_until 30 read_ahead_waits || fail "deck A's read-ahead never waited for the slow disk ($name)"
 
   started=$(now_ms)
-  load_title "Tone 660" B
+  load_title "$title" B
   wait_until 20 deck_b_drawn || fail "deck B's waveform was not drawn within 20 s of its load while deck A's disk stalled ($name; share $(waveform_share B), right of the play head $(waveform_share B right))"
   took=$(($(now_ms) - started))
   read_ahead_waits || fail "deck A's read-ahead no longer waited for the slow disk when deck B's waveform was drawn ($name)"
   keep_screenshot "$home/now_zoneB.png" "${kept_prefix}_${name}_waveformZoneB"
+  # The overview: a steady tone's peaks are one grey band (the empty strip is near black).
+  overview_b_drawn() { screenshot_id peakviewB "$home/now_peakviewB.png" && [ "$(convert "$home/now_peakviewB.png" -format '%[fx:mean>0.2]' info:)" = 1 ]; }
+  wait_until 40 overview_b_drawn || fail "deck B's overview showed no peaks within 40 s of its load while deck A's disk stalled ($name)"
   xdotool mousemove 5 700
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "${kept_prefix}_$name"
   echo "$name: deck B's waveform drawn $took ms after its load was chosen (share $(waveform_share B), right of the play head $(waveform_share B right))"
@@ -87,7 +94,7 @@ stalled_round() {
   [ "$quit_took" -le 15 ] || fail "the quit took ${quit_took} s while a read of the stalled disk was under way ($name)"
 }
 
-stalled_round slow_read .slow
-stalled_round stalled_read .stall
+stalled_round slow_read .slow "Tone 660"
+stalled_round stalled_read .stall "Tone 440"
 fail_on_problems
-echo "deck B's waveform drawn while deck A's disk took 5 s a read and while a read of it never returned; both quits ended within 15 s"
+echo "deck B's waveform and overview drawn while deck A's disk took 5 s a read and while a read of it never returned; both quits ended within 15 s"

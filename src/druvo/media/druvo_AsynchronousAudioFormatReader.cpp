@@ -14,7 +14,7 @@ namespace druvo
 {
 
 //==============================================================================
-// The threads "AsynchronousAudioReader": a pool that reads one chunk of one
+// The threads "AsyncAudioRead": a pool that reads one chunk of one
 // reader at a time each. A reader is read by one thread at a time, so its
 // chunks come in order; a thread waiting in a read (a disk that stalls, or
 // never answers) holds that reader alone: before a thread starts a chunk,
@@ -199,7 +199,8 @@ private:
 
 void AsynchronousReadingCore::work()
 {
-    juce::Thread::setCurrentThreadName ("AsynchronousAudioReader");
+    // At most 15 characters: the system's limit on a thread's name.
+    juce::Thread::setCurrentThreadName ("AsyncAudioRead");
     std::unique_lock<std::mutex> sl (listLock);
     for (;; ++idle)
     {

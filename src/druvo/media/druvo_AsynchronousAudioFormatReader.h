@@ -4,7 +4,7 @@
 // direct reads of the reader below it behind one lock (readers that are safe
 // to read from several threads at once, the in-memory ones, are read without
 // it), and it answers asynchronous requests (a waveform's): the shared
-// threads "AsynchronousAudioReader" read each request in chunks of at most
+// threads "AsyncAudioRead" read each request in chunks of at most
 // 32768 frames into pooled buffers, and every chunk is delivered on the
 // message thread to the requester's callback. A reader is read by one of
 // those threads at a time; one whose disk stalls holds that thread alone,
@@ -86,7 +86,7 @@ private:
     std::shared_ptr<AsynchronousReadingCore> servedBy;
 };
 
-/** The threads "AsynchronousAudioReader" and their buffer pool, one of the
+/** The threads "AsyncAudioRead" and their buffer pool, one of the
     running druvo::Engine's objects. A reader made while no engine runs is
     served by none: its direct reads work, its requests are never read.
     The threads are started as requests come (one while one reader is read,
