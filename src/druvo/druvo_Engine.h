@@ -16,8 +16,10 @@
 //                             file (the object stays).
 // 4b. the writing thread      saves sample memories chunk by chunk in the
 //                             same way; a memory leaves it when it goes.
-//  5. the reader thread       serves every AsynchronousAudioFormatReader, whose
-//                             reads may go through a cached reader (4).
+//  5. the reader threads      serve every AsynchronousAudioFormatReader, whose
+//                             reads may go through a cached reader (4); one
+//                             reader at a time each, one more started past a
+//                             reader whose disk stalls, idle for 5 s one ends.
 //  6. the buffering thread    fills the windows of the streamed sources over
 //                             those readers; the audio thread wakes it, so it
 //                             outlives the audio interface (8).

@@ -566,3 +566,23 @@ start_program_on_slow_disk() {
   wait_for_id collection || fail "no collection panel"
   wait_for_id menuBar || fail "no menu bar shows"
 }
+
+# kicks_flac path: a FLAC of kicks only (120 BPM, 90 s) written at the path;
+# the check skips where no flac tool is installed.
+kicks_flac() {
+  command -v flac >/dev/null || { echo "SKIP: no flac to write the track"; exit 77; }
+  mkdir -p "$(dirname "$1")"
+  write_beat_wav "$home/kicks_for_flac.wav" 120 90
+  flac --silent --force -o "$1" "$home/kicks_for_flac.wav" || fail "flac did not write the track"
+  rm -f "$home/kicks_for_flac.wav"
+}
+
+# read_ahead_waits: a read-ahead thread of the program sleeps in a call of
+# the slow disk (a read of a streamed track there; local tracks' never sleep).
+read_ahead_waits() {
+  local t
+  for t in /proc/"$pid"/task/*; do
+    [ "$(cat "$t/comm" 2>/dev/null)" = StreamReadAhead ] && grep -q nanosleep "$t/wchan" 2>/dev/null && return 0
+  done
+  return 1
+}

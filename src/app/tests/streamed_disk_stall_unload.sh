@@ -16,14 +16,11 @@ kept_prefix=streamed_disk_stall_unload
 source "$(dirname "$0")/hearing.sh"
 source "$(dirname "$0")/deck_checks.sh"
 source "$(dirname "$0")/collection_checks.sh"
-command -v flac >/dev/null || { echo "SKIP: no flac to write the track"; exit 77; }
 
 slow="$home/Slow"
-mkdir -p "$slow" "$home/Music"
+mkdir -p "$home/Music"
 # Deck A's tracks: kicks only, so that what is heard above 300 Hz is deck B's tone.
-write_beat_wav "$home/stalled.wav" 120 90
-flac --silent --force -o "$slow/stalled.flac" "$home/stalled.wav" || fail "flac did not write the track"
-rm -f "$home/stalled.wav"
+kicks_flac "$slow/stalled.flac"
 write_beat_wav "$home/Music/local.wav" 124 60
 write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
 set_window_geometry 0 0 1280 720
@@ -51,16 +48,6 @@ screenshot_id infoSlotA "$home/empty_infoSlotA.png"
 
 load_title "Tone 660" B
 play B
-
-# read_ahead_waits: a read-ahead thread of the program sleeps in a call of
-# the slow disk (a read of deck A's file; the local tracks' never sleep).
-read_ahead_waits() {
-  local t
-  for t in /proc/"$pid"/task/*; do
-    [ "$(cat "$t/comm" 2>/dev/null)" = StreamReadAhead ] && grep -q nanosleep "$t/wchan" 2>/dev/null && return 0
-  done
-  return 1
-}
 
 # clicks_answer count what: that many clicks on "File", 1.5 s apart; each
 # must open the menu within 1 s.

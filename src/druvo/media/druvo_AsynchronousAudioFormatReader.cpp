@@ -3,77 +3,90 @@
 #include <druvo/base/druvo_EngineSlot.h>
 
 #include <algorithm>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
+#include <system_error>
+#include <thread>
 
 namespace druvo
 {
-namespace
-{
-void insertSorted (std::vector<AsynchronousAudioFormatReader*>& list, AsynchronousAudioFormatReader* reader)
-{
-    auto at = std::lower_bound (list.begin(), list.end(), reader);
-    if (at == list.end() || *at != reader)
-        list.insert (at, reader);
-}
-
-bool contains (const std::vector<AsynchronousAudioFormatReader*>& list, AsynchronousAudioFormatReader* reader)
-{
-    return std::find (list.begin(), list.end(), reader) != list.end();
-}
-} // namespace
 
 //==============================================================================
-class AsynchronousReadingCore final : public juce::Thread
+// The threads "AsyncAudioRead": a pool that reads one chunk of one
+// reader at a time each. A reader is read by one thread at a time, so its
+// chunks come in order; a thread waiting in a read (a disk that stalls, or
+// never answers) holds that reader alone: before a thread starts a chunk,
+// every other reader with work either has an idle thread woken for it or a
+// new thread started. So the pool stays at one thread while one reader is
+// read, grows by one for each reader whose read waits, and a thread idle for
+// 5 s ends. Each thread keeps the core alive: the engine's end (stop) never
+// waits for a chunk under way on a stalled disk, the thread ends after it.
+class AsynchronousReadingCore final : public std::enable_shared_from_this<AsynchronousReadingCore>
 {
 public:
-    AsynchronousReadingCore() : juce::Thread ("AsynchronousAudioReader")
+    using Clock = std::chrono::steady_clock;
+    static constexpr auto idleLife = std::chrono::seconds (5);
+    static constexpr auto retryAfter = std::chrono::milliseconds (500);
+    static constexpr int maxThreads = 64;
+
+    AsynchronousReadingCore()
     {
         for (int i = 0; i < SharedAsynchronousAudioFormatReaderThread::initialBuffers; ++i)
         {
             pool.push_back (std::make_unique<juce::AudioBuffer<float>> (2, SharedAsynchronousAudioFormatReaderThread::bufferFrames));
             freeBuffers.push_back (pool.back().get());
         }
-        started = startThread (juce::Thread::Priority::high);
-    }
-
-    // When the engine and every reader served have let go: no chunk is
-    // under way (a reader being read waits in removeReader and holds this).
-    ~AsynchronousReadingCore() override
-    {
-        stopThread (-1);
-        runEnd.waitAfterStop (started);
     }
 
     void addReader (AsynchronousAudioFormatReader* reader)
     {
-        {
-            // A new reader may take the address of one just removed: it then
-            // cancels that removal instead of being added and removed in one pass.
-            const std::lock_guard<std::mutex> sl (listLock);
-            const auto removed = std::find (toRemove.begin(), toRemove.end(), reader);
-            if (removed != toRemove.end())
-                toRemove.erase (removed);
-            else
-                toAdd.push_back (reader);
-        }
-        notify();
+        const std::lock_guard<std::mutex> sl (listLock);
+        if (find (reader) == served.end())
+            served.push_back ({ reader });
     }
 
-    /** Waits for a request of this reader in progress only: another
-        reader's chunk on a stalled disk holds nobody else's removal. */
+    /** Waits for a chunk of this reader in progress only: another reader's
+        chunk on a stalled disk holds nobody else's removal. */
     void removeReader (AsynchronousAudioFormatReader* reader)
     {
+        std::unique_lock<std::mutex> sl (listLock);
+        auto at = find (reader);
+        if (at == served.end())
+            return;
+        at->leaving = true;
+        chunkDone.wait (sl, [this, reader] { return ! find (reader)->claimed; });
+        served.erase (find (reader));
+    }
+
+    /** The reader has a request to read: a thread takes it (an idle one, or
+        one started when every thread is at work, perhaps stalled). */
+    void wake (AsynchronousAudioFormatReader* reader)
+    {
+        const std::lock_guard<std::mutex> sl (listLock);
+        auto at = find (reader);
+        if (at == served.end() || at->leaving)
+            return;
+        at->wanted = true;
+        if (! at->claimed)
+            provideThread();
+    }
+
+    /** The engine's end: every thread ends after its chunk under way. */
+    void stop()
+    {
         {
-            std::unique_lock<std::mutex> sl (listLock);
-            auto added = std::find (toAdd.begin(), toAdd.end(), reader);
-            if (added != toAdd.end())
-                toAdd.erase (added);
-            else
-                toRemove.push_back (reader);
-            chunkDone.wait (sl, [this, reader] { return busy != reader; });
+            const std::lock_guard<std::mutex> sl (listLock);
+            exiting = true;
         }
-        notify();
+        workWaiting.notify_all();
+    }
+
+    int getNumThreads() const
+    {
+        const std::lock_guard<std::mutex> sl (listLock);
+        return threads;
     }
 
     juce::AudioBuffer<float>* acquire()
@@ -105,20 +118,141 @@ public:
     }
 
 private:
-    void run() override;
+    struct Served
+    {
+        AsynchronousAudioFormatReader* reader = nullptr;
+        bool wanted = false;   // has a request to read
+        bool claimed = false;  // a thread reads its chunk now
+        bool leaving = false;  // its removal waits for that chunk
+        bool retrying = false; // its last chunk could not be read: again at retryAt
+        Clock::time_point retryAt {};
+    };
 
-    std::vector<AsynchronousAudioFormatReader*> served, toAdd, toRemove;
-    // The lists and the reader being read (busy), held only to look at them.
-    std::mutex listLock;
-    std::condition_variable chunkDone;
-    AsynchronousAudioFormatReader* busy = nullptr;
+    // Under listLock.
+    std::vector<Served>::iterator find (AsynchronousAudioFormatReader* reader)
+    {
+        return std::find_if (served.begin(), served.end(), [reader] (const Served& s) { return s.reader == reader; });
+    }
+
+    /** The next reader to read after the last one taken, or -1; at "later",
+        one whose chunk will be tried again counts whenever that is due. */
+    int nextWanted (Clock::time_point now, bool later = false) const
+    {
+        const int n = (int) served.size();
+        for (int k = 0; k < n; ++k)
+        {
+            const int i = (cursor + k) % n;
+            const auto& s = served[(size_t) i];
+            if (! s.claimed && ! s.leaving && (s.wanted || (s.retrying && (later || s.retryAt <= now))))
+                return i;
+        }
+        return -1;
+    }
+
+    std::optional<Clock::time_point> earliestRetry() const
+    {
+        std::optional<Clock::time_point> first;
+        for (const auto& s : served)
+            if (s.retrying && ! s.claimed && ! s.leaving && (! first || s.retryAt < *first))
+                first = s.retryAt;
+        return first;
+    }
+
+    void provideThread()
+    {
+        if (exiting)
+            return;
+        if (idle > 0)
+        {
+            workWaiting.notify_one();
+            return;
+        }
+        if (threads >= maxThreads)
+            return;
+        // Idle from its start: it looks for work before it first waits.
+        ++threads;
+        ++idle;
+        try
+        {
+            std::thread ([self = shared_from_this()] { self->work(); }).detach();
+        }
+        catch (const std::system_error&)
+        {
+            --threads; // none to be had: the threads at work take it in turn
+            --idle;
+        }
+    }
+
+    void work();
+
+    mutable std::mutex listLock;
+    std::condition_variable workWaiting, chunkDone;
+    std::vector<Served> served;
+    int cursor = 0;
+    int threads = 0, idle = 0;
+    bool exiting = false;
 
     mutable juce::CriticalSection poolLock;
     std::vector<std::unique_ptr<juce::AudioBuffer<float>>> pool;
     std::vector<juce::AudioBuffer<float>*> freeBuffers;
-    bool started = false;
-    core::ThreadRunEnd runEnd;
 };
+
+void AsynchronousReadingCore::work()
+{
+    // At most 15 characters: the system's limit on a thread's name.
+    juce::Thread::setCurrentThreadName ("AsyncAudioRead");
+    std::unique_lock<std::mutex> sl (listLock);
+    for (;; ++idle)
+    {
+        int at = -1;
+        const auto idleSince = Clock::now();
+        while (! exiting)
+        {
+            const auto now = Clock::now();
+            at = nextWanted (now);
+            if (at >= 0)
+                break;
+            const auto retry = earliestRetry();
+            // One idle thread stays for a chunk to try again.
+            if (now - idleSince >= idleLife && (! retry || idle > 1))
+                break;
+            auto until = idleSince + idleLife;
+            if (retry && *retry < until)
+                until = *retry;
+            workWaiting.wait_until (sl, until);
+        }
+        --idle;
+        if (at < 0)
+            break;
+
+        auto* reader = served[(size_t) at].reader;
+        auto& taken = served[(size_t) at];
+        taken.claimed = true;
+        taken.wanted = false;
+        taken.retrying = false;
+        cursor = at + 1;
+        // This chunk may wait for its disk: the other readers' work is not
+        // left to this thread.
+        if (nextWanted (Clock::now(), true) >= 0)
+            provideThread();
+
+        sl.unlock();
+        const auto step = reader->processNextRequest();
+        sl.lock();
+
+        auto s = find (reader); // its removal waits for this chunk
+        s->claimed = false;
+        if (step == AsynchronousAudioFormatReader::RequestStep::read)
+            s->wanted = true;
+        else if (step == AsynchronousAudioFormatReader::RequestStep::failed)
+        {
+            s->retrying = true;
+            s->retryAt = Clock::now() + retryAfter;
+        }
+        chunkDone.notify_all();
+    }
+    --threads;
+}
 
 //==============================================================================
 AsynchronousAudioFormatReader::AsynchronousAudioFormatReader (juce::AudioFormatReader* wrapped, bool owns, bool lockFreeReads)
@@ -172,7 +306,7 @@ void AsynchronousAudioFormatReader::addRequest (AsyncReadCallback* callback, juc
         pending.push_back (r);
     }
     if (servedBy != nullptr)
-        servedBy->notify();
+        servedBy->wake (this);
 }
 
 void AsynchronousAudioFormatReader::cancelRequests (AsyncReadCallback* callback)
@@ -208,11 +342,11 @@ bool AsynchronousAudioFormatReader::readNextChunk (Request& request)
     return false;
 }
 
-bool AsynchronousAudioFormatReader::processNextRequest()
+AsynchronousAudioFormatReader::RequestStep AsynchronousAudioFormatReader::processNextRequest()
 {
     const juce::ScopedLock sl (requestLock);
     if (pending.empty())
-        return false;
+        return RequestStep::none;
     auto first = pending.begin();
     if (! first->cancelled)
     {
@@ -227,12 +361,12 @@ bool AsynchronousAudioFormatReader::processNextRequest()
         if (! ok)
         {
             triggerAsyncUpdate();
-            return false;
+            return RequestStep::failed;
         }
     }
     delivered.splice (delivered.end(), pending, first);
     triggerAsyncUpdate();
-    return true;
+    return RequestStep::read;
 }
 
 void AsynchronousAudioFormatReader::handleAsyncUpdate()
@@ -276,7 +410,7 @@ void AsynchronousAudioFormatReader::handleAsyncUpdate()
         {
             pending.splice (pending.end(), delivered, first);
             if (thread != nullptr)
-                thread->notify();
+                thread->wake (this);
         }
     }
 }
@@ -288,8 +422,7 @@ SharedAsynchronousAudioFormatReaderThread::~SharedAsynchronousAudioFormatReaderT
 {
     // Without waiting: a chunk under way on a stalled disk ends on its own,
     // and the thread with the last reader that holds it.
-    core->signalThreadShouldExit();
-    core->notify();
+    core->stop();
 }
 
 SharedAsynchronousAudioFormatReaderThread* SharedAsynchronousAudioFormatReaderThread::getInstance() noexcept
@@ -307,9 +440,14 @@ void SharedAsynchronousAudioFormatReaderThread::removeReader (AsynchronousAudioF
     core->removeReader (reader);
 }
 
-void SharedAsynchronousAudioFormatReaderThread::wake()
+void SharedAsynchronousAudioFormatReaderThread::wake (AsynchronousAudioFormatReader* reader)
 {
-    core->notify();
+    core->wake (reader);
+}
+
+int SharedAsynchronousAudioFormatReaderThread::getNumReadingThreads() const
+{
+    return core->getNumThreads();
 }
 
 juce::AudioBuffer<float>* SharedAsynchronousAudioFormatReaderThread::acquire()
@@ -327,47 +465,4 @@ int SharedAsynchronousAudioFormatReaderThread::getNumPoolBuffers() const
     return core->getNumPoolBuffers();
 }
 
-void AsynchronousReadingCore::run()
-{
-    const core::ThreadRunEnd::Scope ending (runEnd);
-
-    while (! threadShouldExit())
-    {
-        {
-            const std::lock_guard<std::mutex> sl (listLock);
-            for (auto* r : toRemove)
-                served.erase (std::remove (served.begin(), served.end(), r), served.end());
-            toRemove.clear();
-            for (auto* r : toAdd)
-                insertSorted (served, r);
-            toAdd.clear();
-        }
-        bool any = false;
-        for (size_t i = 0;; ++i)
-        {
-            if (threadShouldExit())
-                return;
-            AsynchronousAudioFormatReader* reader = nullptr;
-            {
-                const std::lock_guard<std::mutex> sl (listLock);
-                if (i >= served.size())
-                    break;
-                if (! contains (toRemove, served[i]))
-                    reader = busy = served[i];
-            }
-            if (reader == nullptr)
-                continue;
-            // Outside the lock: a reader removed meanwhile waits for this chunk.
-            if (reader->processNextRequest())
-                any = true;
-            {
-                const std::lock_guard<std::mutex> sl (listLock);
-                busy = nullptr;
-            }
-            chunkDone.notify_all();
-        }
-        if (! any)
-            wait (500);
-    }
-}
 } // namespace druvo

@@ -3,12 +3,13 @@
 // The reader inside every reader the media layer hands out. It serialises the
 // direct reads of the reader below it behind one lock (readers that are safe
 // to read from several threads at once, the in-memory ones, are read without
-// it), and it answers asynchronous requests: the shared thread
-// "AsynchronousAudioReader" reads each request in chunks of at most 32768
-// frames into pooled buffers, and every chunk is delivered on the message
-// thread to the requester's callback.
+// it), and it answers asynchronous requests (a waveform's): the shared
+// threads "AsyncAudioRead" read each request in chunks of at most
+// 32768 frames into pooled buffers, and every chunk is delivered on the
+// message thread to the requester's callback. A reader is read by one of
+// those threads at a time; one whose disk stalls holds that thread alone,
+// never another reader's chunks (another thread takes those).
 
-#include <core/core_ThreadRunEnd.h>
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 #include <druvo/base/druvo_MacFriendlyAsyncUpdater.h>
 
@@ -49,9 +50,14 @@ public:
     void addRequest (AsyncReadCallback* callback, juce::int64 startSample, int numSamples);
     void cancelRequests (AsyncReadCallback* callback);
 
-    /** One chunk of the first pending request (the shared thread); true when a
-        chunk was read. */
-    bool processNextRequest();
+    enum class RequestStep
+    {
+        none,   // no request pending
+        read,   // a chunk was read (or a cancelled request passed)
+        failed  // the chunk could not be read (not loaded yet): try again later
+    };
+    /** One chunk of the first pending request (a reading thread). */
+    RequestStep processNextRequest();
     void handleAsyncUpdate() override;
 
     int getNumPendingRequests() const;
@@ -76,16 +82,18 @@ private:
     RequestList pending;
     RequestList delivered;
     bool lockFree;
-    // The thread that serves this reader's requests (none while no engine ran).
+    // The threads that serve this reader's requests (none while no engine ran).
     std::shared_ptr<AsynchronousReadingCore> servedBy;
 };
 
-/** The thread "AsynchronousAudioReader" and its buffer pool, one of the
+/** The threads "AsyncAudioRead" and their buffer pool, one of the
     running druvo::Engine's objects. A reader made while no engine runs is
     served by none: its direct reads work, its requests are never read.
-    Every reader it serves keeps the thread and the pool alive, so
-    the engine's end never waits for a chunk under way on a stalled disk: the
-    thread ends after that read, and goes with the last reader it served. */
+    The threads are started as requests come (one while one reader is read,
+    one more for each reader whose chunk waits for its disk) and end when idle
+    for 5 s. Every reader served and every thread keeps the pool alive, so
+    the engine's end never waits for a chunk under way on a stalled disk: its
+    thread ends after that read. */
 class SharedAsynchronousAudioFormatReaderThread
 {
 public:
@@ -98,13 +106,16 @@ public:
 
     void addReader (AsynchronousAudioFormatReader* reader);
     void removeReader (AsynchronousAudioFormatReader* reader);
-    void wake();
+    /** The reader has a request to read. */
+    void wake (AsynchronousAudioFormatReader* reader);
+    /** The reading threads running now (at work or idle). */
+    int getNumReadingThreads() const;
 
     juce::AudioBuffer<float>* acquire();
     void release (juce::AudioBuffer<float>* buffer);
     int getNumPoolBuffers() const;
 
-    /** The thread, its lists and its pool (the readers served keep it). */
+    /** The threads, their lists and the pool (the readers served keep it). */
     const std::shared_ptr<AsynchronousReadingCore>& getCore() const noexcept { return core; }
 
 private:

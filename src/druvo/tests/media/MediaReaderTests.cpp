@@ -523,21 +523,74 @@ struct HeldReader final : druvo::AudioFormatReaderDecorator<juce::AudioFormatRea
     }
     std::shared_ptr<druvo::test::ReadGate> gate;
 };
+
+/** How a streamed reader's disk holds the reader whose requests wait. */
+enum class Hold
+{
+    chunkStallsFirst,    // its chunk waits in the read; the other reader comes after
+    chunkStallsBeside,   // the other reader was made before its chunk stalled
+    deckReadHoldsReader, // the deck's own read waits, under the reader's lock
+};
+
+struct StalledNeighbour
+{
+    const char* name;
+    Hold hold;
+};
+
+void PrintTo (const StalledNeighbour& neighbour, std::ostream* os)
+{
+    *os << neighbour.name;
+}
+
+/** Opens the gate when the test ends, failed or not: nothing waits at it then. */
+struct OpenAtEnd
+{
+    std::shared_ptr<druvo::test::ReadGate> gate;
+    ~OpenAtEnd() { gate->setOpen (true); }
+};
 } // namespace
 
-TEST (AsynchronousAudioFormatReader, AReaderGoesWithoutWaitingForAnotherReadersStalledChunk)
+class AReaderWhoseDiskStalls : public ::testing::TestWithParam<StalledNeighbour>
+{
+};
+
+TEST_P (AReaderWhoseDiskStalls, HoldsUpNoOtherReadersChunks)
 {
     druvo::test::ScopedEngine engine;
     auto held = std::make_shared<druvo::test::ReadGate>();
-    druvo::AsynchronousAudioFormatReader stalled (new HeldReader (new SignalReader (100000, 2), held), true);
-    ReadRecorder recorder;
     held->setOpen (false);
-    stalled.addRequest (&recorder, 0, 1000);
-    ASSERT_TRUE (tandro::test::waitUntil ([&] { return held->waiting() > 0; }, 20000));
+    // Both read under their locks, as a deck's streamed file is.
+    auto stalled = std::make_unique<druvo::AsynchronousAudioFormatReader> (new HeldReader (new SignalReader (100000, 2), held), true);
+    std::unique_ptr<druvo::AsynchronousAudioFormatReader> other;
+    if (GetParam().hold == Hold::chunkStallsBeside)
+        other = std::make_unique<druvo::AsynchronousAudioFormatReader> (new SignalReader (100000, 2), true);
 
-    // The shared thread waits in the stalled reader's chunk; another reader
-    // (a deck's track on a sound disk) goes meanwhile.
-    auto other = std::make_unique<druvo::AsynchronousAudioFormatReader> (new SignalReader (10000, 2), true);
+    std::jthread deckRead; // joined at the end, after the gate opens
+    if (GetParam().hold == Hold::deckReadHoldsReader)
+        deckRead = std::jthread ([&] { readFrom (*stalled, 0, 512); });
+    const OpenAtEnd opened { held };
+    ReadRecorder stalledRecorder, otherRecorder;
+    stalled->addRequest (&stalledRecorder, 0, 1000);
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return held->waiting() > 0; }, 20000));
+    if (GetParam().hold == Hold::deckReadHoldsReader)
+    {
+        // A reading thread takes the request and waits for the reader's lock.
+        ASSERT_TRUE (tandro::test::waitUntil ([&] { return engine->getReaderThread().getNumReadingThreads() > 0; }, 20000));
+    }
+
+    if (other == nullptr)
+        other = std::make_unique<druvo::AsynchronousAudioFormatReader> (new SignalReader (100000, 2), true);
+    other->addRequest (&otherRecorder, 5000, 3 * druvo::SharedAsynchronousAudioFormatReaderThread::bufferFrames);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! otherRecorder.finished.empty(); }, 10000))
+        << "another reader's chunks waited for the stalled reader's disk";
+    EXPECT_EQ (otherRecorder.chunks.size(), 3u);
+    EXPECT_TRUE (stalledRecorder.chunks.empty());
+    // One thread waits for the stalled disk, one read the other reader.
+    EXPECT_LE (engine->getReaderThread().getNumReadingThreads(), 3);
+
+    // The disk answers again: the stalled request is delivered, and the
+    // other reader goes meanwhile without waiting.
     const auto gone = tandro::test::finishWithin (
         [&]
         {
@@ -545,8 +598,55 @@ TEST (AsynchronousAudioFormatReader, AReaderGoesWithoutWaitingForAnotherReadersS
             return true;
         },
         std::chrono::seconds (10));
-    EXPECT_TRUE (gone.has_value()) << "a reader's end waited for another reader's stalled chunk";
+    EXPECT_TRUE (gone.has_value()) << "a reader's end waited for another reader's stalled disk";
+    held->setOpen (true);
+    if (deckRead.joinable())
+        deckRead.join();
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! stalledRecorder.finished.empty(); }, 20000));
+}
+
+INSTANTIATE_TEST_SUITE_P (AsynchronousAudioFormatReader, AReaderWhoseDiskStalls,
+                          ::testing::Values (StalledNeighbour { "TheChunkStallsBeforeTheOtherReaderComes", Hold::chunkStallsFirst },
+                                             StalledNeighbour { "TheChunkStallsBesideAReaderMadeBefore", Hold::chunkStallsBeside },
+                                             StalledNeighbour { "TheDecksOwnReadHoldsTheReader", Hold::deckReadHoldsReader }),
+                          [] (const auto& param) { return std::string (param.param.name); });
+
+TEST (AsynchronousAudioFormatReader, ReadersStalledOnTheirDisksEachHoldOneThreadAndTheIdleThreadsEnd)
+{
+    druvo::test::ScopedEngine engine;
+    auto& threads = engine->getReaderThread();
+    auto held = std::make_shared<druvo::test::ReadGate>();
+    held->setOpen (false);
+    std::vector<std::unique_ptr<druvo::AsynchronousAudioFormatReader>> stalled;
+    std::vector<ReadRecorder> stalledRecorders (4);
+    for (size_t i = 0; i < stalledRecorders.size(); ++i)
+    {
+        stalled.push_back (std::make_unique<druvo::AsynchronousAudioFormatReader> (new HeldReader (new SignalReader (100000, 2), held), true));
+        stalled.back()->addRequest (&stalledRecorders[i], 0, 1000);
+    }
+    const OpenAtEnd opened { held };
+    ASSERT_TRUE (tandro::test::waitUntil ([&] { return held->waiting() == 4; }, 20000)) << "a stalled reader's request was not taken";
+
+    // A reader asked for many chunks, and asked again while read, is read by
+    // one thread more.
+    druvo::AsynchronousAudioFormatReader sound (new SignalReader (40LL * 32768, 2), true);
+    ReadRecorder soundRecorder;
+    soundRecorder.onChunk = [&]
+    {
+        if (soundRecorder.chunks.size() < 8)
+            sound.addRequest (&soundRecorder, 0, 1000);
+    };
+    sound.addRequest (&soundRecorder, 0, 20 * druvo::SharedAsynchronousAudioFormatReaderThread::bufferFrames);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return soundRecorder.finished.size() == 8; }, 20000));
+    EXPECT_EQ (threads.getNumReadingThreads(), 5);
 
     held->setOpen (true);
-    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! recorder.finished.empty(); }, 20000));
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil (
+        [&] { return std::all_of (stalledRecorders.begin(), stalledRecorders.end(), [] (const auto& r) { return ! r.finished.empty(); }); },
+        20000));
+    // Idle for 5 s, every thread ends.
+    EXPECT_TRUE (tandro::test::waitUntil ([&] { return threads.getNumReadingThreads() == 0; }, 30000));
+    ReadRecorder again;
+    sound.addRequest (&again, 0, 100);
+    EXPECT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! again.finished.empty(); }, 20000)) << "no thread came back for a new request";
 }
