@@ -115,8 +115,7 @@ bool CachedAudioReader::loadNextChunk()
     // failed, a stick pulled out): what was read stays, the rest is silence.
     if ((watched != nullptr && watched->gaveOut()) || (health != nullptr && health->getFailures() != failuresBefore))
     {
-        const int why = health != nullptr && health->getFailures() != failuresBefore ? health->getError() : 0;
-        unreadableError.store (why != 0 ? why : (watched != nullptr && watched->gaveOut() ? core::StreamHealth::endedEarly : 0),
+        unreadableError.store (health != nullptr && health->getFailures() != failuresBefore ? health->getError() : 0,
                                std::memory_order_release);
         unreadableFrom.store (loaded, std::memory_order_release);
         memory.releaseScratch();

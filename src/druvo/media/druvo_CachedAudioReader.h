@@ -68,8 +68,8 @@ public:
         the memory holds silence, and the file counts as loaded. */
     juce::int64 getUnreadableFrom() const noexcept { return unreadableFrom.load (std::memory_order_acquire); }
     /** Why: the errno its file's stream noted, core::StreamHealth::endedEarly
-        for a file that held less than at its opening, 0 when not known
-        (read after getUnreadableFrom gave a frame). */
+        for a file that held less than at its opening, 0 when the stream said
+        nothing (read after getUnreadableFrom gave a frame). */
     int getUnreadableError() const noexcept { return unreadableError.load (std::memory_order_acquire); }
 
     /** Samples of the file that were no finite number, kept as 0. */
