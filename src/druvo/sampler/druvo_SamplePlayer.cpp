@@ -946,6 +946,7 @@ bool SamplePlayer::completeLoad (const PadLoad& load, MediaSource* source, int32
             raise (loadingKind, loading ? 1.0 : 0.0, getMediaSource() != nullptr ? 1.0 : 0.0);
         return result;
     };
+    const juce::ScopedValueSetter<tracks::Track*> handing (handingOver, track.get());
 
     // A sample of a bank brings its pad settings.
     if (const auto& warp = track->getValue (lube::Id (prop::warpMode)); warp.isDefined())

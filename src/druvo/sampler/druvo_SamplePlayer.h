@@ -170,6 +170,10 @@ public:
     bool isOpeningFile() const noexcept { return openingLoad != nullptr; }
     /** Whether that open has waited longer than waitingForDiskMs. */
     bool isWaitingForDisk() const noexcept { return openingLoad != nullptr && toldWaiting; }
+    /** The track a load hands over to the pad now, while the pad's listeners
+        hear of it (the old sample's unload, the settings it brings, the new
+        sample), else null. */
+    tracks::Track* getTrackBeingLoaded() const noexcept { return handingOver; }
     /** A disk that answers within this opens the pad's file before its load
         returns; short, as a bank loads its eight pads one after the other. */
     static constexpr int quickOpenMs = 50;
@@ -344,6 +348,7 @@ private:
     tracks_db::CollectionTrack* listenedAnalysis = nullptr;
     std::unique_ptr<PadLoad> openingLoad;
     MediaSource* toldUnreadable = nullptr;
+    tracks::Track* handingOver = nullptr;
     double openingSince = 0.0;
     bool toldWaiting = false;
     // Last: dropped first, so that no open is delivered to a pad half gone.

@@ -512,9 +512,19 @@ void BankBoxModel::childrenChanged (stuff::Node* node)
 
 void BankBoxModel::childRenamed (stuff::Node*, const juce::String&) { rebuildList (true); }
 
+bool BankBoxModel::isBankSampleArriving (SamplePlayer* player) const
+{
+    // A pad's file opens when its disk answers, after the bank was chosen:
+    // the sample, the settings it brings and the old sample's going are the
+    // bank's, no change of it.
+    const int index = padIndexOf (player);
+    return player != nullptr && watchedRows != nullptr && index >= 0 && player->getTrackBeingLoaded() != nullptr
+           && player->getTrackBeingLoaded() == watchedRows->findByPadIndex (index + 1);
+}
+
 void BankBoxModel::sampleChanged (SamplePlayer* player)
 {
-    if (loading || restoring || saving)
+    if (loading || restoring || saving || isBankSampleArriving (player))
         return;
     const int index = padIndexOf (player);
     if (index < 0)
@@ -527,7 +537,8 @@ void BankBoxModel::sampleChanged (SamplePlayer* player)
 
 void BankBoxModel::padSettingChanged (SamplePlayer* player)
 {
-    if (player == nullptr || player->getTrack() == nullptr || restoring || loading || saving || padIndexOf (player) < 0)
+    if (player == nullptr || player->getTrack() == nullptr || restoring || loading || saving || padIndexOf (player) < 0
+        || isBankSampleArriving (player))
         return;
     setModified (true);
     rebuildList (false);
