@@ -12,7 +12,9 @@
    takes the milliseconds it holds instead (a disk that finds a file at once
    and gives its bytes slowly). TANDRO_SLOW_DISK_MARKERS names another folder
    for these markers (a slow folder that is itself a disk of the check's,
-   whose every look-up is slow). */
+   whose every look-up is slow). With TANDRO_SLOW_DISK_LOOKS=1 every look at
+   a file of the folder by its path (stat, lstat, fstatat, statx, access)
+   takes the time of an open too: a disk asked whether a file is there. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -280,4 +282,75 @@ int dup3 (int fd, int to, int flags)
     const int copy = real_dup3 (fd, to, flags);
     copyMark (fd, copy);
     return copy;
+}
+
+/* Looks at a file by its path, slow only when asked for. */
+static void lookAt (const char* path)
+{
+    const char* looks = getenv ("TANDRO_SLOW_DISK_LOOKS");
+    if (looks != NULL && strcmp (looks, "1") == 0 && underSlowFolder (path))
+        stall (opening);
+}
+
+int stat (const char* restrict path, struct stat* restrict info)
+{
+    REAL (stat);
+    lookAt (path);
+    return real_stat (path, info);
+}
+
+int stat64 (const char* restrict path, struct stat64* restrict info)
+{
+    REAL (stat64);
+    lookAt (path);
+    return real_stat64 (path, info);
+}
+
+int lstat (const char* restrict path, struct stat* restrict info)
+{
+    REAL (lstat);
+    lookAt (path);
+    return real_lstat (path, info);
+}
+
+int lstat64 (const char* restrict path, struct stat64* restrict info)
+{
+    REAL (lstat64);
+    lookAt (path);
+    return real_lstat64 (path, info);
+}
+
+int fstatat (int dirfd, const char* restrict path, struct stat* restrict info, int flags)
+{
+    REAL (fstatat);
+    lookAt (path);
+    return real_fstatat (dirfd, path, info, flags);
+}
+
+int fstatat64 (int dirfd, const char* restrict path, struct stat64* restrict info, int flags)
+{
+    REAL (fstatat64);
+    lookAt (path);
+    return real_fstatat64 (dirfd, path, info, flags);
+}
+
+int statx (int dirfd, const char* restrict path, int flags, unsigned int mask, struct statx* restrict info)
+{
+    REAL (statx);
+    lookAt (path);
+    return real_statx (dirfd, path, flags, mask, info);
+}
+
+int access (const char* path, int mode)
+{
+    REAL (access);
+    lookAt (path);
+    return real_access (path, mode);
+}
+
+int faccessat (int dirfd, const char* path, int mode, int flags)
+{
+    REAL (faccessat);
+    lookAt (path);
+    return real_faccessat (dirfd, path, mode, flags);
 }
