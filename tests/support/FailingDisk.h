@@ -128,6 +128,14 @@ private:
     juce::String why;
 };
 
+/** The two answers of a disk asked whether a file is there, as a table's cases. */
+struct FileThereCase
+{
+    const char* what;
+    bool there;
+};
+inline constexpr FileThereCase fileThereOrNot[] = { { "a file that is there", true }, { "a file that is not there", false } };
+
 /** The disk stops answering until end() or the object goes, and for at most
     the time given: a call of the test's own thread that waits on it ends
     then, so that the test fails on what it measures instead of hanging.

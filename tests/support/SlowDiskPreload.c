@@ -292,65 +292,22 @@ static void lookAt (const char* path)
         stall (opening);
 }
 
-int stat (const char* restrict path, struct stat* restrict info)
-{
-    REAL (stat);
-    lookAt (path);
-    return real_stat (path, info);
-}
+/* A look at a file by its path: the real call after the disk's time. */
+#define LOOK(type, name, params, args) \
+    type name params \
+    { \
+        REAL (name); \
+        lookAt (path); \
+        return real_##name args; \
+    }
 
-int stat64 (const char* restrict path, struct stat64* restrict info)
-{
-    REAL (stat64);
-    lookAt (path);
-    return real_stat64 (path, info);
-}
-
-int lstat (const char* restrict path, struct stat* restrict info)
-{
-    REAL (lstat);
-    lookAt (path);
-    return real_lstat (path, info);
-}
-
-int lstat64 (const char* restrict path, struct stat64* restrict info)
-{
-    REAL (lstat64);
-    lookAt (path);
-    return real_lstat64 (path, info);
-}
-
-int fstatat (int dirfd, const char* restrict path, struct stat* restrict info, int flags)
-{
-    REAL (fstatat);
-    lookAt (path);
-    return real_fstatat (dirfd, path, info, flags);
-}
-
-int fstatat64 (int dirfd, const char* restrict path, struct stat64* restrict info, int flags)
-{
-    REAL (fstatat64);
-    lookAt (path);
-    return real_fstatat64 (dirfd, path, info, flags);
-}
-
-int statx (int dirfd, const char* restrict path, int flags, unsigned int mask, struct statx* restrict info)
-{
-    REAL (statx);
-    lookAt (path);
-    return real_statx (dirfd, path, flags, mask, info);
-}
-
-int access (const char* path, int mode)
-{
-    REAL (access);
-    lookAt (path);
-    return real_access (path, mode);
-}
-
-int faccessat (int dirfd, const char* path, int mode, int flags)
-{
-    REAL (faccessat);
-    lookAt (path);
-    return real_faccessat (dirfd, path, mode, flags);
-}
+LOOK (int, stat, (const char* restrict path, struct stat* restrict info), (path, info))
+LOOK (int, stat64, (const char* restrict path, struct stat64* restrict info), (path, info))
+LOOK (int, lstat, (const char* restrict path, struct stat* restrict info), (path, info))
+LOOK (int, lstat64, (const char* restrict path, struct stat64* restrict info), (path, info))
+LOOK (int, fstatat, (int dirfd, const char* restrict path, struct stat* restrict info, int flags), (dirfd, path, info, flags))
+LOOK (int, fstatat64, (int dirfd, const char* restrict path, struct stat64* restrict info, int flags), (dirfd, path, info, flags))
+LOOK (int, statx, (int dirfd, const char* restrict path, int flags, unsigned int mask, struct statx* restrict info),
+      (dirfd, path, flags, mask, info))
+LOOK (int, access, (const char* path, int mode), (path, mode))
+LOOK (int, faccessat, (int dirfd, const char* path, int mode, int flags), (dirfd, path, mode, flags))

@@ -302,13 +302,8 @@ TEST_F (StalledDiskPreviewFixture, ChoosingATrackOnADiskThatStopsAnsweringReturn
 {
     if (! disk.isMounted())
         GTEST_SKIP() << disk.whyNot();
-    struct Case
-    {
-        const char* what;
-        bool there;
-    };
     int n = 0;
-    for (const auto c : { Case { "a file that is there", true }, Case { "a file that is not there", false } })
+    for (const auto& c : tandro::test::fileThereOrNot)
     {
         SCOPED_TRACE (c.what);
         auto local = track ("local.wav");

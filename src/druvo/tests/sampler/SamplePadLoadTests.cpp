@@ -578,13 +578,8 @@ TEST_F (StalledDiskPadFixture, APadsChoiceOfATrackOnADiskThatStopsAnsweringRetur
 {
     if (! disk.isMounted())
         GTEST_SKIP() << disk.whyNot();
-    struct Case
-    {
-        const char* what;
-        bool there;
-    };
     int n = 0;
-    for (const auto c : { Case { "a file that is there", true }, Case { "a file that is not there", false } })
+    for (const auto& c : tandro::test::fileThereOrNot)
     {
         SCOPED_TRACE (c.what);
         auto held = sample ("held" + juce::String (n) + ".wav");
