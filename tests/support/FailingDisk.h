@@ -10,6 +10,7 @@
 //     if (! disk.isMounted()) GTEST_SKIP() << disk.whyNot();
 //     disk.set ("eio");   // every call fails: "enxio", "enodev", "writes-eio", "slow 300", "ok"
 //     disk.set ("stall"); // every call waits until the next set (hasStalledCall: one waits now)
+//     BoundedStall stall (disk, std::chrono::seconds (5)); // stalls, and answers again after 5 s at most
 //
 // Only the calling thread (and processes it starts) sees the mount: a test
 // whose work runs on another thread runs it on its own there.
@@ -17,8 +18,12 @@
 #include <juce_core/juce_core.h>
 
 #include <cerrno>
+#include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
+#include <mutex>
+#include <thread>
 
 #include <sched.h>
 #include <sys/mount.h>
@@ -28,6 +33,10 @@
 
 namespace tandro::test
 {
+/** Where the test program's tandro_failing_disk is (tandro_add_path_functions
+    in the program's CMakeLists defines it). */
+const char* failingDiskToolPath() noexcept;
+
 class FailingDisk
 {
 public:
@@ -117,5 +126,60 @@ private:
     pid_t daemon = -1;
     bool mounted = false;
     juce::String why;
+};
+
+/** The two answers of a disk asked whether a file is there, as a table's cases. */
+struct FileThereCase
+{
+    const char* what;
+    bool there;
+};
+inline constexpr FileThereCase fileThereOrNot[] = { { "a file that is there", true }, { "a file that is not there", false } };
+
+/** The disk stops answering until end() or the object goes, and for at most
+    the time given: a call of the test's own thread that waits on it ends
+    then, so that the test fails on what it measures instead of hanging.
+
+    {
+        BoundedStall stall (disk, std::chrono::seconds (5));
+        ... a call that must not wait for the disk ...
+    }   // the disk answers again
+*/
+class BoundedStall
+{
+public:
+    BoundedStall (FailingDisk& stalled, std::chrono::milliseconds most) : disk (stalled)
+    {
+        disk.set ("stall");
+        guard = std::thread ([this, most]
+        {
+            std::unique_lock<std::mutex> held (lock);
+            changed.wait_for (held, most, [this] { return ended; });
+            disk.set ("ok");
+        });
+    }
+    ~BoundedStall() { end(); }
+
+    /** The disk answers again. */
+    void end()
+    {
+        {
+            const std::lock_guard<std::mutex> held (lock);
+            ended = true;
+        }
+        changed.notify_all();
+        if (guard.joinable())
+            guard.join();
+    }
+
+    BoundedStall (const BoundedStall&) = delete;
+    BoundedStall& operator= (const BoundedStall&) = delete;
+
+private:
+    FailingDisk& disk;
+    std::mutex lock;
+    std::condition_variable changed;
+    bool ended = false;
+    std::thread guard;
 };
 }

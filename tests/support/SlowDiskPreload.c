@@ -12,7 +12,9 @@
    takes the milliseconds it holds instead (a disk that finds a file at once
    and gives its bytes slowly). TANDRO_SLOW_DISK_MARKERS names another folder
    for these markers (a slow folder that is itself a disk of the check's,
-   whose every look-up is slow). */
+   whose every look-up is slow). With TANDRO_SLOW_DISK_LOOKS=1 every look at
+   a file of the folder by its path (stat, lstat, fstatat, statx, access)
+   takes the time of an open too: a disk asked whether a file is there. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <errno.h>
@@ -281,3 +283,31 @@ int dup3 (int fd, int to, int flags)
     copyMark (fd, copy);
     return copy;
 }
+
+/* Looks at a file by its path, slow only when asked for. */
+static void lookAt (const char* path)
+{
+    const char* looks = getenv ("TANDRO_SLOW_DISK_LOOKS");
+    if (looks != NULL && strcmp (looks, "1") == 0 && underSlowFolder (path))
+        stall (opening);
+}
+
+/* A look at a file by its path: the real call after the disk's time. */
+#define LOOK(type, name, params, args) \
+    type name params \
+    { \
+        REAL (name); \
+        lookAt (path); \
+        return real_##name args; \
+    }
+
+LOOK (int, stat, (const char* restrict path, struct stat* restrict info), (path, info))
+LOOK (int, stat64, (const char* restrict path, struct stat64* restrict info), (path, info))
+LOOK (int, lstat, (const char* restrict path, struct stat* restrict info), (path, info))
+LOOK (int, lstat64, (const char* restrict path, struct stat64* restrict info), (path, info))
+LOOK (int, fstatat, (int dirfd, const char* restrict path, struct stat* restrict info, int flags), (dirfd, path, info, flags))
+LOOK (int, fstatat64, (int dirfd, const char* restrict path, struct stat64* restrict info, int flags), (dirfd, path, info, flags))
+LOOK (int, statx, (int dirfd, const char* restrict path, int flags, unsigned int mask, struct statx* restrict info),
+      (dirfd, path, flags, mask, info))
+LOOK (int, access, (const char* path, int mode), (path, mode))
+LOOK (int, faccessat, (int dirfd, const char* path, int mode, int flags), (dirfd, path, mode, flags))

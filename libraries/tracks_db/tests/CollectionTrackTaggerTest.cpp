@@ -859,11 +859,6 @@ TEST_F (TagWriteThreadFixture, AQuitEndsWithinItsBoundAndLeavesNothingHalfWritte
     EXPECT_TRUE (held.getParentDirectory().findChildFiles (juce::File::findFiles, false, ".*tagwrite*").isEmpty()) << "nothing beside the tracks";
 }
 
-namespace tandro::test
-{
-const char* failingDiskToolPath() noexcept;
-}
-
 // A title typed on a track whose disk gives nothing (a pulled stick, a
 // failing disk: EIO, ENXIO): the collection takes it, the DJ is told with
 // the cause at every such write, the write stays marked, and it is made

@@ -11,7 +11,14 @@
 # loop loaded onto pad 2 is refused in a notice that blocks nothing
 # ("Pad 2 of sampler C did not load "Stick Loop Two": the disk cannot be
 # read."), pad 1 and a local loop on pad 3 play on; a preview of a file there
-# says so too. A capture of deck B on sampler D's first pad, saved ("Save to
+# says so too. On a share whose every call, a look at a file included, takes
+# 5 s (a second library loaded into the program), "Load to Sampler C" >
+# "Pad 4" of a loop there and a preview chosen there leave every click
+# answered within 1 s (whether the file is there is asked off the message
+# thread); the pad then holds the loop. A loop whose stick gives out while
+# pad 5 decodes it is refused in a notice once ("Pad 5 of sampler C did not
+# load "Stick Loop Three": the disk cannot be read.") and leaves the pad
+# empty, never a sample cut short. A capture of deck B on sampler D's first pad, saved ("Save to
 # disk") into a samples folder on the failing stick, is refused with the
 # disk's words, leaves nothing in the folder and stays on its pad; once the
 # stick is back, the same capture is saved. The sampler and the window are
@@ -32,6 +39,12 @@ mkdir -p "$stick" "$home/Music"
 write_beat_wav "$home/Music/b660.wav" 126 240 660 0.25
 write_tone "$stick/loop1.wav" 880 2
 write_tone "$stick/loop2.wav" 880 2
+write_tone "$stick/loop3.wav" 880 20
+share="$home/Share"
+mkdir -p "$share"
+# The share is fast for the check's own set-up and the program's start.
+: >"$share/.fast"
+write_tone "$share/share_loop.wav" 990 2
 write_tone "$home/Music/local_loop.wav" 1320 2
 write_beat_wav "$home/preview.wav" 120 30 550
 flac --silent --force -o "$stick/preview.flac" "$home/preview.wav" || fail "flac did not write the preview's track"
@@ -39,7 +52,7 @@ rm -f "$home/preview.wav"
 set_window_geometry 0 0 1280 800
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
 for row in "Stick Loop One|$stick/loop1.wav" "Stick Loop Two|$stick/loop2.wav" "Local Loop|$home/Music/local_loop.wav" \
-           "Stick Preview|$stick/preview.flac"; do
+           "Stick Preview|$stick/preview.flac" "Stick Loop Three|$stick/loop3.wav" "Share Loop|$share/share_loop.wav"; do
   IFS='|' read -r name path <<<"$row"
   sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('$name', 'Tester', '$path', '$(basename "$path")');" \
     || fail "the track $name could not be put into the collection"
@@ -51,10 +64,13 @@ on_failure() {
   screenshot_window "$home/failure.png" && keep_screenshot "$home/failure.png" pad_disk_loads_failure
   keep_file "$app_log" pad_disk_loads_app.log
   : >"$disk_state"
+  : >"$share/.fast"
 }
 
-# The program alone sees the stick.
-LD_PRELOAD="$TANDRO_FAILING_READS_SHIM${LD_PRELOAD:+:$LD_PRELOAD}" TANDRO_FAILING_READS="$stick" TANDRO_FAILING_READS_CONTROL="$disk_state" \
+# The program alone sees the stick and the share.
+[ -f "${TANDRO_SLOW_DISK:-}" ] || fail "TANDRO_SLOW_DISK does not name the built tandro_slow_disk"
+LD_PRELOAD="$TANDRO_SLOW_DISK:$TANDRO_FAILING_READS_SHIM${LD_PRELOAD:+:$LD_PRELOAD}" TANDRO_FAILING_READS="$stick" TANDRO_FAILING_READS_CONTROL="$disk_state" \
+  TANDRO_SLOW_DISK_DIR="$share" TANDRO_SLOW_DISK_MS=5000 TANDRO_SLOW_DISK_LOOKS=1 \
   ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}verify_asan_link_order=0" start_program
 wait_for_layout || fail "the skin did not fill the window"
 wait_for_id collection || fail "no collection panel"
@@ -117,6 +133,39 @@ fi
 clicks_answer_until "the previewer loaded its file from the slow stick" caption_shows "Preview"
 preview_menus=$menus
 click_id ON/OFF
+: >"$disk_state"
+
+# 2b. The share answers every call, a look at a file too, after 5 s: a loop
+# there chosen for pad 4, and a preview chosen there, hold no click.
+menus=0
+rm -f "$share/.fast"
+load_to_pad "Share Loop" 4
+clicks_answer_until "pad 4 loaded its loop from the share at 5 s a call" pad_shows 4 "Share Loop"
+share_pad_menus=$menus
+menus=0
+click "$row_x" "$(row_of "Share Loop")" 1
+for _ in 1 2 3; do
+  click_menu_bar
+  [ "$answered" = menu ] || fail "a click on the menu bar was not answered within 1 s (${took} ms) after a preview was chosen on the share"
+  count_menu_bar_answer
+  rest_until_next_click
+done
+share_preview_menus=$menus
+screenshot_window "$home/share.png" && keep_screenshot "$home/share.png" pad_disk_loads_share
+: >"$share/.fast"
+has_window_named "Track Loading Error" && fail "the share's loop was refused"
+
+# 2c. The stick gives out while pad 5 decodes a loop from it.
+echo "delay 1000" >"$disk_state"
+load_to_pad "Stick Loop Three" 5
+wait_until 60 pad_shows 5 "Stick Loop Three" || fail "pad 5 took no loop from the slow stick: \"$(pad_name S1P5-Pad)\""
+echo "EIO" >"$disk_state"
+says_cut() {
+  grep -qF -- "$(printf '%s' 'text:Pad 5 of sampler C did not load "Stick Loop Three": the disk cannot be read.' | tr ' ' '_') " "$probe_file" 2>/dev/null
+}
+wait_until 60 says_cut || fail "pad 5 did not say that its loop could not be read: $(grep -o '^text:[^ ]*' "$probe_file" | paste -sd ' ')"
+pad_lets_go() { ! pad_shows "$@"; }
+wait_until 10 pad_lets_go 5 "Stick Loop Three" || fail "pad 5 kept a loop its stick gave only in part"
 : >"$disk_state"
 
 # 3. Pad 1 plays the loop it holds.
@@ -205,4 +254,4 @@ hidden=$(ls -A "$stick/Samples" | grep '^\.' || true)
 screenshot_window "$home/end.png" && keep_screenshot "$home/end.png" pad_disk_loads_end
 fail_on_problems
 stop_program
-echo "pad 1 loaded from the stick at 1 s a call with $pad_menus clicks answered, the previewer with $preview_menus (the slowest in ${worst} ms); deck B unbroken; a refused loop, preview and capture save said, the other pads played, the capture kept and saved later"
+echo "pad 1 loaded from the stick at 1 s a call with $pad_menus clicks answered, the previewer with $preview_menus, pad 4 from the share at 5 s a call with $share_pad_menus, a preview chosen there with $share_preview_menus (the slowest in ${worst} ms); deck B unbroken; a loop cut by its stick, a refused loop, preview and capture save said, the other pads played, the capture kept and saved later"

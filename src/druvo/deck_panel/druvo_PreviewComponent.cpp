@@ -370,6 +370,12 @@ void PreviewComponent::previewLoadingChanged (bool loading, bool waitingForDisk)
                      juce::dontSendNotification);
 }
 
+void PreviewComponent::previewTrackRefused()
+{
+    setEnabled (false);
+    updateLook();
+}
+
 void PreviewComponent::buttonClicked (DruvoButton& button)
 {
     if (&button != &onOff || player == nullptr)

@@ -96,6 +96,8 @@ public:
     void previewGainChanged (double gain) override;
     /** The caption says that the file loads, then that it waits for its disk. */
     void previewLoadingChanged (bool loading, bool waitingForDisk) override;
+    /** A chosen file found missing late disables the panel, as one found at once. */
+    void previewTrackRefused() override;
 
     void buttonClicked (DruvoButton& button) override;
 

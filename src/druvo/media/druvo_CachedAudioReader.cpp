@@ -115,6 +115,8 @@ bool CachedAudioReader::loadNextChunk()
     // failed, a stick pulled out): what was read stays, the rest is silence.
     if ((watched != nullptr && watched->gaveOut()) || (health != nullptr && health->getFailures() != failuresBefore))
     {
+        unreadableError.store (health != nullptr && health->getFailures() != failuresBefore ? health->getError() : 0,
+                               std::memory_order_release);
         unreadableFrom.store (loaded, std::memory_order_release);
         memory.releaseScratch();
         samplesLoaded.store (lengthInSamples, std::memory_order_release);

@@ -67,6 +67,10 @@ public:
         stick pulled out while the file was decoded), or -1: from there on
         the memory holds silence, and the file counts as loaded. */
     juce::int64 getUnreadableFrom() const noexcept { return unreadableFrom.load (std::memory_order_acquire); }
+    /** Why: the errno its file's stream noted, core::StreamHealth::endedEarly
+        for a file that held less than at its opening, 0 when the stream said
+        nothing (read after getUnreadableFrom gave a frame). */
+    int getUnreadableError() const noexcept { return unreadableError.load (std::memory_order_acquire); }
 
     /** Samples of the file that were no finite number, kept as 0. */
     juce::int64 getNonFiniteSamples() const noexcept { return memory.getNonFiniteSamples(); }
@@ -84,6 +88,7 @@ private:
     CachedAudioSampleBuffer memory;
     std::atomic<juce::int64> samplesLoaded { 0 };
     std::atomic<juce::int64> unreadableFrom { -1 };
+    std::atomic<int> unreadableError { 0 };
     class WatchedStream;
     WatchedStream* watched = nullptr; // the source's stream (owned by the source)
     std::shared_ptr<const core::StreamHealth> health;

@@ -100,6 +100,11 @@ juce::int64 ExtendedCachedAudioFormatReader::getUnreadableFrom() const
     return getCachedReader().getUnreadableFrom();
 }
 
+int ExtendedCachedAudioFormatReader::getUnreadableError() const
+{
+    return getCachedReader().getUnreadableError();
+}
+
 juce::AudioFormatReader* ExtendedCachedAudioFormatReader::releaseFormatReader()
 {
     return getCachedReader().releaseSource();

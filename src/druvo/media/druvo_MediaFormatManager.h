@@ -61,6 +61,9 @@ public:
     /** The first frame of a file decoded into memory that its disk did not
         give, or -1 (CachedAudioReader::getUnreadableFrom). Any thread. */
     virtual juce::int64 getUnreadableFrom() const { return -1; }
+    /** Why its disk did not give the rest (an errno, or
+        core::StreamHealth::endedEarly); 0 when unknown or all was read. */
+    virtual int getUnreadableError() const { return 0; }
 
     bool isMemoryResident() const noexcept { return memoryResident != 0; }
     int getReferenceCount() const noexcept { return referenceCount.load(); }
@@ -93,6 +96,7 @@ public:
     CachedAudioReader& getCachedReader() const noexcept;
     juce::int64 getNonFiniteSamples() const override;
     juce::int64 getUnreadableFrom() const override;
+    int getUnreadableError() const override;
     /** Gives the format's reader back (the memory could not be set up). */
     juce::AudioFormatReader* releaseFormatReader();
 };

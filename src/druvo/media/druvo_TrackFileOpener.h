@@ -23,6 +23,7 @@
 #include <optional>
 #include <system_error>
 #include <thread>
+#include <type_traits>
 
 namespace druvo
 {
@@ -41,12 +42,18 @@ int runningTrackFileOpens() noexcept;
 template <typename Result>
 void letGoElsewhere (Result result)
 {
-    try
+    // An answer that holds nothing (whether a file is there) goes here.
+    if constexpr (std::is_trivially_destructible_v<Result>)
+        (void) result;
+    else
     {
-        std::thread ([r = std::move (result)]() mutable { Result gone (std::move (r)); }).detach();
-    }
-    catch (const std::system_error&)
-    {
+        try
+        {
+            std::thread ([r = std::move (result)]() mutable { Result gone (std::move (r)); }).detach();
+        }
+        catch (const std::system_error&)
+        {
+        }
     }
 }
 

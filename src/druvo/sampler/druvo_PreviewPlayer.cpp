@@ -1,6 +1,7 @@
 #include <druvo/sampler/druvo_PreviewPlayer.h>
 
 #include <druvo/base/druvo_UiBehaviour.h>
+#include <druvo/media/druvo_TrackFileOpener.h>
 #include <druvo/session/druvo_TrackPreviewerAudioProcessor.h>
 #include <druvo/widgets/druvo_DeckNoticeWindow.h>
 
@@ -25,21 +26,24 @@ float storedGainOf (tracks::Track& track)
     return value.isDefined() ? (float) value.getNumeric() : 0.0f;
 }
 
-/** Refuses a track whose file is gone; a collection track's missing mark is
-    brought up to date on the way. */
-bool isMissing (tracks::Track& track)
+/** A collection track's missing mark, brought up to date. */
+void markMissing (tracks::Track& track, bool missing)
 {
-    if (auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (&track))
-    {
-        collectionTrack->checkFileExists();
-        return collectionTrack->isSourceMissing();
-    }
-    return ! juce::File (track.getFilePath()).existsAsFile();
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (&track);
+    if (collectionTrack == nullptr || collectionTrack->isSourceMissing() == missing)
+        return;
+    if (missing)
+        collectionTrack->addStatusItem (tracks::Track::missingFileKind);
+    else
+        collectionTrack->removeStatusItem (tracks::Track::missingFileKind);
 }
 } // namespace
 
 PreviewPlayer::PreviewPlayer (TrackPreviewerAudioProcessor& p, settings::SettingsManager* s)
-    : Refreshable ("PreviewPlayer", true), previewer (p), settings (s)
+    : Refreshable ("PreviewPlayer", true),
+      previewer (p),
+      settings (s),
+      looker (std::make_unique<BackgroundOpener<bool>> ([] { return true; }))
 {
     previewer.addChangeListener (this);
     previewer.addListener (this);
@@ -79,6 +83,7 @@ bool PreviewPlayer::setTrack (tracks::Track* track)
 {
     if (track == nullptr)
     {
+        looker->cancel();
         follow (nullptr, false);
         previewTrack = nullptr;
         previewer.stop();
@@ -92,7 +97,7 @@ bool PreviewPlayer::setTrack (tracks::Track* track)
 
     follow (nullptr, false);
     previewer.stop();
-    if (isMissing (*track))
+    if (const auto there = lookFor (*track); there.has_value() && ! *there)
         return false;
 
     pendingPath = path;
@@ -102,6 +107,41 @@ bool PreviewPlayer::setTrack (tracks::Track* track)
     if (previewOn)
         start();
     return true;
+}
+
+std::optional<bool> PreviewPlayer::lookFor (tracks::Track& track)
+{
+    const auto path = track.getFilePath();
+    std::optional<bool> there;
+    if (! juce::File::isAbsolutePath (path))
+        there = false;
+    else if (UiBehaviour::current().decksOpenFilesHere)
+        there = juce::File (path).existsAsFile();
+    else
+        there = looker->open ([path] { return juce::File (path).existsAsFile(); },
+                              [this, held = core::Ref<tracks::Track> (&track)] (bool found) { looked (held, found); }, quickLookMs);
+    if (! there.has_value())
+        return there;
+    looker->cancel();
+    markMissing (track, ! *there);
+    return there;
+}
+
+void PreviewPlayer::looked (const core::Ref<tracks::Track>& track, bool there)
+{
+    markMissing (*track, ! there);
+    if (there || track.get() != previewTrack.get())
+        return;
+    // Refused as setTrack refuses a file it finds missing at once; nothing
+    // is held instead, the earlier track let go when this one was taken.
+    follow (nullptr, false);
+    previewer.stopAndRelease();
+    if (isLoading())
+        tellLoading (false, false);
+    previewTrack = nullptr;
+    pendingPath = {};
+    loadedPath = {};
+    tellListeners ([] (PreviewPlayerListener& l) { l.previewTrackRefused(); });
 }
 
 void PreviewPlayer::start()

@@ -24,6 +24,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 #include <vector>
 
 namespace tracks { class Track; }
@@ -31,6 +33,7 @@ namespace tracks { class Track; }
 namespace druvo
 {
 class TrackPreviewerAudioProcessor;
+template <typename Result> class BackgroundOpener;
 
 class PreviewPlayerListener
 {
@@ -44,6 +47,10 @@ public:
     /** The file to preview is being opened (its disk did not answer at
         once); waitingForDisk after waitingForDiskMs. */
     virtual void previewLoadingChanged (bool /*loading*/, bool /*waitingForDisk*/) {}
+    /** The chosen track's file is not there after all: its disk answered
+        after setTrack had taken it. The player let it go, as setTrack
+        refuses a file found missing at once. */
+    virtual void previewTrackRefused() {}
 };
 
 class PreviewPlayer : public juce::ChangeListener,
@@ -58,6 +65,9 @@ public:
     static constexpr int refreshMilliseconds = 50;
     /** An open that waits longer shows that it waits for the disk. */
     static constexpr double waitingForDiskMs = 5000.0;
+    /** A disk that says within this whether a chosen file is there answers
+        before setTrack returns. */
+    static constexpr int quickLookMs = 50;
 
     /** Plays through the given previewer; follows "PreviewPosition" in the
         given settings (none: the start position stays 0 and is not stored). */
@@ -66,7 +76,10 @@ public:
 
     /** The track to preview next (null: none). A track whose file is missing
         is refused (false) and the earlier one kept; the file already loaded
-        changes nothing. With preview on, a new track starts at once. */
+        changes nothing. With preview on, a new track starts at once. The
+        file is looked for on a thread of its own: a disk that does not
+        answer within quickLookMs leaves the track taken until it does, and
+        a file missing then is told to previewTrackRefused. */
     bool setTrack (tracks::Track* track);
     tracks::Track* getTrack() const noexcept { return previewTrack.get(); }
 
@@ -121,6 +134,11 @@ private:
     void opened (bool loaded);
     void tellLoading (bool loading, bool waiting);
     void tellDiskTrouble (tracks::Track& track, const juce::String& trouble);
+    /** Whether the track's file is there, asked on a thread of its own: the
+        answer of a disk that gives it within quickLookMs, else none (it is
+        told to looked later). A collection track's missing mark follows. */
+    std::optional<bool> lookFor (tracks::Track& track);
+    void looked (const core::Ref<tracks::Track>& track, bool there);
 
     TrackPreviewerAudioProcessor& previewer;
     settings::SettingsManager* settings;
@@ -135,6 +153,8 @@ private:
     bool following = false;
     double loadingSince = 0.0;
     bool toldWaiting = false;
+    // Last: dropped first, so that no answer comes to a player half gone.
+    std::unique_ptr<BackgroundOpener<bool>> looker;
 
     JUCE_DECLARE_NON_COPYABLE (PreviewPlayer)
 };

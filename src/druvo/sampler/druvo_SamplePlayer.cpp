@@ -771,6 +771,29 @@ void SamplePlayer::dropLoadedTrack()
 
 bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool quiet, bool, const gorvi::PlayerController* requester)
 {
+    return startLoad (PadLoad { std::move (track), force, quiet, requester, {} });
+}
+
+bool SamplePlayer::loadBankSample (core::Ref<tracks::Track> sample, SampleRefused refused)
+{
+    if (sample == nullptr)
+        return false;
+    // A path that names no file anywhere is not there: nothing to ask a disk.
+    if (const auto path = sample->getFilePath(); dynamic_cast<MemoryTrack*> (sample.get()) == nullptr && ! juce::File::isAbsolutePath (path))
+    {
+        if (refused)
+            refused (fileNotFound);
+        return false;
+    }
+    return startLoad (PadLoad { std::move (sample), true, false, this, std::move (refused) });
+}
+
+bool SamplePlayer::startLoad (PadLoad load)
+{
+    auto& track = load.track;
+    const bool force = load.force;
+    if (load.requester == nullptr)
+        load.requester = this;
     if (auto* centre = program::getControlCenter())
         centre->requireTakeOver();
     loading = true;
@@ -796,17 +819,14 @@ bool SamplePlayer::loadTrack (core::Ref<tracks::Track> track, bool force, bool q
         return end (true, true);
     }
 
-    if (requester == nullptr)
-        requester = this;
-
-    const PadLoad load { track, force, quiet, requester };
     auto* memoryTrack = dynamic_cast<MemoryTrack*> (track.get());
     auto* formats = MediaFormatManager::getInstance();
     const auto path = track->getFilePath();
 
-    // A file no pad or deck holds yet is opened on a thread of its own: a
-    // slow disk would hold the window for as long as it takes to read its
-    // header, find its length and decode it. The pad keeps what it holds.
+    // A file no pad or deck holds yet is looked for and opened on a thread
+    // of its own: a slow disk would hold the window for as long as it takes
+    // to say whether the file is there, read its header, find its length and
+    // decode it. The pad keeps what it holds.
     if (formats != nullptr && memoryTrack == nullptr && ! UiBehaviour::current().decksOpenFilesHere
         && formats->getCachedReader (path) == nullptr)
     {
@@ -885,6 +905,21 @@ bool SamplePlayer::takeOpenedFile (const PadLoad& load, MediaFormatManager::Open
     return completeLoad (load, source, error, trouble);
 }
 
+void SamplePlayer::refuseUnreadable (MediaSource& source)
+{
+    // A sample is played again and again and saved into banks: one that its
+    // disk gave only in part is refused, as an open the disk refused is,
+    // rather than kept with silence where the rest should be.
+    toldUnreadable = &source;
+    auto track = loadedTrack;
+    auto* reader = source.getReader();
+    const int why = reader != nullptr ? reader->getUnreadableError() : 0;
+    const auto trouble = core::StreamHealth::describe (why != 0 ? why : EIO);
+    unloadSample (this, false, false);
+    if (track != nullptr)
+        tellDiskTrouble (*track, trouble);
+}
+
 void SamplePlayer::tellDiskTrouble (const tracks::Track& track, const juce::String& trouble)
 {
     const auto& title = track.getValue (lube::Id (prop::name));
@@ -911,6 +946,7 @@ bool SamplePlayer::completeLoad (const PadLoad& load, MediaSource* source, int32
             raise (loadingKind, loading ? 1.0 : 0.0, getMediaSource() != nullptr ? 1.0 : 0.0);
         return result;
     };
+    const juce::ScopedValueSetter<tracks::Track*> handing (handingOver, track.get());
 
     // A sample of a bank brings its pad settings.
     if (const auto& warp = track->getValue (lube::Id (prop::warpMode)); warp.isDefined())
@@ -925,15 +961,34 @@ bool SamplePlayer::completeLoad (const PadLoad& load, MediaSource* source, int32
             setPlayMode ((int) mode2.getNumeric());
     }
 
+    // A collection track's missing mark follows what the open found (the
+    // file was looked for off the message thread).
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    if (collectionTrack != nullptr && (source != nullptr || error == fileNotFound) && collectionTrack->isSourceMissing() != (source == nullptr))
+    {
+        if (source == nullptr)
+            collectionTrack->addStatusItem (tracks::Track::missingFileKind);
+        else
+            collectionTrack->removeStatusItem (tracks::Track::missingFileKind);
+    }
+
     if (source == nullptr)
     {
-        if (trouble.isEmpty())
+        // A bank says its missing samples itself, once for all its pads.
+        if (trouble.isNotEmpty())
+        {
+            if (! quiet)
+                tellDiskTrouble (*track, trouble);
+        }
+        else if (! load.refused || error != fileNotFound)
             setLoadError (error != 0 ? error : 5, ! quiet);
-        else if (! quiet)
-            tellDiskTrouble (*track, trouble);
         // The track port names what the pad holds again.
         setTrackPorts (loadedTrack.get());
-        return end (false, true);
+        const auto refused = load.refused;
+        end (false, true);
+        if (refused)
+            refused (error != 0 ? error : (int32_t) unspecifiedError);
+        return false;
     }
 
     if (getMediaSource() != nullptr && ! unloadSample (requester, false, false))
@@ -953,6 +1008,7 @@ bool SamplePlayer::completeLoad (const PadLoad& load, MediaSource* source, int32
         return end (false, true);
     }
     loaded = true;
+    toldUnreadable = nullptr;
     processor->setPendingBeatGrid (tracks::EmptyBeatGrid());
     processor->reset();
 
@@ -1100,9 +1156,13 @@ void SamplePlayer::portsChanged()
 
 void SamplePlayer::loadThroughPort (core::Ref<tracks::Track> track)
 {
+    // Whether the file is there is the open's question, asked off the
+    // message thread: only a path that names no file is refused here.
     if (auto* collectionTrack = gorvi::toCollectionTrack (track))
-        if (! collectionTrack->checkFileExists())
+        if (const auto path = collectionTrack->getFilePath(); ! juce::File::isAbsolutePath (path))
         {
+            if (! collectionTrack->isSourceMissing())
+                collectionTrack->addStatusItem (tracks::Track::missingFileKind);
             setLoadError (fileNotFound, false);
             gorvi::Player::handleAsyncUpdate();
             setTrackPorts (loadedTrack.get());
@@ -1223,6 +1283,12 @@ void SamplePlayer::refresh (double)
     }
     if (processor != nullptr)
     {
+        if (auto* held = getMediaSource(); held != nullptr && held != toldUnreadable)
+            if (auto* reader = held->getReader(); reader != nullptr && reader->getUnreadableFrom() >= 0)
+            {
+                refuseUnreadable (*held);
+                return;
+            }
         const double pos = processor->getElapsedPosition();
         const double length = getTrackLengthMs();
         const bool warning = processor->isPlaying() && length - pos < endWarningMs.load();

@@ -170,6 +170,10 @@ public:
     bool isOpeningFile() const noexcept { return openingLoad != nullptr; }
     /** Whether that open has waited longer than waitingForDiskMs. */
     bool isWaitingForDisk() const noexcept { return openingLoad != nullptr && toldWaiting; }
+    /** The track a load hands over to the pad now, while the pad's listeners
+        hear of it (the old sample's unload, the settings it brings, the new
+        sample), else null. */
+    tracks::Track* getTrackBeingLoaded() const noexcept { return handingOver; }
     /** A disk that answers within this opens the pad's file before its load
         returns; short, as a bank loads its eight pads one after the other. */
     static constexpr int quickOpenMs = 50;
@@ -198,6 +202,16 @@ public:
         capture drops it). A file its disk refuses is said in a notice. */
     bool loadTrack (core::Ref<tracks::Track> track, bool force, bool quiet, bool fromPort,
                     const gorvi::PlayerController* requester);
+    /** What a bank hears of its sample that did not load (message thread):
+        the load's error code, fileNotFound for a file that is not there. */
+    using SampleRefused = std::function<void (int32_t error)>;
+    /** Loads a bank's sample (forced), its file looked for and opened off
+        the message thread as any load's. A file that is not there is told
+        to refused only; any other failure is said as a load's is, then told
+        to refused. The pad keeps what it holds until then: the bank empties
+        it. An open that a newer load, a capture or an unload drops tells
+        nothing. */
+    bool loadBankSample (core::Ref<tracks::Track> sample, SampleRefused refused);
     /** Drops the open in progress, if any; the pad keeps what it holds. */
     void cancelOpening();
     bool unloadSample (const gorvi::PlayerController* requester, bool quiet, bool respectLock);
@@ -211,9 +225,10 @@ public:
         portRequester = requester;
     }
     gorvi::TrackPort& getTrackPort() noexcept { return trackPort; }
-    /** What a track set into the track port does, at once: a missing file
-        shows its error, null empties the pad, a track is loaded with the
-        staged options. */
+    /** What a track set into the track port does: null empties the pad, a
+        track is loaded with the staged options; a file that is not there
+        (found so off the message thread) shows its error and marks a
+        collection track missing. */
     void loadThroughPort (core::Ref<tracks::Track> track);
 
     // Refreshable
@@ -282,7 +297,13 @@ private:
         bool force = false;
         bool quiet = false;
         const gorvi::PlayerController* requester = nullptr;
+        /** A bank's sample: told of a failure (see loadBankSample). */
+        SampleRefused refused;
     };
+    bool startLoad (PadLoad load);
+    /** The sample's file could not be read through (its disk gave out
+        during the decode into memory): the pad is emptied and says so. */
+    void refuseUnreadable (MediaSource& source);
     void fileOpened (MediaFormatManager::OpenedFile opened);
     bool takeOpenedFile (const PadLoad& load, MediaFormatManager::OpenedFile opened);
     /** The load's end once its source is made (null: failed with the error,
@@ -326,6 +347,8 @@ private:
     bool seenValid = false;
     tracks_db::CollectionTrack* listenedAnalysis = nullptr;
     std::unique_ptr<PadLoad> openingLoad;
+    MediaSource* toldUnreadable = nullptr;
+    tracks::Track* handingOver = nullptr;
     double openingSince = 0.0;
     bool toldWaiting = false;
     // Last: dropped first, so that no open is delivered to a pad half gone.

@@ -20,11 +20,27 @@ namespace
 {
 namespace prop = tracks::property;
 
-bool fileIsThere (const tracks::Track& track)
+void alertBank (const juce::String& title, const juce::String& message)
 {
-    const auto path = track.getFilePath();
-    return juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+    if (auto& alert = UiBehaviour::current().showBankAlert)
+        alert (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
 }
+
+/** What one choice of a bank's pads' loads share: whether any of their
+    files was not there, said once when the last of them ended (their disks
+    are asked off the message thread, and answer when they do). */
+struct MissingSamples
+{
+    ~MissingSamples()
+    {
+        auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+        if (any && messages != nullptr && ! messages->hasStopMessageBeenSent())
+            alertBank (TRANS ("Loading Error"), TRANS ("Sample(s) not found."));
+    }
+    bool any = false;
+};
 
 int storedPad (const stuff::Row& row)
 {
@@ -198,27 +214,33 @@ void BankBoxModel::selectBank (int id)
             return;
         }
         watchRows (rows);
-        bool missing = false;
+        // Each pad looks for its file off the message thread; one that is
+        // not there, or does not load, leaves its pad empty, and the missing
+        // ones are said once, when the last load of this choice ended.
+        auto missing = std::make_shared<MissingSamples>();
         for (int n = 1; n <= numPads; ++n)
         {
             auto* player = pad (n - 1);
             if (player == nullptr)
                 continue;
             auto* sample = rows->findByPadIndex (n);
-            if (sample != nullptr && fileIsThere (*sample))
-                player->loadTrack (player, core::Ref<tracks::Track> (sample), true);
-            else
+            if (sample == nullptr)
+            {
                 player->unloadSample (player, true, false);
-            missing = missing || (sample != nullptr && ! fileIsThere (*sample));
+                continue;
+            }
+            player->loadBankSample (core::Ref<tracks::Track> (sample),
+                                    [player, missing, alive = std::weak_ptr<int> (lifetime), this] (int32_t error)
+                                    {
+                                        missing->any = missing->any || error == SamplePlayer::fileNotFound;
+                                        if (alive.expired())
+                                            return;
+                                        // Not the DJ's change: the bank is as it was chosen.
+                                        const juce::ScopedValueSetter<bool> restoringNow (restoring, true);
+                                        player->unloadSample (player, true, false);
+                                    });
         }
-        if (missing)
-        {
-            if (auto& alert = UiBehaviour::current().showBankAlert)
-                alert (TRANS ("Loading Error"), TRANS ("Sample(s) not found."));
-            else
-                juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, TRANS ("Loading Error"),
-                                                        TRANS ("Sample(s) not found."));
-        }
+        missing.reset();
         setLoadedBit (currentBankId, false);
         setLoadedBit (id, true);
     }
@@ -490,9 +512,19 @@ void BankBoxModel::childrenChanged (stuff::Node* node)
 
 void BankBoxModel::childRenamed (stuff::Node*, const juce::String&) { rebuildList (true); }
 
+bool BankBoxModel::isBankSampleArriving (SamplePlayer* player) const
+{
+    // A pad's file opens when its disk answers, after the bank was chosen:
+    // the sample, the settings it brings and the old sample's going are the
+    // bank's, no change of it.
+    const int index = padIndexOf (player);
+    return player != nullptr && watchedRows != nullptr && index >= 0 && player->getTrackBeingLoaded() != nullptr
+           && player->getTrackBeingLoaded() == watchedRows->findByPadIndex (index + 1);
+}
+
 void BankBoxModel::sampleChanged (SamplePlayer* player)
 {
-    if (loading || restoring || saving)
+    if (loading || restoring || saving || isBankSampleArriving (player))
         return;
     const int index = padIndexOf (player);
     if (index < 0)
@@ -505,7 +537,8 @@ void BankBoxModel::sampleChanged (SamplePlayer* player)
 
 void BankBoxModel::padSettingChanged (SamplePlayer* player)
 {
-    if (player == nullptr || player->getTrack() == nullptr || restoring || loading || saving || padIndexOf (player) < 0)
+    if (player == nullptr || player->getTrack() == nullptr || restoring || loading || saving || padIndexOf (player) < 0
+        || isBankSampleArriving (player))
         return;
     setModified (true);
     rebuildList (false);

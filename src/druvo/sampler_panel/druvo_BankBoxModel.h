@@ -115,6 +115,8 @@ private:
     SamplePlayer* pad (int index) const;
     core::Ref<stuff::Node> findBankNode (int id) const;
     int padIndexOf (const SamplePlayer* player) const;
+    /** Whether the pad is taking the chosen bank's own sample for it now. */
+    bool isBankSampleArriving (SamplePlayer* player) const;
     void padSettingChanged (SamplePlayer* pad);
     void watchRows (tracks_db::SampleTracks* rows);
     void setLoadedBit (int bankId, bool on);

@@ -245,4 +245,35 @@ private:
     bool failing = false;
 };
 
+/** A WAV file under the ".gone" extension on a disk that gives nothing more
+    from a third of its sound on: reads there give no byte (a stick pulled out
+    while a deck or a pad decodes the file). */
+class GivingOutWavFormat : public juce::AudioFormat
+{
+public:
+    GivingOutWavFormat() : juce::AudioFormat ("Giving-out WAV", ".gone") {}
+
+    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
+    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
+    bool canDoStereo() override { return true; }
+    bool canDoMono() override { return true; }
+
+    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
+    {
+        juce::MemoryBlock bytes;
+        in->readIntoMemoryBlock (bytes);
+        if (deleteStreamIfOpeningFails)
+            delete in;
+        const auto third = (juce::int64) bytes.getSize() / 3;
+        return wav.createReaderFor (new GivingOutStream (std::move (bytes), third), true);
+    }
+
+    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
+    {
+        return nullptr;
+    }
+
+private:
+    juce::WavAudioFormat wav;
+};
 } // namespace druvo::test

@@ -1054,11 +1054,6 @@ TEST_F (AnalysisFixture, CancelAllMarksTheTracksMissingInOneTransaction)
 
 } // namespace
 
-namespace tandro::test
-{
-const char* failingDiskToolPath() noexcept;
-}
-
 namespace
 {
 // The disk of a track being analysed stops answering (a share gone, a stick

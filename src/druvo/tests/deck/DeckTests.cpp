@@ -1288,38 +1288,6 @@ TEST_F (DeckFixture, TheDeckPanelPublishesItsDeckToTheAnswersAsTheDeckReports)
 //==============================================================================
 // Loads from a disk that answers when the test says so.
 
-/** A WAV file under the ".gone" extension on a disk that gives nothing more
-    from a third of its sound on: reads there give no byte (a stick pulled out
-    while the deck decodes the file). */
-class GivingOutWavFormat : public juce::AudioFormat
-{
-public:
-    GivingOutWavFormat() : juce::AudioFormat ("Giving-out WAV", ".gone") {}
-
-    juce::Array<int> getPossibleSampleRates() override { return { 44100 }; }
-    juce::Array<int> getPossibleBitDepths() override { return { 16 }; }
-    bool canDoStereo() override { return true; }
-    bool canDoMono() override { return true; }
-
-    juce::AudioFormatReader* createReaderFor (juce::InputStream* in, bool deleteStreamIfOpeningFails) override
-    {
-        juce::MemoryBlock bytes;
-        in->readIntoMemoryBlock (bytes);
-        if (deleteStreamIfOpeningFails)
-            delete in;
-        const auto third = (juce::int64) bytes.getSize() / 3;
-        return wav.createReaderFor (new test::GivingOutStream (std::move (bytes), third), true);
-    }
-
-    juce::AudioFormatWriter* createWriterFor (juce::OutputStream*, double, unsigned int, int, const juce::StringPairArray&, int) override
-    {
-        return nullptr;
-    }
-
-private:
-    juce::WavAudioFormat wav;
-};
-
 /** The decks open their files on threads of their own, as in the program,
     over the gated disk; every open is let go before the format goes. */
 struct BackgroundLoadFixture : DeckFixture
@@ -1345,7 +1313,7 @@ struct BackgroundLoadFixture : DeckFixture
     bool waitForOpenToWait() { return tandro::test::waitUntil ([this] { return gate.getWaiting() == 1; }, 20000); }
 
     test::GatedWavFormat gate;
-    GivingOutWavFormat givingOut;
+    test::GivingOutWavFormat givingOut;
     // Tracks that fit go into memory, as by default.
     test::CacheLimit cacheLimit { 50 };
 };

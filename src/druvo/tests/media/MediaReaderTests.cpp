@@ -10,12 +10,14 @@
 #include "ScopedEngine.h"
 #include "SourceChainTestSupport.h"
 
+#include <FaultyDisk.h>
 #include <FinishWithin.h>
 #include <RealtimeCheck.h>
 #include <TestSupport.h>
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <condition_variable>
 #include <cstring>
 #include <limits>
@@ -245,24 +247,46 @@ TEST (CachedAudioReader, ADiskThatGivesOutWhileTheFileDecodesIsToldWithWhereItSt
         ASSERT_NE (writer, nullptr);
         ASSERT_TRUE (writer->writeFromAudioSampleBuffer (signal, 0, frames));
     }
+    enum class Disk
+    {
+        givesNothing, // reads give no byte, nothing is noted
+        refuses,      // reads are refused with EIO, noted in the file's record
+        cutShort      // the file holds less than when it was opened
+    };
     struct Case
     {
         const char* what;
+        Disk disk;
         juce::int64 givesOutAtFrame;
         juce::int64 unreadableFrom;
+        int error;
     };
     const auto chunk = (juce::int64) druvo::CachedAudioReader::chunkFrames;
-    for (const Case& c : { Case { "a disk that gives out in the fourth chunk", 3 * chunk + 100, 3 * chunk },
-                           Case { "a disk that holds", frames, -1 } })
+    for (const Case& c : { Case { "a disk that gives out in the fourth chunk", Disk::givesNothing, 3 * chunk + 100, 3 * chunk, 0 },
+                           Case { "a disk that refuses reads from the fourth chunk", Disk::refuses, 3 * chunk + 100, 3 * chunk, EIO },
+                           Case { "a file cut short in the fourth chunk", Disk::cutShort, 3 * chunk + 100, 3 * chunk,
+                                  core::StreamHealth::endedEarly },
+                           Case { "a disk that holds", Disk::givesNothing, frames, -1, 0 } })
     {
         SCOPED_TRACE (c.what);
         const auto header = (juce::int64) bytes.getSize() - (juce::int64) frames * 4;
+        const auto at = header + c.givesOutAtFrame * 4;
         juce::WavAudioFormat wav;
-        auto* source = wav.createReaderFor (new druvo::test::GivingOutStream (bytes, header + c.givesOutAtFrame * 4), true);
+        auto disk = std::make_shared<tandro::test::FaultyDisk>();
+        auto health = std::make_shared<core::StreamHealth>();
+        juce::InputStream* in = c.disk == Disk::givesNothing
+                                    ? (juce::InputStream*) new druvo::test::GivingOutStream (bytes, at)
+                                    : new tandro::test::FaultyDiskStream (bytes, disk, health);
+        auto* source = wav.createReaderFor (in, true);
         ASSERT_NE (source, nullptr);
-        druvo::CachedAudioReader reader (source);
+        if (c.disk == Disk::refuses)
+            disk->failWith (EIO, at);
+        else if (c.disk == Disk::cutShort)
+            disk->cutTo (at);
+        druvo::CachedAudioReader reader (source, c.disk == Disk::givesNothing ? nullptr : health);
         ASSERT_TRUE (waitForLoad (reader));
         EXPECT_EQ (reader.getUnreadableFrom(), c.unreadableFrom);
+        EXPECT_EQ (reader.getUnreadableError(), c.error);
         // What was read plays as it was.
         auto r = readFrom (reader, 1000, 10);
         EXPECT_TRUE (r.ok);

@@ -7,6 +7,8 @@
 
 #include <tracks/tracks_TrackValueTypes.h>
 
+#include <FailingDisk.h>
+
 #include <cmath>
 
 using namespace druvo;
@@ -22,7 +24,9 @@ struct PreviewLog : PreviewPlayerListener
     void previewPositionChanged (double position) override { positions.push_back (position); }
     void previewStateChanged (bool on, bool playing) override { states.push_back ({ on, playing }); }
     void previewGainChanged (double gain) override { gains.push_back (gain); }
+    void previewTrackRefused() override { ++refused; }
 
+    int refused = 0;
     std::vector<double> positions;
     std::vector<std::pair<bool, bool>> states;
     std::vector<double> gains;
@@ -267,4 +271,75 @@ TEST_F (PreviewPlayerFixture, TheTrackGainIsFollowedAndNotANumberIsZero)
     player->setTrack (nullptr);
     t->setValue (lube::Id (p::gainDb), lube::Value::of<tracks::GainType> (6.0206f));
     EXPECT_NEAR (previewer.getTrackGain(), 0.5f, 1e-4);
+}
+
+namespace
+{
+/** The player over files on a disk of the test's own that stops answering
+    on demand, its looks and opens on threads of their own as in the program. */
+struct StalledDiskPreviewFixture : PreviewPlayerFixture
+{
+    StalledDiskPreviewFixture() { behaviour->decksOpenFilesHere = false; }
+    ~StalledDiskPreviewFixture() override
+    {
+        disk.set ("ok");
+        EXPECT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
+        player->setTrack (nullptr);
+        previewer.stopAndRelease();
+        tandro::test::runPendingMessages();
+    }
+
+    druvo::test::ScopedBehaviour behaviour;
+    tandro::test::FailingDisk disk { folder.getChildFile ("files"), folder.getChildFile ("stick"), tandro::test::failingDiskToolPath() };
+};
+} // namespace
+
+// The browser's selection moves onto a track of a stick that stops
+// answering: whether its file is there is asked off the message thread, so
+// the selection holds no click; a file found missing then is refused and
+// marked as one found missing at once is.
+TEST_F (StalledDiskPreviewFixture, ChoosingATrackOnADiskThatStopsAnsweringReturnsAtOnceAndAFileFoundMissingThenIsRefused)
+{
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    int n = 0;
+    for (const auto& c : tandro::test::fileThereOrNot)
+    {
+        SCOPED_TRACE (c.what);
+        auto local = track ("local.wav");
+        ASSERT_TRUE (player->setTrack (local.get()));
+        const auto name = "stick" + juce::String (n++) + ".wav";
+        if (c.there)
+        {
+            juce::WavAudioFormat wav;
+            ASSERT_TRUE (druvo::test::writeTestFile (wav, disk.getFilesFolder().getChildFile (name), 2, 44100));
+        }
+        auto chosen = add (disk.getFolder().getChildFile (name));
+        const int refusedBefore = log.refused;
+
+        {
+            tandro::test::BoundedStall stall (disk, std::chrono::seconds (5));
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            EXPECT_TRUE (player->setTrack (chosen.get()));
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << "the choice waited for the disk";
+            EXPECT_EQ (player->getTrack(), chosen.get());
+        }
+
+        ASSERT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
+        ASSERT_TRUE (tandro::test::runPendingMessages());
+        const bool marked = dynamic_cast<tracks_db::CollectionTrack&> (*chosen).isSourceMissing();
+        if (c.there)
+        {
+            EXPECT_EQ (log.refused, refusedBefore);
+            EXPECT_EQ (player->getTrack(), chosen.get());
+            EXPECT_FALSE (marked);
+        }
+        else
+        {
+            EXPECT_EQ (log.refused, refusedBefore + 1);
+            EXPECT_EQ (player->getTrack(), nullptr);
+            EXPECT_TRUE (player->getPendingPath().isEmpty());
+            EXPECT_TRUE (marked);
+        }
+    }
 }

@@ -6,6 +6,7 @@
 #include "MediaTestSupport.h"
 #include "ScopedEngine.h"
 #include <TracksDbTestSupport.h>
+#include <TracksTestItems.h>
 
 #include <druvo/deck_engine/druvo_HandOver.h>
 #include <druvo/base/druvo_SettingIds.h>
@@ -19,7 +20,10 @@
 #include <lube/types/lube_LimitedInsensitiveStringType.h>
 #include <lube/types/lube_StringType.h>
 #include <tracks/tracks_TrackProperties.h>
+#include <tracks_db/tracks_db_Collection.h>
+#include <tracks_db/tracks_db_CollectionTrack.h>
 
+#include <FailingDisk.h>
 #include <TestSupport.h>
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -336,6 +340,8 @@ struct BackgroundPadLoadFixture : PadLoadFixture
     {
         behaviour->decksOpenFilesHere = false;
         MediaFormatManager::getInstance()->registerFormat (&gate);
+        MediaFormatManager::getInstance()->registerFormat (&givingOut);
+        behaviour->showDeckNotice = [this] (const juce::String&, const juce::String& m) { notices.add (m); };
     }
 
     ~BackgroundPadLoadFixture() override
@@ -346,6 +352,7 @@ struct BackgroundPadLoadFixture : PadLoadFixture
         if (captureDeck != nullptr)
             engine->getMediaFormatManager().releaseReader (captureDeck);
         MediaFormatManager::getInstance()->unregisterFormat (&gate);
+        MediaFormatManager::getInstance()->unregisterFormat (&givingOut);
     }
 
     core::Ref<tracks::Track> slow (const juce::String& name) { return sample (name + ".slow"); }
@@ -373,6 +380,8 @@ struct BackgroundPadLoadFixture : PadLoadFixture
     }
 
     druvo::test::GatedWavFormat gate;
+    druvo::test::GivingOutWavFormat givingOut;
+    juce::StringArray notices;
     druvo::test::TestDeckReader* captureDeck = nullptr;
     // Samples that fit go into memory, as by default.
     druvo::test::CacheLimit cacheLimit { 50 };
@@ -473,4 +482,144 @@ TEST_F (BackgroundPadLoadFixture, AFileItsDiskRefusesIsSaidAndThePadKeepsItsSamp
     EXPECT_EQ (shownErrors.size(), 1) << shownErrors.joinIntoString ("\n");
     EXPECT_EQ (pad->getTrack().get(), held.get());
     EXPECT_TRUE (pad->isLoaded());
+}
+
+// A sample that its disk gives only in part (a stick pulled out while the pad
+// decodes it into memory) would play silence where the rest should be, on
+// every loop, and go into banks so: the pad lets it go and says so once.
+TEST_F (BackgroundPadLoadFixture, APadWhoseDiskGivesOutWhileItsSampleDecodesIsEmptiedAndSaysSoOnce)
+{
+    SamplePlayerComponent panel (*pad, 1, 0);
+    auto track = sample ("pulled.gone");
+    ASSERT_TRUE (pad->loadTrack (track, false, false, false, nullptr));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
+    {
+        pad->refresh (0.0);
+        return ! notices.isEmpty();
+    }, 20000));
+    EXPECT_EQ (notices[0], "Pad 1 of sampler C did not load \"Loop\": the disk cannot be read.");
+    EXPECT_FALSE (pad->isLoaded());
+    EXPECT_EQ (pad->getTrack(), nullptr);
+    EXPECT_EQ (pad->getMediaSource(), nullptr);
+    for (int i = 0; i < 10; ++i)
+        pad->refresh (0.0);
+    ASSERT_TRUE (tandro::test::runPendingMessages());
+    EXPECT_EQ (notices.size(), 1) << notices.joinIntoString ("\n");
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+    // Nobody holds the damaged copy: a load once the disk is back reads the file anew.
+    EXPECT_EQ (MediaFormatManager::getInstance()->getCachedReader (track->getFilePath()), nullptr);
+
+    // A sample read through stays.
+    auto whole = sample ("whole.wav");
+    ASSERT_TRUE (pad->loadTrack (whole, false, false, false, nullptr));
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&]
+    {
+        pad->refresh (0.0);
+        auto* source = pad->getMediaSource();
+        return source != nullptr && source->getReader() != nullptr && source->getReader()->getLoadedRange().length >= 1.0;
+    }, 20000));
+    for (int i = 0; i < 10; ++i)
+        pad->refresh (0.0);
+    EXPECT_EQ (pad->getTrack().get(), whole.get());
+    EXPECT_EQ (notices.size(), 1) << notices.joinIntoString ("\n");
+}
+
+namespace
+{
+/** Pads over a collection whose files lie on a disk of the test's own that
+    stops answering on demand. */
+struct StalledDiskPadFixture : BackgroundPadLoadFixture
+{
+    StalledDiskPadFixture()
+    {
+        tracks_db::initialise();
+        tracks::test::registerTestStatusItems();
+        collection = tracks_db::Collection::create (folder.getChildFile ("main.tandrodb"));
+        rows = dynamic_cast<tracks_db::CollectionTracks*> (collection->getMusicRows().get());
+    }
+
+    ~StalledDiskPadFixture() override
+    {
+        disk.set ("ok");
+        EXPECT_TRUE (tandro::test::waitUntil ([] { return runningTrackFileOpens() == 0; }, 20000));
+        pad->unloadSample (nullptr, true, false);
+        tandro::test::runPendingMessages();
+        collection->close();
+    }
+
+    /** A collection track of a second's tone on the disk (written: its file there). */
+    core::Ref<tracks::Track> onDisk (const juce::String& name, bool written)
+    {
+        if (written)
+            druvo::test::writeToneWav (disk.getFilesFolder().getChildFile (name), 1.0, 660.0);
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[prop::fullpath] = lube::Value::of<lube::StringType> (disk.getFolder().getChildFile (name).getFullPathName());
+        source->values[prop::name] = lube::Value::of<lube::LimitedInsensitiveStringType> (name.upToFirstOccurrenceOf (".", false, false));
+        const auto result = rows->insertRow (source.get(), true);
+        EXPECT_TRUE (result.accepted);
+        return core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (rows->getRowById (result.rowId).get()));
+    }
+
+    static bool markedMissing (const core::Ref<tracks::Track>& track)
+    {
+        return dynamic_cast<tracks_db::CollectionTrack&> (*track).isSourceMissing();
+    }
+
+    core::Ref<tracks_db::Collection> collection;
+    tracks_db::CollectionTracks* rows = nullptr;
+    tandro::test::FailingDisk disk { folder.getChildFile ("files"), folder.getChildFile ("stick"), tandro::test::failingDiskToolPath() };
+};
+} // namespace
+
+// "Load to Sampler C" > "Pad 1", a drop on the pad: whether the file is there
+// is asked off the message thread, so a disk that stops answering holds no
+// click; what the disk says then is shown as it always was.
+TEST_F (StalledDiskPadFixture, APadsChoiceOfATrackOnADiskThatStopsAnsweringReturnsAtOnceAndShowsWhatTheDiskFound)
+{
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    int n = 0;
+    for (const auto& c : tandro::test::fileThereOrNot)
+    {
+        SCOPED_TRACE (c.what);
+        auto held = sample ("held" + juce::String (n) + ".wav");
+        ASSERT_TRUE (pad->loadTrack (held, false, false, false, nullptr));
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return pad->getTrack().get() == held.get(); }, 20000));
+        shownErrors.clear();
+        auto chosen = onDisk ("Stick Loop " + juce::String (n++) + ".wav", c.there);
+        // Marked as missing earlier (the stick was out): a file found clears the mark.
+        if (c.there)
+        {
+            chosen->addStatusItem (tracks::Track::missingFileKind);
+            ASSERT_TRUE (markedMissing (chosen));
+        }
+
+        {
+            tandro::test::BoundedStall stall (disk, std::chrono::seconds (5));
+            const auto started = juce::Time::getMillisecondCounterHiRes();
+            pad->loadThroughPort (chosen);
+            EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << "the choice waited for the disk";
+            EXPECT_TRUE (pad->isOpeningFile());
+            EXPECT_EQ (pad->getTrack().get(), held.get());
+            EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+        }
+
+        ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! pad->isOpeningFile(); }, 20000));
+        tandro::test::runPendingMessages();
+        if (c.there)
+        {
+            EXPECT_EQ (pad->getTrack().get(), chosen.get());
+            EXPECT_FALSE (markedMissing (chosen));
+            EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+        }
+        else
+        {
+            EXPECT_EQ (pad->getTrack().get(), held.get());
+            EXPECT_TRUE (markedMissing (chosen));
+            ASSERT_EQ (shownErrors.size(), 1);
+            EXPECT_TRUE (shownErrors[0].startsWith ("Can't load track")) << shownErrors[0];
+        }
+        EXPECT_TRUE (notices.isEmpty()) << notices.joinIntoString ("\n");
+        pad->unloadSample (nullptr, true, false);
+    }
 }

@@ -29,6 +29,7 @@
 #include <juce_audio_formats/juce_audio_formats.h>
 
 #include <AudioFiles.h>
+#include <FailingDisk.h>
 
 #include <gtest/gtest.h>
 
@@ -237,6 +238,55 @@ TEST_F (BankList, ChoosingABankLoadsItsSamplesOntoTheirPadsAndSaysOnceThatSomeAr
     choose (BankBoxModel::newSampleBank);
     EXPECT_EQ (padContents(), "--------");
     EXPECT_EQ (entries (selector)[0], "New Sample Bank");
+}
+
+// A bank whose samples lie on a disk that stops answering (a stick waking
+// up): the choice returns at once, each pad takes its sample when the disk
+// answers, the missing ones are said once then and their pads left empty,
+// and the bank stays as it was chosen, not modified.
+TEST_F (BankList, ABankOnADiskThatStopsAnsweringIsChosenAtOnceAndItsMissingSamplesAreSaidOnceItAnswers)
+{
+    tandro::test::FailingDisk disk (folder.getChildFile ("files"), folder.getChildFile ("stick"), tandro::test::failingDiskToolPath());
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    behaviour->decksOpenFilesHere = false;
+    // Tracks 6 to 8 on the stick, 7's file not there.
+    auto& music = dynamic_cast<stuff::NodeRows&> (*collection->getMusicRows());
+    for (int i = 6; i < 9; ++i)
+    {
+        const auto name = "stick" + juce::String (i) + ".wav";
+        if (i != 7)
+            writeTone (disk.getFilesFolder().getChildFile (name));
+        core::Ref<tracks_db::test::HeldTrack> source (new tracks_db::test::HeldTrack());
+        source->values[prop::fullpath] = lube::Value::of<lube::StringType> (disk.getFolder().getChildFile (name).getFullPathName());
+        tracks.push_back (core::Ref<tracks::Track> (dynamic_cast<tracks::Track*> (music.getRowById (music.insertRow (source.get(), true).rowId).get())));
+    }
+    const int drums = makeBank ("Drums", { { 0, 1 }, { 1, 4 } });
+    const int stick = makeBank ("Stick", { { 6, 1 }, { 7, 2 }, { 8, 3 } });
+    open();
+    choose (drums);
+    EXPECT_EQ (padContents(), "0--1----");
+
+    {
+        tandro::test::BoundedStall stall (disk, std::chrono::seconds (5));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        choose (stick);
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << "the choice waited for the disk";
+        EXPECT_TRUE (alerts.isEmpty());
+        EXPECT_EQ (model->getCurrentBankId(), stick);
+    }
+    const auto opening = [this]
+    {
+        for (auto& pad : pads)
+            if (pad->isOpeningFile())
+                return true;
+        return false;
+    };
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! opening(); }, 20000));
+    tandro::test::runPendingMessages();
+    EXPECT_EQ (padContents(), "6-8-----");
+    EXPECT_EQ (alerts, juce::StringArray ({ "Loading Error: Sample(s) not found." }));
+    EXPECT_FALSE (model->isModified());
 }
 
 TEST_F (BankList, APadChangeMarksTheBankAndCancelChangesReloadsIt)
