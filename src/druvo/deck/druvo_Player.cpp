@@ -1234,6 +1234,16 @@ bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t
         return false;
     };
 
+    // A collection track's missing mark follows what the open found (the
+    // file was looked for off the message thread).
+    if (collectionTrack != nullptr && (source != nullptr || error == fileNotFound) && collectionTrack->isSourceMissing() != (source == nullptr))
+    {
+        if (source == nullptr)
+            collectionTrack->addStatusItem (tracks::Track::missingFileKind);
+        else
+            collectionTrack->removeStatusItem (tracks::Track::missingFileKind);
+    }
+
     if (source == nullptr)
     {
         setLoadError (error != 0 ? error : unspecified, ! options.silent);
@@ -1629,10 +1639,17 @@ void Player::portsChanged()
         return;
 
     auto track = trackPort.getReference();
+    // Whether the file is there is the open's question, asked off the message
+    // thread (a disk that stalls would hold the window on a look at it): only
+    // a path that names no file is refused here, and a deck that takes no
+    // load now (it plays) asks here, to say why nothing loads.
     if (auto* collectionTrack = gorvi::toCollectionTrack (track))
     {
-        if (! collectionTrack->checkFileExists() && collectionTrack->isSourceMissing())
+        const bool loads = canLoad() || portLoadOptions.force;
+        if (! juce::File::isAbsolutePath (collectionTrack->getFilePath()) || (! loads && ! collectionTrack->checkFileExists()))
         {
+            if (! collectionTrack->isSourceMissing())
+                collectionTrack->addStatusItem (tracks::Track::missingFileKind);
             // The window shows at once; nothing is loaded and the port goes
             // back to the track the deck holds.
             setLoadError (fileNotFound, false);

@@ -7,6 +7,7 @@
 #include "ScopedEngine.h"
 #include <TracksTestItems.h>
 #include <TracksDbTestSupport.h>
+#include <FailingDisk.h>
 #include <SubstituteLibrary.h>
 
 #include <control/control_ControlCenter.h>
@@ -1408,6 +1409,69 @@ TEST_F (BackgroundLoadFixture, AFileItsDiskRefusesIsSaidAndTheDeckKeepsItsTrack)
     EXPECT_EQ (shownErrors.size(), 1) << shownErrors.joinIntoString ("\n");
     EXPECT_EQ (deckA->getTrack().get(), held.get());
     EXPECT_FALSE (Player::getLastLoadResult());
+}
+
+// A track chosen through the deck's port is looked for by its open, off the
+// message thread (a disk that stalls would hold the window on a look at the
+// file): a file not there is said and marked missing, one found again loses
+// its mark.
+TEST_F (BackgroundLoadFixture, APortLoadLeavesTheLookForTheFileToItsOpenAndTheMissingMarkFollowsIt)
+{
+    pipes::RefConnectionPort<tracks::Track> source;
+    ASSERT_TRUE (deckA->getTrackPort().connect (&source, false));
+    auto collectionTrack = [] (const core::Ref<tracks::Track>& t) { return dynamic_cast<tracks_db::CollectionTrack*> (t.get()); };
+
+    auto missing = add (folder.getChildFile ("gone.wav"));
+    ASSERT_FALSE (collectionTrack (missing)->isSourceMissing());
+    shownErrors.clear();
+    source.setReference (missing);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return ! deckA->isLoading() && ! shownErrors.isEmpty(); }, 20000));
+    tandro::test::runPendingMessages();
+    ASSERT_EQ (shownErrors.size(), 1) << shownErrors.joinIntoString ("\n");
+    EXPECT_EQ (shownErrors[0], juce::String ("Can't load track: File not found."));
+    EXPECT_TRUE (collectionTrack (missing)->isSourceMissing());
+    EXPECT_EQ (deckA->getTrack(), nullptr);
+
+    auto back = sine ("back.wav");
+    back->addStatusItem (tracks::Track::missingFileKind);
+    shownErrors.clear();
+    source.setReference (back);
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000)) << shownErrors.joinIntoString ("\n");
+    EXPECT_EQ (deckA->getTrack().get(), back.get());
+    EXPECT_FALSE (collectionTrack (back)->isSourceMissing());
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+    deckA->getTrackPort().disconnect();
+}
+
+/** Decks over files on a disk of the test's own that stops answering on demand. */
+struct StalledDiskDeckFixture : BackgroundLoadFixture
+{
+    ~StalledDiskDeckFixture() override { disk.set ("ok"); }
+    tandro::test::FailingDisk disk { folder.getChildFile ("files"), folder.getChildFile ("stick"), tandro::test::failingDiskToolPath() };
+};
+
+// A track chosen through the deck's port while its disk stops answering: the
+// choice returns at once (the open looks for the file on its own thread) and
+// the track loads once the disk answers.
+TEST_F (StalledDiskDeckFixture, APortLoadOnADiskThatStopsAnsweringReturnsAtOnce)
+{
+    if (! disk.isMounted())
+        GTEST_SKIP() << disk.whyNot();
+    druvo::test::writeToneWav (disk.getFilesFolder().getChildFile ("stick.wav"), 1.0, 660.0);
+    auto track = add (disk.getFolder().getChildFile ("stick.wav"));
+    pipes::RefConnectionPort<tracks::Track> source;
+    ASSERT_TRUE (deckA->getTrackPort().connect (&source, false));
+    {
+        tandro::test::BoundedStall stall (disk, std::chrono::seconds (5));
+        const auto started = juce::Time::getMillisecondCounterHiRes();
+        source.setReference (track);
+        tandro::test::runPendingMessages();
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - started, 1000.0) << "the choice waited for the disk";
+    }
+    ASSERT_TRUE (tandro::test::runMessageLoopUntil ([&] { return deckA->isTrackLoaded(); }, 20000)) << shownErrors.joinIntoString ("\n");
+    EXPECT_EQ (deckA->getTrack().get(), track.get());
+    EXPECT_TRUE (shownErrors.isEmpty()) << shownErrors.joinIntoString ("\n");
+    deckA->getTrackPort().disconnect();
 }
 
 TEST_F (BackgroundLoadFixture, AnUnloadWhileTheFileOpensGivesTheLoadUp)
