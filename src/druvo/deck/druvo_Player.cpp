@@ -1295,10 +1295,11 @@ bool Player::completeLoad (const OpeningLoad& load, MediaSource* source, int32_t
     trackLoaded = true;
     toldUnreadable = nullptr;
     lastLoadInBackground = load.inBackground;
+    // Known before the change is told: its listeners (the overview among
+    // them) read the new track's length, not the one before.
+    trackLength = source->getLengthMs();
     resetForNewTrack (true, options.force, true, true, settingBool (settings, SettingIds::resetPlayersPitchAtTrackLoad, false));
     announceTrackChanged();
-
-    trackLength = source->getLengthMs();
 
     // The new track's cue loops replace the old one's (a track without
     // any has none).

@@ -22,6 +22,7 @@
 #include <druvo/deck_panel/druvo_DeckAnswers.h>
 #include <druvo/deck_panel/druvo_InfoDisplay.h>
 #include <druvo/deck_panel/druvo_PlayerPanel.h>
+#include <druvo/deck_panel/druvo_PeakView.h>
 #include <druvo/deck_engine/druvo_PlayerAudioProcessor.h>
 #include <druvo/session/druvo_PlayerSessionDeck.h>
 #include <druvo/widgets/druvo_RefreshManager.h>
@@ -690,6 +691,58 @@ TEST_F (DeckFixture, AnAnalysedTrackLoadsWithItsClockReportingTheGridsTempo)
     // The load's resync request is withdrawn once the grid is handed over.
     EXPECT_TRUE (clock.hasTempoChanged());
     EXPECT_NEAR (clock.getTempo (false), 120.0, 0.01);
+}
+
+// What a listener reads of the deck when told of a new track is the new
+// track's: its length too (the overview scales its peaks by it).
+TEST_F (DeckFixture, ListenersToldOfANewTrackReadItsLength)
+{
+    struct LengthLog : TrackChangeListener
+    {
+        void trackChanged (Player* deck) override { lengths.push_back (deck->getTrackLengthMs()); }
+        std::vector<double> lengths;
+    } log;
+    deckA->addListener (&log);
+    // The last word of each load (the old track's leaving may be told first).
+    for (const double seconds : { 3.0, 5.0 })
+    {
+        ASSERT_TRUE (deckA->loadTrackWithDefaults (sine (juce::String (seconds) + ".wav", seconds)));
+        ASSERT_FALSE (log.lengths.empty());
+        EXPECT_NEAR (log.lengths.back(), seconds * 1000.0, 1.0) << "told lengths: " << ::testing::PrintToString (log.lengths);
+    }
+    deckA->removeListener (&log);
+}
+
+// A track analysed before (its peaks stored, as after a restart) starts no
+// analysis at its load, so no later result redraws the overview: the load
+// itself shows the stored peaks.
+TEST_F (DeckFixture, AStoredAnalysisShowsItsPeaksInTheOverviewAtTheLoad)
+{
+    auto track = sine ("analysed.wav");
+    auto* collectionTrack = dynamic_cast<tracks_db::CollectionTrack*> (track.get());
+    ASSERT_NE (collectionTrack, nullptr);
+    tracks_db::AnalysisResult stored;
+    const std::vector<std::uint8_t> left (600, 200), right (600, 200);
+    stored.setPeaks (left.data(), right.data(), 600, 5.0);
+    collectionTrack->setAnalysisResult (stored, false);
+
+    const auto background = juce::Colour (0xff101010);
+    PeakView view (*deckA, juce::Colours::red);
+    view.setSize (300, 40);
+    ASSERT_TRUE (deckA->loadTrackWithDefaults (track));
+    ASSERT_NE (view.getPeakTimeLine().getPeaks(), nullptr);
+
+    juce::Image image (juce::Image::ARGB, 300, 40, true);
+    {
+        juce::Graphics g (image);
+        view.paintEntireComponent (g, false);
+    }
+    // Left of the play head's column, away from the edges: the peaks, not the empty strip.
+    int drawn = 0;
+    for (int x = 10; x < 290; ++x)
+        if (image.getPixelAt (x, 20) != background)
+            ++drawn;
+    EXPECT_GT (drawn, 200) << "the overview shows " << drawn << " of 280 columns drawn";
 }
 
 TEST_F (DeckFixture, AGridThatArrivesAfterTheLoadIsTaken)
