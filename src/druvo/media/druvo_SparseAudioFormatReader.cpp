@@ -80,13 +80,11 @@ void SparseAudioFormatReader::recover()
     // which may have come back.
     if (reopen)
     {
-        const int cause = health != nullptr && health->getError() != 0 ? health->getError() : staleError;
         std::unique_ptr<juce::AudioFormatReader> fresh (reopen());
         if (fresh != nullptr && fresh->sampleRate == reader->sampleRate && fresh->numChannels == reader->numChannels)
         {
             // A file cut short opens with its new length: what lay past it is gone.
             heldLength = fresh->lengthInSamples < reader->lengthInSamples ? juce::jmax ((juce::int64) 0, fresh->lengthInSamples) : -1;
-            staleError = 0;
             fresh->lengthInSamples = reader->lengthInSamples;
             // The old reader is this reader's alone, and this is the reading
             // thread (never the audio thread): it is closed here.
@@ -96,7 +94,11 @@ void SparseAudioFormatReader::recover()
             old.reset();
         }
         else
-            staleError = cause != 0 ? cause : EIO;
+            // None opens (a disk that refuses opens, or a file cut short
+            // whose index lay at its end: an M4A's, an Ogg's last page): the
+            // old reader, which holds what it read at its opening, is made
+            // to seek and tried; what its stream gives decides.
+            readIntoFloats (*reader, probe, 0, 0, 1);
         return;
     }
     // Without one, a read of the first frame makes it seek.
@@ -150,13 +152,11 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
                     juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
             // The format readers give zeros for what their stream refused, and
             // say nothing: the stream's record tells.
-            if (health != nullptr && (health->getError() != 0 || staleError != 0))
+            if (health != nullptr && health->getError() != 0)
                 recover();
             const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
             bool read = false;
-            if (health != nullptr && staleError != 0)
-                health->noteFailure (staleError);
-            else if (health != nullptr && heldLength >= 0 && blockStart + frames > heldLength)
+            if (health != nullptr && heldLength >= 0 && blockStart + frames > heldLength)
                 health->noteFailure (core::StreamHealth::endedEarly);
             else
                 read = readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
