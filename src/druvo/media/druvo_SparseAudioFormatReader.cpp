@@ -131,9 +131,24 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
     bool refused = false;
     while (start < fileLength && count > 0)
     {
+        // Past where a file cut short now ends nothing is given, what was
+        // read there before the cut neither: the deck stops where the file
+        // does. The file is opened anew first (it may have come back whole).
+        if (health != nullptr && heldLength >= 0 && start >= heldLength)
+        {
+            recover();
+            if (heldLength >= 0 && start >= heldLength)
+            {
+                health->noteFailure (core::StreamHealth::endedEarly);
+                refused = true;
+                break;
+            }
+        }
         const auto blockIndex = start / blockSize;
         const auto blockStart = blockIndex * blockSize;
         auto& entry = entries[(size_t) blockIndex];
+        const juce::AudioBuffer<float>* from = entry.buffer;
+        juce::AudioBuffer<float>* partial = nullptr;
         if (entry.buffer != nullptr)
         {
             entry.lastUse = ++useCounter;
@@ -146,40 +161,53 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
             // Only the part of a short last block past the end of the file is
             // cleared; the read overwrites the rest.
             ++blockReads;
-            const auto frames = (int) juce::jmin ((juce::int64) blockSize, fileLength - blockStart);
-            if (frames < blockSize)
-                for (int c = 0; c < buffer->getNumChannels(); ++c)
-                    juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
             // The format readers give zeros for what their stream refused, and
             // say nothing: the stream's record tells.
             if (health != nullptr && health->getError() != 0)
                 recover();
+            auto frames = (int) juce::jmin ((juce::int64) blockSize, fileLength - blockStart);
+            // The block that holds a cut file's end is read up to it, and
+            // given but not kept (the file may come back whole).
+            const bool holdsCut = heldLength >= 0 && blockStart + frames > heldLength;
+            if (holdsCut)
+                frames = (int) juce::jmax ((juce::int64) 0, heldLength - blockStart);
+            if (frames < blockSize)
+                for (int c = 0; c < buffer->getNumChannels(); ++c)
+                    juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
             const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
-            bool read = false;
-            if (health != nullptr && heldLength >= 0 && blockStart + frames > heldLength)
-                health->noteFailure (core::StreamHealth::endedEarly);
-            else
-                read = readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
-            const bool blockRefused = health != nullptr && (health->getFailures() != failuresBefore || health->getError() != 0);
+            const bool read = frames > 0 && readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
+            // A decoder that reads on past the new end for its next frame
+            // meets the cut there: the frames up to the end stand.
+            const bool reachesCut = heldLength >= 0 && blockStart + frames >= heldLength;
+            const bool metTheCut = reachesCut && health != nullptr && health->getError() == core::StreamHealth::endedEarly;
+            const bool blockRefused = health != nullptr && ! metTheCut
+                                      && (health->getFailures() != failuresBefore || health->getError() != 0);
             refused = refused || blockRefused;
-            if (read && ! blockRefused)
+            if (read && ! blockRefused && ! holdsCut)
             {
                 entry.buffer = buffer;
                 entry.lastUse = ++useCounter;
                 pushHeap ((int) blockIndex);
+                from = buffer;
             }
+            else if (read && ! blockRefused)
+                from = partial = buffer;
             else
                 freeBuffers.push_back (buffer);
         }
 
-        const auto n = (int) juce::jmin ((juce::int64) count, blockStart + blockSize - start);
-        if (entry.buffer == nullptr)
+        auto n = (int) juce::jmin ((juce::int64) count, blockStart + blockSize - start);
+        if (heldLength >= 0)
+            n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, heldLength - start);
+        if (from == nullptr)
             zero (served, destOffset, n);
         else
             for (int c = 0; c < served; ++c)
                 if (destChannels[c] != nullptr)
                     juce::FloatVectorOperations::copy (reinterpret_cast<float*> (destChannels[c]) + destOffset,
-                                                       entry.buffer->getReadPointer (c, (int) (start - blockStart)), n);
+                                                       from->getReadPointer (c, (int) (start - blockStart)), n);
+        if (partial != nullptr)
+            freeBuffers.push_back (partial);
         start += n;
         destOffset += n;
         count -= n;

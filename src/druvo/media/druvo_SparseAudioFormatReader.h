@@ -11,8 +11,9 @@
 // open one was given (a decoder that met a refused read may never read again).
 // While no reader opens anew, the old one is made to seek and read (it holds
 // what it read at its opening: an index at the file's end); one opened anew
-// over a file cut short that holds less than the file did refuses the blocks
-// it cannot give, noted in the record. A block is kept only where the record
+// over a file cut short that holds less than the file did gives its frames up
+// to the new end and refuses every frame past it, noted in the record (the
+// block that holds the new end is not kept). A block is kept only where the record
 // saw the stream read well: a decoder at its end gives zeros without reading,
 // and one whose seek fails reads on from where it was.
 

@@ -340,15 +340,25 @@ TEST (StreamedDiskFailure, ADeckWhoseFileIsCutShortWhileItPlaysStopsWhereTheFile
         decks.renderInRealTime (cutSeconds + 3.0, true, [&] { return ! decks.a.isPlaying(); });
 
         // Deck A played up to about where its file now ends (a lossy file's
-        // bytes are not evenly spread, and a block that holds the cut is not
-        // played), stopped there once and said why; what its window held at
-        // the cut lies far before.
+        // bytes are not evenly spread, an Ogg file ends with its last whole
+        // page, and an MP3's read block that holds the cut is not played),
+        // stopped there once and said why; what its window held at the cut
+        // lies far before.
         EXPECT_FALSE (decks.a.isPlaying());
         decks.renderInRealTime (0.1);
         const double stoppedAt = decks.a.getElapsedPosition();
-        // An Ogg file's decoder gives up to three seconds less.
-        EXPECT_GT (stoppedAt, cutSeconds * 1000.0 - (lossless ? 2000.0 : extension == ".ogg" ? 3500.0 : 3000.0));
+        EXPECT_GT (stoppedAt, cutSeconds * 1000.0 - 2000.0);
         EXPECT_LT (stoppedAt, cutSeconds * 1000.0 + 1000.0);
+        if (lossless)
+        {
+            // A WAV, AIFF or FLAC file's deck stops at its last whole frame,
+            // but for the read-ahead's last step (8192 frames) that held it.
+            std::unique_ptr<juce::AudioFormatReader> cut (manager.createReaderFor (file));
+            ASSERT_NE (cut, nullptr);
+            const double heldMs = (double) cut->lengthInSamples * 1000.0 / deckRate;
+            EXPECT_LE (stoppedAt, heldMs + 1.0);
+            EXPECT_GT (stoppedAt, heldMs - 8192 * 1000.0 / deckRate - 10.0);
+        }
         EXPECT_EQ (decks.a.getReadFailureStops(), 1u);
         EXPECT_EQ (decks.a.getReadFailureError(), core::StreamHealth::endedEarly);
         EXPECT_EQ (decks.brokenA, 0);
