@@ -105,6 +105,27 @@ void SparseAudioFormatReader::recover()
     readIntoFloats (*reader, probe, 0, 0, 1);
 }
 
+void SparseAudioFormatReader::letGoOfBlocksReadBeforeACut()
+{
+    // A file cut short holds less than when it was opened: what was read
+    // past its new end is no longer the file's, and a decoder whose header
+    // claims the old length (an MP3's, an M4A's) does not say where that is.
+    // The blocks are let go once, and the file read again tells.
+    if (cutSeen || health == nullptr || reader == nullptr || reader->input == nullptr)
+        return;
+    const auto opened = health->getOpenedSize();
+    const auto now = reader->input->getTotalLength();
+    if (opened <= 0 || now < 0 || now >= opened)
+        return;
+    cutSeen = true;
+    for (auto index : heap)
+    {
+        freeBuffers.push_back (entries[(size_t) index].buffer);
+        entries[(size_t) index].buffer = nullptr;
+    }
+    heap.clear();
+}
+
 bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int destOffset,
                                            juce::int64 start, int count)
 {
@@ -127,6 +148,8 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
         start += lead;
         count -= lead;
     }
+
+    letGoOfBlocksReadBeforeACut();
 
     bool refused = false;
     while (start < fileLength && count > 0)
@@ -176,10 +199,10 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
                     juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
             const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
             const bool read = frames > 0 && readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
-            // A decoder that reads on past the new end for its next frame
-            // meets the cut there: the frames up to the end stand.
-            const bool reachesCut = heldLength >= 0 && blockStart + frames >= heldLength;
-            const bool metTheCut = reachesCut && health != nullptr && health->getError() == core::StreamHealth::endedEarly;
+            // Where the file's new end is known, a decoder that reads on past
+            // it for its next frame, or whose seek looks there (an Ogg's),
+            // meets the cut: the frames up to the end stand.
+            const bool metTheCut = heldLength >= 0 && health != nullptr && health->getError() == core::StreamHealth::endedEarly;
             const bool blockRefused = health != nullptr && ! metTheCut
                                       && (health->getFailures() != failuresBefore || health->getError() != 0);
             refused = refused || blockRefused;

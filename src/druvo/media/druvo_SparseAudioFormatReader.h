@@ -13,7 +13,9 @@
 // what it read at its opening: an index at the file's end); one opened anew
 // over a file cut short that holds less than the file did gives its frames up
 // to the new end and refuses every frame past it, noted in the record (the
-// block that holds the new end is not kept). A block is kept only where the record
+// block that holds the new end is not kept). Once the file is seen to hold
+// less than when it was opened, the blocks read before are let go: what lay
+// past the new end is the file's no more. A block is kept only where the record
 // saw the stream read well: a decoder at its end gives zeros without reading,
 // and one whose seek fails reads on from where it was.
 
@@ -85,6 +87,9 @@ private:
 
     /** After a refused read: a reader opened anew, or the old one made to seek. */
     void recover();
+    /** Once the file is seen to hold less than when it was opened: every block goes. */
+    void letGoOfBlocksReadBeforeACut();
+    bool cutSeen = false;
     std::atomic<juce::int64> nonFiniteSamples { 0 };
     int fileChannels = 0;
     juce::int64 fileLength = 0;

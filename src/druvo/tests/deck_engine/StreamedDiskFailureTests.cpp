@@ -329,9 +329,9 @@ TEST (StreamedDiskFailure, ADeckWhoseFileIsCutShortWhileItPlaysStopsWhereTheFile
         decks.renderInRealTime (0.5);
         ASSERT_TRUE (decks.a.isPlaying());
 
-        // The waveform's reader has read the first seconds already (they stay in its blocks).
+        // The waveform's reader has read the whole file already (it stays in the reader's blocks).
         juce::AudioBuffer<float> early (2, 8192);
-        for (juce::int64 at = 0; at < (juce::int64) ((cutSeconds - 2.0) * deckRate); at += 8192)
+        for (juce::int64 at = 0; at < trackFrames; at += 8192)
             reader->read (&early, 0, 8192, at, true, true);
         const auto size = file.getSize();
         ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) ((double) size * cutSeconds / (trackFrames / deckRate))), 0);
