@@ -41,7 +41,8 @@ oggenc --quiet -o "$stick/gone.ogg" "$stick/gone.wav" || fail "oggenc did not wr
 "$TANDRO_WRITE_AAC" "$stick/gone.m4a" --input "$stick/gone.wav" || fail "the M4A track could not be written"
 # The tracks cut short while they play: copies, so that the others stay whole.
 for kind in flac wav ogg; do cp "$stick/gone.$kind" "$stick/cut.$kind"; done
-write_beat_wav "$home/b660.wav" 126 240 660 0.25
+# Deck B's tone outlasts every round (deck B plays from the first on).
+write_beat_wav "$home/b660.wav" 126 480 660 0.25
 sox "$home/b660.wav" "$home/Music/b660.wav" remix 0 1 || fail "sox could not write the tone"
 rm -f "$home/kicks.wav" "$home/b660.wav"
 # Tall enough that the menus of the lowest rows open below them, where
