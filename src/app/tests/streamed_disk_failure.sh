@@ -6,9 +6,11 @@
 # take 1 s or 5 s a call), deck B a 660 Hz tone from the local disk. The
 # program's output is recorded: deck B's tone is heard in every 10-ms window
 # at its level and without a click while deck A's FLAC, WAV, MP3, Ogg and M4A
-# fail and while its disk stalls. Deck A plays what it holds, then stops with
-# its time stopped and says so once ("The disk of "Gone FLAC" cannot be read:
-# deck A stopped.") in a notice above the window that blocks nothing:
+# fail, while its disk stalls, and while its FLAC, WAV or Ogg file is cut
+# short as it plays (another program, a disk giving way). Deck A plays
+# what it holds, then stops with its time stopped and says so once ("The disk
+# of "Gone FLAC" cannot be read: deck A stopped.", "The file of "Cut WAV"
+# ended early: deck A stopped.") in a notice above the window that blocks nothing:
 # deck B takes a click while it shows, and a click on the notice takes it
 # away. Once the disk is back, the track loads and plays again. A step in
 # deck B's tone whose level holds is no click of deck A's doing when the JACK
@@ -37,14 +39,19 @@ flac --silent --force -o "$stick/gone.flac" "$stick/gone.wav" || fail "flac did 
 lame --quiet -m s -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did not write the track"
 oggenc --quiet -o "$stick/gone.ogg" "$stick/gone.wav" || fail "oggenc did not write the track"
 "$TANDRO_WRITE_AAC" "$stick/gone.m4a" --input "$stick/gone.wav" || fail "the M4A track could not be written"
-write_beat_wav "$home/b660.wav" 126 240 660 0.25
+# The tracks cut short while they play: copies, so that the others stay whole.
+for kind in flac wav ogg; do cp "$stick/gone.$kind" "$stick/cut.$kind"; done
+# Deck B's tone outlasts every round (deck B plays from the first on).
+write_beat_wav "$home/b660.wav" 126 480 660 0.25
 sox "$home/b660.wav" "$home/Music/b660.wav" remix 0 1 || fail "sox could not write the tone"
 rm -f "$home/kicks.wav" "$home/b660.wav"
-set_window_geometry 0 0 1280 720
+# Tall enough that the menus of the lowest rows open below them, where
+# choose_row_entry looks for their entries.
+set_window_geometry 0 0 1280 1000
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
-for kind in FLAC WAV MP3 OGG M4A; do
-  file="gone.${kind,,}"
-  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('Gone $kind', 'Tester', '$stick/$file', '$file');" \
+for track in Gone_FLAC Gone_WAV Gone_MP3 Gone_OGG Gone_M4A Cut_FLAC Cut_WAV Cut_OGG; do
+  kind=${track#*_} file="$(printf '%s' "${track%_*}" | tr 'A-Z' 'a-z').${kind,,}"
+  sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('${track/_/ }', 'Tester', '$stick/$file', '$file');" \
     || fail "the tracks could not be put into the collection"
 done
 set_setting "Audio Cache Limit" 0
@@ -60,10 +67,13 @@ row_x=$((cx + 900))
 load_title "Tone 660" B
 play B
 
-# says_stopped title: the deck's word on a refused read, in a notice window
-# that blocks nothing; reading_notices: how many such notices show.
+# says_stopped title [cut]: the deck's word on a refused read (on a file cut
+# short with "cut"), in a notice window that blocks nothing; reading_notices:
+# how many such notices show.
 says_stopped() {
-  grep -qF -- "$(printf '%s' "text:The disk of \"$1\" cannot be read: deck A stopped." | tr ' ' '_') " "$probe_file" 2>/dev/null
+  local what="The disk of \"$1\" cannot be read"
+  [ "${2:-}" = cut ] && what="The file of \"$1\" ended early"
+  grep -qF -- "$(printf '%s' "text:$what: deck A stopped." | tr ' ' '_') " "$probe_file" 2>/dev/null
 }
 reading_notices() { grep -c '^window:Track_Reading_Error ' "$probe_file" 2>/dev/null; }
 no_notice() { [ "$(reading_notices)" = 0 ]; }
@@ -96,30 +106,65 @@ close_notice() {
   wait_until 20 no_notice
 }
 
+# load_other_title title: loads the title on deck A through its row's menu
+# and waits until the deck's title slot changed (deck A's tempo shows from
+# the track before, which load_title takes for the load); the menu's entry is
+# clicked wherever it opens.
+shows_other_track() { screenshot_id infoSlotA "$home/info_now.png" && differs "$home/info_before.png" "$home/info_now.png"; }
+load_entry_shown() { read -r mx my mw mh _ <<<"$(skin_bounds menu:Load_in_Player_A)" && [ -n "$mh" ]; }
+load_other_title() {
+  local try y mx my mw mh
+  screenshot_id infoSlotA "$home/info_before.png"
+  wait_until 60 listed "$1" || return 1
+  for try in 1 2 3; do
+    wait_until 10 no_menu || press_key Escape
+    y=$(row_of "$1")
+    click "$row_x" "$y" 1
+    open_menu "$row_x" "$y" 3 || { echo "the row menu of $1 did not open (try $try)" >&2; continue; }
+    wait_until 10 load_entry_shown || { echo "the row menu of $1 showed no load entry (try $try)" >&2; continue; }
+    xdotool mousemove $((mx + mw / 2)) $((my + mh / 2))
+    rest_pointer 0.5
+    click $((mx + mw / 2)) $((my + mh / 2)) 1
+    wait_until 10 no_menu || press_key Escape
+    wait_until 30 shows_other_track && return 0
+    echo "the load of $1 did not show (try $try, its entry clicked at $((mx + mw / 2)) $((my + mh / 2)))" >&2
+  done
+  return 1
+}
+
 # failing_round title error: deck A plays the track from the stick, the stick
-# fails; deck B is heard unbroken, deck A stops and says so once; the stick
-# comes back and the track plays again.
+# fails (error "cut": the track's file is cut to its first 15 s instead);
+# deck B is heard unbroken, deck A stops and says so once; the stick comes
+# back and the track plays again (a cut file is left as it is).
 failing_round() {
-  local title=$1 error=$2 name="fail_${1// /_}_$2"
+  local title=$1 error=$2 name="fail_${1// /_}_$2" kind=
+  [ "$error" = cut ] && kind=cut
   : >"$disk_state"
-  load_title "$title" A
+  load_other_title "$title" || step_failed "$name" "deck A did not show $title loaded"
   play A
   start_recording "$home/$name.wav"
   record_until 2
-  echo "$error" >"$disk_state"
-  wait_until 60 says_stopped "$title" || step_failed "$name" "deck A did not say that its disk cannot be read: $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
+  if [ "$error" = cut ]; then
+    local path
+    path="$stick/$(printf '%s' "${title% *}.${title#* }" | tr 'A-Z' 'a-z')"
+    truncate -s $(( $(stat -c %s "$path") / 6 )) "$path" || fail "$title could not be cut short"
+  else
+    echo "$error" >"$disk_state"
+  fi
+  wait_until 60 says_stopped "$title" $kind || step_failed "$name" "deck A did not say that its track cannot be read ($error): $(grep -o 'text:[^ ]*' "$probe_file" | paste -sd ' ')"
   [ "$(reading_notices)" = 1 ] || problem "$title: $(reading_notices) notices said the failure"
   record_until "$(awk -v m="$(recording_mark)" 'BEGIN { print m + 2 }')"
   stop_recording
-  tone_unbroken "$home/$name.wav" 1 || step_failed "$name" "deck B's tone broke while deck A's disk failed ($error)"
+  tone_unbroken "$home/$name.wav" 1 || step_failed "$name" "deck B's tone broke while deck A's track failed ($error)"
   xdotool mousemove 5 700
   settle
   screenshot_window "$home/$name.png" && keep_screenshot "$home/$name.png" "$name"
-  wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its disk failed"
-  says_stopped "$title" || problem "$title: the notice went before it was clicked"
+  wait_until 20 stands_still A || step_failed "$name" "deck A's time runs on after its track failed"
+  says_stopped "$title" $kind || problem "$title: the notice went before it was clicked"
   other_deck_answers || step_failed "$name" "deck B took no click while deck A's notice showed"
-  says_stopped "$title" || problem "$title: a click on deck B took deck A's notice away"
+  says_stopped "$title" $kind || problem "$title: a click on deck B took deck A's notice away"
   close_notice || problem "$title: a click on the notice did not take it away"
+  [ "$error" = cut ] && return 0
   # The stick is back: the track loads and plays again.
   : >"$disk_state"
   load_title "$title" A
@@ -149,6 +194,9 @@ failing_round "Gone WAV" ENXIO
 failing_round "Gone MP3" ENODEV
 failing_round "Gone OGG" EIO
 failing_round "Gone M4A" ENXIO
+failing_round "Cut FLAC" cut
+failing_round "Cut WAV" cut
+failing_round "Cut OGG" cut
 stalling_round "Gone FLAC" 1000
 stalling_round "Gone FLAC" 5000
 fail_on_problems

@@ -1,6 +1,7 @@
 #include <druvo/media/druvo_BidirectionalBufferingAudioSource.h>
 
 #include <druvo/base/druvo_EngineSlot.h>
+#include <druvo/media/druvo_SmoothingAudioFormatReaderSource.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -67,18 +68,22 @@ int AudioRingBuffer::makeRoomAtBeginning (int n) noexcept
 
 void AudioRingBuffer::readInto (juce::PositionableAudioSource& source, juce::int64 position, int firstSlot, int n)
 {
+    readRefused = false;
     if (n <= 0)
         return;
+    const auto* telling = dynamic_cast<const SmoothingAudioFormatReaderSource*> (&source);
     if (source.getNextReadPosition() != position)
         source.setNextReadPosition (position);
     const int first = juce::jmin (n, size - firstSlot);
     source.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, firstSlot, first));
+    readRefused = telling != nullptr && telling->wasLastReadRefused();
     if (first < n)
     {
         // The source has moved on by the frames of the first read.
         if (source.getNextReadPosition() != position + first)
             source.setNextReadPosition (position + first);
         source.getNextAudioBlock (juce::AudioSourceChannelInfo (&buffer, 0, n - first));
+        readRefused = readRefused || (telling != nullptr && telling->wasLastReadRefused());
     }
 }
 
@@ -181,7 +186,8 @@ private:
 struct BidirectionalBufferingAudioSource::Window
 {
     Window (juce::PositionableAudioSource* s, bool owns, int channels, int minimumCapacity)
-        : source (s), ownsSource (owns), bufferSize (minimumCapacity), numChannels (channels), ring (channels, 0)
+        : source (s), ownsSource (owns), bufferSize (minimumCapacity), numChannels (channels), ring (channels, 0),
+          tellsRefusals (dynamic_cast<const SmoothingAudioFormatReaderSource*> (s) != nullptr)
     {
         jassert (source != nullptr);
         sem_init (&wakeUp, 0, 0);
@@ -235,6 +241,8 @@ struct BidirectionalBufferingAudioSource::Window
     const int bufferSize;
     const int numChannels;
     AudioRingBuffer ring;
+    // Whether the source answers for its own reads (a file's reader does).
+    const bool tellsRefusals;
     // The window's bookkeeping (bufferedStart, bufferedEnd, the ring's windows).
     mutable std::mutex lock;
     // The source below and the ring's slots: held by a step (its read too),
@@ -407,14 +415,20 @@ bool BidirectionalBufferingAudioSource::Window::fill (const std::atomic<bool>& s
         ring.append (*source, plan.from, plan.count);
 
     const std::lock_guard<std::mutex> sl (lock);
-    // A decoder that met a refused read may give zeros without reading again:
-    // while the stream's last read was refused, nothing it gives is trusted.
-    if (health != nullptr && (health->getFailures() != failuresBefore || health->getError() != 0))
+    // A source that tells answers for its own read: the record is the file's,
+    // and another reader of it (the waveform's, at the cut of a file cut
+    // short) may have met a refusal where this step read frames held well.
+    // Else a decoder that met a refused read may give zeros without reading
+    // again: while the stream's last read was refused, nothing it gives is
+    // trusted.
+    const bool refused = health != nullptr && tellsRefusals ? ring.wasReadRefused()
+                                       : health != nullptr && (health->getFailures() != failuresBefore || health->getError() != 0);
+    if (refused)
     {
         // What the refused read gave (zeros) is never published: the window
         // stays what was read well, and the step is tried again later.
         ring.rollback();
-        const auto error = health->getError();
+        const auto error = health != nullptr ? health->getError() : 0;
         readError.store (error != 0 ? error : core::StreamHealth::endedEarly, std::memory_order_release);
         return false;
     }

@@ -10,8 +10,10 @@
 // frames; after a jump it re-seeds 8192 frames around the new position.
 // A block the window does not hold yet is silent and the position waits.
 //
-// A step whose read the file's stream refused (core::StreamHealth) is not
-// published: the window keeps what was read well, the step is tried again
+// A step whose read the file's stream refused is not published (the step's
+// own read says so where its source tells, else the file's core::StreamHealth:
+// another reader of the file, the waveform's, may meet a refusal where this
+// one reads well): the window keeps what was read well, the step is tried again
 // every retryMs, and a block that finds the window run dry while reads fail
 // tells the deck where the last good frame was (hasRunDry), so that it stops
 // there.
@@ -85,6 +87,10 @@ public:
     /** Reads n frames of the source from position on before the working window. */
     void prepend (juce::PositionableAudioSource& source, juce::int64 position, int n);
 
+    /** Whether a read of the last append or prepend was refused by its
+        source (a source that tells: SmoothingAudioFormatReaderSource). */
+    bool wasReadRefused() const noexcept { return readRefused; }
+
     /** Slot of the published window's first frame. */
     int publishedBegin() const noexcept { return readBegin; }
 
@@ -99,6 +105,7 @@ private:
 
     int readBegin = 0, readEnd = 0, writeBegin = 0, writeEnd = 0;
     int size = 1;
+    bool readRefused = false;
     juce::AudioBuffer<float> buffer;
 };
 

@@ -124,6 +124,15 @@ ExtendedStreamedAudioFormatReader::ExtendedStreamedAudioFormatReader (juce::Audi
 
 namespace
 {
+/** A WAV, AIFF or FLAC file cut short reads as long as it really is, not
+    with the silent tail its header claims. */
+void cutToDecodableLength (const juce::File& file, const juce::AudioFormat* format, juce::AudioFormatReader& reader)
+{
+    if (dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr
+        || dynamic_cast<const juce::FlacAudioFormat*> (format) != nullptr)
+        reader.lengthInSamples = tracks::decodableLengthInSamples (file, reader);
+}
+
 /** What opens a streamed file anew with the format that opened it, its
     stream noting into the same record. It keeps the format's list: a read
     that returns after the manager went (a stalled disk at the quit) may
@@ -141,7 +150,11 @@ std::function<juce::AudioFormatReader*()> reopenerFor (const juce::File& file, j
             return nullptr;
         try
         {
-            return format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true);
+            // Over a file cut short meanwhile, with the length it now holds.
+            auto* reader = format->createReaderFor (new juce::BufferedInputStream (in.release(), 4096, true), true);
+            if (reader != nullptr)
+                cutToDecodableLength (file, format, *reader);
+            return reader;
         }
         catch (const std::exception&)
         {
@@ -257,11 +270,7 @@ public:
                     delete reader;
                     continue;
                 }
-                // A WAV, AIFF or FLAC file cut short reads as long as it
-                // really is, not with the silent tail its header claims.
-                if (dynamic_cast<const juce::WavAudioFormat*> (format) != nullptr || dynamic_cast<const juce::AiffAudioFormat*> (format) != nullptr
-                    || dynamic_cast<const juce::FlacAudioFormat*> (format) != nullptr)
-                    reader->lengthInSamples = tracks::decodableLengthInSamples (file, *reader);
+                cutToDecodableLength (file, format, *reader);
                 if (madeBy != nullptr)
                     *madeBy = format;
                 return reader;

@@ -15,7 +15,18 @@ void SmoothingAudioFormatReaderSource::getNextAudioBlock (const juce::AudioSourc
     if (info.numSamples < 1)
         return;
     const auto p = getNextReadPosition();
-    juce::AudioFormatReaderSource::getNextAudioBlock (info);
+    // Read here rather than by the framework's source, which drops what the
+    // read said: a read the file refused is told to whoever fills from this.
+    if (isLooping())
+    {
+        refused = false;
+        juce::AudioFormatReaderSource::getNextAudioBlock (info);
+    }
+    else
+    {
+        refused = ! getAudioFormatReader()->read (info.buffer, info.startSample, info.numSamples, p, true, true);
+        setNextReadPosition (p + info.numSamples);
+    }
     if (! smoothing)
         return;
     const auto count = juce::jmin ((juce::int64) info.numSamples, getTotalLength() - p);

@@ -80,13 +80,11 @@ void SparseAudioFormatReader::recover()
     // which may have come back.
     if (reopen)
     {
-        const int cause = health != nullptr && health->getError() != 0 ? health->getError() : staleError;
         std::unique_ptr<juce::AudioFormatReader> fresh (reopen());
         if (fresh != nullptr && fresh->sampleRate == reader->sampleRate && fresh->numChannels == reader->numChannels)
         {
             // A file cut short opens with its new length: what lay past it is gone.
             heldLength = fresh->lengthInSamples < reader->lengthInSamples ? juce::jmax ((juce::int64) 0, fresh->lengthInSamples) : -1;
-            staleError = 0;
             fresh->lengthInSamples = reader->lengthInSamples;
             // The old reader is this reader's alone, and this is the reading
             // thread (never the audio thread): it is closed here.
@@ -96,11 +94,36 @@ void SparseAudioFormatReader::recover()
             old.reset();
         }
         else
-            staleError = cause != 0 ? cause : EIO;
+            // None opens (a disk that refuses opens, or a file cut short
+            // whose index lay at its end: an M4A's, an Ogg's last page): the
+            // old reader, which holds what it read at its opening, is made
+            // to seek and tried; what its stream gives decides.
+            readIntoFloats (*reader, probe, 0, 0, 1);
         return;
     }
     // Without one, a read of the first frame makes it seek.
     readIntoFloats (*reader, probe, 0, 0, 1);
+}
+
+void SparseAudioFormatReader::letGoOfBlocksReadBeforeACut()
+{
+    // A file cut short holds less than when it was opened: what was read
+    // past its new end is no longer the file's, and a decoder whose header
+    // claims the old length (an MP3's, an M4A's) does not say where that is.
+    // The blocks are let go once, and the file read again tells.
+    if (cutSeen || health == nullptr || reader == nullptr || reader->input == nullptr)
+        return;
+    const auto opened = health->getOpenedSize();
+    const auto now = reader->input->getTotalLength();
+    if (opened <= 0 || now < 0 || now >= opened)
+        return;
+    cutSeen = true;
+    for (auto index : heap)
+    {
+        freeBuffers.push_back (entries[(size_t) index].buffer);
+        entries[(size_t) index].buffer = nullptr;
+    }
+    heap.clear();
 }
 
 bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDestChannels, int destOffset,
@@ -126,12 +149,29 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
         count -= lead;
     }
 
+    letGoOfBlocksReadBeforeACut();
+
     bool refused = false;
     while (start < fileLength && count > 0)
     {
+        // Past where a file cut short now ends nothing is given, what was
+        // read there before the cut neither: the deck stops where the file
+        // does. The file is opened anew first (it may have come back whole).
+        if (health != nullptr && heldLength >= 0 && start >= heldLength)
+        {
+            recover();
+            if (heldLength >= 0 && start >= heldLength)
+            {
+                health->noteFailure (core::StreamHealth::endedEarly);
+                refused = true;
+                break;
+            }
+        }
         const auto blockIndex = start / blockSize;
         const auto blockStart = blockIndex * blockSize;
         auto& entry = entries[(size_t) blockIndex];
+        const juce::AudioBuffer<float>* from = entry.buffer;
+        juce::AudioBuffer<float>* partial = nullptr;
         if (entry.buffer != nullptr)
         {
             entry.lastUse = ++useCounter;
@@ -144,42 +184,53 @@ bool SparseAudioFormatReader::readSamples (int* const* destChannels, int numDest
             // Only the part of a short last block past the end of the file is
             // cleared; the read overwrites the rest.
             ++blockReads;
-            const auto frames = (int) juce::jmin ((juce::int64) blockSize, fileLength - blockStart);
+            // The format readers give zeros for what their stream refused, and
+            // say nothing: the stream's record tells.
+            if (health != nullptr && health->getError() != 0)
+                recover();
+            auto frames = (int) juce::jmin ((juce::int64) blockSize, fileLength - blockStart);
+            // The block that holds a cut file's end is read up to it, and
+            // given but not kept (the file may come back whole).
+            const bool holdsCut = heldLength >= 0 && blockStart + frames > heldLength;
+            if (holdsCut)
+                frames = (int) juce::jmax ((juce::int64) 0, heldLength - blockStart);
             if (frames < blockSize)
                 for (int c = 0; c < buffer->getNumChannels(); ++c)
                     juce::FloatVectorOperations::clear (buffer->getWritePointer (c, frames), blockSize - frames);
-            // The format readers give zeros for what their stream refused, and
-            // say nothing: the stream's record tells.
-            if (health != nullptr && (health->getError() != 0 || staleError != 0))
-                recover();
             const auto failuresBefore = health != nullptr ? health->getFailures() : 0u;
-            bool read = false;
-            if (health != nullptr && staleError != 0)
-                health->noteFailure (staleError);
-            else if (health != nullptr && heldLength >= 0 && blockStart + frames > heldLength)
-                health->noteFailure (core::StreamHealth::endedEarly);
-            else
-                read = readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
-            const bool blockRefused = health != nullptr && (health->getFailures() != failuresBefore || health->getError() != 0);
+            const bool read = frames > 0 && readIntoFloats (*reader, *buffer, 0, blockStart, frames, &nonFiniteSamples);
+            // Where the file's new end is known, a decoder that reads on past
+            // it for its next frame, or whose seek looks there (an Ogg's),
+            // meets the cut: the frames up to the end stand.
+            const bool metTheCut = heldLength >= 0 && health != nullptr && health->getError() == core::StreamHealth::endedEarly;
+            const bool blockRefused = health != nullptr && ! metTheCut
+                                      && (health->getFailures() != failuresBefore || health->getError() != 0);
             refused = refused || blockRefused;
-            if (read && ! blockRefused)
+            if (read && ! blockRefused && ! holdsCut)
             {
                 entry.buffer = buffer;
                 entry.lastUse = ++useCounter;
                 pushHeap ((int) blockIndex);
+                from = buffer;
             }
+            else if (read && ! blockRefused)
+                from = partial = buffer;
             else
                 freeBuffers.push_back (buffer);
         }
 
-        const auto n = (int) juce::jmin ((juce::int64) count, blockStart + blockSize - start);
-        if (entry.buffer == nullptr)
+        auto n = (int) juce::jmin ((juce::int64) count, blockStart + blockSize - start);
+        if (heldLength >= 0)
+            n = (int) juce::jlimit ((juce::int64) 0, (juce::int64) n, heldLength - start);
+        if (from == nullptr)
             zero (served, destOffset, n);
         else
             for (int c = 0; c < served; ++c)
                 if (destChannels[c] != nullptr)
                     juce::FloatVectorOperations::copy (reinterpret_cast<float*> (destChannels[c]) + destOffset,
-                                                       entry.buffer->getReadPointer (c, (int) (start - blockStart)), n);
+                                                       from->getReadPointer (c, (int) (start - blockStart)), n);
+        if (partial != nullptr)
+            freeBuffers.push_back (partial);
         start += n;
         destOffset += n;
         count -= n;

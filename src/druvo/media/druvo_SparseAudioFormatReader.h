@@ -9,10 +9,15 @@
 // the file's stream refused (see core::StreamHealth) is not kept: the next
 // read of it asks the disk again, through a reader opened anew when a way to
 // open one was given (a decoder that met a refused read may never read again).
-// While no reader opens anew, or one opened anew over a file cut short holds
-// less than the file did, the blocks it cannot give are refused and noted in
-// the record: a decoder at its end gives zeros without reading, and one whose
-// seek fails reads on from where it was.
+// While no reader opens anew, the old one is made to seek and read (it holds
+// what it read at its opening: an index at the file's end); one opened anew
+// over a file cut short that holds less than the file did gives its frames up
+// to the new end and refuses every frame past it, noted in the record (the
+// block that holds the new end is not kept). Once the file is seen to hold
+// less than when it was opened, the blocks read before are let go: what lay
+// past the new end is the file's no more. A block is kept only where the record
+// saw the stream read well: a decoder at its end gives zeros without reading,
+// and one whose seek fails reads on from where it was.
 
 #include <druvo/media/druvo_AudioFormatReaderDecorator.h>
 
@@ -74,9 +79,6 @@ private:
 
     std::shared_ptr<core::StreamHealth> health;
     juce::AudioBuffer<float> probe { 2, 1 };
-    // The error of the refused read after which no reader could be opened
-    // anew (0: the reader is sound).
-    int staleError = 0;
     // The frames a reader opened anew over a file cut short can give (-1: all).
     juce::int64 heldLength = -1;
     Reopener reopen;
@@ -85,6 +87,9 @@ private:
 
     /** After a refused read: a reader opened anew, or the old one made to seek. */
     void recover();
+    /** Once the file is seen to hold less than when it was opened: every block goes. */
+    void letGoOfBlocksReadBeforeACut();
+    bool cutSeen = false;
     std::atomic<juce::int64> nonFiniteSamples { 0 };
     int fileChannels = 0;
     juce::int64 fileLength = 0;

@@ -2,6 +2,7 @@
 
 // Fixtures and reference decodes shared by the media-reading tests.
 
+#include <druvo/media/druvo_MP3AudioFormatMPG123.h>
 #include <druvo/media/druvo_MediaFormatManager.h>
 
 #include <AudioFiles.h>
@@ -17,8 +18,49 @@
 #include <mutex>
 #include <vector>
 
+namespace tandro::test
+{
+const char* writeAacToolPath() noexcept;
+}
+
 namespace druvo::test
 {
+/** Runs the command to its end: true when it ended well within two minutes. */
+inline bool runTool (const juce::StringArray& command)
+{
+    juce::ChildProcess tool;
+    return tool.start (command) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0;
+}
+
+/** The WAV file as the world writes the format of the extension: lame for
+    MP3, FFmpeg for M4A, the framework's writers (bits per sample where the
+    format keeps them) for WAV, AIFF, FLAC and Ogg. */
+inline bool encodeWav (const juce::File& wav, const juce::File& file, int bits = 16)
+{
+    const auto extension = file.getFileExtension().toLowerCase();
+    if (extension == ".mp3")
+        return runTool ({ "lame", "--quiet", "-b", "192", wav.getFullPathName(), file.getFullPathName() });
+    if (extension == ".m4a")
+        return runTool ({ tandro::test::writeAacToolPath(), file.getFullPathName(), "--input", wav.getFullPathName() });
+    std::unique_ptr<juce::AudioFormatReader> in (juce::WavAudioFormat().createReaderFor (wav.createInputStream().release(), true));
+    if (in == nullptr)
+        return false;
+    juce::AudioBuffer<float> buffer ((int) in->numChannels, (int) in->lengthInSamples);
+    in->read (&buffer, 0, buffer.getNumSamples(), 0, true, true);
+    std::unique_ptr<juce::AudioFormat> format;
+    if (extension == ".wav")
+        format = std::make_unique<juce::WavAudioFormat>();
+    else if (extension == ".aiff")
+        format = std::make_unique<juce::AiffAudioFormat>();
+    else if (extension == ".flac")
+        format = std::make_unique<juce::FlacAudioFormat>();
+    else if (extension == ".ogg")
+        format = std::make_unique<juce::OggVorbisAudioFormat>();
+    else
+        return false;
+    return tandro::test::writeAudioFile (*format, file, buffer, in->sampleRate, extension == ".ogg" ? 16 : bits);
+}
+
 /** Sets the audio cache limit for its lifetime. */
 struct CacheLimit
 {

@@ -19,6 +19,8 @@
 #include <cerrno>
 #include <functional>
 
+#include <unistd.h>
+
 namespace
 {
 using druvo::PlayerAudioProcessor;
@@ -285,5 +287,85 @@ TEST (StreamedDiskFailure, ADeckWhoseReadAheadCoversAShortFailurePlaysOn)
         EXPECT_TRUE (decks.a.isPlaying());
         EXPECT_EQ (decks.a.getReadFailureStops(), 0u);
         EXPECT_EQ (decks.brokenA, 0);
+    }
+}
+
+TEST (StreamedDiskFailure, ADeckWhoseFileIsCutShortWhileItPlaysStopsWhereTheFileNowEndsAndSaysItEndedEarly)
+{
+    // Every format the decks stream, from the program's own opening of a
+    // file (its stream, its decoders, the reader opened anew after a refused
+    // read); the file is cut a little ahead of the play position by another
+    // program, and another reader of the file (the waveform's) meets the cut
+    // first, far ahead.
+    const druvo::test::CacheLimit streamed (0);
+    constexpr double cutSeconds = 6.0;
+    for (const juce::String extension : { ".wav", ".aiff", ".flac", ".ogg", ".mp3", ".m4a" })
+    {
+        SCOPED_TRACE (extension);
+        druvo::MediaFormatManager manager (nullptr);
+        tandro::test::TempFolder folder;
+        juce::WavAudioFormat wav;
+        const auto clicks = folder.getChildFile ("clicks.wav");
+        const auto bytes = clickTrackBytes (wav);
+        ASSERT_TRUE (clicks.replaceWithData (bytes.getData(), bytes.getSize()));
+        const auto file = folder.getChildFile ("cut" + extension);
+        // Lossy formats do not keep each frame's index: deck A's frames are
+        // not followed, and they are encoded from 16 bits.
+        const bool lossless = extension == ".wav" || extension == ".aiff" || extension == ".flac";
+        const auto source = lossless ? clicks : folder.getChildFile ("clicks16.wav");
+        ASSERT_TRUE (lossless || druvo::test::encodeWav (clicks, source, 16));
+        ASSERT_TRUE (druvo::test::encodeWav (source, file, 24)) << "no encoder wrote the track";
+
+        TwoDecks decks;
+        decks.followA = lossless;
+        int32_t error = -1;
+        auto* reader = manager.openReader (file.getFullPathName(), error);
+        ASSERT_NE (dynamic_cast<druvo::ExtendedStreamedAudioFormatReader*> (reader), nullptr);
+        ASSERT_TRUE (decks.load (decks.a, new druvo::MediaSource (reader, &manager)));
+        ASSERT_TRUE (decks.load (decks.b, TwoDecks::onSoundDisk()));
+        TwoDecks::play (decks.a);
+        TwoDecks::play (decks.b);
+        decks.renderInRealTime (0.2, false);
+        decks.renderInRealTime (0.5);
+        ASSERT_TRUE (decks.a.isPlaying());
+
+        // The waveform's reader has read the whole file already (it stays in the reader's blocks).
+        juce::AudioBuffer<float> early (2, 8192);
+        for (juce::int64 at = 0; at < trackFrames; at += 8192)
+            reader->read (&early, 0, 8192, at, true, true);
+        const auto size = file.getSize();
+        ASSERT_EQ (::truncate (file.getFullPathName().toRawUTF8(), (off_t) ((double) size * cutSeconds / (trackFrames / deckRate))), 0);
+        juce::AudioBuffer<float> late (2, 4096);
+        EXPECT_FALSE (reader->read (&late, 0, 4096, (juce::int64) (20.0 * deckRate), true, true));
+        decks.renderInRealTime (cutSeconds + 3.0, true, [&] { return ! decks.a.isPlaying(); });
+
+        // Deck A played up to about where its file now ends (a lossy file's
+        // bytes are not evenly spread, an Ogg file ends with its last whole
+        // page, and an MP3's read block that holds the cut is not played),
+        // stopped there once and said why; what its window held at the cut
+        // lies far before.
+        EXPECT_FALSE (decks.a.isPlaying());
+        decks.renderInRealTime (0.1);
+        const double stoppedAt = decks.a.getElapsedPosition();
+        EXPECT_GT (stoppedAt, cutSeconds * 1000.0 - 2000.0);
+        EXPECT_LT (stoppedAt, cutSeconds * 1000.0 + 1000.0);
+        if (lossless)
+        {
+            // A WAV, AIFF or FLAC file's deck stops at its last whole frame,
+            // but for the read-ahead's last step (8192 frames) that held it.
+            std::unique_ptr<juce::AudioFormatReader> cut (manager.createReaderFor (file));
+            ASSERT_NE (cut, nullptr);
+            const double heldMs = (double) cut->lengthInSamples * 1000.0 / deckRate;
+            EXPECT_LE (stoppedAt, heldMs + 1.0);
+            EXPECT_GT (stoppedAt, heldMs - 8192 * 1000.0 / deckRate - 10.0);
+        }
+        EXPECT_EQ (decks.a.getReadFailureStops(), 1u);
+        EXPECT_EQ (decks.a.getReadFailureError(), core::StreamHealth::endedEarly);
+        EXPECT_EQ (decks.brokenA, 0);
+        EXPECT_EQ (decks.brokenB, 0);
+        EXPECT_TRUE (decks.b.isPlaying());
+        decks.renderInRealTime (0.3);
+        EXPECT_DOUBLE_EQ (decks.a.getElapsedPosition(), stoppedAt);
+        EXPECT_EQ (decks.a.getReadFailureStops(), 1u);
     }
 }

@@ -22,11 +22,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace tandro::test
-{
-const char* writeAacToolPath() noexcept;
-}
-
 using druvo::MediaFormatManager;
 using druvo::test::CacheLimit;
 using druvo::test::mediaFixture;

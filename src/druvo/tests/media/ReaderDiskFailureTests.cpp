@@ -26,11 +26,6 @@
 #include <functional>
 #include <memory>
 
-namespace tandro::test
-{
-const char* writeAacToolPath() noexcept;
-}
-
 // The file's own names: the tests are compiled together with others.
 namespace readerDiskFailure
 {
@@ -51,42 +46,15 @@ bool writeSine (const juce::File& file)
     return tandro::test::writeWav (file, buffer, sineRate);
 }
 
-bool runTool (const juce::StringArray& command)
-{
-    juce::ChildProcess tool;
-    return tool.start (command) && tool.waitForProcessToFinish (120000) && tool.getExitCode() == 0;
-}
-
-/** The sine's file in the format, as the world writes it: the framework's
-    writers for WAV, AIFF, FLAC and Ogg, lame for MP3, FFmpeg for M4A. Empty
-    when the encoder is missing. */
+/** The sine's file in the format, as the world writes it. Empty when the
+    encoder is missing. */
 juce::MemoryBlock trackBytes (const juce::String& extension)
 {
     tandro::test::TempFolder folder;
     const auto wav = folder.getChildFile ("sine.wav");
     EXPECT_TRUE (writeSine (wav));
     const auto file = folder.getChildFile ("sine" + extension);
-    bool written = false;
-    if (extension == ".wav")
-        written = wav.copyFileTo (file);
-    else if (extension == ".mp3")
-        written = runTool ({ "lame", "--quiet", "-b", "192", wav.getFullPathName(), file.getFullPathName() });
-    else if (extension == ".m4a")
-        written = runTool ({ tandro::test::writeAacToolPath(), file.getFullPathName(), "--input", wav.getFullPathName() });
-    else
-    {
-        std::unique_ptr<juce::AudioFormatReader> in (juce::WavAudioFormat().createReaderFor (wav.createInputStream().release(), true));
-        juce::AudioBuffer<float> buffer (2, sineFrames);
-        in->read (&buffer, 0, sineFrames, 0, true, true);
-        std::unique_ptr<juce::AudioFormat> format;
-        if (extension == ".aiff")
-            format = std::make_unique<juce::AiffAudioFormat>();
-        else if (extension == ".flac")
-            format = std::make_unique<juce::FlacAudioFormat>();
-        else
-            format = std::make_unique<juce::OggVorbisAudioFormat>();
-        written = tandro::test::writeAudioFile (*format, file, buffer, sineRate, 16);
-    }
+    const bool written = extension == ".wav" ? wav.copyFileTo (file) : druvo::test::encodeWav (wav, file);
     juce::MemoryBlock bytes;
     if (written)
         file.loadFileAsData (bytes);
