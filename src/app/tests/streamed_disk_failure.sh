@@ -6,8 +6,8 @@
 # take 1 s or 5 s a call), deck B a 660 Hz tone from the local disk. The
 # program's output is recorded: deck B's tone is heard in every 10-ms window
 # at its level and without a click while deck A's FLAC, WAV, MP3, Ogg and M4A
-# fail, while its disk stalls, and while its FLAC, WAV or Ogg file is cut
-# short as it plays (another program, a disk giving way). Deck A plays
+# fail, while its disk stalls, and while its FLAC, WAV, Ogg, MP3 or M4A file
+# is cut short as it plays (another program, a disk giving way). Deck A plays
 # what it holds, then stops with its time stopped and says so once ("The disk
 # of "Gone FLAC" cannot be read: deck A stopped.", "The file of "Cut WAV"
 # ended early: deck A stopped.") in a notice above the window that blocks nothing:
@@ -40,7 +40,7 @@ lame --quiet -m s -b 192 "$stick/gone.wav" "$stick/gone.mp3" || fail "lame did n
 oggenc --quiet -o "$stick/gone.ogg" "$stick/gone.wav" || fail "oggenc did not write the track"
 "$TANDRO_WRITE_AAC" "$stick/gone.m4a" --input "$stick/gone.wav" || fail "the M4A track could not be written"
 # The tracks cut short while they play: copies, so that the others stay whole.
-for kind in flac wav ogg; do cp "$stick/gone.$kind" "$stick/cut.$kind"; done
+for kind in flac wav ogg mp3 m4a; do cp "$stick/gone.$kind" "$stick/cut.$kind"; done
 # Deck B's tone outlasts every round (deck B plays from the first on).
 write_beat_wav "$home/b660.wav" 126 480 660 0.25
 sox "$home/b660.wav" "$home/Music/b660.wav" remix 0 1 || fail "sox could not write the tone"
@@ -49,12 +49,16 @@ rm -f "$home/kicks.wav" "$home/b660.wav"
 # choose_row_entry looks for their entries.
 set_window_geometry 0 0 1280 1000
 collection_holding "$home/Music/b660.wav" "Tone 660" Tester
-for track in Gone_FLAC Gone_WAV Gone_MP3 Gone_OGG Gone_M4A Cut_FLAC Cut_WAV Cut_OGG; do
+for track in Gone_FLAC Gone_WAV Gone_MP3 Gone_OGG Gone_M4A Cut_FLAC Cut_WAV Cut_OGG Cut_MP3 Cut_M4A; do
   kind=${track#*_} file="$(printf '%s' "${track%_*}" | tr 'A-Z' 'a-z').${kind,,}"
   sqlite3 "$collection_file" "INSERT INTO Music (name, artist, fullpath, fileName) VALUES ('${track/_/ }', 'Tester', '$stick/$file', '$file');" \
     || fail "the tracks could not be put into the collection"
 done
 set_setting "Audio Cache Limit" 0
+# The program writes no analysed tempo into the tracks: such a write
+# replaces an MP3 or M4A by a whole copy, and the cut would then miss the
+# file deck A reads (its own, whole, which plays on rightly)
+set_setting "Write in files tags" 0
 set_setting masterVolume 0.5
 
 # The program alone sees the failing disk.
@@ -197,6 +201,8 @@ failing_round "Gone M4A" ENXIO
 failing_round "Cut FLAC" cut
 failing_round "Cut WAV" cut
 failing_round "Cut OGG" cut
+failing_round "Cut MP3" cut
+failing_round "Cut M4A" cut
 stalling_round "Gone FLAC" 1000
 stalling_round "Gone FLAC" 5000
 fail_on_problems
