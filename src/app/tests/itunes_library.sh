@@ -204,7 +204,9 @@ let_run 3 # the writer's pause between its two parts, part of the scenario
 printf '%s\n' "${whole:$half}" >> "$library"
 parts_read() { [ "$(music_title)" = "Music_(3_tracks)" ] && shows_node Party && shows_node Crates; }
 wait_until 30 parts_read || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_parts; fail "the library written in two parts shows \"$(music_title)\" and the tree \"$(tree_nodes)\""; }
-three_rows || fail "Music's title counts three tracks but its table shows $(probe_titles)"
+# The table fills a moment after its title counts the tracks (its rows come
+# on the next turn of the window's queue; seconds later in a loaded checked build).
+wait_until 30 three_rows || fail "Music's title counts three tracks but its table shows $(probe_titles)"
 read -r px py <<<"$(tree_node_point Party)"
 click "$px" "$py"
 wait_until 30 two_rows || { screenshot_window "$home/w.png"; keep_screenshot "$home/w.png" itunes_parts_party; fail "the playlist Party of the library written in two parts did not show its two tracks"; }
