@@ -81,6 +81,14 @@ public:
             exiting = true;
         }
         workWaiting.notify_all();
+        // The buffers no chunk holds go now: an idle thread, which holds the
+        // pool until it has woken and ended, may outlive a program that ends
+        // at once, and would leave them behind it.
+        const juce::ScopedLock pl (poolLock);
+        pool.erase (std::remove_if (pool.begin(), pool.end(),
+                                    [this] (const auto& b) { return std::find (freeBuffers.begin(), freeBuffers.end(), b.get()) != freeBuffers.end(); }),
+                    pool.end());
+        freeBuffers.clear();
     }
 
     int getNumThreads() const
