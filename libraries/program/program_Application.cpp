@@ -454,6 +454,7 @@ void Program::MainWindowApplication::Window::FrameFit::timerCallback()
 Program::MainWindowApplication::Window::~Window()
 {
     frameFit.stopTimer();
+    placeSettle.stopTimer();
     if (listening)
         if (auto* settings = program.getSettings())
             settings->removeListener (this);
@@ -530,15 +531,24 @@ void Program::MainWindowApplication::Window::moved()
     if (isStarting() || ! listening)
         return;
     fitAfterUnmaximise();
+    storePlace (false);
+}
+
+void Program::MainWindowApplication::Window::storePlace (bool settled)
+{
+    if (! settled)
+        placeSettle.startTimer (250);
     // A maximised window's place is the screen's: the un-maximised one's is kept.
-    if (! fullScreenState.isFullScreenOrMaximised() && ! isMaximisedNow())
-    {
-        // The frame's corner, where a window manager puts the frame back.
-        const juce::ScopedValueSetter<bool> own (storingOwnGeometry, true);
-        const auto frame = getFrameSize();
-        ProgramSettings (*program.getSettings())
-            .setPair (ProgramSettings::mainWindowPosition, getPosition() - juce::Point<int> (frame.getLeft(), frame.getTop()));
-    }
+    if (! listening || fullScreenState.isFullScreenOrMaximised() || isMaximisedNow())
+        return;
+    const auto frame = getFrameSize();
+    const auto at = getPosition();
+    if (! settled && storedPlace && storedPlace->window == at && storedPlace->frame != frame)
+        return;
+    storedPlace = StoredPlace { at, frame };
+    // The frame's corner, where a window manager puts the frame back.
+    const juce::ScopedValueSetter<bool> own (storingOwnGeometry, true);
+    ProgramSettings (*program.getSettings()).setPair (ProgramSettings::mainWindowPosition, at - juce::Point<int> (frame.getLeft(), frame.getTop()));
 }
 
 void Program::MainWindowApplication::Window::resized()

@@ -157,11 +157,38 @@ private:
     /** Begins the fit a maximised start left waiting, once the window is no
         longer maximised. */
     void fitAfterUnmaximise();
+    /** Stores the frame's corner of the un-maximised window, and looks at
+        it again a moment after the last move (settled): a window manager
+        changes the frame and the state apart (openbox gives a window it
+        maximises the frame of a maximised one before it says it is
+        maximised, and one it restores its own frame after it has moved it
+        back), so a move between the two reads a place and a frame of two
+        states. A frame that changes around a window that stays where it is
+        is only stored settled. */
+    void storePlace (bool settled);
+
+    struct StoredPlace
+    {
+        juce::Point<int> window;
+        juce::BorderSize<int> frame;
+    };
+    struct PlaceSettle final : juce::Timer
+    {
+        explicit PlaceSettle (Window& w) : window (w) {}
+        void timerCallback() override
+        {
+            stopTimer();
+            window.storePlace (true);
+        }
+        Window& window;
+    };
 
     Program& program;
     QuitKeys quitKeys { program };
     FrameFit frameFit { *this };
     bool storingOwnGeometry = false;   // the window's own change is being stored
+    std::optional<StoredPlace> storedPlace;   // what the last stored place was made of
+    PlaceSettle placeSettle { *this };
     std::optional<juce::Rectangle<int>> maximisedBounds;   // where a start asked to maximise it
     std::unique_ptr<juce::MenuBarModel> menuBarModel;
     skarn::FullScreenState fullScreenState;
