@@ -52,6 +52,19 @@ drawn() {
 # read) or stops answering (.stall) under deck A's FLAC; then deck B loads
 # the local track, not analysed yet: its load analyses it, and its overview
 # shows its peaks.
+# deck_a_read_waits: a read of deck A's file waits in the slow disk, its
+# read-ahead's or its waveform's (whichever met the disk first: the other
+# waits for that read's lock; a slower, sanitized build often has the
+# waveform first). Deck B's track is on the local disk.
+deck_a_read_waits() {
+  local t
+  read_ahead_waits && return 0
+  for t in /proc/"$pid"/task/*; do
+    [ "$(cat "$t/comm" 2>/dev/null)" = AsyncAudioRead ] && grep -q nanosleep "$t/wchan" 2>/dev/null && return 0
+  done
+  return 1
+}
+
 stalled_round() {
   local name=$1 marker=$2 title=$3 started took
   touch "$slow/.fast"
@@ -72,13 +85,13 @@ stalled_round() {
   # waveform read that part of the file at once.
   read -r ox oy ow oh _ <<<"$(skin_bounds peakviewA)"
   click $((ox + ow * 3 / 4)) $((oy + oh / 2)) 1
-  wait_until 30 read_ahead_waits || fail "deck A's read-ahead never waited for the slow disk ($name)"
+  wait_until 30 deck_a_read_waits || fail "deck A's reads never waited for the slow disk ($name)"
 
   started=$(now_ms)
   load_title "$title" B
   wait_until 20 deck_b_drawn || fail "deck B's waveform was not drawn within 20 s of its load while deck A's disk stalled ($name; share $(waveform_share B), right of the play head $(waveform_share B right))"
   took=$(($(now_ms) - started))
-  read_ahead_waits || fail "deck A's read-ahead no longer waited for the slow disk when deck B's waveform was drawn ($name)"
+  deck_a_read_waits || fail "deck A's reads no longer waited for the slow disk when deck B's waveform was drawn ($name)"
   keep_screenshot "$home/now_zoneB.png" "${kept_prefix}_${name}_waveformZoneB"
   # The overview: a steady tone's peaks are one grey band (the empty strip is near black).
   overview_b_drawn() { screenshot_id peakviewB "$home/now_peakviewB.png" && [ "$(convert "$home/now_peakviewB.png" -format '%[fx:mean>0.2]' info:)" = 1 ]; }
